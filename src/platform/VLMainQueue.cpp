@@ -1,0 +1,30 @@
+#include "VLMainQueue.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace VLMainQueue {
+
+bool isMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void post(std::function<void()> block)
+{
+    Q_ASSERT(QCoreApplication::instance());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(block), Qt::QueuedConnection);
+}
+
+void addOperationWithBlockAndWaitUntilFinished(const std::function<void()> &block)
+{
+    if (isMainThread()) {
+        block();
+        return;
+    }
+    Q_ASSERT(QCoreApplication::instance());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), block, Qt::BlockingQueuedConnection);
+}
+
+} // namespace VLMainQueue

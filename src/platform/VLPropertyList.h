@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VLError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// Property lists in the published binary ("bplist00") and XML forms. The only code that calls libplist.
+//
+// Values are QVariants of these types: QString, qint64 (signed 64-bit integers), double, bool (kept apart
+// from integers), QDateTime (UTC; stored as seconds from 2001-01-01, microseconds kept), QByteArray,
+// QVariantList and QVariantMap. Property lists have no null: null() exists only in memory, and writing it
+// fails. Reading refuses oversized files, nesting deeper than MaximumDepth, objects that contain themselves
+// and structures that point outside the file.
+class VLPropertyList
+{
+public:
+    static const QString ErrorDomain;
+    enum ErrorCode {
+        ReadCorruptError = 3840,         // bytes that are no property list
+        WriteInvalidValueError = 3851,   // a value property lists cannot hold
+        FileTooLargeError = 3852,
+        NestingTooDeepError = 3853,
+    };
+
+    static constexpr qint64 MaximumFileSize = 64 * 1024 * 1024;
+    static constexpr int MaximumDepth = 512;
+
+    // The in-memory null value, and the test for it (also true for an invalid QVariant).
+    static QVariant null();
+    static bool isNull(const QVariant &value);
+
+    // Parses binary or XML property-list bytes; an invalid QVariant with the error on failure.
+    static QVariant propertyListFromData(const QByteArray &data, VLError *error);
+    // Reads and parses a whole file; the error says whether reading or parsing failed.
+    static QVariant propertyListFromFile(const QString &path, VLError *error);
+
+    // Serialises as a binary property list; an empty array with the error when a value cannot be stored.
+    static QByteArray binaryData(const QVariant &root, VLError *error);
+    // Writes bytes atomically: readers see the old file or the new one, never a partial one.
+    static bool writeDataAtomically(const QByteArray &data, const QString &path, VLError *error);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <mutex>
+
+class QSettings;
+
+// The user's settings, kept in "Velmor/Velmor.conf" below the XDG config folder. Nothing is registered:
+// a missing key reads as absent, and callers apply their own fallbacks.
+class VLUserDefaults
+{
+public:
+    static VLUserDefaults &standardUserDefaults();
+
+    explicit VLUserDefaults(const QString &filePath);
+    ~VLUserDefaults();
+
+    QVariant objectForKey(const QString &key) const;
+    QString stringForKey(const QString &key) const;
+    qint64 integerForKey(const QString &key) const;
+    bool boolForKey(const QString &key) const;
+
+    void setObject(const QVariant &value, const QString &key);
+    void removeObjectForKey(const QString &key);
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,66 @@
+// main() of every test program: points HOME and the XDG folders at a private temporary root, so no test
+// touches the real user's files, then runs the tests with a GUI application object on the offscreen platform.
+//
+// A test program started with "--child NAME ARGS..." runs the child routine NAME instead (see VLTestChild.h);
+// tests use this to act as a second process on the same files.
+
+#include "VLTestChild.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void isolateUserFolders(const QString &root)
+{
+    const struct {
+        const char *variable;
+        const char *folder;
+    } folders[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"},
+        {"XDG_STATE_HOME", "state"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+        {"TMPDIR", "tmp"},
+    };
+    for (const auto &f : folders) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(f.folder);
+        QDir().mkpath(path);
+        qputenv(f.variable, path.toLocal8Bit());
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner);
+    qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("/home/Documents")).toLocal8Bit());
+    qputenv("VELMOR_TEST_ROOT", root.toLocal8Bit());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        // A child inherits the parent's isolated folders through the environment.
+        QGuiApplication app(argc, argv);
+        return VLTest::runChild(argv[2], QCoreApplication::arguments().mid(3));
+    }
+
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 2;
+    isolateUserFolders(root.path());
+
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Velmor"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
