@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libplist-dev libplist-utils
+  libplist-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
 )

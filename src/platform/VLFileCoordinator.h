@@ -13,12 +13,16 @@ class VLFilePresenter;
 // presenters of changes that others make.
 //
 // Between processes, an advisory flock() guards each operation: shared for reading, exclusive for writing
-// and deleting. The lock is taken on the library package folder ("*.vllib") that holds the file, or on the
-// file's own folder when it lies outside a package; no lock file is ever created, so nothing extra appears
-// in a synchronised folder.
+// and deleting. The lock is taken on the library package folder ("*.vllib") that holds the file (or is the
+// file), or on the file's own folder when it lies outside a package; when that folder does not exist yet, on
+// its nearest existing ancestor. No lock file is ever created, so nothing extra appears in a synchronised
+// folder. Threads of one process exclude each other the same way; a coordination nested in another on the
+// same folder and thread runs under the outer lock (but cannot turn a shared lock into an exclusive one).
 //
 // Changes are watched with inotify on folders, one watch per folder however many files in it are presented.
-// A write or deletion made through a coordinator that names a presenter is not reported to that presenter.
+// A write or deletion made through a coordinator that names a presenter is not reported to that presenter;
+// other presenters of the file are told. A coordinator naming a presenter also refreshes the presenter's
+// path from presentedItemURL() and, if the presented file's folder has appeared meanwhile, watches it.
 class VLFileCoordinator
 {
 public:
@@ -37,5 +41,7 @@ public:
     bool coordinateWritingItemAtURL(const QUrl &url, WritingOption option, VLError *error, const Accessor &writer);
 
 private:
+    bool coordinate(const QUrl &url, bool exclusive, VLError *error, const Accessor &accessor);
+
     VLFilePresenter *m_presenter;
 };

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "VLFileChangeWatcher.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/types.h>
+
+class VLFilePresenter;
+
+// The process's registered file presenters, held weakly, and the delivery of outside changes to them.
+//
+// Each presenter is filed under the path of its item, taken from presentedItemURL() when it is added and
+// again whenever a coordinator naming it runs; the folder of that path is watched for it. When a change of
+// the path settles, every live presenter of it gets presentedItemDidChange on its own queue, except one whose
+// own coordinated write left the file as it is now (its write is not reported back to it) and one whose
+// coordinated write of it is still under way.
+class VLFilePresenterRegistry
+{
+public:
+    static VLFilePresenterRegistry &shared();
+
+    void addPresenter(const std::shared_ptr<VLFilePresenter> &presenter);
+    void removePresenter(const VLFilePresenter *presenter);
+
+    // Folder watches in use.
+    int watchCount() const;
+
+    // Brackets a coordinated access naming a presenter (none when null). It refreshes the presenter's path
+    // and watches its folder if that has appeared meanwhile; for a write of the presenter's own item it
+    // records, when it ends, what the write left, so that the change is not reported to that presenter.
+    class CoordinatedAccess
+    {
+    public:
+        CoordinatedAccess(VLFilePresenter *presenter, const std::string &path, bool writing);
+        ~CoordinatedAccess();
+        CoordinatedAccess(const CoordinatedAccess &) = delete;
+        CoordinatedAccess &operator=(const CoordinatedAccess &) = delete;
+
+    private:
+        VLFilePresenter *m_presenter;
+        std::string m_path;
+        bool m_writesOwnItem = false;
+    };
+
+private:
+    // What a file is at one moment; a different one after any rewrite, replacement or touch.
+    struct FileIdentity
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modificationTimeNs = 0;
+
+        static FileIdentity ofPath(const std::string &path);
+        bool operator==(const FileIdentity &other) const = default;
+    };
+    struct Entry
+    {
+        std::weak_ptr<VLFilePresenter> presenter;
+        std::string path;
+        int ownWritesUnderWay = 0;
+        // What the presenter's last coordinated write left; cleared once the file is seen otherwise.
+        std::optional<FileIdentity> ownWrite;
+    };
+    // Keyed by presenter, so that one presenter is told once however many of the settled changes concern it.
+    using PresenterList = std::unordered_map<const VLFilePresenter *, std::weak_ptr<VLFilePresenter>>;
+
+    VLFilePresenterRegistry();
+
+    void itemsDidChange(const std::vector<VLFileChangeWatcher::Change> &changes);
+    void collectPresentersToTell(const std::string &path, bool onlyIfItExists, PresenterList &presenters);
+    static void tell(const PresenterList &presenters);
+    void file(const VLFilePresenter *presenter, Entry &entry, const std::string &path);
+    void unfile(const VLFilePresenter *presenter, Entry &entry);
+    void forget(const VLFilePresenter *presenter);
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<const VLFilePresenter *, Entry> m_entries;
+    std::unordered_map<std::string, std::vector<const VLFilePresenter *>> m_presentersByPath;
+    VLFileChangeWatcher m_watcher;
+};
