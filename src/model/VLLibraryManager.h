@@ -5,6 +5,10 @@
 
 class VLLibraryObject;
 
+// Posted (sender: the manager) before the open library closes; library objects stop presenting their files.
+inline const QString VLLibraryManagerWillCloseLibraryNotification =
+    QStringLiteral("VLLibraryManagerWillCloseLibraryNotification");
+
 // The process-wide manager of the open library: every path of the library and of this computer's own
 // folders, and the saving of changed library objects. Used on the main thread only.
 class VLLibraryManager
