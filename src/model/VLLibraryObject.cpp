@@ -1,0 +1,220 @@
+#include "VLLibraryObject.h"
+
+#include "model/VLLibraryManager.h"
+#include "model/VLStringText.h"
+#include "platform/VLFileCoordinator.h"
+#include "platform/VLLog.h"
+#include "platform/VLMainQueue.h"
+#include "platform/VLOperationQueue.h"
+#include "platform/VLPropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+const QString VLLibraryObject::LibraryObjectIdentifierKey = QStringLiteral("libraryObjectIdentifier");
+const QString VLLibraryObject::LibraryObjectAppVersionKey = QStringLiteral("libraryObjectAppVersion");
+
+namespace {
+
+// The content modification time of a file in nanoseconds since the epoch; 0 when it cannot be read.
+qint64 modificationTime(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+VLLibraryObject::~VLLibraryObject()
+{
+    if (!m_registered)
+        return;
+    VLNotificationCenter::defaultCenter().removeObserver(m_closeObserver);
+    if (!m_libraryIsClosing)
+        VLFileCoordinator::removeFilePresenter(this);
+}
+
+void VLLibraryObject::init()
+{
+    m_libraryObjectIdentifier = VLString::UUIDString();
+}
+
+void VLLibraryObject::registerObject()
+{
+    Q_ASSERT(!m_registered);
+    m_registered = true;
+    m_closeObserver = VLNotificationCenter::defaultCenter().addObserver(
+        VLLibraryManagerWillCloseLibraryNotification, nullptr,
+        [this](const VLNotification &) { libraryManagerWillCloseLibrary(); });
+    VLFileCoordinator::addFilePresenter(std::static_pointer_cast<VLFilePresenter>(shared_from_this()));
+}
+
+void VLLibraryObject::libraryManagerWillCloseLibrary()
+{
+    m_libraryIsClosing = true;
+    VLFileCoordinator::removeFilePresenter(this);
+}
+
+QDateTime VLLibraryObject::dateLibraryFileLastChanged() const
+{
+    const qint64 nanoseconds = m_dateLibraryFileLastChanged.load();
+    return nanoseconds ? QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000, Qt::UTC) : QDateTime();
+}
+
+void VLLibraryObject::setDateLibraryFileLastChanged(const QDateTime &date)
+{
+    m_dateLibraryFileLastChanged = date.isValid() ? date.toMSecsSinceEpoch() * 1000000 : 0;
+}
+
+VLOperationQueue *VLLibraryObject::presentedOperationQueue()
+{
+    std::call_once(m_queueOnce, [this] { m_presentedOperationQueue = std::make_unique<VLOperationQueue>(); });
+    return m_presentedOperationQueue.get();
+}
+
+void VLLibraryObject::presentedItemDidChange()
+{
+    const QString path = libraryFileURL().toLocalFile();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const qint64 recorded = m_dateLibraryFileLastChanged.load();
+    const qint64 current = modificationTime(path);
+    if (recorded && current && current <= recorded)
+        return;
+
+    VLMainQueue::post([weakSelf = weak_from_this()] {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        VLError error;
+        if (!self->readFromURL(self->libraryFileURL(), &error))
+            VLLog::log("Error in presentedItemDidChange: %@", error);
+    });
+}
+
+bool VLLibraryObject::shouldSaveInLibrary() const
+{
+    return !m_isBeingUpdated && !libraryFileURL().isEmpty();
+}
+
+QUrl VLLibraryObject::libraryFileURL() const
+{
+    return {};
+}
+
+bool VLLibraryObject::saveInLibrary(VLError *error)
+{
+    VLFileCoordinator coordinator(this);
+    return coordinator.coordinateWritingItemAtURL(
+        libraryFileURL(), VLFileCoordinator::WritingNormally, error,
+        [this](const QUrl &url, VLError *writeError) { return writeToURL(url, writeError); });
+}
+
+bool VLLibraryObject::saveDataInLibrary(const QByteArray &data, const QUrl &url, VLError *error)
+{
+    VLFileCoordinator coordinator(this);
+    return coordinator.coordinateWritingItemAtURL(
+        url, VLFileCoordinator::WritingNormally, error, [&data](const QUrl &target, VLError *writeError) {
+            return VLPropertyList::writeDataAtomically(data, target.toLocalFile(), writeError);
+        });
+}
+
+QByteArray VLLibraryObject::propertyListFileData(VLError *error) const
+{
+    return VLPropertyList::binaryData(dictionaryForPropertyListSerialization(propertyListRepresentation()), error);
+}
+
+bool VLLibraryObject::writeToURL(const QUrl &url, VLError *error)
+{
+    const QByteArray data = propertyListFileData(error);
+    return !data.isEmpty() && VLPropertyList::writeDataAtomically(data, url.toLocalFile(), error);
+}
+
+bool VLLibraryObject::readFromURL(const QUrl &url, VLError *error)
+{
+    m_isBeingUpdated = true;
+    // Taken before reading: a rewrite that slips in between is then read again, never missed.
+    const qint64 modified = modificationTime(url.toLocalFile());
+    VLError readError;
+    const std::optional<QVariantMap> dictionary = dictionaryFromPropertyListFileAtURL(url, &readError);
+    if (dictionary) {
+        setValuesFromPropertyListRepresentation(*dictionary);
+        if (modified)
+            m_dateLibraryFileLastChanged = modified;
+    } else {
+        VLLog::log("Couldn't get plist for library data file %@: %@", url, readError);
+        VLError::set(error, readError);
+    }
+    m_isBeingUpdated = false;
+    return dictionary.has_value();
+}
+
+bool VLLibraryObject::removeFromLibrary(VLError *error)
+{
+    const QUrl url = libraryFileURL();
+    if (url.isEmpty() || !QFileInfo::exists(url.toLocalFile()))
+        return true;
+    VLFileCoordinator coordinator(this);
+    return coordinator.coordinateWritingItemAtURL(
+        url, VLFileCoordinator::WritingForDeleting, error, [](const QUrl &target, VLError *removeError) {
+            const QString path = target.toLocalFile();
+            const bool removed = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+            if (!removed)
+                VLError::set(removeError, VLError::fromErrno(errno, QStringLiteral("Couldn't remove \"%1\".").arg(path)));
+            return removed;
+        });
+}
+
+void VLLibraryObject::dataDidChange()
+{
+    VLLibraryManager::sharedManager().libraryDataDidChange(this);
+}
+
+QVariantMap VLLibraryObject::propertyListRepresentation() const
+{
+    QVariantMap dictionary;
+    propertyKeys().write(*this, dictionary);
+    return dictionary;
+}
+
+void VLLibraryObject::setValuesFromPropertyListRepresentation(const QVariantMap &dictionary)
+{
+    propertyKeys().apply(*this, dictionary);
+}
+
+const VLPropertyKeyTable &VLLibraryObject::propertyKeys() const
+{
+    return baseKeyTable();
+}
+
+const VLPropertyKeyTable &VLLibraryObject::baseKeyTable()
+{
+    static const VLPropertyKeyTable table(
+        nullptr,
+        {
+            VLPropertyKey{
+                LibraryObjectIdentifierKey,
+                VLValueType::String,
+                [](const VLLibraryObject &object) { return QVariant(object.m_libraryObjectIdentifier); },
+                [](VLLibraryObject &object, const QVariant &value) {
+                    // An object without an identifier could not be found again: keep the one it has.
+                    if (!value.toString().isEmpty())
+                        object.m_libraryObjectIdentifier = value.toString();
+                },
+            },
+            VLPropertyKey{
+                LibraryObjectAppVersionKey,
+                VLValueType::Integer,
+                [](const VLLibraryObject &) { return QVariant(ObjectFormatVersion); },
+                [](VLLibraryObject &object, const QVariant &value) {
+                    object.m_libraryObjectAppVersion = value.toLongLong();
+                },
+            },
+        });
+    return table;
+}
