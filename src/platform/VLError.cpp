@@ -27,7 +27,8 @@ QVariantMap VLError::dictionaryWithErrorDescription(const QString &description, 
 
 VLError VLError::fromErrno(int errnum, const QString &description)
 {
-    return withDescription(VLErrorDomain::POSIX, errnum, description, QString::fromLocal8Bit(std::strerror(errnum)));
+    return withDescription(VLErrorDomain::POSIX, errnum, description,
+                           QString::fromLocal8Bit(std::strerror(errnum)));
 }
 
 void VLError::set(VLError *out, const VLError &error)

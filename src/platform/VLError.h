@@ -18,7 +18,8 @@ public:
                                    const QString &failureReason = {});
 
     // A user info dictionary with the description and, when not empty, the failure reason.
-    static QVariantMap dictionaryWithErrorDescription(const QString &description, const QString &failureReason = {});
+    static QVariantMap dictionaryWithErrorDescription(const QString &description,
+                                                      const QString &failureReason = {});
 
     // An error of the POSIX domain for errno, described by the text and the system's message for it.
     static VLError fromErrno(int errnum, const QString &description);

@@ -38,7 +38,8 @@ public:
     // Runs the accessor under the lock. The result is the accessor's; NO with the coordination error
     // (and the accessor not run) when the lock cannot be had.
     bool coordinateReadingItemAtURL(const QUrl &url, VLError *error, const Accessor &reader);
-    bool coordinateWritingItemAtURL(const QUrl &url, WritingOption option, VLError *error, const Accessor &writer);
+    bool coordinateWritingItemAtURL(const QUrl &url, WritingOption option, VLError *error,
+                                    const Accessor &writer);
 
 private:
     bool coordinate(const QUrl &url, bool exclusive, VLError *error, const Accessor &accessor);

@@ -10,7 +10,8 @@
 
 namespace {
 
-struct LogState {
+struct LogState
+{
     std::mutex mutex;
     QFile file;
     bool fileTried = false;
@@ -18,10 +19,11 @@ struct LogState {
     QMap<int, std::function<void(const QString &)>> observers;
 };
 
+// Never destroyed, so that lines logged while the program exits still have somewhere to go.
 LogState &state()
 {
-    static LogState s;
-    return s;
+    static LogState *s = new LogState;
+    return *s;
 }
 
 QString logFolder()

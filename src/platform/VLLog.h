@@ -17,8 +17,7 @@ public:
     // Fills the printf-style placeholders of the format ("%@", "%ld", "%d", ...) in order with the arguments.
     static QString format(const QString &format, const QStringList &arguments);
 
-    template <typename... Args>
-    static void log(const char *format, const Args &...arguments)
+    template <typename... Args> static void log(const char *format, const Args &...arguments)
     {
         write(VLLog::format(QString::fromUtf8(format), QStringList{toText(arguments)...}));
     }
@@ -31,7 +30,10 @@ public:
 
     static QString toText(const QString &value) { return value; }
     static QString toText(const char *value) { return QString::fromUtf8(value); }
-    static QString toText(const QUrl &value) { return value.isLocalFile() ? value.toLocalFile() : value.toString(); }
+    static QString toText(const QUrl &value)
+    {
+        return value.isLocalFile() ? value.toLocalFile() : value.toString();
+    }
     static QString toText(const VLError &value) { return value.toString(); }
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
     static QString toText(Number value)

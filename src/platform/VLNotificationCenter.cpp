@@ -6,11 +6,13 @@
 
 VLNotificationCenter &VLNotificationCenter::defaultCenter()
 {
-    static VLNotificationCenter center;
-    return center;
+    // Never destroyed: objects that outlive main() still remove their observers on the way out.
+    static VLNotificationCenter *center = new VLNotificationCenter;
+    return *center;
 }
 
-VLNotificationCenter::Token VLNotificationCenter::addObserver(const QString &name, const void *sender, Block block)
+VLNotificationCenter::Token VLNotificationCenter::addObserver(const QString &name, const void *sender,
+                                                              Block block)
 {
     std::lock_guard lock(m_mutex);
     const Token token = m_nextToken++;
@@ -39,7 +41,8 @@ bool VLNotificationCenter::isRegistered(const QString &name, Token token) const
     return observers != m_observersByName.constEnd() && observers->count(token) != 0;
 }
 
-void VLNotificationCenter::postNotification(const QString &name, const void *sender, const QVariantMap &userInfo)
+void VLNotificationCenter::postNotification(const QString &name, const void *sender,
+                                            const QVariantMap &userInfo)
 {
     std::vector<std::pair<Token, std::shared_ptr<Block>>> matching;
     {

@@ -10,16 +10,13 @@
 #include <mutex>
 
 // One posted notification: its name, the object that posted it, and details.
-struct VLNotification {
+struct VLNotification
+{
     QString name;
     const void *object = nullptr;
     QVariantMap userInfo;
 
-    template <typename T>
-    T *objectAs() const
-    {
-        return static_cast<T *>(const_cast<void *>(object));
-    }
+    template <typename T> T *objectAs() const { return static_cast<T *>(const_cast<void *>(object)); }
 };
 
 // Named notifications from any part of the program to any other. A post calls the matching observers
@@ -39,10 +36,12 @@ public:
 
     void postNotification(const QString &name, const void *sender, const QVariantMap &userInfo = {});
     // Posts on the main thread: at once when called there, otherwise queued to it.
-    void postNotificationOnMainThread(const QString &name, const void *sender, const QVariantMap &userInfo = {});
+    void postNotificationOnMainThread(const QString &name, const void *sender,
+                                      const QVariantMap &userInfo = {});
 
 private:
-    struct Observer {
+    struct Observer
+    {
         const void *sender;
         std::shared_ptr<Block> block;
     };

@@ -25,13 +25,15 @@ thread_local const void *currentQueueState = nullptr;
 
 } // namespace
 
-struct VLOperationQueue::State : std::enable_shared_from_this<VLOperationQueue::State> {
+struct VLOperationQueue::State : std::enable_shared_from_this<VLOperationQueue::State>
+{
     explicit State(int maxCount) : maxConcurrent(maxCount) {}
 
     void start(std::function<void()> operation)
     {
         auto self = shared_from_this();
-        sharedPool().start([self, operation = std::move(operation)]() mutable { self->run(std::move(operation)); });
+        sharedPool().start(
+            [self, operation = std::move(operation)]() mutable { self->run(std::move(operation)); });
     }
 
     void run(std::function<void()> operation)

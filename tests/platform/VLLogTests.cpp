@@ -7,12 +7,14 @@
 
 TEST(VLLog, FillsPlaceholdersInOrder)
 {
-    struct Case {
+    struct Case
+    {
         const char *format;
         QStringList arguments;
         const char *expected;
     } cases[] = {
-        {"Couldn't read changed library data file %@: %@", {"/a/b", "gone"},
+        {"Couldn't read changed library data file %@: %@",
+         {"/a/b", "gone"},
          "Couldn't read changed library data file /a/b: gone"},
         {"%ld of %lu items, 100%%", {"3", "7"}, "3 of 7 items, 100%"},
         {"missing %@", {}, "missing (null)"},

@@ -42,7 +42,8 @@ TEST(VLNotificationCenter, ObserverMayRemoveItselfOrAnotherDuringAPost)
         center.removeObserver(first);
         center.removeObserver(second);
     });
-    second = center.addObserver(Name, nullptr, [&](const VLNotification &) { calls << QStringLiteral("second"); });
+    second =
+        center.addObserver(Name, nullptr, [&](const VLNotification &) { calls << QStringLiteral("second"); });
     third = center.addObserver(Name, nullptr, [&](const VLNotification &) {
         calls << QStringLiteral("third");
         center.addObserver(Name, nullptr, [&](const VLNotification &) { calls << QStringLiteral("late"); });
@@ -58,8 +59,10 @@ TEST(VLNotificationCenter, PostOnMainThreadFromAWorker)
 {
     VLNotificationCenter center;
     QThread *deliveredOn = nullptr;
-    center.addObserver(Name, nullptr, [&](const VLNotification &) { deliveredOn = QThread::currentThread(); });
-    std::unique_ptr<QThread> worker(QThread::create([&] { center.postNotificationOnMainThread(Name, nullptr); }));
+    center.addObserver(Name, nullptr,
+                       [&](const VLNotification &) { deliveredOn = QThread::currentThread(); });
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { center.postNotificationOnMainThread(Name, nullptr); }));
     worker->start();
     worker->wait();
     ASSERT_TRUE(VLTest::waitUntil([&] { return deliveredOn != nullptr; }));

@@ -18,5 +18,5 @@ int runChild(const QString &name, const QStringList &arguments);
 
 } // namespace VLTest
 
-#define VL_TEST_CHILD(name, routine) \
+#define VL_TEST_CHILD(name, routine)                                                                         \
     static const bool vlTestChildRegistered_##name = ::VLTest::registerChild(#name, routine)

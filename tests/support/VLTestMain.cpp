@@ -18,7 +18,8 @@ namespace {
 
 void isolateUserFolders(const QString &root)
 {
-    const struct {
+    const struct
+    {
         const char *variable;
         const char *folder;
     } folders[] = {
@@ -35,8 +36,8 @@ void isolateUserFolders(const QString &root)
         QDir().mkpath(path);
         qputenv(f.variable, path.toLocal8Bit());
     }
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("/home/Documents")).toLocal8Bit());
     qputenv("VELMOR_TEST_ROOT", root.toLocal8Bit());
 }

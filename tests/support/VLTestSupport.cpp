@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QUuid>
+
+#include <gtest/gtest.h>
 
 namespace VLTest {
 
@@ -31,6 +35,26 @@ void spinEventLoop(std::chrono::milliseconds duration)
     QDeadlineTimer deadline(duration);
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QByteArray runPython(const QString &script, const QStringList &arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0)
+        ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
+    return python.readAllStandardOutput();
+}
+
+QJsonObject readPropertyListWithPython(const QString &path)
+{
+    return QJsonDocument::fromJson(
+               runPython(QStringLiteral("import json,plistlib,sys\n"
+                                        "print(json.dumps(plistlib.load(open(sys.argv[1],'rb')),"
+                                        " default=str))"),
+                         {path}))
+        .object();
 }
 
 QString testProgramPath()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -17,6 +20,14 @@ bool waitUntil(const std::function<bool()> &predicate,
 
 // Runs the main event loop for the given time.
 void spinEventLoop(std::chrono::milliseconds duration);
+
+// Runs Debian's Python (the one that has plistlib) on a script; answers its standard output. A run that
+// does not end with exit code 0 fails the current test.
+QByteArray runPython(const QString &script, const QStringList &arguments = {});
+
+// A property-list file as Python's plistlib reads it, as JSON; dates and data become strings, and markers
+// ("$VLNULL$") stay as they are stored.
+QJsonObject readPropertyListWithPython(const QString &path);
 
 // Path of the running test program, so a test can start it again as a second process.
 QString testProgramPath();
