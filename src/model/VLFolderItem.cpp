@@ -1,0 +1,35 @@
+#include "VLFolderItem.h"
+
+#include "model/VLLibrary.h"
+#include "model/VLLibraryManager.h"
+#include "model/VLStringText.h"
+
+const QString VLFolderItem::FolderItemTypeKey = QStringLiteral("folderItemType");
+const QString VLFolderItem::IdentifierKey = QStringLiteral("identifier");
+
+void VLFolderItem::init()
+{
+    VLPropertyListKeeping::init();
+    m_identifier = VLString::UUIDString();
+}
+
+void VLFolderItem::setParentFolder(const std::shared_ptr<VLFolder> &folder)
+{
+    m_parentFolder = folder;
+    dataDidChange();
+}
+
+QString VLFolderItem::name() const
+{
+    return {};
+}
+
+void VLFolderItem::setName(const QString &) {}
+
+void VLFolderItem::dataDidChange()
+{
+    if (isBeingUpdated())
+        return;
+    if (const auto &library = VLLibraryManager::sharedManager().library())
+        library->dataDidChange();
+}

@@ -1,0 +1,7 @@
+#include "VLAmazonS3Server.h"
+
+void VLAmazonS3Server::init()
+{
+    VLServer::init();
+    setProtocol(VLServerProtocolAmazonS3);
+}

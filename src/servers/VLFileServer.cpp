@@ -1,0 +1,7 @@
+#include "VLFileServer.h"
+
+void VLFileServer::init()
+{
+    VLServer::init();
+    setProtocol(VLServerProtocolFileExport);
+}

@@ -1,0 +1,7 @@
+#include "VLMobileMeServer.h"
+
+void VLMobileMeServer::init()
+{
+    VLServer::init();
+    setProtocol(VLServerProtocolMobileMe);
+}

@@ -1,0 +1,7 @@
+#include "VLWebDAVServer.h"
+
+void VLWebDAVServer::init()
+{
+    VLServer::init();
+    setProtocol(VLServerProtocolWebDAV);
+}
