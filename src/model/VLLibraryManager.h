@@ -1,9 +1,23 @@
 #pragma once
 
+#include "platform/VLError.h"
+#include "platform/VLOperationQueue.h"
+
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+#include <mutex>
+
+class VLFolder;
+class VLLibrary;
+class VLLibraryManagerDelegate;
 class VLLibraryObject;
+class VLUndoManager;
+
+inline const QString VLLibraryManagerErrorDomain = QStringLiteral("VLLibraryManagerErrorDomain");
 
 // Posted (sender: the manager) before the open library closes; library objects stop presenting their files.
 inline const QString VLLibraryManagerWillCloseLibraryNotification =
@@ -14,10 +28,45 @@ inline const QString VLLibraryManagerWillCloseLibraryNotification =
 class VLLibraryManager
 {
 public:
-    static VLLibraryManager &sharedManager();
+    enum ErrorCode {
+        NoLibraryToSaveError = 10002,
+        ArchivedLibraryUnreadableError = 10003,
+    };
 
-    // A library object's persistent data changed; it is written when a library is loaded and saving is
-    // not suspended.
+    static VLLibraryManager &sharedManager();
+    // The undo manager of the library's model; null off the main thread.
+    static VLUndoManager *undoManager();
+
+    const std::shared_ptr<VLLibrary> &library() const { return m_library; }
+    // Setting none also leaves the loaded state.
+    void setLibrary(std::shared_ptr<VLLibrary> library);
+    bool isLibraryLoaded() const { return m_libraryLoaded; }
+    void setLibraryLoaded(bool loaded) { m_libraryLoaded = loaded; }
+    // While set, changed objects are not queued for writing (outside changes are being merged).
+    bool suspendLibraryDataChange() const { return m_suspendLibraryDataChange; }
+    void setSuspendLibraryDataChange(bool suspend) { m_suspendLibraryDataChange = suspend; }
+    VLLibraryManagerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(VLLibraryManagerDelegate *delegate) { m_delegate = delegate; }
+    // The save queue: changed objects are written on it one at a time.
+    VLOperationQueue &operationQueue() { return m_operationQueue; }
+
+    // A library saved by a newer version is opened read-only: nothing in the package is written, and
+    // saving answers YES as for an unloaded library.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    bool loadLibrary(const QUrl &url, VLError *error);
+    bool loadArchivedLibrary(const QUrl &url, VLError *error);
+    bool saveLibrary(VLError *error);
+    bool saveFullLibrary(VLError *error);
+    bool closeLibrary(VLError *error);
+    bool rebuildLibrary(VLError *error);
+    void rebuildFolder(VLFolder *folder);
+    bool checkLibraryFolder(bool *created, VLError *error);
+    bool checkLibraryFilePackage(bool *created, VLError *error);
+
+    // A library object's persistent data changed: its file is queued for writing when a library is loaded,
+    // saving is not suspended and the object wants saving.
     void libraryDataDidChange(VLLibraryObject *object);
 
     // The library package and the folders around it. Every path of the library comes from here.
@@ -42,5 +91,27 @@ public:
     QString version2LibraryPath(bool *copyToDefaultFolder) const;
 
 private:
+    struct PendingWrite
+    {
+        std::shared_ptr<VLLibraryObject> object;
+        QUrl url;
+        QByteArray data;
+    };
+
     VLLibraryManager() = default;
+    bool refusesWriting();
+    bool writeLibraryDataFile(VLError *error);
+    bool readLibraryPackage(const QUrl &url, VLError *error);
+    bool finishLoading(bool createdFolders, VLError *error);
+    bool recoverFromFailedLoad(const QUrl &url, const VLError &loadError, VLError *error);
+
+    std::shared_ptr<VLLibrary> m_library;
+    bool m_libraryLoaded = false;
+    bool m_suspendLibraryDataChange = false;
+    VLLibraryManagerDelegate *m_delegate = nullptr;
+    bool m_readOnly = false;
+    bool m_readOnlyLogged = false;
+    VLOperationQueue m_operationQueue{1};
+    std::mutex m_pendingWritesMutex;
+    QHash<VLLibraryObject *, PendingWrite> m_pendingWrites;
 };

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace {
 
 const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");

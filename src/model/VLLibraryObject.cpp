@@ -22,7 +22,9 @@ namespace {
 // The content modification time of a file in nanoseconds since the epoch; 0 when it cannot be read.
 qint64 modificationTime(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
@@ -126,7 +128,8 @@ bool VLLibraryObject::saveDataInLibrary(const QByteArray &data, const QUrl &url,
 
 QByteArray VLLibraryObject::propertyListFileData(VLError *error) const
 {
-    return VLPropertyList::binaryData(dictionaryForPropertyListSerialization(propertyListRepresentation()), error);
+    return VLPropertyList::binaryData(dictionaryForPropertyListSerialization(propertyListRepresentation()),
+                                      error);
 }
 
 bool VLLibraryObject::writeToURL(const QUrl &url, VLError *error)
@@ -163,9 +166,11 @@ bool VLLibraryObject::removeFromLibrary(VLError *error)
     return coordinator.coordinateWritingItemAtURL(
         url, VLFileCoordinator::WritingForDeleting, error, [](const QUrl &target, VLError *removeError) {
             const QString path = target.toLocalFile();
-            const bool removed = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+            const bool removed =
+                QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
             if (!removed)
-                VLError::set(removeError, VLError::fromErrno(errno, QStringLiteral("Couldn't remove \"%1\".").arg(path)));
+                VLError::set(removeError,
+                             VLError::fromErrno(errno, QStringLiteral("Couldn't remove \"%1\".").arg(path)));
             return removed;
         });
 }

@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 
-
 // The base of every persistent object: a lasting identity, a property-list form and, for classes that
 // have one, a file of its own in the library package that is written atomically, removed, and read again
 // when another process changes it.
@@ -36,8 +35,7 @@ public:
     static const QString NullMarker;
 
     // A new object with a fresh identifier and its class's defaults.
-    template <typename T>
-    static std::shared_ptr<T> create()
+    template <typename T> static std::shared_ptr<T> create()
     {
         std::shared_ptr<T> object(new T);
         object->init();
@@ -57,8 +55,7 @@ public:
     }
 
     // An object read from its file, without the class's defaults; null with the error when reading fails.
-    template <typename T>
-    static std::shared_ptr<T> initWithFileAtURL(const QUrl &url, VLError *error)
+    template <typename T> static std::shared_ptr<T> initWithFileAtURL(const QUrl &url, VLError *error)
     {
         std::shared_ptr<T> object(new T);
         if (!object->readFromURL(url, error))

@@ -92,7 +92,8 @@ QVariantList VLLibraryObject::arrayFromPropertyListSerialization(const QVariantL
     return converted;
 }
 
-std::optional<QVariantMap> VLLibraryObject::dictionaryFromPropertyListFileAtURL(const QUrl &url, VLError *error)
+std::optional<QVariantMap> VLLibraryObject::dictionaryFromPropertyListFileAtURL(const QUrl &url,
+                                                                                VLError *error)
 {
     const QString path = url.toLocalFile();
     VLError readError;
@@ -105,9 +106,10 @@ std::optional<QVariantMap> VLLibraryObject::dictionaryFromPropertyListFileAtURL(
         return std::nullopt;
     }
     if (root.typeId() != QMetaType::QVariantMap) {
-        VLError::set(error, VLError::withDescription(VLPropertyList::ErrorDomain, VLPropertyList::ReadCorruptError,
-                                                     QStringLiteral("The library file \"%1\" is damaged.").arg(path),
-                                                     QStringLiteral("Its content is not a dictionary.")));
+        VLError::set(error,
+                     VLError::withDescription(VLPropertyList::ErrorDomain, VLPropertyList::ReadCorruptError,
+                                              QStringLiteral("The library file \"%1\" is damaged.").arg(path),
+                                              QStringLiteral("Its content is not a dictionary.")));
         return std::nullopt;
     }
     return dictionaryFromPropertyListSerialization(root.toMap());

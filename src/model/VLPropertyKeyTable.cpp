@@ -2,7 +2,8 @@
 
 #include "platform/VLPropertyList.h"
 
-VLPropertyKeyTable::VLPropertyKeyTable(const VLPropertyKeyTable *base, std::initializer_list<VLPropertyKey> keys)
+VLPropertyKeyTable::VLPropertyKeyTable(const VLPropertyKeyTable *base,
+                                       std::initializer_list<VLPropertyKey> keys)
     : m_base(base), m_keys(keys)
 {
     for (std::size_t i = 0; i < m_keys.size(); ++i)

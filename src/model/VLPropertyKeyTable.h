@@ -20,7 +20,8 @@ enum class VLValueType { String, Integer, Real, Boolean, Date, Data, URL, Array,
 
 // One persistent property of a library-object class: its key in the property list, the kind of value it
 // holds, and how to read it from and write it into an object.
-struct VLPropertyKey {
+struct VLPropertyKey
+{
     QString key;
     VLValueType type;
     std::function<QVariant(const VLLibraryObject &)> get;
@@ -55,8 +56,7 @@ private:
 
 namespace VLPropertyKeyDetail {
 
-template <typename V>
-constexpr VLValueType valueTypeOf()
+template <typename V> constexpr VLValueType valueTypeOf()
 {
     if constexpr (std::is_same_v<V, QString>)
         return VLValueType::String;
@@ -81,8 +81,7 @@ constexpr VLValueType valueTypeOf()
 }
 
 // The stored form of a value: null for an absent string, date, data or URL.
-template <typename V>
-QVariant storedValue(const V &value)
+template <typename V> QVariant storedValue(const V &value)
 {
     if constexpr (std::is_same_v<V, QString> || std::is_same_v<V, QByteArray>)
         return value.isNull() ? QVariant::fromValue(nullptr) : QVariant(value);

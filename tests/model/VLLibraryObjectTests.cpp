@@ -29,19 +29,11 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs Debian's Python (which has plistlib) on a script; answers its standard output.
-QByteArray runPython(const QString &script, const QStringList &arguments)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
-    python.waitForFinished(30000);
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return python.readAllStandardOutput();
-}
-
 struct timespec modificationTimeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &status);
     return status.st_mtim;
 }
@@ -50,12 +42,13 @@ struct timespec modificationTimeOf(const QString &path)
 int rewriteRecord(const QStringList &arguments)
 {
     const QString path = arguments.value(0);
-    QVariantMap dictionary = VLLibraryObject::dictionaryFromPropertyListFileAtURL(QUrl::fromLocalFile(path), nullptr)
-                                 .value_or(QVariantMap());
+    QVariantMap dictionary =
+        VLLibraryObject::dictionaryFromPropertyListFileAtURL(QUrl::fromLocalFile(path), nullptr)
+            .value_or(QVariantMap());
     for (const QString &title : arguments.mid(1)) {
         dictionary.insert(QStringLiteral("title"), title);
-        const QByteArray data =
-            VLPropertyList::binaryData(VLLibraryObject::dictionaryForPropertyListSerialization(dictionary), nullptr);
+        const QByteArray data = VLPropertyList::binaryData(
+            VLLibraryObject::dictionaryForPropertyListSerialization(dictionary), nullptr);
         if (!VLPropertyList::writeDataAtomically(data, path, nullptr))
             return 1;
     }
@@ -73,7 +66,8 @@ int rewriteRecordKeepingItsTime(const QStringList &arguments)
     if (!QFile::copy(path, replacement) || rewriteRecord({replacement, arguments.value(1)}) != 0 ||
         ::utimensat(AT_FDCWD, QFile::encodeName(replacement).constData(), times, 0) != 0)
         return 1;
-    return ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) == 0 ? 0 : 1;
+    return ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) == 0 ? 0
+                                                                                                          : 1;
 }
 VL_TEST_CHILD(rewriteRecordKeepingItsTime, rewriteRecordKeepingItsTime);
 
@@ -109,14 +103,17 @@ protected:
 
 TEST_F(VLLibraryObjectTest, NewObjectsHaveDistinctUpperCaseUUIDs)
 {
-    static const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     const auto a = VLLibraryObject::create<VLTestRecord>();
     const auto b = VLLibraryObject::create<VLTestRecord>();
-    EXPECT_TRUE(uuid.match(a->libraryObjectIdentifier()).hasMatch()) << a->libraryObjectIdentifier().toStdString();
+    EXPECT_TRUE(uuid.match(a->libraryObjectIdentifier()).hasMatch())
+        << a->libraryObjectIdentifier().toStdString();
     EXPECT_NE(a->libraryObjectIdentifier(), b->libraryObjectIdentifier());
 
     const auto fromList = VLLibraryObject::initWithPropertyListRepresentation<VLTestRecord>(
-        {{VLLibraryObject::LibraryObjectIdentifierKey, QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000F")}});
+        {{VLLibraryObject::LibraryObjectIdentifierKey,
+          QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000F")}});
     EXPECT_EQ(fromList->libraryObjectIdentifier(), QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000F"));
     const auto fresh = VLLibraryObject::initWithPropertyListRepresentation<VLTestRecord>({});
     EXPECT_TRUE(uuid.match(fresh->libraryObjectIdentifier()).hasMatch());
@@ -126,8 +123,8 @@ TEST_F(VLLibraryObjectTest, PropertyListAppliesKnownKeysOfTheRightKindOnly)
 {
     const auto record = VLLibraryObject::initWithPropertyListRepresentation<VLTestRecord>({
         {QStringLiteral("title"), QStringLiteral("Show")},
-        {QStringLiteral("count"), 12.0},             // a real where an integer belongs still counts
-        {QStringLiteral("flag"), qint64(1)},         // a flag reads from an integer
+        {QStringLiteral("count"), 12.0},     // a real where an integer belongs still counts
+        {QStringLiteral("flag"), qint64(1)}, // a flag reads from an integer
         {QStringLiteral("link"), QStringLiteral("not a URL value")},
         {QStringLiteral("info"), QVariantList{1, 2}},
         {QStringLiteral("futureKey"), QStringLiteral("dropped")},
@@ -174,26 +171,30 @@ TEST_F(VLLibraryObjectTest, MarkersSurviveAWriteAndARead)
     EXPECT_EQ(read->info().value(QStringLiteral("null")).typeId(), QMetaType::Nullptr);
 
     // Another reader sees exactly the marked strings.
-    const QByteArray dump = runPython(QStringLiteral("import json,plistlib,sys\n"
-                                                     "print(json.dumps(plistlib.load(open(sys.argv[1],'rb'))))"),
-                                      {path});
+    const QByteArray dump =
+        VLTest::runPython(QStringLiteral("import json,plistlib,sys\n"
+                                         "print(json.dumps(plistlib.load(open(sys.argv[1],'rb'))))"),
+                          {path});
     const QJsonObject stored = QJsonDocument::fromJson(dump).object();
     const QJsonObject storedInfo = stored.value(QStringLiteral("info")).toObject();
     const QString marked = QStringLiteral("$VLURL$ = ") + SiteURL.toString(QUrl::FullyEncoded);
     EXPECT_EQ(stored.value(QStringLiteral("link")).toString(), marked);
     EXPECT_EQ(stored.value(QStringLiteral("libraryObjectAppVersion")).toInt(), 372);
     EXPECT_EQ(storedInfo.value(QStringLiteral("null")).toString(), QStringLiteral("$VLNULL$"));
-    EXPECT_EQ(storedInfo.value(QStringLiteral("nested")).toObject().value(QStringLiteral("url")).toString(), marked);
+    EXPECT_EQ(storedInfo.value(QStringLiteral("nested")).toObject().value(QStringLiteral("url")).toString(),
+              marked);
     EXPECT_EQ(storedInfo.value(QStringLiteral("urls")).toArray().at(0).toString(), marked);
     EXPECT_EQ(stored.value(QStringLiteral("title")).toString(), QStringLiteral("$VLNULL$"));
 
     // The same content written by the other reader as XML reads the same.
     const QString xmlPath = path + QStringLiteral(".xml");
-    runPython(QStringLiteral("import plistlib,sys\n"
-                             "plistlib.dump(plistlib.load(open(sys.argv[1],'rb')), open(sys.argv[2],'wb'), fmt=plistlib.FMT_XML)"),
-              {path, xmlPath});
+    VLTest::runPython(QStringLiteral("import plistlib,sys\n"
+                                     "plistlib.dump(plistlib.load(open(sys.argv[1],'rb')), "
+                                     "open(sys.argv[2],'wb'), fmt=plistlib.FMT_XML)"),
+                      {path, xmlPath});
     ASSERT_TRUE(fileBytes(xmlPath).startsWith("<?xml"));
-    const auto fromXML = VLLibraryObject::initWithFileAtURL<VLTestRecord>(QUrl::fromLocalFile(xmlPath), nullptr);
+    const auto fromXML =
+        VLLibraryObject::initWithFileAtURL<VLTestRecord>(QUrl::fromLocalFile(xmlPath), nullptr);
     ASSERT_TRUE(fromXML);
     EXPECT_EQ(fromXML->info(), info);
     EXPECT_EQ(fromXML->link(), SiteURL);
@@ -226,14 +227,16 @@ TEST_F(VLLibraryObjectTest, FailedReadsLogAndKeepTheValues)
     const QUrl url = record->libraryFileURL();
     const QString path = url.toLocalFile();
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray content; // empty: the file is missing
         bool logsReadFailure;
     } cases[] = {
         {"missing", QByteArray(), true},
         {"garbage", QByteArray("not a property list at all"), false},
-        {"root is an array", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"), false},
+        {"root is an array", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,10 +253,13 @@ TEST_F(VLLibraryObjectTest, FailedReadsLogAndKeepTheValues)
         EXPECT_FALSE(record->isBeingUpdated());
         EXPECT_EQ(record->title(), QStringLiteral("Kept"));
         const QStringList lines = log.lines();
-        EXPECT_TRUE(lines.contains(QStringLiteral("Couldn't get plist for library data file %1: %2").arg(path, error.toString())))
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral("Couldn't get plist for library data file %1: %2").arg(path, error.toString())))
             << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.contains(QStringLiteral("Couldn't read changed library data file %1: %2").arg(path, error.toString())),
-                  c.logsReadFailure);
+        EXPECT_EQ(
+            lines.contains(
+                QStringLiteral("Couldn't read changed library data file %1: %2").arg(path, error.toString())),
+            c.logsReadFailure);
         EXPECT_EQ(VLLibraryObject::initWithFileAtURL<VLTestRecord>(url, nullptr), nullptr);
     }
 }
@@ -332,7 +338,8 @@ TEST_F(VLLibraryObjectTest, ClosingTheLibraryEndsPresenting)
     auto record = savedRecord(QStringLiteral("Open"));
     ASSERT_TRUE(record->readFromURL(record->libraryFileURL(), nullptr));
     record->readCount = 0;
-    VLNotificationCenter::defaultCenter().postNotification(VLLibraryManagerWillCloseLibraryNotification, nullptr);
+    VLNotificationCenter::defaultCenter().postNotification(VLLibraryManagerWillCloseLibraryNotification,
+                                                           nullptr);
     EXPECT_TRUE(record->libraryIsClosing());
 
     rewriteInAnotherProcess(record->libraryFileURL().toLocalFile(), {QStringLiteral("After close")});

@@ -27,7 +27,8 @@ public:
 
     QUrl libraryFileURL() const override
     {
-        return QUrl::fromLocalFile(folder + QLatin1Char('/') + libraryObjectIdentifier() + QLatin1String(Extension));
+        return QUrl::fromLocalFile(folder + QLatin1Char('/') + libraryObjectIdentifier() +
+                                   QLatin1String(Extension));
     }
 
     bool readFromURL(const QUrl &url, VLError *error) override
@@ -43,14 +44,14 @@ public:
 protected:
     const VLPropertyKeyTable &propertyKeys() const override
     {
-        static const VLPropertyKeyTable table(&baseKeyTable(),
-                                              {
-                                                  vlProperty("title", &VLTestRecord::title, &VLTestRecord::setTitle),
-                                                  vlProperty("count", &VLTestRecord::count, &VLTestRecord::setCount),
-                                                  vlProperty("flag", &VLTestRecord::flag, &VLTestRecord::setFlag),
-                                                  vlProperty("link", &VLTestRecord::link, &VLTestRecord::setLink),
-                                                  vlProperty("info", &VLTestRecord::info, &VLTestRecord::setInfo),
-                                              });
+        static const VLPropertyKeyTable table(
+            &baseKeyTable(), {
+                                 vlProperty("title", &VLTestRecord::title, &VLTestRecord::setTitle),
+                                 vlProperty("count", &VLTestRecord::count, &VLTestRecord::setCount),
+                                 vlProperty("flag", &VLTestRecord::flag, &VLTestRecord::setFlag),
+                                 vlProperty("link", &VLTestRecord::link, &VLTestRecord::setLink),
+                                 vlProperty("info", &VLTestRecord::info, &VLTestRecord::setInfo),
+                             });
         return table;
     }
 

@@ -1,0 +1,245 @@
+// Loading the library package, making its folders, and rebuilding it from the feed files on disk.
+
+#include "VLLibraryManager.h"
+
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFileManager.h"
+#include "model/VLFolder.h"
+#include "model/VLLibrary.h"
+#include "model/VLLibraryDevice.h"
+#include "platform/VLAlert.h"
+#include "platform/VLApplication.h"
+#include "platform/VLFileCoordinator.h"
+#include "platform/VLLog.h"
+#include "platform/VLUndoManager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VLLibraryManager", text);
+}
+
+bool createFolder(const QString &path, bool *created, VLError *error)
+{
+    if (VLFileManager::isDirectoryAtPath(path))
+        return true;
+    if (!VLFileManager::createDirectoryAtPath(path, error))
+        return false;
+    if (created)
+        *created = true;
+    return true;
+}
+
+} // namespace
+
+bool VLLibraryManager::checkLibraryFolder(bool *created, VLError *error)
+{
+    if (created)
+        *created = false;
+    VLError folderError;
+    bool ok = createFolder(libraryFolderPath(), created, &folderError);
+    if (!ok)
+        VLLog::log("Cannot create library folder: %@", folderError);
+    // The Feeds folder does not count as created: it holds the feed files, not library data.
+    if (ok && !VLFileManager::createDirectoryAtPath(feedsFolderPath(), &folderError))
+        ok = false;
+    if (!ok) {
+        VLError::set(error, folderError);
+        return false;
+    }
+    VLError packageError;
+    if (!checkLibraryFilePackage(created, &packageError)) {
+        VLLog::log("Cannot create library file: %@", packageError);
+        VLError::set(error, packageError);
+        return false;
+    }
+    return true;
+}
+
+bool VLLibraryManager::checkLibraryFilePackage(bool *created, VLError *error)
+{
+    for (const QString &path : {libraryFilePath(), devicesFolderPath(), feedDataFolderPath()}) {
+        if (!createFolder(path, created, error))
+            return false;
+    }
+    return true;
+}
+
+bool VLLibraryManager::loadLibrary(const QUrl &url, VLError *error)
+{
+    m_libraryLoaded = false;
+    bool created = false;
+    if (!checkLibraryFolder(&created, error))
+        return false;
+
+    if (!QFileInfo::exists(url.toLocalFile())) {
+        setLibrary(VLLibraryObject::create<VLLibrary>());
+        m_libraryLoaded = true;
+        return saveFullLibrary(error);
+    }
+
+    VLError loadError;
+    VLFileCoordinator coordinator;
+    const bool loaded = coordinator.coordinateReadingItemAtURL(
+        url, &loadError, [this](const QUrl &packageURL, VLError *readError) {
+            if (packageURL.toLocalFile().endsWith(QLatin1String(".vllibrary")))
+                return loadArchivedLibrary(packageURL, readError);
+            return readLibraryPackage(packageURL, readError);
+        });
+    if (loaded)
+        return finishLoading(created, error);
+    return recoverFromFailedLoad(url, loadError, error);
+}
+
+bool VLLibraryManager::readLibraryPackage(const QUrl &url, VLError *error)
+{
+    setLibrary(VLLibraryObject::create<VLLibrary>());
+    const QString dataFile = QDir(url.toLocalFile()).filePath(QStringLiteral("Library.vllibdata"));
+    if (!QFileInfo::exists(dataFile))
+        return true; // a new package
+    return m_library->readFromURL(QUrl::fromLocalFile(dataFile), error);
+}
+
+bool VLLibraryManager::loadArchivedLibrary(const QUrl &url, VLError *error)
+{
+    // Libraries of the single-file layout are keyed archives; reading them needs the archive codec, which
+    // this version does not have. Saying so beats opening an empty library in their place.
+    VLError::set(error, VLError::withDescription(
+                            VLLibraryManagerErrorDomain, ArchivedLibraryUnreadableError,
+                            tr("The library couldn't be opened."),
+                            tr("The library \"%1\" was saved in an older format that this version of Velmor "
+                               "cannot read.")
+                                .arg(QFileInfo(url.toLocalFile()).fileName())));
+    return false;
+}
+
+bool VLLibraryManager::finishLoading(bool createdFolders, VLError *error)
+{
+    m_libraryLoaded = true;
+
+    // A computer listed twice shares one record file: drop the repeat here and delete nothing, since the
+    // file may be this computer's own.
+    QSet<QString> seen;
+    const auto devices = m_library->devices();
+    for (const auto &device : devices) {
+        if (seen.contains(device->deviceIdentifier()))
+            m_library->removeDevice(device);
+        seen.insert(device->deviceIdentifier());
+    }
+
+    const auto current = VLLibraryDevice::currentDevice();
+    auto device = m_library->deviceWithIdentifier(current->deviceIdentifier());
+    if (!device) {
+        m_library->addDevice(current);
+        device = current;
+    }
+    libraryDataDidChange(device.get());
+
+    if (createdFolders)
+        return saveFullLibrary(error);
+    return true;
+}
+
+bool VLLibraryManager::recoverFromFailedLoad(const QUrl &url, const VLError &loadError, VLError *error)
+{
+    if (loadError.domain() == VLLibraryErrorDomain &&
+        loadError.code() == VLLibrary::NewerLibraryVersionError) {
+        const VLAlert alert{
+            tr("Velmor's library was saved with a newer version of Velmor."),
+            tr("Velmor's library was saved with a newer version of Velmor. This could mean that "
+               "Velmor will be unable to load this library. Do you wish to continue?"),
+            {tr("Quit"), tr("Continue")}};
+        if (alert.runModal() != 1) {
+            VLApplication::terminate();
+            return false;
+        }
+        // Go on with what this version understands, but never write the newer data back in the older form.
+        setReadOnly(true);
+        setLibrary(VLLibraryObject::create<VLLibrary>());
+        m_library->setAcceptsNewerLibraryVersion(true);
+        const QString dataFile = QDir(url.toLocalFile()).filePath(QStringLiteral("Library.vllibdata"));
+        if (!m_library->readFromURL(QUrl::fromLocalFile(dataFile), error))
+            return false;
+        return finishLoading(false, error);
+    }
+
+    VLLog::log("Error opening library: %@",
+               loadError.isNull() ? QStringLiteral("No library file.") : loadError.toString());
+    const VLAlert alert{
+        tr("Velmor couldn't open its library file."),
+        tr("The file located at \"%1\" is either corrupt or not a valid library file. Velmor will "
+           "attempt to rebuild its library, although some information will be lost.")
+            .arg(libraryFilePath()),
+        {tr("Rebuild"), tr("Quit")}};
+    if (alert.runModal() == 0)
+        return rebuildLibrary(error);
+    VLApplication::terminate();
+    VLError::set(error, loadError);
+    return false;
+}
+
+bool VLLibraryManager::rebuildLibrary(VLError *error)
+{
+    m_libraryLoaded = false;
+    setLibrary(VLLibraryObject::create<VLLibrary>());
+
+    // The unreadable data file goes to the Trash rather than under the new one, so nothing is lost for good.
+    const QString dataFile = libraryDataFilePath();
+    if (QFileInfo::exists(dataFile) && !QFile::moveToTrash(dataFile)) {
+        const QString kept = dataFile + QStringLiteral(" (unreadable)");
+        QFile::remove(kept);
+        QFile::rename(dataFile, kept);
+    }
+
+    if (!m_library->saveInLibrary(error))
+        return false;
+    if (!m_library->readFromURL(m_library->libraryFileURL(), error))
+        return false;
+
+    QFile::moveToTrash(feedDataFolderPath());
+    // What the rebuild adds is the library's starting point, not a change the user could undo.
+    VLUndoManager *undo = undoManager();
+    undo->disableUndoRegistration();
+    rebuildFolder(m_library->rootFolder().get());
+    undo->enableUndoRegistration();
+    m_libraryLoaded = true;
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto &feed : m_library->rootFolder()->allFeeds())
+        feed->feedAttributes()->setLastReloaded(now);
+    return saveLibrary(error);
+}
+
+void VLLibraryManager::rebuildFolder(VLFolder *folder)
+{
+    const QDir directory(folder->absoluteFilename());
+    const QFileInfoList entries = directory.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            auto subfolder = VLLibraryObject::create<VLFolder>();
+            folder->addFolder(subfolder);
+            subfolder->setName(entry.fileName());
+            rebuildFolder(subfolder.get());
+        } else if (!entry.fileName().startsWith(QLatin1Char('.'))) {
+            QUrl url = QUrl::fromLocalFile(entry.filePath());
+            if (entry.isSymLink())
+                url = VLFileManager::originalURLForAliasAtURL(url, nullptr);
+            if (url.isEmpty() || !QFileInfo(url.toLocalFile()).isFile())
+                continue;
+            auto feed = VLLibraryObject::create<VLFeed>();
+            feed->setFilename(entry.fileName());
+            folder->addFeed(feed);
+            feed->loadData(nullptr);
+        }
+    }
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "VLTestSupport.h"
+
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFolder.h"
+#include "model/VLLibrary.h"
+#include "model/VLLibraryManager.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLUndoManager.h"
+#include "platform/VLUserDefaults.h"
+#include "servers/VLServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+// A library package of its own for each test, with its folders made, and helpers to fill and inspect it.
+class VLLibraryTestFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = VLTest::makeTemporaryFolder();
+        VLUserDefaults::standardUserDefaults().setObject(packagePath(), CustomLibraryLocationKey);
+        for (const QString &folder :
+             {packagePath() + QStringLiteral("/Devices"), packagePath() + QStringLiteral("/Feed Data"),
+              m_folder + QStringLiteral("/Feeds")})
+            QDir().mkpath(folder);
+        undoManager().removeAllActions();
+    }
+
+    void TearDown() override
+    {
+        for (const VLNotificationCenter::Token token : m_observers)
+            VLNotificationCenter::defaultCenter().removeObserver(token);
+        manager().operationQueue().waitUntilAllOperationsAreFinished();
+        manager().setLibrary(nullptr);
+        manager().setReadOnly(false);
+        undoManager().removeAllActions();
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(CustomLibraryLocationKey);
+    }
+
+    static VLLibraryManager &manager() { return VLLibraryManager::sharedManager(); }
+    static VLUndoManager &undoManager() { return *VLLibraryManager::undoManager(); }
+
+    QString packagePath() const { return m_folder + QStringLiteral("/Velmor Library.vllib"); }
+    QString dataFilePath() const { return packagePath() + QStringLiteral("/Library.vllibdata"); }
+    QString deviceFilePath(const QString &deviceIdentifier) const
+    {
+        return packagePath() + QStringLiteral("/Devices/") + deviceIdentifier + QStringLiteral(".vldevice");
+    }
+
+    // A new library as the manager's current one; when loaded, its changes are queued for saving.
+    std::shared_ptr<VLLibrary> installNewLibrary(bool loaded)
+    {
+        auto library = VLLibraryObject::create<VLLibrary>();
+        manager().setLibrary(library);
+        manager().setLibraryLoaded(loaded);
+        return library;
+    }
+
+    // A new feed placed in the folder; the undo step of placing it is dropped.
+    static std::shared_ptr<VLFeed> addFeed(VLFolder &folder)
+    {
+        auto feed = VLLibraryObject::create<VLFeed>();
+        folder.addFeed(feed);
+        undoManager().removeAllActions();
+        return feed;
+    }
+
+    static std::shared_ptr<VLServer> makeServer(const QString &name, qint32 protocol = VLServerProtocolFTP)
+    {
+        return VLServer::initWithPropertyListRepresentation(
+            {{VLServer::ProtocolKey, qint64(protocol)}, {QStringLiteral("name"), name}});
+    }
+
+    // Counts the notifications of the name from now until the end of the test.
+    std::shared_ptr<int> countNotifications(const QString &name)
+    {
+        auto count = std::make_shared<int>(0);
+        m_observers.append(VLNotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [count](const VLNotification &) { ++*count; }));
+        return count;
+    }
+
+    void observe(const QString &name, VLNotificationCenter::Block block)
+    {
+        m_observers.append(
+            VLNotificationCenter::defaultCenter().addObserver(name, nullptr, std::move(block)));
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Writes the dictionary as a binary property list, as another installation would.
+    static void writeWithPlistlib(const QString &path, const QJsonObject &dictionary)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        VLTest::runPython(
+            QStringLiteral(
+                "import json,plistlib,sys\n"
+                "plistlib.dump(json.loads(sys.argv[2]), open(sys.argv[1],'wb'), fmt=plistlib.FMT_BINARY)"),
+            {path, QString::fromUtf8(QJsonDocument(dictionary).toJson(QJsonDocument::Compact))});
+    }
+
+    QString m_folder;
+
+private:
+    inline static const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");
+    QList<VLNotificationCenter::Token> m_observers;
+};
