@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libplist-utils
+  libxml2-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
 )

@@ -57,6 +57,19 @@ QJsonObject readPropertyListWithPython(const QString &path)
         .object();
 }
 
+QString xmllintComplaint(const QString &path)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
+    if (!xmllint.waitForFinished(30000) || xmllint.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("xmllint did not run");
+    if (xmllint.exitCode() != 0)
+        return QStringLiteral("xmllint exit code %1: %2")
+            .arg(xmllint.exitCode())
+            .arg(QString::fromUtf8(xmllint.readAllStandardError()));
+    return {};
+}
+
 QString testProgramPath()
 {
     return QCoreApplication::applicationFilePath();

@@ -29,6 +29,9 @@ QByteArray runPython(const QString &script, const QStringList &arguments = {});
 // ("$VLNULL$") stay as they are stored.
 QJsonObject readPropertyListWithPython(const QString &path);
 
+// What "xmllint --noout --nonet" says of the file: empty when it finds it well-formed, else its complaint.
+QString xmllintComplaint(const QString &path);
+
 // Path of the running test program, so a test can start it again as a second process.
 QString testProgramPath();
 
