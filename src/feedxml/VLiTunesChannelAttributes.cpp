@@ -1,0 +1,21 @@
+#include "VLiTunesChannelAttributes.h"
+
+#include "model/VLFeed.h"
+
+const QString VLiTunesChannelAttributes::LibraryFilename = QStringLiteral("iTunes Attributes");
+
+QUrl VLiTunesChannelAttributes::libraryFileURL() const
+{
+    const QUrl folder = m_feed ? m_feed->libraryFileURL() : QUrl();
+    if (folder.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(folder.toLocalFile() + u'/' + LibraryFilename);
+}
+
+std::shared_ptr<VLiTunesChannelAttributes> VLiTunesChannelAttributes::copy() const
+{
+    auto copy = VLLibraryObject::create<VLiTunesChannelAttributes>();
+    copyValuesTo(*copy);
+    copy->setPodcastType(m_podcastType);
+    return copy;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "feedxml/VLiTunesAttributes.h"
+
+#include <QUrl>
+
+#include <memory>
+
+class VLFeed;
+
+// A channel's podcast values. Every feed has one, used or not; its file "iTunes Attributes" in the feed's
+// library folder keeps the artwork's upload record.
+class VLiTunesChannelAttributes : public VLiTunesAttributes
+{
+public:
+    // "iTunes Attributes", the file in the feed's library folder.
+    static const QString LibraryFilename;
+
+    enum PodcastType : qint64 {
+        EpisodicPodcastType = 0,
+        SerialPodcastType = 1,
+    };
+
+    qint64 podcastType() const { return m_podcastType; }
+    void setPodcastType(qint64 podcastType) { m_podcastType = podcastType; }
+    // "itunes:complete": no more episodes will follow.
+    bool complete() const { return m_complete; }
+    void setComplete(bool complete) { m_complete = complete; }
+    // "itunes:new-feed-url": where the podcast has moved.
+    const QUrl &storeNewFeedURL() const { return m_storeNewFeedURL; }
+    void setStoreNewFeedURL(const QUrl &storeNewFeedURL) { m_storeNewFeedURL = storeNewFeedURL; }
+
+    // The owning feed; set by the feed, not an owner.
+    VLFeed *feed() const { return m_feed; }
+    void setFeed(VLFeed *feed) { m_feed = feed; }
+
+    // "iTunes Attributes" in the feed's library folder; none without a feed or a library folder.
+    QUrl libraryFileURL() const override;
+
+    // A new object (its own identifier, no feed) with the values and a copy of the upload record; the
+    // completed flag and the new-feed address stay with the source.
+    std::shared_ptr<VLiTunesChannelAttributes> copy() const;
+
+protected:
+    VLiTunesChannelAttributes() = default;
+
+private:
+    friend class VLLibraryObject;
+
+    qint64 m_podcastType = EpisodicPodcastType;
+    bool m_complete = false;
+    QUrl m_storeNewFeedURL;
+    VLFeed *m_feed = nullptr;
+};
