@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/VLLibraryObject.h"
+#include "model/VLPropertyListKeeping.h"
+
+#include <memory>
+
+class VLFeedAttributes;
+
+// A feed's Twitter sharing settings, stored whole inside its per-feed record under "twitterSettings".
+// The settings write back every key they were read with. Main thread only.
+class VLTwitterSettings : public VLPropertyListKeeping<VLLibraryObject>
+{
+public:
+    // New settings with the same values and a new identifier, without a record.
+    std::shared_ptr<VLTwitterSettings> copy() const;
+
+    // The record that holds the settings and writes them; not an owner.
+    VLFeedAttributes *feedAttributes() const { return m_feedAttributes; }
+    void setFeedAttributes(VLFeedAttributes *feedAttributes) { m_feedAttributes = feedAttributes; }
+
+    // The settings have no file of their own: the holding record reports the change, unless the settings
+    // are being updated.
+    void dataDidChange() override;
+
+protected:
+    VLTwitterSettings() = default;
+
+private:
+    friend class VLLibraryObject;
+
+    VLFeedAttributes *m_feedAttributes = nullptr;
+};
