@@ -1,148 +1,196 @@
 #include "VLFeed.h"
 
+#include "feedxml/VLFeedXMLFileManager.h"
+#include "feedxml/VLFeedXMLReader.h"
+#include "feedxml/VLFlattrFeedAttributes.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLFeedAttributes.h"
-#include "model/VLFileManager.h"
-#include "model/VLFolder.h"
-#include "model/VLLibraryManager.h"
-#include "model/VLStringText.h"
-#include "platform/VLLog.h"
+#include "model/VLFeedCloud.h"
+#include "model/VLFeedImage.h"
+#include "model/VLFeedLanguage.h"
+#include "model/VLXMLStylesheet.h"
+#include "platform/VLNotificationCenter.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 const QString VLFeed::FolderItemType = QStringLiteral("VLFeed");
+const QString VLFeed::ErrorDomain = QStringLiteral("Feed");
 const QString VLFeed::LibraryFolderExtension = QStringLiteral("vlfeed");
 const QString VLFeed::FeedAttributesFilename = QStringLiteral("Feed Attributes");
 
 namespace {
 
-// Whether the file at the path can be opened for reading; the reason when it cannot.
-bool canReadFileAtPath(const QString &path, VLError *error)
+// Lets go of an object the feed pointed back to itself, unless another feed has taken it meanwhile.
+template <typename T> void releaseFeedOf(const std::shared_ptr<T> &object, const VLFeed *feed)
 {
-    const QString description = QStringLiteral("The feed file \"%1\" couldn't be read.").arg(path);
-    if (QFileInfo(path).isDir()) {
-        VLError::set(error, VLError::fromErrno(EISDIR, description));
-        return false;
-    }
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        VLError::set(error, VLError::fromErrno(errno, description));
-        return false;
-    }
-    ::close(descriptor);
-    return true;
+    if (object && object->feed() == feed)
+        object->setFeed(nullptr);
+}
+
+// A property of the feed node stored straight into its field, without the setter's undo and rewrite.
+template <typename V> VLPropertyKey storedField(const QString &key, V VLFeed::*field)
+{
+    return VLPropertyKey{
+        key,
+        VLPropertyKeyDetail::valueTypeOf<V>(),
+        [field](const VLLibraryObject &object) {
+            return VLPropertyKeyDetail::storedValue(static_cast<const VLFeed &>(object).*field);
+        },
+        [field](VLLibraryObject &object, const QVariant &value) {
+            static_cast<VLFeed &>(object).*field = value.value<V>();
+        },
+    };
 }
 
 } // namespace
 
+QString VLFeed::untitledFeedName()
+{
+    return QCoreApplication::translate("VLFeed", "Untitled Feed");
+}
+
 VLFeed::~VLFeed()
 {
-    if (m_feedAttributes && m_feedAttributes->feed() == this)
-        m_feedAttributes->setFeed(nullptr);
+    releaseFeedOf(m_image, this);
+    releaseFeedOf(m_cloud, this);
+    releaseFeedOf(m_iTunesAttributes, this);
+    releaseFeedOf(m_flattrAttributes, this);
+    releaseFeedOf(m_feedAttributes, this);
+    for (const auto &stylesheet : std::as_const(m_stylesheets))
+        releaseFeedOf(stylesheet, this);
+    releaseFeedOf(m_feedXMLFileManager, this);
 }
 
 void VLFeed::init()
 {
     VLFolderItem::init();
+    m_language = VLFeedLanguage::defaultLanguage();
+    takeImage(std::make_shared<VLFeedImage>());
+    takeCloud(std::make_shared<VLFeedCloud>());
+    setITunesAttributes(VLLibraryObject::create<VLiTunesChannelAttributes>());
+    setFlattrAttributes(std::make_shared<VLFlattrFeedAttributes>());
     setFeedAttributes(VLLibraryObject::create<VLFeedAttributes>());
+}
+
+std::shared_ptr<VLFeed> VLFeed::initWithFileAtURL(const QUrl &url, VLError *error)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    // A folder that fails to read still gives a feed; the caller learns why through the error.
+    feed->readFromURL(url, error);
+    if (feed->fileExists()) {
+        const QDateTime modified = QFileInfo(feed->absoluteFilename()).lastModified();
+        feed->setLastDateXMLFileChanged(modified.isValid() ? modified.toUTC()
+                                                           : QDateTime::currentDateTimeUtc());
+    }
+    feed->makeFeedXMLFileManager();
+    return feed;
+}
+
+std::shared_ptr<VLFeed> VLFeed::initWithData(const QByteArray &data, VLError *error)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    if (!VLFeedXMLReader::readFromData(*feed, data, error))
+        return nullptr;
+    return feed;
+}
+
+std::shared_ptr<VLFeed> VLFeed::copy() const
+{
+    auto copy = VLLibraryObject::create<VLFeed>();
+    copy->setIsBeingUpdated(true);
+    // Beside the source, but not yet among the folder's items; nothing moves on disk.
+    copy->VLFolderItem::setParentFolder(parentFolder());
+
+    // The copy has no XML file manager yet, so none of these setters writes a file.
+    copy->setTitle(m_title);
+    copy->setLink(m_link);
+    copy->setDescriptionText(m_descriptionText);
+    copy->setVersion(m_version);
+    copy->setLanguage(m_language);
+    copy->setCopyright(m_copyright);
+    copy->setManagingEditor(m_managingEditor);
+    copy->setWebMaster(m_webMaster);
+    copy->setPubDate(m_pubDate);
+    copy->setLastBuildDate(m_lastBuildDate);
+    copy->setTtl(m_ttl);
+    copy->setImage(m_image->copy());
+    copy->setCloud(m_cloud->copy());
+    // A duplicate is expected to look like its source when published, stylesheets and Flattr included.
+    QList<std::shared_ptr<VLXMLStylesheet>> stylesheets;
+    stylesheets.reserve(m_stylesheets.size());
+    for (const auto &stylesheet : m_stylesheets)
+        stylesheets.append(stylesheet->copy());
+    copy->setStylesheets(stylesheets);
+    copy->setUseiTunesExtension(m_useiTunesExtension);
+    copy->setITunesAttributes(m_iTunesAttributes->copy());
+    copy->setUseSparkleExtension(m_useSparkleExtension);
+    copy->setUseDublinCoreExtension(m_useDublinCoreExtension);
+    copy->setUseMediaExtension(m_useMediaExtension);
+    copy->setUseFlattrExtension(m_useFlattrExtension);
+    copy->setFlattrAttributes(m_flattrAttributes->copy());
+    copy->setFeedAttributes(m_feedAttributes->copy());
+
+    copy->setIsLoaded(true);
+    copy->makeFeedXMLFileManager();
+    copy->setIsBeingUpdated(false);
+    return copy;
 }
 
 QString VLFeed::name() const
 {
-    return m_feedAttributes->name().isEmpty() ? m_title : m_feedAttributes->name();
+    if (!m_feedAttributes->name().isEmpty())
+        return m_feedAttributes->name();
+    if (!m_title.isEmpty() || m_isLoaded)
+        return m_title;
+    // Loading fills in the title. Feeds are only ever made by the factories, never as const objects, so
+    // loading from this const accessor changes no object that was declared const.
+    if (const_cast<VLFeed *>(this)->loadData(nullptr))
+        return m_title;
+    return untitledFeedName();
+}
+
+void VLFeed::setITunesAttributes(std::shared_ptr<VLiTunesChannelAttributes> attributes)
+{
+    releaseFeedOf(m_iTunesAttributes, this);
+    m_iTunesAttributes = std::move(attributes);
+    if (m_iTunesAttributes)
+        m_iTunesAttributes->setFeed(this);
+}
+
+void VLFeed::setFlattrAttributes(std::shared_ptr<VLFlattrFeedAttributes> attributes)
+{
+    releaseFeedOf(m_flattrAttributes, this);
+    m_flattrAttributes = std::move(attributes);
+    if (m_flattrAttributes)
+        m_flattrAttributes->setFeed(this);
+}
+
+void VLFeed::setStylesheets(const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets)
+{
+    for (const auto &stylesheet : std::as_const(m_stylesheets))
+        releaseFeedOf(stylesheet, this);
+    m_stylesheets = stylesheets;
+    for (const auto &stylesheet : std::as_const(m_stylesheets))
+        stylesheet->setFeed(this);
 }
 
 void VLFeed::setFeedAttributes(std::shared_ptr<VLFeedAttributes> feedAttributes)
 {
-    if (m_feedAttributes && m_feedAttributes->feed() == this)
-        m_feedAttributes->setFeed(nullptr);
+    releaseFeedOf(m_feedAttributes, this);
     m_feedAttributes = std::move(feedAttributes);
     if (m_feedAttributes)
         m_feedAttributes->setFeed(this);
 }
 
-QString VLFeed::filename() const
+void VLFeed::setFeedXMLFileManager(std::shared_ptr<VLFeedXMLFileManager> manager)
 {
-    return m_feedAttributes->filename();
+    m_feedXMLFileManager = std::move(manager);
 }
 
-void VLFeed::setFilename(const QString &filename)
+void VLFeed::makeFeedXMLFileManager()
 {
-    m_feedAttributes->setFilename(filename);
-}
-
-QString VLFeed::velmorAbsoluteFilename() const
-{
-    const std::shared_ptr<VLFolder> parent = parentFolder();
-    return parent ? parent->absoluteFilename() + u'/' + filename() : QString();
-}
-
-QString VLFeed::absoluteFilename() const
-{
-    const QString path = velmorAbsoluteFilename();
-    if (path.isEmpty() || !VLFileManager::isAliasAtURL(QUrl::fromLocalFile(path)))
-        return path;
-    VLError error;
-    const QUrl original = VLFileManager::originalURLForAliasAtURL(QUrl::fromLocalFile(path), &error);
-    if (original.isEmpty()) {
-        VLLog::log("Error getting original path of %@: %@", path, error);
-        return path;
-    }
-    return original.toLocalFile();
-}
-
-bool VLFeed::fileExists() const
-{
-    const QString path = absoluteFilename();
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
-
-bool VLFeed::loadData(VLError *error)
-{
-    const QString path = absoluteFilename();
-    VLError readError;
-    if (path.isEmpty()) {
-        readError = VLError::fromErrno(ENOENT, QStringLiteral("The feed \"%1\" has no file.").arg(m_title));
-    } else if (canReadFileAtPath(path, &readError)) {
-        return true;
-    }
-    VLLog::log("Error loading feed at path %@: %@", path, readError);
-    VLError::set(error, readError);
-    return false;
-}
-
-QUrl VLFeed::libraryFileURL() const
-{
-    if (!VLString::isUUIDString(libraryObjectIdentifier()))
-        return {};
-    return QUrl::fromLocalFile(VLLibraryManager::sharedManager().feedDataFolderPath() + u'/' +
-                               libraryObjectIdentifier() + u'.' + LibraryFolderExtension);
-}
-
-bool VLFeed::writeToURL(const QUrl &url, VLError *error)
-{
-    const QString folder = url.toLocalFile();
-    return VLFileManager::createDirectoryAtPath(folder, error) &&
-           m_feedAttributes->writeToURL(QUrl::fromLocalFile(folder + u'/' + FeedAttributesFilename), error);
-}
-
-bool VLFeed::readFromURL(const QUrl &url, VLError *error)
-{
-    setIsBeingUpdated(true);
-    const QUrl recordURL = QUrl::fromLocalFile(url.toLocalFile() + u'/' + FeedAttributesFilename);
-    // A record that cannot be read leaves the one the feed has; only a feed without any fails.
-    if (m_feedAttributes)
-        m_feedAttributes->readFromURL(recordURL, error);
-    else
-        setFeedAttributes(VLLibraryObject::initWithFileAtURL<VLFeedAttributes>(recordURL, error));
-    if (m_feedAttributes)
-        setDateLibraryFileLastChanged(QFileInfo(url.toLocalFile()).lastModified().toUTC());
-    setIsBeingUpdated(false);
-    return m_feedAttributes != nullptr;
+    setFeedXMLFileManager(VLFeedXMLFileManager::initWithFeed(this));
 }
 
 QVariantMap VLFeed::propertyListRepresentation() const
@@ -161,13 +209,15 @@ void VLFeed::setValuesFromPropertyListRepresentation(const QVariantMap &dictiona
 
 const VLPropertyKeyTable &VLFeed::propertyKeys() const
 {
+    // The node's channel values only stand in for the file until it is loaded: they are stored as they
+    // are, since reading the library must neither leave undo steps nor rewrite feed files.
     static const VLPropertyKeyTable table(
         &baseKeyTable(),
         {
             vlProperty(IdentifierKey, &VLFolderItem::identifier, &VLFolderItem::setIdentifier),
-            vlProperty("title", &VLFeed::title, &VLFeed::setTitle),
-            vlProperty("link", &VLFeed::link, &VLFeed::setLink),
-            vlProperty("descriptionText", &VLFeed::descriptionText, &VLFeed::setDescriptionText),
+            storedField(QStringLiteral("title"), &VLFeed::m_title),
+            storedField(QStringLiteral("link"), &VLFeed::m_link),
+            storedField(QStringLiteral("descriptionText"), &VLFeed::m_descriptionText),
             vlProperty("filename", &VLFeed::filename, &VLFeed::setFilename),
         });
     return table;

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -116,6 +118,17 @@ bool VLFileManager::removeTemporaryDirectoryForApplication()
         return false;
     }
     return true;
+}
+
+bool VLFileManager::moveItemAtPath(const QString &path, const QString &destination, VLError *error)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD,
+                    QFile::encodeName(destination).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    const int failure = errno;
+    const QString description = QStringLiteral("\"%1\" couldn't be moved to \"%2\".").arg(path, destination);
+    VLError::set(error, VLError::fromErrno(failure, description));
+    return false;
 }
 
 bool VLFileManager::isAliasAtURL(const QUrl &url)

@@ -14,6 +14,9 @@ public:
     static bool isDirectoryAtPath(const QString &path);
     // Makes the folder with any missing intermediate folders; true at once when it is already there.
     static bool createDirectoryAtPath(const QString &path, VLError *error);
+    // Renames the item, a symbolic link itself rather than its target; fails when something is at the
+    // destination or the destination lies on another file system (nothing is copied).
+    static bool moveItemAtPath(const QString &path, const QString &destination, VLError *error);
 
     // The application's private folder in the temporary directory, made when missing. Empty, with the
     // reason logged, when it cannot be made or what is there is not a folder of this user alone.

@@ -7,9 +7,15 @@
 const QString VLFolderItem::FolderItemTypeKey = QStringLiteral("folderItemType");
 const QString VLFolderItem::IdentifierKey = QStringLiteral("identifier");
 
+bool VLFolderItem::isValidFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(QChar(0));
+}
+
 void VLFolderItem::init()
 {
-    VLPropertyListKeeping::init();
+    VLLibraryObject::init();
     m_identifier = VLString::UUIDString();
 }
 
@@ -17,6 +23,11 @@ void VLFolderItem::setParentFolder(const std::shared_ptr<VLFolder> &folder)
 {
     m_parentFolder = folder;
     dataDidChange();
+}
+
+QIcon VLFolderItem::iconImage() const
+{
+    return {};
 }
 
 QString VLFolderItem::name() const

@@ -267,8 +267,12 @@ bool VLLibrary::readDictionary(const QVariantMap &dictionary, VLError *error)
                 &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>);
     readRecords(m_pingServices, dictionary.value(PingServicesKey),
                 &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>);
-    readRecords(m_templates, dictionary.value(TemplatesKey),
-                &VLLibraryObject::initWithPropertyListRepresentation<VLTemplate>);
+    {
+        // Only the data file's templates may point feeds at themselves ("inverse.feeds").
+        const VLTemplate::LibraryDataScope libraryData;
+        readRecords(m_templates, dictionary.value(TemplatesKey),
+                    &VLLibraryObject::initWithPropertyListRepresentation<VLTemplate>);
+    }
     appendCurrentDeviceIfMissing();
     readDevicesFolder();
     m_defaultTemplate =
@@ -438,14 +442,21 @@ void VLLibrary::merge(const QVariantMap &dictionary)
         &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>,
         [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
         [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
-    mergeRecords(
-        m_templates, dictionary.value(TemplatesKey),
-        &VLLibraryObject::initWithPropertyListRepresentation<VLTemplate>,
-        [this](const std::shared_ptr<VLTemplate> &itemTemplate) { m_templates.append(itemTemplate); },
-        [this](qsizetype index) { removeObjectFromTemplatesAtIndex(index); });
+    {
+        const VLTemplate::LibraryDataScope libraryData;
+        mergeRecords(
+            m_templates, dictionary.value(TemplatesKey),
+            &VLLibraryObject::initWithPropertyListRepresentation<VLTemplate>,
+            [this](const std::shared_ptr<VLTemplate> &itemTemplate) { m_templates.append(itemTemplate); },
+            [this](qsizetype index) { removeObjectFromTemplatesAtIndex(index); });
+    }
     // After the templates, so that a default template that is new in the file is found.
     m_defaultTemplate =
         templateWithLibraryObjectIdentifier(stringValue(dictionary.value(DefaultTemplateKey)));
 
     appendCurrentDeviceIfMissing();
+    // The open tree takes the change in: its folders and feeds are reused and moved, never rebuilt.
+    const QVariant rootFolder = dictionary.value(RootFolderKey);
+    if (rootFolder.typeId() == QMetaType::QVariantMap)
+        m_rootFolder->setValuesFromPropertyListRepresentation(rootFolder.toMap());
 }
