@@ -18,6 +18,14 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The benchmarks keep building and running: each once, at a tiny size.
+bench=$(build/bench/velmor_bench --benchmark_filter=Tiny 2>&1)
+echo "$bench"
+if grep -q "ERROR OCCURRED" <<<"$bench"; then
+  echo "A benchmark failed." >&2
+  exit 1
+fi
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON -DVELMOR_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -78,14 +78,18 @@ QVariantMap mapValue(const QVariant &value)
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 
-// Read afresh on every call: the resource is small, and a template made from it owns what it took.
-QVariantMap itemTemplatesResource()
+// Parsed once: every new template reads it. Qt's containers are copied on write, so a template made from
+// it still owns what it took.
+const QVariantMap &itemTemplatesResource()
 {
-    VLError error;
-    const QVariant resource = VLApplicationResources::propertyListResource(ResourceName, &error);
-    if (!resource.isValid())
-        VLLog::log("Cannot read the built-in item templates: %@", error);
-    return mapValue(resource);
+    static const QVariantMap resource = [] {
+        VLError error;
+        const QVariant value = VLApplicationResources::propertyListResource(ResourceName, &error);
+        if (!value.isValid())
+            VLLog::log("Cannot read the built-in item templates: %@", error);
+        return mapValue(value);
+    }();
+    return resource;
 }
 
 // Marks a template as being updated for a scope, so that its setters report nothing.

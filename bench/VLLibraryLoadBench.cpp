@@ -1,0 +1,224 @@
+// Loading the library at start-up: a package of feeds in a folder tree, each with its feed record and its
+// item records, loaded with its files in the page cache (warm: repeated loads in one process) and with
+// their pages dropped before each load (cold: as after a restart). At 100 and 200 feeds the time should
+// grow in step with the feeds. Each iteration loads the library and closes it; closing saves the data
+// file and is not timed.
+//
+// CI runs only the tiny case, once: velmor_bench --benchmark_filter=Tiny
+#include "VLLibraryPackageGenerator.h"
+
+#include "model/VLFolder.h"
+#include "model/VLLibrary.h"
+#include "model/VLLibraryManager.h"
+#include "platform/VLAlert.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <map>
+#include <utility>
+
+namespace {
+
+// The benchmark's own home: HOME and the XDG folders move into a temporary folder before the library code
+// first reads them, so no run touches the real user's settings or library. An alert would wait for an
+// answer that never comes; every alert gets NoAnswer, which never rebuilds a library.
+class IsolatedHome
+{
+public:
+    IsolatedHome()
+    {
+        const std::pair<const char *, const char *> folders[] = {
+            {"HOME", "home"},
+            {"XDG_CONFIG_HOME", "config"},
+            {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"},
+            {"XDG_STATE_HOME", "state"},
+        };
+        for (const auto &[variable, folder] : folders) {
+            const QString path = m_root.filePath(QString::fromLatin1(folder));
+            QDir().mkpath(path);
+            qputenv(variable, QFile::encodeName(path));
+        }
+        VLAlert::setPresenter([](const VLAlert &) { return VLAlert::NoAnswer; });
+    }
+
+    bool isValid() const { return m_root.isValid(); }
+    QString librariesFolder() const { return m_root.filePath(QStringLiteral("Libraries")); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+const IsolatedHome &isolatedHome()
+{
+    static const IsolatedHome home;
+    return home;
+}
+
+// The library folder of the size, written on first use and kept for the rest of the run; empty, with the
+// error, when it cannot be written.
+QString libraryFolder(int feedCount, int itemsPerFeed, VLError *error)
+{
+    static std::map<std::pair<int, int>, QString> written;
+    const auto found = written.find({feedCount, itemsPerFeed});
+    if (found != written.end())
+        return found->second;
+
+    const QString folder =
+        QDir(isolatedHome().librariesFolder())
+            .filePath(QStringLiteral("%1 feeds of %2 items").arg(feedCount).arg(itemsPerFeed));
+    if (!VLLibraryPackageGenerator(feedCount, itemsPerFeed).writeLibrary(folder, error))
+        return {};
+    written.emplace(std::make_pair(feedCount, itemsPerFeed), folder);
+    return folder;
+}
+
+// A memory file system keeps its pages whatever is advised: a cold load there is a warm one.
+bool isOnMemoryFileSystem(const QString &path)
+{
+    struct statfs info = {};
+    return ::statfs(QFile::encodeName(path).constData(), &info) == 0 &&
+           (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
+
+// Drops the cached pages of every file below the folder, without root and without touching any other
+// file. Dirty pages cannot be dropped, so what closing wrote is written back first. Directories and inodes
+// stay cached: only a root-wide cache drop would empty those.
+void dropCachedPages(const QString &folder)
+{
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const int descriptor =
+            ::open(QFile::encodeName(entries.next()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            continue;
+        ::sync_file_range(descriptor, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(descriptor);
+    }
+}
+
+bool closeLibrary(VLError *error)
+{
+    const bool closed = VLLibraryManager::sharedManager().closeLibrary(error);
+    // What file watchers posted meanwhile runs now, as the event loop would run it between launches.
+    QCoreApplication::processEvents();
+    return closed;
+}
+
+// A first, untimed load: it settles what loading writes, and shows that the whole library comes in, so
+// that the timed loads are not those of a library that silently lost its feeds.
+QString firstLoadProblem(const QUrl &url, int feedCount)
+{
+    VLLibraryManager &manager = VLLibraryManager::sharedManager();
+    VLError error;
+    if (!manager.loadLibrary(url, &error))
+        return QStringLiteral("loadLibrary failed: ") + error.toString();
+    const qsizetype loadedFeeds = manager.library()->rootFolder()->allFeeds().size();
+    const qsizetype scheduledJobs = manager.library()->scheduledJobs().size();
+    if (!closeLibrary(&error))
+        return QStringLiteral("closeLibrary failed: ") + error.toString();
+    if (loadedFeeds != feedCount || scheduledJobs == 0)
+        return QStringLiteral("loaded %1 of %2 feeds and %3 scheduled jobs")
+            .arg(loadedFeeds)
+            .arg(feedCount)
+            .arg(scheduledJobs);
+    return {};
+}
+
+enum class PageCache { Warm, Cold };
+
+void loadLibraryRepeatedly(benchmark::State &state, PageCache cache)
+{
+    const int feedCount = int(state.range(0));
+    const int itemsPerFeed = int(state.range(1));
+    if (!isolatedHome().isValid()) {
+        state.SkipWithError("Couldn't make the temporary home folder.");
+        return;
+    }
+    VLError error;
+    const QString folder = libraryFolder(feedCount, itemsPerFeed, &error);
+    if (folder.isEmpty()) {
+        state.SkipWithError(("Couldn't write the library: " + error.toString()).toUtf8().constData());
+        return;
+    }
+    // Still run there, so that the case keeps working, but never pass for a cold load.
+    if (cache == PageCache::Cold && isOnMemoryFileSystem(folder))
+        state.SetLabel("not cold: TMPDIR is on a memory file system, whose pages cannot be dropped");
+    VLLibraryPackageGenerator::selectLibrary(folder);
+    VLLibraryManager &manager = VLLibraryManager::sharedManager();
+    const QUrl url = QUrl::fromLocalFile(manager.libraryFilePath());
+    if (const QString problem = firstLoadProblem(url, feedCount); !problem.isEmpty()) {
+        state.SkipWithError(problem.toUtf8().constData());
+        return;
+    }
+
+    for (auto _ : state) {
+        if (cache == PageCache::Cold) {
+            state.PauseTiming();
+            dropCachedPages(folder);
+            state.ResumeTiming();
+        }
+        const bool loaded = manager.loadLibrary(url, &error);
+        state.PauseTiming();
+        if (!loaded || !closeLibrary(&error)) {
+            const QString failed =
+                loaded ? QStringLiteral("closeLibrary failed: ") : QStringLiteral("loadLibrary failed: ");
+            state.SkipWithError((failed + error.toString()).toUtf8().constData());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    // Time per feed: equal at both sizes when loading grows linearly.
+    state.counters["per_feed"] = benchmark::Counter(feedCount, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+}
+
+void BM_LoadLibraryCold(benchmark::State &state)
+{
+    loadLibraryRepeatedly(state, PageCache::Cold);
+}
+
+void BM_LoadLibraryWarm(benchmark::State &state)
+{
+    loadLibraryRepeatedly(state, PageCache::Warm);
+}
+
+BENCHMARK(BM_LoadLibraryCold)
+    ->ArgNames({"feeds", "items"})
+    ->Args({100, 200})
+    ->Args({200, 200})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLibraryWarm)
+    ->ArgNames({"feeds", "items"})
+    ->Args({100, 200})
+    ->Args({200, 200})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Once each, to show in CI that generating and loading a library still works.
+BENCHMARK(BM_LoadLibraryCold)
+    ->Name("BM_LoadLibraryColdTiny")
+    ->ArgNames({"feeds", "items"})
+    ->Args({2, 5})
+    ->Iterations(1);
+BENCHMARK(BM_LoadLibraryWarm)
+    ->Name("BM_LoadLibraryWarmTiny")
+    ->ArgNames({"feeds", "items"})
+    ->Args({2, 5})
+    ->Iterations(1);
+
+} // namespace
