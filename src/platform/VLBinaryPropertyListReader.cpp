@@ -29,14 +29,14 @@ bool isIntegerSize(quint64 size)
 
 } // namespace
 
-VLBinaryPropertyListReader::VLBinaryPropertyListReader(const QByteArray &data)
-    : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(data.size())
+VLBinaryPropertyListReader::VLBinaryPropertyListReader(const QByteArray &data, bool allowUIDs)
+    : m_bytes(reinterpret_cast<const uchar *>(data.constData())), m_size(data.size()), m_allowUIDs(allowUIDs)
 {
 }
 
-QVariant VLBinaryPropertyListReader::read(const QByteArray &data, VLError *error)
+QVariant VLBinaryPropertyListReader::read(const QByteArray &data, VLError *error, bool allowUIDs)
 {
-    VLBinaryPropertyListReader reader(data);
+    VLBinaryPropertyListReader reader(data, allowUIDs);
     if (!reader.readTrailer()) {
         VLError::set(error, reader.m_error);
         return {};
@@ -316,6 +316,11 @@ bool VLBinaryPropertyListReader::readScalar(qsizetype offset, QVariant *value)
         return readASCIIString(offset, value);
     case 0x6:
         return readUTF16String(offset, value);
+    case 0x8:
+        // The nibble holds the byte count less one; eight bytes is the most a UID can use.
+        if (m_allowUIDs && size < 8)
+            return readUID(offset, size + 1, value);
+        break;
     default:
         break;
     }
@@ -383,6 +388,15 @@ bool VLBinaryPropertyListReader::readDate(qsizetype offset, QVariant *value)
         return fail(VLPropertyList::ReadCorruptError,
                     QStringLiteral("The date at byte %1 is out of range.").arg(offset));
     *value = date;
+    return true;
+}
+
+bool VLBinaryPropertyListReader::readUID(qsizetype offset, int size, QVariant *value)
+{
+    if (m_objectsEnd - offset - 1 < size)
+        return fail(VLPropertyList::ReadCorruptError,
+                    QStringLiteral("The UID at byte %1 is truncated.").arg(offset));
+    *value = QVariant::fromValue(VLPropertyListUID{readBigEndian(m_bytes + offset + 1, size)});
     return true;
 }
 

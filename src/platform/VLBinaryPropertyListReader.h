@@ -15,8 +15,8 @@
 class VLBinaryPropertyListReader
 {
 public:
-    // The root value, or an invalid QVariant with the error.
-    static QVariant read(const QByteArray &data, VLError *error);
+    // The root value, or an invalid QVariant with the error. UIDs (VLPropertyListUID) only when allowed.
+    static QVariant read(const QByteArray &data, VLError *error, bool allowUIDs);
 
 private:
     struct Decoded
@@ -40,7 +40,7 @@ private:
     // An object's slot: one of these, or FirstKept + its position in m_kept.
     enum Slot : quint32 { Unvisited, InProgress, FirstKept };
 
-    explicit VLBinaryPropertyListReader(const QByteArray &data);
+    VLBinaryPropertyListReader(const QByteArray &data, bool allowUIDs);
 
     QVariant readRoot();
     bool readTrailer();
@@ -55,12 +55,14 @@ private:
     bool readInteger(qsizetype offset, int size, QVariant *value);
     bool readReal(qsizetype offset, int size, QVariant *value);
     bool readDate(qsizetype offset, QVariant *value);
+    bool readUID(qsizetype offset, int size, QVariant *value);
     bool readASCIIString(qsizetype offset, QVariant *value);
     bool readUTF16String(qsizetype offset, QVariant *value);
     bool fail(VLPropertyList::ErrorCode code, const QString &reason);
 
     const uchar *m_bytes;
     qsizetype m_size;
+    bool m_allowUIDs;
     int m_offsetSize = 0;
     int m_referenceSize = 0;
     quint64 m_objectCount = 0;

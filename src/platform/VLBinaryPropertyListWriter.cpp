@@ -181,6 +181,10 @@ bool VLBinaryPropertyListWriter::add(const QVariant &value, int depth, quint64 *
     default:
         break;
     }
+    if (value.metaType() == QMetaType::fromType<VLPropertyListUID>()) {
+        *index = addObject({Kind::UID, static_cast<const VLPropertyListUID *>(value.constData())->value});
+        return true;
+    }
     if (VLPropertyList::isNull(value))
         return refuse(VLPropertyList::WriteInvalidValueError,
                       QStringLiteral("The value at “%1” is null, which a property list cannot hold."));
@@ -325,6 +329,12 @@ void VLBinaryPropertyListWriter::appendObject(Output &out, const Object &object)
         out.append(char(0x33));
         out.appendBigEndian(object.bits, 8);
         break;
+    case Kind::UID: {
+        const int size = byteCountFor(object.bits);
+        out.append(char(0x80 | (size - 1)));
+        out.appendBigEndian(object.bits, size);
+        break;
+    }
     case Kind::Data: {
         const auto &data = *static_cast<const QByteArray *>(object.payload);
         out.appendMarker(0x4, quint64(data.size()));

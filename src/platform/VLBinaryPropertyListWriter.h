@@ -29,13 +29,14 @@ private:
         Data,
         String,
         Array,
-        Dictionary
+        Dictionary,
+        UID
     };
     struct Object
     {
         Kind kind;
-        quint64 bits = 0;              // the boolean, the integer, the real's or date's IEEE bits, or
-                                       // for a string whether it is ASCII
+        quint64 bits = 0;              // the boolean, the integer or UID, the real's or date's IEEE bits,
+                                       // or for a string whether it is ASCII
         const void *payload = nullptr; // the QString or QByteArray, owned by the value being written
         size_t firstReference = 0;     // containers: position in m_references
         qsizetype count = 0;           // containers: elements

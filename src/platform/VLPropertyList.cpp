@@ -111,7 +111,7 @@ bool VLPropertyList::isNull(const QVariant &value)
     return !value.isValid() || value.typeId() == QMetaType::Nullptr;
 }
 
-QVariant VLPropertyList::propertyListFromData(const QByteArray &data, VLError *error)
+QVariant VLPropertyList::propertyListFromData(const QByteArray &data, VLError *error, ReadOption option)
 {
     if (data.size() > MaximumFileSize) {
         VLError::set(error,
@@ -123,7 +123,7 @@ QVariant VLPropertyList::propertyListFromData(const QByteArray &data, VLError *e
         return {};
     }
     if (data.startsWith("bplist00"))
-        return VLBinaryPropertyListReader::read(data, error);
+        return VLBinaryPropertyListReader::read(data, error, option == ReadOption::AllowUIDs);
     if (data.startsWith("bplist")) {
         VLError::set(error,
                      errorWithReason(ReadCorruptError,
@@ -139,7 +139,7 @@ QVariant VLPropertyList::propertyListFromData(const QByteArray &data, VLError *e
     return VLXMLPropertyListReader::read(data, error);
 }
 
-QVariant VLPropertyList::propertyListFromFile(const QString &path, VLError *error)
+QVariant VLPropertyList::propertyListFromFile(const QString &path, VLError *error, ReadOption option)
 {
     const QString readFailure = QStringLiteral("Couldn't read the property list “%1”.").arg(path);
     // Non-blocking, so a named pipe put in the file's place cannot stall the reader.
@@ -168,7 +168,7 @@ QVariant VLPropertyList::propertyListFromFile(const QString &path, VLError *erro
         VLError::set(error, VLError::fromErrno(errno, readFailure));
         return {};
     }
-    return propertyListFromData(data, error);
+    return propertyListFromData(data, error, option);
 }
 
 QByteArray VLPropertyList::binaryData(const QVariant &root, VLError *error)

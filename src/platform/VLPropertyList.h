@@ -6,6 +6,14 @@
 #include <QString>
 #include <QVariant>
 
+// A reference from one object of a keyed archive to another (its position in "$objects"). Only the binary
+// form holds it, and only readers that ask for it get it: to everyone else it stays a malformed value.
+struct VLPropertyListUID
+{
+    quint64 value = 0;
+    bool operator==(const VLPropertyListUID &other) const = default;
+};
+
 // Property lists in the published binary ("bplist00") and XML forms.
 //
 // Values are QVariants of these types: QString, qint64 (signed 64-bit integers), double, bool (kept apart
@@ -14,6 +22,7 @@
 // produce, reads as quint64 and is written back as it came. Property lists have no null: null() exists only
 // in memory, and writing it fails. Reading refuses oversized files, nesting deeper than MaximumDepth,
 // objects that contain themselves, structures that point outside the file and XML that declares entities.
+// VLPropertyListUID values are written as they come and read only with ReadOption::AllowUIDs.
 //
 // Both forms are parsed and the binary form written here rather than through libplist 2.2, which moves
 // fractional dates before 2001 by up to a second, clamps dates outside 1933-2069 and accepts malformed XML
@@ -37,10 +46,14 @@ public:
     static QVariant null();
     static bool isNull(const QVariant &value);
 
+    enum class ReadOption { Standard, AllowUIDs };
+
     // Parses binary or XML property-list bytes; an invalid QVariant with the error on failure.
-    static QVariant propertyListFromData(const QByteArray &data, VLError *error);
+    static QVariant propertyListFromData(const QByteArray &data, VLError *error,
+                                         ReadOption option = ReadOption::Standard);
     // Reads and parses a whole file; the error says whether reading (POSIX domain) or parsing failed.
-    static QVariant propertyListFromFile(const QString &path, VLError *error);
+    static QVariant propertyListFromFile(const QString &path, VLError *error,
+                                         ReadOption option = ReadOption::Standard);
 
     // Serialises as a binary property list; an empty array with the error when a value cannot be stored
     // or the result would be larger than MaximumFileSize (a file this class would refuse to read).
