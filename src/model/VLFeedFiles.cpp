@@ -189,6 +189,8 @@ bool VLFeed::readFromURL(const QUrl &url, VLError *error)
     if (modified.isValid())
         setDateLibraryFileLastChanged(modified.toUTC());
     setIsBeingUpdated(false);
-    makeFeedXMLFileManager();
+    // The manager follows the feed's file name itself: one made when the feed was placed still serves.
+    if (!m_feedXMLFileManager)
+        makeFeedXMLFileManager();
     return true;
 }
