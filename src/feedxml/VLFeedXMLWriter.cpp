@@ -19,7 +19,7 @@
 namespace {
 
 const QString AtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
-const QString RSSSpecificationAddress = QStringLiteral("https://www.rssboard.org/rss-specification");
+const QString RSSFormatDocsAddress = QStringLiteral("https://www.rssboard.org/rss-specification");
 const QString SuppressGeneratorTagKey = QStringLiteral("SuppressGeneratorTag");
 const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
 
@@ -69,7 +69,7 @@ void writeChannel(VLFeed &feed, VLXMLElement &channel, const QUrl &uploadURL)
     if (!VLUserDefaults::standardUserDefaults().boolForKey(SuppressGeneratorTagKey))
         channel.addElementWithName(QStringLiteral("generator"), VLApplicationInfo::versionString() + u' ' +
                                                                     QStringLiteral(VELMOR_WEB_ADDRESS));
-    channel.addElementWithName(QStringLiteral("docs"), RSSSpecificationAddress);
+    channel.addElementWithName(QStringLiteral("docs"), RSSFormatDocsAddress);
     if (feed.language())
         channel.addElementWithName(QStringLiteral("language"), feed.language()->code());
     addTextElement(channel, QStringLiteral("copyright"), feed.copyright());
