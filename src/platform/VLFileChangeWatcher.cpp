@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,9 +21,48 @@ namespace {
 // Changes of an entry: a write finished, a file moved or renamed onto it (an atomic replace), made anew, or
 // its attributes set (a touched modification time).
 constexpr uint32_t ChangeEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_ATTRIB;
+// The entry went away: deleted, or renamed to another name or folder.
+constexpr uint32_t RemovalEvents = IN_DELETE | IN_MOVED_FROM;
 // The watched folder itself went away or moved; its watch no longer tells about the path.
 constexpr uint32_t WatchEndEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
-constexpr uint32_t WatchMask = ChangeEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr uint32_t WatchMask =
+    ChangeEvents | RemovalEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+// The prefix every path below the folder starts with.
+std::string prefixBelow(const std::string &folder)
+{
+    return folder == "/" ? folder : folder + '/';
+}
+
+bool startsWith(const std::string &path, const std::string &prefix)
+{
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The names of the entries directly inside the folder, or of its folders only; links to folders do not count
+// as folders.
+std::vector<std::string> entryNames(const std::string &folder, bool foldersOnly)
+{
+    std::vector<std::string> names;
+    DIR *directory = ::opendir(folder.c_str());
+    if (!directory)
+        return names;
+    while (const dirent *entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (foldersOnly && entry->d_type == DT_UNKNOWN) {
+            struct stat status;
+            isFolder =
+                ::lstat(VLFilePath::child(folder, name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder || !foldersOnly)
+            names.push_back(name);
+    }
+    ::closedir(directory);
+    return names;
+}
 
 void logSystemError(const char *what, int errnum, const std::string &path = {})
 {
@@ -97,18 +138,68 @@ void VLFileChangeWatcher::releaseFolder(const std::string &folder)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_folders.find(folder);
-    if (it == m_folders.end() || --it->second.references > 0)
+    if (it == m_folders.end() || --it->second.references > 0 || it->second.inTree)
         return;
-    const int watch = it->second.watch;
-    m_folders.erase(it);
-    if (watch < 0)
+    dropFolder(it);
+}
+
+void VLFileChangeWatcher::retainTree(const std::string &folder)
+{
+    std::lock_guard lock(m_mutex);
+    if (++m_treeReferences[folder] > 1)
         return;
-    auto &aliases = m_foldersByWatch[watch];
-    aliases.erase(std::find(aliases.begin(), aliases.end(), folder));
-    if (aliases.empty()) {
-        m_foldersByWatch.erase(watch);
-        ::inotify_rm_watch(m_inotifyFd, watch);
+    Folder &info = m_folders[folder];
+    info.inTree = true;
+    if (info.watch < 0)
+        startWatching(folder, info, true);
+    // Nothing is reported: what is there now is no change.
+    if (info.watch >= 0)
+        watchFoldersBelow(folder, false);
+}
+
+void VLFileChangeWatcher::releaseTree(const std::string &folder)
+{
+    std::lock_guard lock(m_mutex);
+    const auto tree = m_treeReferences.find(folder);
+    if (tree == m_treeReferences.end() || --tree->second > 0)
+        return;
+    m_treeReferences.erase(tree);
+    const auto leaveTree = [this](FolderMap::iterator it) {
+        // Another tree may hold the folder still.
+        if (isInTree(it->first))
+            return std::next(it);
+        it->second.inTree = false;
+        return it->second.references > 0 ? std::next(it) : dropFolder(it);
+    };
+    if (const auto it = m_folders.find(folder); it != m_folders.end())
+        leaveTree(it);
+    const std::string prefix = prefixBelow(folder);
+    for (auto it = m_folders.lower_bound(prefix); it != m_folders.end() && startsWith(it->first, prefix);)
+        it = leaveTree(it);
+}
+
+bool VLFileChangeWatcher::isInTree(const std::string &folder) const
+{
+    for (std::string path = folder;; path = VLFilePath::parentFolder(path)) {
+        if (m_treeReferences.count(path))
+            return true;
+        if (path == "/")
+            return false;
     }
+}
+
+VLFileChangeWatcher::FolderMap::iterator VLFileChangeWatcher::dropFolder(FolderMap::iterator it)
+{
+    const int watch = it->second.watch;
+    if (watch >= 0) {
+        auto &aliases = m_foldersByWatch[watch];
+        aliases.erase(std::find(aliases.begin(), aliases.end(), it->first));
+        if (aliases.empty()) {
+            m_foldersByWatch.erase(watch);
+            ::inotify_rm_watch(m_inotifyFd, watch);
+        }
+    }
+    return m_folders.erase(it);
 }
 
 void VLFileChangeWatcher::watchFolderIfItAppeared(const std::string &folder)
@@ -149,26 +240,65 @@ bool VLFileChangeWatcher::watchAppearedFolder(const std::string &folder)
     const auto it = m_folders.find(folder);
     if (it == m_folders.end() || it->second.watch >= 0 || !startWatching(folder, it->second, false))
         return false;
-    addChange(folder, {});
+    addEntriesOf(folder, IN_CREATE);
     // Folders below it may have been made before this watch could see them.
+    if (it->second.inTree || isInTree(folder)) {
+        it->second.inTree = true;
+        watchFoldersBelow(folder, true);
+    }
     std::vector<std::string> below;
-    for (const auto &[path, info] : m_folders) {
-        if (info.watch < 0 && VLFilePath::isBelow(path, folder))
-            below.push_back(path);
+    const std::string prefix = prefixBelow(folder);
+    for (auto next = m_folders.lower_bound(prefix);
+         next != m_folders.end() && startsWith(next->first, prefix); ++next) {
+        if (next->second.watch < 0)
+            below.push_back(next->first);
     }
     for (const std::string &path : below)
         watchAppearedFolder(path);
     return true;
 }
 
-void VLFileChangeWatcher::addChange(const std::string &folder, const std::string &name)
+void VLFileChangeWatcher::watchFoldersBelow(const std::string &folder, bool reportContent)
 {
-    const auto now = std::chrono::steady_clock::now();
-    // The NUL byte cannot occur in a path, so folder-wide changes never meet an entry's.
+    for (const std::string &name : entryNames(folder, true)) {
+        const std::string path = VLFilePath::child(folder, name);
+        const auto [it, inserted] = m_folders.try_emplace(path);
+        it->second.inTree = true;
+        if (it->second.watch < 0) {
+            if (!startWatching(path, it->second, false)) {
+                // Gone again already; made anew, it is seen like any new folder of the tree.
+                if (it->second.references == 0)
+                    m_folders.erase(it);
+                continue;
+            }
+            if (reportContent)
+                addEntriesOf(path, IN_CREATE);
+        }
+        watchFoldersBelow(path, reportContent);
+    }
+}
+
+void VLFileChangeWatcher::addEntriesOf(const std::string &folder, uint32_t mask)
+{
+    // Each entry under its own name, so that the events a new watch sees for it join the same burst.
+    for (const std::string &name : entryNames(folder, false))
+        addChange(folder, name, mask);
+}
+
+void VLFileChangeWatcher::addChange(const std::string &folder, const std::string &name, uint32_t mask)
+{
+    const auto now = Clock::now();
+    Change made;
+    made.folder = folder;
+    made.name = name;
     auto [it, inserted] =
-        m_pendingChanges.try_emplace(folder + '\0' + name, PendingChange{{folder, name}, now, now});
-    if (!inserted)
-        it->second.last = now;
+        m_pendingChanges.try_emplace(VLFilePath::child(folder, name), PendingChange{std::move(made), now});
+    Change &change = it->second.change;
+    if (inserted)
+        change.madeFirst = mask & IN_CREATE;
+    change.changed |= (mask & ChangeEvents) != 0;
+    change.removed |= (mask & RemovalEvents) != 0;
+    change.lastEvent = now;
 }
 
 void VLFileChangeWatcher::run()
@@ -192,8 +322,18 @@ void VLFileChangeWatcher::run()
     }
 }
 
+void VLFileChangeWatcher::readQueuedEvents()
+{
+    if (m_inotifyFd < 0)
+        return;
+    readEvents();
+    // Changes taken in here have no delivery time on the watcher's thread yet.
+    wake();
+}
+
 void VLFileChangeWatcher::readEvents()
 {
+    std::lock_guard readLock(m_readMutex);
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t length = ::read(m_inotifyFd, buffer, sizeof buffer);
@@ -214,7 +354,7 @@ void VLFileChangeWatcher::handleEvent(int watch, uint32_t mask, const char *name
         // Events were dropped: anything in any watched folder may have changed.
         for (const auto &[_, folders] : m_foldersByWatch) {
             for (const std::string &folder : folders)
-                addChange(folder, {});
+                addEntriesOf(folder, IN_ATTRIB);
         }
         return;
     }
@@ -225,13 +365,18 @@ void VLFileChangeWatcher::handleEvent(int watch, uint32_t mask, const char *name
         watchEnded(watch);
         return;
     }
-    if (!(mask & ChangeEvents) || !name)
+    if (!(mask & (ChangeEvents | RemovalEvents)) || !name)
         return;
     const std::vector<std::string> folders = it->second;
     for (const std::string &folder : folders) {
-        addChange(folder, name);
-        if ((mask & IN_ISDIR) && (mask & (IN_CREATE | IN_MOVED_TO)))
-            watchAppearedFolder(VLFilePath::child(folder, name));
+        addChange(folder, name, mask);
+        if ((mask & IN_ISDIR) && (mask & (IN_CREATE | IN_MOVED_TO))) {
+            const std::string child = VLFilePath::child(folder, name);
+            // A folder made inside a tree belongs to it.
+            if (!m_folders.count(child) && isInTree(child))
+                m_folders[child].inTree = true;
+            watchAppearedFolder(child);
+        }
     }
 }
 
@@ -242,9 +387,15 @@ void VLFileChangeWatcher::watchEnded(int watch)
     // A moved folder keeps its watch, which would then report another path's entries.
     ::inotify_rm_watch(m_inotifyFd, watch);
     for (const std::string &folder : folders) {
-        m_folders[folder].watch = -1;
+        const auto it = m_folders.find(folder);
+        if (it == m_folders.end())
+            continue;
+        it->second.watch = -1;
         // Something new may already stand at the path.
         watchAppearedFolder(folder);
+        // A folder that only its tree wanted is forgotten; made anew inside the tree, it is added again.
+        if (it->second.watch < 0 && it->second.references == 0 && !m_treeReferences.count(folder))
+            m_folders.erase(it);
     }
 }
 
@@ -255,7 +406,7 @@ int VLFileChangeWatcher::millisecondsUntilNextDelivery() const
         return -1;
     auto next = std::chrono::steady_clock::time_point::max();
     for (const auto &[_, pending] : m_pendingChanges)
-        next = std::min({next, pending.last + m_quietPeriod, pending.first + m_maximumDelay});
+        next = std::min({next, pending.change.lastEvent + m_quietPeriod, pending.first + m_maximumDelay});
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
     return int(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
 }
@@ -267,7 +418,8 @@ void VLFileChangeWatcher::deliverSettledChanges()
         std::lock_guard lock(m_mutex);
         const auto now = std::chrono::steady_clock::now();
         for (auto it = m_pendingChanges.begin(); it != m_pendingChanges.end();) {
-            if (now >= it->second.last + m_quietPeriod || now >= it->second.first + m_maximumDelay) {
+            if (now >= it->second.change.lastEvent + m_quietPeriod ||
+                now >= it->second.first + m_maximumDelay) {
                 settled.push_back(std::move(it->second.change));
                 it = m_pendingChanges.erase(it);
             } else {

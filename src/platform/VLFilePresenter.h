@@ -1,6 +1,10 @@
 #pragma once
 
+#include "VLError.h"
+
 #include <QUrl>
+
+#include <functional>
 
 class VLOperationQueue;
 
@@ -19,7 +23,25 @@ public:
     // no callbacks.
     virtual VLOperationQueue *presentedItemOperationQueue() = 0;
 
+    // Whether the presented item is a folder whose entries, at any depth, the presenter wants to hear about
+    // through the sub-item callbacks below. Asked when the presenter is added.
+    virtual bool presentsSubitems() const { return false; }
+
     // Another process changed the item's content, replaced it, made it anew or touched its modification
     // date; one call per burst of changes, after the burst.
     virtual void presentedItemDidChange() {}
+    // For a presented folder: an entry inside it (at any depth) was changed or appeared through another
+    // process. One call per entry and burst, on the presenter's queue; "appeared" when the burst began with
+    // the entry's making (an entry renamed onto a name counts as changed, since it may have replaced one).
+    virtual void presentedSubitemDidChangeAtURL(const QUrl &url) { Q_UNUSED(url); }
+    virtual void presentedSubitemDidAppearAtURL(const QUrl &url) { Q_UNUSED(url); }
+    // For a presented folder: another process deleted an entry inside it (or renamed it away). The presenter
+    // calls the completion with a null error once it has let go of the entry.
+    virtual void
+    accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
+                                             const std::function<void(const VLError &)> &completion)
+    {
+        Q_UNUSED(url);
+        completion(VLError());
+    }
 };

@@ -2,6 +2,8 @@
 
 #include "VLFileChangeWatcher.h"
 
+#include <QUrl>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,13 @@ class VLFilePresenter;
 // the path settles, every live presenter of it gets presentedItemDidChange on its own queue, except one whose
 // own coordinated write left the file as it is now (its write is not reported back to it) and one whose
 // coordinated write of it is still under way.
+//
+// A presenter that presents sub-items has its folder watched with every folder below it. When a change of an
+// entry somewhere below settles, the presenter gets presentedSubitemDidAppearAtURL or
+// presentedSubitemDidChangeAtURL while the entry exists, and accommodatePresentedSubitemDeletionAtURL once
+// it is gone, each on its own queue; again except for entries its own coordinated writes (and deletions) of
+// its folder or of something inside it changed, while they run and once they are done, until someone else
+// changes the entry anew.
 class VLFilePresenterRegistry
 {
 public:
@@ -46,9 +55,13 @@ public:
         VLFilePresenter *m_presenter;
         std::string m_path;
         bool m_writesOwnItem = false;
+        bool m_writesSubitems = false;
+        // The entries at or below this path are the write's.
+        std::string m_subitemScope;
     };
 
 private:
+    using Clock = VLFileChangeWatcher::Clock;
     // What a file is at one moment; a different one after any rewrite, replacement or touch.
     struct FileIdentity
     {
@@ -61,28 +74,53 @@ private:
         static FileIdentity ofPath(const std::string &path);
         bool operator==(const FileIdentity &other) const = default;
     };
+    // A coordinated write of the presenter's folder, or of something inside it: the entries at or below the
+    // path that the watcher took in by the time the write ended are the write's.
+    struct SubitemWrite
+    {
+        std::string path;
+        Clock::time_point ended;
+    };
     struct Entry
     {
         std::weak_ptr<VLFilePresenter> presenter;
         std::string path;
+        bool presentsSubitems = false;
         int ownWritesUnderWay = 0;
         // What the presenter's last coordinated write left; cleared once the file is seen otherwise.
         std::optional<FileIdentity> ownWrite;
+        std::vector<std::string> subitemWritesUnderWay;
+        std::vector<SubitemWrite> subitemWrites;
+
+        bool isOwnSubitemChange(const std::string &path, Clock::time_point lastEvent) const;
     };
     // Keyed by presenter, so that one presenter is told once however many of the settled changes concern it.
     using PresenterList = std::unordered_map<const VLFilePresenter *, std::weak_ptr<VLFilePresenter>>;
+    enum class SubitemEvent { Appeared, Changed, Deleted };
+    struct SubitemCallback
+    {
+        std::weak_ptr<VLFilePresenter> presenter;
+        QUrl url;
+        SubitemEvent event;
+    };
 
     VLFilePresenterRegistry();
 
     void itemsDidChange(const std::vector<VLFileChangeWatcher::Change> &changes);
-    void collectPresentersToTell(const std::string &path, bool onlyIfItExists, PresenterList &presenters);
+    void collectPresentersToTell(const std::string &path, PresenterList &presenters);
+    void collectSubitemCallbacks(const std::string &path, const VLFileChangeWatcher::Change &change,
+                                 std::vector<SubitemCallback> &callbacks);
     static void tell(const PresenterList &presenters);
+    static void tell(const std::vector<SubitemCallback> &callbacks);
     void file(const VLFilePresenter *presenter, Entry &entry, const std::string &path);
     void unfile(const VLFilePresenter *presenter, Entry &entry);
     void forget(const VLFilePresenter *presenter);
+    void recordSubitemWrite(Entry &entry, const std::string &path);
 
     mutable std::mutex m_mutex;
     std::unordered_map<const VLFilePresenter *, Entry> m_entries;
     std::unordered_map<std::string, std::vector<const VLFilePresenter *>> m_presentersByPath;
+    // The presenters of sub-items, by the path of their folder.
+    std::unordered_map<std::string, std::vector<const VLFilePresenter *>> m_subitemPresentersByPath;
     VLFileChangeWatcher m_watcher;
 };

@@ -102,9 +102,22 @@ bool VLKeyedUnarchiver::containsValueForKey(const QString &key) const
     return m_current->contains(VLKeyedArchiveKeys::escapedKey(key));
 }
 
+QVariant VLKeyedUnarchiver::scalarForKey(const QString &key)
+{
+    // Numbers encoded as objects are stored once in "$objects" and referenced; other writers use that form
+    // for values this side writes inline, so both read alike. A reference to nothing reads as absent.
+    const QVariant value = valueForKey(key);
+    if (value.metaType() != QMetaType::fromType<VLPropertyListUID>())
+        return value;
+    QVariant resolved;
+    if (!decodeReference(value, {}, &resolved) || VLPropertyList::isNull(resolved))
+        return {};
+    return resolved;
+}
+
 qint64 VLKeyedUnarchiver::decodeInt64ForKey(const QString &key)
 {
-    const QVariant value = valueForKey(key);
+    const QVariant value = scalarForKey(key);
     if (hasFailed() || !value.isValid())
         return 0;
     if (value.typeId() != QMetaType::LongLong)
@@ -115,7 +128,7 @@ qint64 VLKeyedUnarchiver::decodeInt64ForKey(const QString &key)
 
 bool VLKeyedUnarchiver::decodeBoolForKey(const QString &key)
 {
-    const QVariant value = valueForKey(key);
+    const QVariant value = scalarForKey(key);
     if (hasFailed() || !value.isValid())
         return false;
     if (value.typeId() != QMetaType::Bool)
@@ -126,7 +139,7 @@ bool VLKeyedUnarchiver::decodeBoolForKey(const QString &key)
 
 double VLKeyedUnarchiver::decodeDoubleForKey(const QString &key)
 {
-    const QVariant value = valueForKey(key);
+    const QVariant value = scalarForKey(key);
     if (hasFailed() || !value.isValid())
         return 0.0;
     // Integral values may have been stored as integers.

@@ -42,7 +42,7 @@ public:
     VLCodingPointer decodeObjectForKey(const QString &key, const QSet<QString> &classes);
     template <typename T>
     std::shared_ptr<T> decodeObjectOfClassForKey(const QString &key, const QSet<QString> &classes);
-    // 0, false and 0.0 when the key is absent.
+    // 0, false and 0.0 when the key is absent. The value may be stored inline or as a referenced number.
     qint64 decodeInt64ForKey(const QString &key);
     bool decodeBoolForKey(const QString &key);
     double decodeDoubleForKey(const QString &key);
@@ -65,6 +65,7 @@ private:
 
     bool readArchive(const QByteArray &data);
     QVariant valueForKey(const QString &key) const;
+    QVariant scalarForKey(const QString &key);
     QVariant decodeReferenceForKey(const QString &key, const QSet<QString> &classes, QMetaType type,
                                    const char *typeDescription);
     bool decodeReference(const QVariant &reference, const QSet<QString> &classes, QVariant *value);

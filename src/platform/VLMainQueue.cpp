@@ -13,7 +13,9 @@ bool isMainThread()
 
 void post(std::function<void()> block)
 {
-    Q_ASSERT(QCoreApplication::instance());
+    // Once the application is gone (the process is ending), there is no main queue left to run the block.
+    if (!QCoreApplication::instance())
+        return;
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(block), Qt::QueuedConnection);
 }
 

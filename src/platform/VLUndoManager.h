@@ -83,3 +83,25 @@ private:
     // Receiver of the queued automatic close, so that a close still queued dies with the manager.
     QObject m_closeContext;
 };
+
+// Turns undo registration off on the manager (none: nothing) for the scope's lifetime, however it is left:
+// for changes that are not the user's to undo, such as reading files or applying outside changes.
+class VLUndoRegistrationPause
+{
+public:
+    explicit VLUndoRegistrationPause(VLUndoManager *undoManager) : m_undoManager(undoManager)
+    {
+        if (m_undoManager)
+            m_undoManager->disableUndoRegistration();
+    }
+    ~VLUndoRegistrationPause()
+    {
+        if (m_undoManager)
+            m_undoManager->enableUndoRegistration();
+    }
+    VLUndoRegistrationPause(const VLUndoRegistrationPause &) = delete;
+    VLUndoRegistrationPause &operator=(const VLUndoRegistrationPause &) = delete;
+
+private:
+    VLUndoManager *m_undoManager;
+};

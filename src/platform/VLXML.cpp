@@ -36,18 +36,28 @@ bool isXMLCharacter(char32_t c)
 // U+FFFE and U+FFFF), which libxml2 would write out as they are and so make the document unreadable.
 QByteArray xmlText(const QString &text)
 {
-    QString kept;
-    kept.reserve(text.size());
     const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
+    // Length of the character at i when XML allows it, else 0.
+    const auto allowedLength = [&](qsizetype i) -> qsizetype {
         const char16_t c = characters[i];
-        if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(characters[i + 1])) {
-            kept.append(QChar(c));
-            kept.append(QChar(characters[++i]));
-        } else if (!QChar::isSurrogate(c) && isXMLCharacter(c)) {
-            kept.append(QChar(c));
-        }
+        if (QChar::isHighSurrogate(c))
+            return i + 1 < length && QChar::isLowSurrogate(characters[i + 1]) ? 2 : 0;
+        return !QChar::isSurrogate(c) && isXMLCharacter(c) ? 1 : 0;
+    };
+    // Nearly every text is clean and goes out as it is; only one that is not gets copied.
+    qsizetype i = 0;
+    for (qsizetype step; i < length && (step = allowedLength(i)) > 0; i += step) {
+    }
+    if (i == length)
+        return text.toUtf8();
+    QString kept = text.left(i);
+    kept.reserve(length);
+    while (i < length) {
+        const qsizetype step = allowedLength(i);
+        if (step > 0)
+            kept.append(text.constData() + i, step);
+        i += step > 0 ? step : 1;
     }
     return kept.toUtf8();
 }
@@ -225,6 +235,22 @@ VLXMLElement VLXMLElement::addElementWithPrefix(const QString &prefix, const QSt
     const QByteArray text = xmlText(stringValue);
     return VLXMLElement(
         xmlNewTextChild(m_node, ns, xmlString(name.toUtf8()), text.isEmpty() ? nullptr : xmlString(text)));
+}
+
+void VLXMLElement::addCDATASection(const QString &text)
+{
+    if (!m_node)
+        return;
+    const QByteArray bytes = xmlText(text);
+    const auto addSection = [this, &bytes](qsizetype from, qsizetype to) {
+        xmlAddChild(m_node, xmlNewCDataBlock(m_node->doc, xmlString(bytes) + from, int(to - from)));
+    };
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf("]]>"); end >= 0; end = bytes.indexOf("]]>", end + 2)) {
+        addSection(start, end + 2);
+        start = end + 2;
+    }
+    addSection(start, bytes.size());
 }
 
 void VLXMLElement::setAttribute(const QString &name, const QString &value)

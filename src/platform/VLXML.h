@@ -49,6 +49,10 @@ public:
     VLXMLElement addElementWithName(const QString &name, const QString &stringValue = {});
     VLXMLElement addElementWithPrefix(const QString &prefix, const QString &name,
                                       const QString &stringValue = {});
+    // Appends the text as CDATA. A section cannot hold "]]>", so the text is split into several sections
+    // there ("]]" ends one, ">" starts the next): the document stays well-formed and reads back as the same
+    // text. Characters XML 1.0 does not allow are left out.
+    void addCDATASection(const QString &text);
     // Sets an attribute; characters XML 1.0 does not allow are left out of the value.
     void setAttribute(const QString &name, const QString &value);
     void addAttributeWithPrefix(const QString &prefix, const QString &name, const QString &value);

@@ -62,6 +62,13 @@ int changeFileVersions(const QStringList &arguments)
 }
 VL_TEST_CHILD(changeFile, changeFileVersions);
 
+// Child: PATH. Deletes the file.
+int removeFile(const QStringList &arguments)
+{
+    return QFile::remove(arguments.value(0)) ? 0 : 1;
+}
+VL_TEST_CHILD(removeFile, removeFile);
+
 void appendLine(const QString &path, const QByteArray &line)
 {
     QFile file(path);
@@ -198,6 +205,73 @@ private:
     VLOperationQueue *m_queue;
     Unregistration m_unregistration;
     std::shared_ptr<Observed> m_observed = std::make_shared<Observed>();
+};
+
+// Presents a folder and its sub-items; records what it is told, as "appeared", "changed" or "deleted" and the
+// entry's path inside the folder, and whether each callback came on its queue, off the main thread.
+class TreePresenter : public VLFilePresenter
+{
+public:
+    static std::shared_ptr<TreePresenter> add(const QString &folder)
+    {
+        auto presenter = std::make_shared<TreePresenter>(folder);
+        VLFileCoordinator::addFilePresenter(presenter);
+        return presenter;
+    }
+
+    explicit TreePresenter(const QString &folder) : m_folder(folder) {}
+    ~TreePresenter() override { VLFileCoordinator::removeFilePresenter(this); }
+
+    QUrl presentedItemURL() const override { return QUrl::fromLocalFile(m_folder); }
+    VLOperationQueue *presentedItemOperationQueue() override { return &m_queue; }
+    bool presentsSubitems() const override { return true; }
+    void presentedItemDidChange() override { record(QStringLiteral("item changed"), QUrl()); }
+    void presentedSubitemDidAppearAtURL(const QUrl &url) override { record(QStringLiteral("appeared"), url); }
+    void presentedSubitemDidChangeAtURL(const QUrl &url) override { record(QStringLiteral("changed"), url); }
+    void
+    accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
+                                             const std::function<void(const VLError &)> &completion) override
+    {
+        record(QStringLiteral("deleted"), url);
+        completion(VLError());
+    }
+
+    QStringList events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    // The events about entries with the name, in order.
+    QStringList eventsAbout(const QString &name) const
+    {
+        QStringList matching;
+        for (const QString &event : events()) {
+            if (event.endsWith(u'/' + name) || event.endsWith(u' ' + name))
+                matching.append(event);
+        }
+        return matching;
+    }
+    bool calledOnWrongThread() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calledOnWrongThread;
+    }
+
+private:
+    void record(const QString &what, const QUrl &url)
+    {
+        const bool onRightThread = !VLMainQueue::isMainThread() && m_queue.isCurrentQueue();
+        const QString entry = url.isEmpty() ? QString() : QDir(m_folder).relativeFilePath(url.toLocalFile());
+        std::lock_guard lock(m_mutex);
+        m_events.append(entry.isEmpty() ? what : what + u' ' + entry);
+        m_calledOnWrongThread |= !onRightThread;
+    }
+
+    const QString m_folder;
+    VLOperationQueue m_queue;
+    mutable std::mutex m_mutex;
+    QStringList m_events;
+    bool m_calledOnWrongThread = false;
 };
 
 bool writeCoordinated(VLFilePresenter *presenter, const QString &path, const std::function<bool()> &write)
@@ -585,4 +659,136 @@ TEST(VLFileCoordinator, FailedLockIsAPOSIXErrorAndTheAccessorDoesNotRun)
         EXPECT_EQ(error.code(), c.code);
         EXPECT_FALSE(error.localizedDescription().isEmpty());
     }
+}
+
+TEST(VLFileCoordinator, AnotherProcessesChangesBelowAPresentedFolderAreReportedAtAnyDepth)
+{
+    const QString folder = VLTest::makeTemporaryFolder() + QStringLiteral("/A.vlfeed");
+    QDir().mkpath(folder);
+    const QString draft = folder + QStringLiteral("/Drafts/x.vldraft");
+    const auto presenter = TreePresenter::add(folder);
+
+    // The child makes the "Drafts" folder and at once the file in it, before a watch of it may exist. The
+    // file is reported once, whichever way the watch caught it; the temporary file of the atomic write,
+    // made and gone within the burst, is never reported as there.
+    runChild({QStringLiteral("changeFile"), QStringLiteral("atomic"), draft});
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return presenter->eventsAbout(QStringLiteral("x.vldraft")).size() == 1; }));
+    VLTest::spinEventLoop(SettleTime);
+    EXPECT_EQ(presenter->eventsAbout(QStringLiteral("Drafts")),
+              QStringList{QStringLiteral("appeared Drafts")});
+    const QString made = presenter->eventsAbout(QStringLiteral("x.vldraft")).constFirst();
+    EXPECT_TRUE(made == QStringLiteral("appeared Drafts/x.vldraft") ||
+                made == QStringLiteral("changed Drafts/x.vldraft"))
+        << made.toStdString();
+    for (const QString &event : presenter->events()) {
+        EXPECT_FALSE(event.startsWith(QStringLiteral("appeared")) &&
+                     event.contains(QStringLiteral("x.vldraft.")))
+            << event.toStdString();
+    }
+
+    // Now that the folder is watched: replaced, rewritten in place, deleted, and made anew.
+    const struct
+    {
+        QStringList child;
+        const char *expected;
+    } steps[] = {
+        {{QStringLiteral("changeFile"), QStringLiteral("atomic"), draft}, "changed Drafts/x.vldraft"},
+        {{QStringLiteral("changeFile"), QStringLiteral("inplace"), draft}, "changed Drafts/x.vldraft"},
+        {{QStringLiteral("removeFile"), draft}, "deleted Drafts/x.vldraft"},
+        {{QStringLiteral("changeFile"), QStringLiteral("inplace"), draft}, "appeared Drafts/x.vldraft"},
+    };
+    qsizetype seen = 1;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.expected);
+        runChild(step.child);
+        ASSERT_TRUE(VLTest::waitUntil(
+            [&] { return presenter->eventsAbout(QStringLiteral("x.vldraft")).size() == seen + 1; }));
+        EXPECT_EQ(presenter->eventsAbout(QStringLiteral("x.vldraft")).at(seen), QLatin1String(step.expected))
+            << presenter->events().join(u',').toStdString();
+        ++seen;
+    }
+    VLTest::spinEventLoop(SettleTime);
+    EXPECT_EQ(presenter->eventsAbout(QStringLiteral("x.vldraft")).size(), seen);
+    EXPECT_FALSE(presenter->events().contains(QStringLiteral("item changed")));
+    EXPECT_FALSE(presenter->calledOnWrongThread());
+}
+
+TEST(VLFileCoordinator, ThePresentersOwnWritesAndDeletionsBelowItsFolderAreNotReportedBack)
+{
+    const QString folder = VLTest::makeTemporaryFolder() + QStringLiteral("/A.vlfeed");
+    const QString draft = folder + QStringLiteral("/Drafts/y.vldraft");
+    const auto writer = TreePresenter::add(folder);
+    const auto other = TreePresenter::add(folder);
+
+    // A write of the whole folder, which it makes, and a write and a deletion of one entry.
+    ASSERT_TRUE(writeCoordinated(writer.get(), folder, [&] {
+        return changeFile(QStringLiteral("atomic"), folder + QStringLiteral("/Feed Attributes"), "own") &&
+               changeFile(QStringLiteral("atomic"), folder + QStringLiteral("/Item Attributes/r.vlitem"),
+                          "own");
+    }));
+    ASSERT_TRUE(writeCoordinated(writer.get(), draft,
+                                 [&] { return changeFile(QStringLiteral("atomic"), draft, "own"); }));
+    ASSERT_TRUE(VLTest::waitUntil([&] {
+        return other->eventsAbout(QStringLiteral("r.vlitem")).size() == 1 &&
+               other->eventsAbout(QStringLiteral("y.vldraft")).size() == 1;
+    })) << other->events().join(u',').toStdString()
+        << " / " << writer->events().join(u',').toStdString();
+    ASSERT_TRUE(VLFileCoordinator(writer.get())
+                    .coordinateWritingItemAtURL(
+                        QUrl::fromLocalFile(draft), VLFileCoordinator::WritingForDeleting, nullptr,
+                        [](const QUrl &url, VLError *) { return QFile::remove(url.toLocalFile()); }));
+    ASSERT_TRUE(VLTest::waitUntil([&] {
+        return other->eventsAbout(QStringLiteral("y.vldraft"))
+            .contains(QStringLiteral("deleted Drafts/y.vldraft"));
+    }));
+    VLTest::spinEventLoop(SettleTime);
+    EXPECT_EQ(writer->events(), QStringList());
+    EXPECT_TRUE(other->events().contains(QStringLiteral("appeared Feed Attributes")) ||
+                other->events().contains(QStringLiteral("changed Feed Attributes")))
+        << other->events().join(u',').toStdString();
+
+    // Its own writes do not hide a later change by someone else.
+    runChild({QStringLiteral("changeFile"), QStringLiteral("atomic"),
+              folder + QStringLiteral("/Item Attributes/r.vlitem")});
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return writer->eventsAbout(QStringLiteral("r.vlitem")).size() == 1; }));
+    EXPECT_EQ(writer->events(), QStringList{QStringLiteral("changed Item Attributes/r.vlitem")});
+}
+
+TEST(VLFileCoordinator, APresentedFoldersSubfoldersCostOneWatchEachUntilItIsRemoved)
+{
+    const QString root = VLTest::makeTemporaryFolder();
+    const QString folder = root + QStringLiteral("/A.vlfeed");
+    QDir().mkpath(folder + QStringLiteral("/Item Attributes"));
+    QDir().mkpath(folder + QStringLiteral("/Drafts/old"));
+    const int watchesBefore = VLFilePresenterRegistry::shared().watchCount();
+
+    auto presenter = TreePresenter::add(folder);
+    // The folder holding it, the folder itself and its three folders.
+    EXPECT_EQ(VLFilePresenterRegistry::shared().watchCount(), watchesBefore + 5);
+    // A record presenter's folder is one of them.
+    const auto record = TestPresenter::add(folder + QStringLiteral("/Item Attributes/r.vlitem"));
+    EXPECT_EQ(VLFilePresenterRegistry::shared().watchCount(), watchesBefore + 5);
+
+    // A folder made below is watched, and so is what is made in it.
+    runChild({QStringLiteral("changeFile"), QStringLiteral("atomic"),
+              folder + QStringLiteral("/Drafts/new/deep/z.vldraft")});
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return presenter->eventsAbout(QStringLiteral("z.vldraft")).size() == 1; }));
+    EXPECT_EQ(VLFilePresenterRegistry::shared().watchCount(), watchesBefore + 7);
+    runChild({QStringLiteral("removeFile"), folder + QStringLiteral("/Drafts/new/deep/z.vldraft")});
+    ASSERT_TRUE(VLTest::waitUntil([&] {
+        return presenter->eventsAbout(QStringLiteral("z.vldraft"))
+            .contains(QStringLiteral("deleted Drafts/new/deep/z.vldraft"));
+    })) << presenter->events().join(u',').toStdString();
+
+    // A deleted folder costs nothing more.
+    ASSERT_TRUE(QDir(folder + QStringLiteral("/Drafts/new")).removeRecursively());
+    ASSERT_TRUE(VLTest::waitUntil(
+        [&] { return VLFilePresenterRegistry::shared().watchCount() == watchesBefore + 5; }));
+
+    presenter.reset();
+    // The record's folder stays watched for the record.
+    EXPECT_EQ(VLFilePresenterRegistry::shared().watchCount(), watchesBefore + 1);
 }

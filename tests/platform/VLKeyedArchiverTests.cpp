@@ -212,13 +212,13 @@ print('ok')
 TEST_F(VLKeyedArchiverTest, DecodesAnArchiveMadeByPython)
 {
     // The mutable and wrapped forms other writers use, a URL with a base, a class read under an old name,
-    // and more than 256 objects so that references take two bytes.
+    // numbers stored as referenced objects, and more than 256 objects so that references take two bytes.
     const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/python.archive");
     VLTest::runPython(QStringLiteral(R"(
 import plistlib, sys
 U = plistlib.UID
 o = ['$null',
-     {'$class': U(2), 'title': U(3), 'count': 42, 'flag': True, 'date': U(4), 'url': U(6),
+     {'$class': U(2), 'title': U(3), 'count': U(317), 'flag': True, 'ratio': U(316), 'date': U(4), 'url': U(6),
       'tags': U(9), 'info': U(11), 'child': U(0)},
      {'$classname': 'VLOldNote', '$classes': ['VLOldNote', 'NSObject']},
      {'$class': U(13), 'NS.string': 'mutable title'},
@@ -233,7 +233,7 @@ o = ['$null',
      {'$classname': 'NSMutableDictionary', '$classes': ['NSMutableDictionary', 'NSDictionary', 'NSObject']},
      {'$classname': 'NSMutableString', '$classes': ['NSMutableString', 'NSString', 'NSObject']},
      'feed.xml', 'https://example.com/dir/']
-o += ['tag%d' % i for i in range(300)] + [3.5]
+o += ['tag%d' % i for i in range(300)] + [3.5, 42]
 plistlib.dump({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': U(1)}, '$objects': o},
               open(sys.argv[1], 'wb'), fmt=plistlib.FMT_BINARY)
 )"),
@@ -248,7 +248,7 @@ plistlib.dump({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'roo
     EXPECT_EQ(note->title, QStringLiteral("mutable title"));
     EXPECT_EQ(note->count, 42);
     EXPECT_TRUE(note->flag);
-    EXPECT_EQ(note->ratio, 0.0);
+    EXPECT_EQ(note->ratio, 3.5);
     EXPECT_EQ(note->date, utc(978307200500LL));
     EXPECT_EQ(note->url, QUrl(QStringLiteral("https://example.com/dir/feed.xml")));
     ASSERT_EQ(note->tags.size(), 300);
