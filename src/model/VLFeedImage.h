@@ -6,10 +6,11 @@
 #include <memory>
 
 class VLFeed;
+class VLFeedImageUpload;
 
 // The RSS "image" element of a channel: the picture feed readers show for the feed. A feed always has
 // one, empty when its channel has no image.
-class VLFeedImage
+class VLFeedImage : public std::enable_shared_from_this<VLFeedImage>
 {
 public:
     VLFeedImage() = default;
@@ -37,9 +38,14 @@ public:
     VLFeed *feed() const { return m_feed; }
     void setFeed(VLFeed *feed) { m_feed = feed; }
 
+    // The upload record of a local picture; none for a picture on the web. The setter points the new
+    // record back at the image (when the image lives in a shared pointer) and the old one away from it.
+    const std::shared_ptr<VLFeedImageUpload> &imageUpload() const { return m_imageUpload; }
+    void setImageUpload(const std::shared_ptr<VLFeedImageUpload> &imageUpload);
+
     // YES when there is no URL and no link, title and description are empty, and width and height are 0.
     bool isEmpty() const;
-    // A new image with the same six values and no feed.
+    // A new image with the same six values, a copy of the upload record and no feed.
     std::shared_ptr<VLFeedImage> copy() const;
 
 private:
@@ -50,4 +56,5 @@ private:
     qint64 m_height = 0;
     QString m_descriptionText;
     VLFeed *m_feed = nullptr;
+    std::shared_ptr<VLFeedImageUpload> m_imageUpload;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "publishing/VLFileUpload.h"
+
+#include <QUrl>
+
+class VLFeedItem;
+
+// The upload record of an item's enclosure file. It takes the feed's enclosure server and folder as its
+// defaults and writes its address on the server into the item's enclosure. Kept under "enclosureUpload"
+// in the item's record, which saves it.
+class VLEnclosureUpload : public VLFileUpload
+{
+public:
+    static const QString ClassName;
+    static const QString ItemGUIDKey;
+
+    // A record for the file at the path.
+    static std::shared_ptr<VLEnclosureUpload> enclosureUploadForFile(const QString &path);
+    // A record for the file, linked to the item, with the feed's enclosures folder, the file's name made
+    // fit for the web, marked for upload; the item's enclosure URL is then updated.
+    static std::shared_ptr<VLEnclosureUpload> enclosureUploadForItem(const std::shared_ptr<VLFeedItem> &item,
+                                                                     const QUrl &file);
+
+    // The item whose enclosure this is (weakly held); setting it also takes a copy of its GUID.
+    std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
+    void setFeedItem(const std::shared_ptr<VLFeedItem> &item);
+    const QString &itemGUID() const { return m_itemGUID; }
+    void setItemGUID(const QString &itemGUID) { m_itemGUID = itemGUID; }
+
+    // Undoable on the item's undo manager ("Set Upload Enclosure"), then stored and saved.
+    void setUploadNextTime(bool uploadNextTime) override;
+    // The item's undo manager when it has one, else the file upload's.
+    VLUndoManager *undoManager() const override;
+    // The record's server, else the feed's enclosures server, else the feed's server.
+    std::shared_ptr<VLServer> actualServer() const override;
+    // The feed's enclosures path.
+    QString defaultServerPath() const override;
+    // With a server file name, sets the item's enclosure URL to fileURLOnServer; otherwise nothing.
+    void updateEnclosureURL();
+
+    // The same item and GUID as this record.
+    std::shared_ptr<VLFileUpload> copy() const override;
+
+    // "itemGUID" besides the file upload's keys.
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(VLKeyedArchiver &coder) const override;
+    static void registerCodingClass();
+
+protected:
+    VLEnclosureUpload() = default;
+
+    const VLPropertyKeyTable &propertyKeys() const override;
+    void decodeValues(VLKeyedUnarchiver &coder) override;
+    std::shared_ptr<VLLibraryObject> owningRecord() const override;
+    VLFeed *owningFeed() const override;
+
+private:
+    friend class VLLibraryObject;
+
+    std::weak_ptr<VLFeedItem> m_feedItem;
+    QString m_itemGUID;
+};
