@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/VLValidationErrors.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -35,6 +37,15 @@ public:
     VLFeed *feed() const { return m_feed; }
     void setFeed(VLFeed *feed) { m_feed = feed; }
 
+    // Filled by validate; the feed reports them only while it uses the Flattr extension.
+    const VLValidationErrors &errors() const { return m_errors; }
+    // Empties errors. The payment link has no checks of its own yet, so every feed passes.
+    bool validate()
+    {
+        m_errors.clear();
+        return true;
+    }
+
     // A new object with the same values and no feed.
     std::shared_ptr<VLFlattrFeedAttributes> copy() const;
 
@@ -46,4 +57,5 @@ private:
     QString m_tags;
     bool m_hidden = false;
     VLFeed *m_feed = nullptr;
+    VLValidationErrors m_errors;
 };

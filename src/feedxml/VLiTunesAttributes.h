@@ -1,15 +1,21 @@
 #pragma once
 
 #include "model/VLLibraryObject.h"
+#include "platform/VLCoding.h"
 
 #include <QString>
 #include <QUrl>
-#include <QVariantMap>
+
+#include <memory>
+
+class VLUndoManager;
+class VLiTunesImageUpload;
 
 // The podcast values the "itunes" namespace gives both a channel and an item: author, subtitle, summary,
-// keywords, artwork and the explicit and block flags. Never used alone; its property-list form holds only
-// the library-object keys and the artwork's upload record, since every other value lives in the feed file.
-class VLiTunesAttributes : public VLLibraryObject
+// keywords, artwork and the explicit and block flags. Never used alone. Two stored forms: a keyed archive
+// (feed and item archives, drafts) with every value, and a property list holding only the library-object
+// keys and the artwork's upload record, since every other value lives in the feed file.
+class VLiTunesAttributes : public VLLibraryObject, public VLCoding
 {
 public:
     enum ExplicitFlag : qint32 {
@@ -37,19 +43,34 @@ public:
     bool blockFlag() const { return m_blockFlag; }
     void setBlockFlag(bool blockFlag) { m_blockFlag = blockFlag; }
 
-    // The upload record of a local artwork file in its property-list form, kept as read so that it is
-    // written back unchanged; empty when there is none.
-    const QVariantMap &imageUpload() const { return m_imageUpload; }
-    void setImageUpload(const QVariantMap &imageUpload) { m_imageUpload = imageUpload; }
+    // The upload record of a local artwork file, or none. The setter points the record back at these
+    // attributes.
+    const std::shared_ptr<VLiTunesImageUpload> &imageUpload() const { return m_imageUpload; }
+    void setImageUpload(const std::shared_ptr<VLiTunesImageUpload> &imageUpload);
+
+    // Where the undoable setters register; the application-wide manager from creation, until whoever edits
+    // the object hands in another (or none). A decoded object has none.
+    VLUndoManager *undoManager() const { return m_undoManager; }
+    virtual void setUndoManager(VLUndoManager *undoManager) { m_undoManager = undoManager; }
+
+    // The library-object keys, then "author", "subtitle", "keywords", "imageURL", "summary", "explicitFlag",
+    // "blockFlag", "imageUpload". Subclasses append their own keys.
+    void encodeWithCoder(VLKeyedArchiver &coder) const override;
 
 protected:
     VLiTunesAttributes() = default;
 
+    void init() override;
+    // Reads the keys encodeWithCoder writes after the library-object keys.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
     const VLPropertyKeyTable &propertyKeys() const override;
-    // Gives the copy the common values, as the subclasses' copies begin.
+    // Gives the copy the common values and a copy of the upload record, as the subclasses' copies begin.
     void copyValuesTo(VLiTunesAttributes &copy) const;
 
 private:
+    // The stored "imageUpload": an existing record takes the values, else a new one is made from them.
+    void takeImageUploadValues(const QVariantMap &dictionary);
+
     QString m_author;
     QString m_subtitle;
     QString m_summary;
@@ -57,5 +78,6 @@ private:
     QUrl m_imageURL;
     qint32 m_explicitFlag = ExplicitNotSet;
     bool m_blockFlag = false;
-    QVariantMap m_imageUpload;
+    std::shared_ptr<VLiTunesImageUpload> m_imageUpload;
+    VLUndoManager *m_undoManager = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "VLiTunesChannelAttributes.h"
 
 #include "model/VLFeed.h"
+#include "platform/VLCodingRegistry.h"
 
 const QString VLiTunesChannelAttributes::LibraryFilename = QStringLiteral("iTunes Attributes");
+const QString VLiTunesChannelAttributes::ClassName = QStringLiteral("VLiTunesChannelAttributes");
 
 QUrl VLiTunesChannelAttributes::libraryFileURL() const
 {
@@ -18,4 +20,15 @@ std::shared_ptr<VLiTunesChannelAttributes> VLiTunesChannelAttributes::copy() con
     copyValuesTo(*copy);
     copy->setPodcastType(m_podcastType);
     return copy;
+}
+
+void VLiTunesChannelAttributes::registerCodingClass()
+{
+    VLCodingRegistry::registerClass(ClassName,
+                                    {ClassName, QStringLiteral("VLiTunesAttributes"),
+                                     QStringLiteral("VLLibraryObject"), QStringLiteral("NSObject")},
+                                    [](VLKeyedUnarchiver &coder) {
+                                        return VLLibraryObject::initWithCoder<VLiTunesChannelAttributes>(
+                                            coder);
+                                    });
 }

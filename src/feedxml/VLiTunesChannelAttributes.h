@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feedxml/VLiTunesAttributes.h"
+#include "model/VLValidationErrors.h"
 
 #include <QUrl>
 
@@ -15,6 +16,8 @@ class VLiTunesChannelAttributes : public VLiTunesAttributes
 public:
     // "iTunes Attributes", the file in the feed's library folder.
     static const QString LibraryFilename;
+    // "VLiTunesChannelAttributes", the class name in keyed archives.
+    static const QString ClassName;
 
     enum PodcastType : qint64 {
         EpisodicPodcastType = 0,
@@ -34,12 +37,25 @@ public:
     VLFeed *feed() const { return m_feed; }
     void setFeed(VLFeed *feed) { m_feed = feed; }
 
+    // Filled by validate; the feed reports them only while it uses the iTunes extension.
+    const VLValidationErrors &errors() const { return m_errors; }
+    // Empties errors. The podcast values have no checks of their own yet, so every feed passes.
+    bool validate()
+    {
+        m_errors.clear();
+        return true;
+    }
+
     // "iTunes Attributes" in the feed's library folder; none without a feed or a library folder.
     QUrl libraryFileURL() const override;
 
     // A new object (its own identifier, no feed) with the values and a copy of the upload record; the
     // completed flag and the new-feed address stay with the source.
     std::shared_ptr<VLiTunesChannelAttributes> copy() const;
+
+    // The common keys only: the channel's own values are archived with the feed.
+    QString className() const override { return ClassName; }
+    static void registerCodingClass();
 
 protected:
     VLiTunesChannelAttributes() = default;
@@ -51,4 +67,5 @@ private:
     bool m_complete = false;
     QUrl m_storeNewFeedURL;
     VLFeed *m_feed = nullptr;
+    VLValidationErrors m_errors;
 };

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "platform/VLCoding.h"
+
 #include <QString>
 
 #include <memory>
 
 class VLFeed;
+class VLKeyedArchiver;
+class VLKeyedUnarchiver;
 class VLUndoManager;
 
 // One RSS "category" element of the channel or of an item: a name with an optional domain.
-class VLCategory
+class VLCategory : public VLCoding
 {
 public:
+    // "VLCategory", the class name in keyed archives.
+    static const QString ClassName;
+
     // A new category with a fresh identifier and no values.
     VLCategory();
     VLCategory(const VLCategory &) = delete;
@@ -37,6 +44,14 @@ public:
     bool isEmpty() const;
     // A new category with the same name and domain and an identifier of its own; no feed, no undo manager.
     std::shared_ptr<VLCategory> copy() const;
+
+    QString className() const override { return ClassName; }
+    // "name", "domain", "identifier".
+    void encodeWithCoder(VLKeyedArchiver &coder) const override;
+    // Keeps the archived identifier when it is a UUID string (it names the category's validation errors),
+    // else makes a new one. No feed, no undo manager.
+    static std::shared_ptr<VLCategory> initWithCoder(VLKeyedUnarchiver &coder);
+    static void registerCodingClass();
 
 private:
     QString m_name;

@@ -3,6 +3,7 @@
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLFeed.h"
 #include "platform/VLPropertyList.h"
+#include "publishing/VLiTunesImageUpload.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,17 +14,31 @@ namespace {
 
 const QUrl ArtworkURL(QStringLiteral("https://example.com/art/cover.jpg"));
 
-// An upload record as another installation writes it: nested null and URL markers and a flag.
-QVariantMap uploadRecord()
+const QString UploadIdentifier = QStringLiteral("0F8E6C53-8C8A-4C64-9B0E-57E6C86A4F17");
+
+// An upload record as another installation writes it: a nested null marker and a flag.
+std::shared_ptr<VLiTunesImageUpload> uploadRecord()
 {
-    return {
-        {QStringLiteral("libraryObjectIdentifier"), QStringLiteral("0F8E6C53-8C8A-4C64-9B0E-57E6C86A4F17")},
-        {QStringLiteral("localFilename"), QStringLiteral("/home/someone/Pictures/cover.png")},
+    return VLLibraryObject::initWithPropertyListRepresentation<VLiTunesImageUpload>({
+        {QStringLiteral("libraryObjectIdentifier"), UploadIdentifier},
+        {QStringLiteral("lastKnownFilename"), QStringLiteral("/home/someone/Pictures/cover.png")},
         {QStringLiteral("serverPath"), QStringLiteral("images")},
+        {QStringLiteral("serverFilename"), QStringLiteral("cover.png")},
         {QStringLiteral("server"), VLPropertyList::null()},
-        {QStringLiteral("fileURLOnServer"), ArtworkURL},
         {QStringLiteral("uploadNextTime"), true},
-    };
+    });
+}
+
+// The record holds the values of uploadRecord and points back at the attributes.
+void expectUploadRecord(const VLiTunesAttributes &attributes)
+{
+    const auto &upload = attributes.imageUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->localFilename(), QStringLiteral("/home/someone/Pictures/cover.png"));
+    EXPECT_EQ(upload->serverPath(), QStringLiteral("images"));
+    EXPECT_EQ(upload->serverFilename(), QStringLiteral("cover.png"));
+    EXPECT_TRUE(upload->uploadNextTime());
+    EXPECT_EQ(upload->iTunesAttributes(), &attributes);
 }
 
 TEST(VLiTunesChannelAttributesTest, LibraryFileLiesInTheFeedsLibraryFolder)
@@ -62,10 +77,10 @@ TEST(VLiTunesChannelAttributesTest, FileHoldsTheBaseKeysAndTheUploadRecordOnly)
     ASSERT_TRUE(attributes->writeToURL(QUrl::fromLocalFile(path), &error)) << error.toString().toStdString();
     stored = VLTest::readPropertyListWithPython(path);
     const QJsonObject upload = stored.value(QStringLiteral("imageUpload")).toObject();
+    EXPECT_EQ(upload.value(QStringLiteral("libraryObjectIdentifier")).toString(), UploadIdentifier);
     EXPECT_EQ(upload.value(QStringLiteral("server")).toString(), QStringLiteral("$VLNULL$"));
-    EXPECT_EQ(upload.value(QStringLiteral("fileURLOnServer")).toString(),
-              QStringLiteral("$VLURL$ = ") + ArtworkURL.toString());
-    EXPECT_TRUE(upload.value(QStringLiteral("uploadNextTime")).isBool());
+    EXPECT_EQ(upload.value(QStringLiteral("serverPath")).toString(), QStringLiteral("images"));
+    EXPECT_EQ(upload.value(QStringLiteral("uploadNextTime")).toVariant(), QVariant(1));
     EXPECT_EQ(stored.size(), 3);
 }
 
@@ -82,13 +97,16 @@ TEST(VLiTunesChannelAttributesTest, ReadingTheFileRestoresIdentityAndUploadRecor
     ASSERT_TRUE(read) << error.toString().toStdString();
     EXPECT_EQ(read->libraryObjectIdentifier(), written->libraryObjectIdentifier());
     EXPECT_EQ(read->libraryObjectAppVersion(), 372);
-    EXPECT_EQ(read->imageUpload(), uploadRecord());
+    expectUploadRecord(*read);
+    EXPECT_EQ(read->imageUpload()->libraryObjectIdentifier(), UploadIdentifier);
 
-    // Written back, the record is unchanged: nothing the program does not know yet is lost.
+    // Written back, the record is unchanged.
     ASSERT_TRUE(read->writeToURL(url, &error));
     const auto again = VLLibraryObject::initWithFileAtURL<VLiTunesChannelAttributes>(url, &error);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->imageUpload(), uploadRecord());
+    expectUploadRecord(*again);
+    EXPECT_EQ(again->imageUpload()->propertyListRepresentation(),
+              written->imageUpload()->propertyListRepresentation());
 
     const QUrl missing = QUrl::fromLocalFile(VLTest::makeTemporaryFolder() + QStringLiteral("/none"));
     EXPECT_FALSE(VLLibraryObject::initWithFileAtURL<VLiTunesChannelAttributes>(missing, &error));
@@ -124,7 +142,10 @@ TEST(VLiTunesChannelAttributesTest, CopyIsIndependentAndLeavesCompletionAndNewFe
     EXPECT_EQ(copy->explicitFlag(), VLiTunesAttributes::Explicit);
     EXPECT_TRUE(copy->blockFlag());
     EXPECT_EQ(copy->podcastType(), VLiTunesChannelAttributes::SerialPodcastType);
-    EXPECT_EQ(copy->imageUpload(), uploadRecord());
+    // The copy has a record of its own that points back at it.
+    expectUploadRecord(*copy);
+    EXPECT_NE(copy->imageUpload(), source->imageUpload());
+    EXPECT_EQ(source->imageUpload()->iTunesAttributes(), source.get());
     EXPECT_FALSE(copy->complete());
     EXPECT_TRUE(copy->storeNewFeedURL().isEmpty());
 

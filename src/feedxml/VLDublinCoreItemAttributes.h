@@ -1,0 +1,33 @@
+#pragma once
+
+#include "feedxml/VLFeedExtensionItemAttributes.h"
+
+// The item's Dublin Core values: "dc:creator".
+class VLDublinCoreItemAttributes : public VLFeedExtensionItemAttributes
+{
+public:
+    // "VLDublinCoreItemAttributes", the class name in keyed archives.
+    static const QString ClassName;
+
+    VLDublinCoreItemAttributes() = default;
+
+    const QString &creator() const { return m_creator; }
+    // Undoable: "Set Creator".
+    void setCreator(const QString &creator);
+
+    bool isEmpty() const override { return m_creator.isEmpty(); }
+    // "creator".
+    void setValueForKey(const QString &key, const QVariant &value) override;
+
+    // A new object with the creator; no item, no undo manager.
+    std::shared_ptr<VLDublinCoreItemAttributes> copy() const;
+
+    QString className() const override { return ClassName; }
+    // "creator".
+    void encodeWithCoder(VLKeyedArchiver &coder) const override;
+    static std::shared_ptr<VLDublinCoreItemAttributes> initWithCoder(VLKeyedUnarchiver &coder);
+    static void registerCodingClass();
+
+private:
+    QString m_creator;
+};

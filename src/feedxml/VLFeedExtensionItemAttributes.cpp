@@ -1,0 +1,27 @@
+#include "VLFeedExtensionItemAttributes.h"
+
+#include "model/VLFeedItem.h"
+#include "model/VLTemplateKeyTable.h"
+
+void VLFeedExtensionItemAttributes::setFeedItem(const std::shared_ptr<VLFeedItem> &feedItem)
+{
+    m_feedItem = feedItem;
+    setUndoManager(feedItem ? feedItem->undoManager() : nullptr);
+}
+
+bool VLFeedExtensionItemAttributes::isValid(VLValidationErrors &errors)
+{
+    Q_UNUSED(errors);
+    return true;
+}
+
+void VLFeedExtensionItemAttributes::setValueForKey(const QString &key, const QVariant &value)
+{
+    Q_UNUSED(value);
+    VLTemplateKeyTable<VLFeedExtensionItemAttributes>::logUnknownKey(key);
+}
+
+QStringList VLFeedExtensionItemAttributes::classChain(const QString &className)
+{
+    return {className, QStringLiteral("VLFeedExtensionItemAttributes"), QStringLiteral("NSObject")};
+}
