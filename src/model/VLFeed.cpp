@@ -4,15 +4,19 @@
 #include "feedxml/VLFeedXMLReader.h"
 #include "feedxml/VLFlattrFeedAttributes.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
+#include "model/VLCategory.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedCloud.h"
 #include "model/VLFeedImage.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
 #include "model/VLFeedLanguage.h"
 #include "model/VLXMLStylesheet.h"
 #include "platform/VLNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 const QString VLFeed::FolderItemType = QStringLiteral("VLFeed");
 const QString VLFeed::ErrorDomain = QStringLiteral("Feed");
@@ -116,6 +120,7 @@ std::shared_ptr<VLFeed> VLFeed::copy() const
     copy->setTtl(m_ttl);
     copy->setImage(m_image->copy());
     copy->setCloud(m_cloud->copy());
+    copy->copyItemsFrom(*this);
     // A duplicate is expected to look like its source when published, stylesheets and Flattr included.
     QList<std::shared_ptr<VLXMLStylesheet>> stylesheets;
     stylesheets.reserve(m_stylesheets.size());
@@ -130,11 +135,45 @@ std::shared_ptr<VLFeed> VLFeed::copy() const
     copy->setUseFlattrExtension(m_useFlattrExtension);
     copy->setFlattrAttributes(m_flattrAttributes->copy());
     copy->setFeedAttributes(m_feedAttributes->copy());
+    // The copy lists the records of its own items, never the source's.
+    QList<std::shared_ptr<VLFeedItemAttributes>> records;
+    records.reserve(copy->m_items.size());
+    for (const auto &item : std::as_const(copy->m_items))
+        records.append(item->itemAttributes());
+    copy->m_feedAttributes->setItemAttributes(std::move(records));
 
     copy->setIsLoaded(true);
     copy->makeFeedXMLFileManager();
     copy->setIsBeingUpdated(false);
     return copy;
+}
+
+void VLFeed::copyItemsFrom(const VLFeed &source)
+{
+    // The copy's items use the copy's categories, so that editing a category of one feed leaves the
+    // other feed's items alone.
+    QHash<const VLCategory *, std::shared_ptr<VLCategory>> categoryCopies;
+    categoryCopies.reserve(source.m_itemCategories.size());
+    for (const auto &category : source.m_itemCategories) {
+        std::shared_ptr<VLCategory> categoryCopy = category->copy();
+        categoryCopies.insert(category.get(), categoryCopy);
+        addItemCategory(categoryCopy);
+    }
+
+    // The copies go straight into the list, in the source's order: adding them one by one at the front
+    // would reverse them. Nothing is recorded, scheduled or written for a copy still being made.
+    m_items.reserve(source.m_items.size());
+    const std::shared_ptr<VLFeed> self = sharedFeed();
+    for (const auto &item : source.m_items) {
+        std::shared_ptr<VLFeedItem> itemCopy = item->copy();
+        itemCopy->setFeed(self);
+        QList<std::shared_ptr<VLCategory>> categories = itemCopy->categories();
+        for (auto &category : categories)
+            category = categoryCopies.value(category.get(), category);
+        itemCopy->setCategories(categories);
+        m_itemSet.insert(itemCopy.get());
+        m_items.append(std::move(itemCopy));
+    }
 }
 
 QString VLFeed::name() const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/VLFolderItem.h"
+#include "model/VLValidationErrors.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,7 +17,9 @@
 #include <functional>
 #include <memory>
 
+class VLCategory;
 class VLFeedAttributes;
+class VLFeedItem;
 class VLFeedCloud;
 class VLFeedImage;
 class VLFeedLanguage;
@@ -22,7 +27,24 @@ class VLFeedXMLFileManager;
 class VLFlattrFeedAttributes;
 class VLiTunesChannelAttributes;
 class VLTemplate;
+class VLXMLElement;
 class VLXMLStylesheet;
+
+// Sender: the feed.
+inline const QString VLFeedItemsDidChangeNotification = QStringLiteral("VLFeedItemsDidChangeNotification");
+inline const QString VLFeedDidLoadNotification = QStringLiteral("VLFeedDidLoadNotification");
+inline const QString VLFeedWillReloadNotification = QStringLiteral("VLFeedWillReloadNotification");
+inline const QString VLFeedDidReloadNotification = QStringLiteral("VLFeedDidReloadNotification");
+inline const QString VLFeedDidCheckValidationNotification =
+    QStringLiteral("VLFeedDidCheckValidationNotification");
+// Sender: the draft, not the feed.
+inline const QString VLFeedDidAddDraftItemNotification = QStringLiteral("VLFeedDidAddDraftItemNotification");
+inline const QString VLFeedDidRemoveDraftItemNotification =
+    QStringLiteral("VLFeedDidRemoveDraftItemNotification");
+inline const QString VLFeedItemDraftDidChangeNotification =
+    QStringLiteral("VLFeedItemDraftDidChangeNotification");
+// User-info key of a rewritten item error: its description without the "Item %ld: " prefix.
+inline const QString VLFeedOriginalErrorDescription = QStringLiteral("VLFeedOriginalErrorDescription");
 
 // Posted (sender: the feed) when the feed's display name may have changed.
 inline const QString VLFeedNameDidChangeNotification = QStringLiteral("VLFeedNameDidChangeNotification");
@@ -38,8 +60,12 @@ public:
     // "Feed": the domain of the feed's own errors.
     static const QString ErrorDomain;
     enum ErrorCode : qint64 {
+        UnknownFeedFormatError = 20006,
+        DuplicateGUIDError = 20007,
         OriginalFileMissingError = 20008,
     };
+    // "Drafts", the folder of draft files inside the library folder.
+    static const QString DraftsFolderName;
     // "vlfeed", the extension of a feed's library folder.
     static const QString LibraryFolderExtension;
     // "Feed Attributes", the per-feed record's file inside the library folder.
@@ -55,14 +81,22 @@ public:
 
     ~VLFeed() override;
 
+    // This feed as the shared pointer that owns it (feeds are only ever made by the factories).
+    std::shared_ptr<VLFeed> sharedFeed() { return std::static_pointer_cast<VLFeed>(shared_from_this()); }
+    std::shared_ptr<const VLFeed> sharedFeed() const
+    {
+        return std::static_pointer_cast<const VLFeed>(shared_from_this());
+    }
+
     // A feed read from its library folder; always a feed, even when reading failed (the error is handed
     // out). It has an XML file manager.
     static std::shared_ptr<VLFeed> initWithFileAtURL(const QUrl &url, VLError *error);
     // A feed read from RSS data; none with the reader's error. It has no parent and no XML file manager.
     static std::shared_ptr<VLFeed> initWithData(const QByteArray &data, VLError *error);
 
-    // A loaded copy of the channel, without items or drafts: new identifiers, a copy of the record, the
-    // source's parent without being among its items. Writes nothing while copying.
+    // A loaded copy of the channel and its items (copies, in the source's order), without drafts: new
+    // identifiers, a copy of the record, the source's parent without being among its items. Writes nothing
+    // while copying.
     std::shared_ptr<VLFeed> copy() const;
 
     // Channel values. Each setter is undoable under its own action name and rewrites the feed file (all but
@@ -184,18 +218,121 @@ public:
     // file name its XML file manager.
     void setParentFolder(const std::shared_ptr<VLFolder> &folder) override;
 
-    // Reads the feed file once through the XML file manager; the original-file-missing error when it is not
-    // there.
+    // --- Items, newest first, in the order of the feed file. The index operations do the bookkeeping: undo
+    // on the library's undo manager (no action names), the item records, the publish schedules, the rewrite
+    // of the feed file and VLFeedItemsDidChangeNotification.
+    const QList<std::shared_ptr<VLFeedItem>> &items() const { return m_items; }
+    qsizetype countOfItems() const { return m_items.size(); }
+    std::shared_ptr<VLFeedItem> objectInItemsAtIndex(qsizetype index) const { return m_items.at(index); }
+    void insertObjectInItemsAtIndex(const std::shared_ptr<VLFeedItem> &item, qsizetype index);
+    void removeObjectFromItemsAtIndex(qsizetype index);
+    // No undo; the replaced item's record file stays (an edited copy shares its record's identifier).
+    void replaceObjectInItemsAtIndex(qsizetype index, const std::shared_ptr<VLFeedItem> &item);
+    // Puts an edited item back in place of the listed one (by identity, else by GUID), or adds it; no undo.
+    void replaceItem(const std::shared_ptr<VLFeedItem> &item, const std::shared_ptr<VLFeedItem> &newItem);
+    // Inserts at the front, then trims the list to the record's item limit.
+    void addItem(const std::shared_ptr<VLFeedItem> &item);
+    void removeItem(const std::shared_ptr<VLFeedItem> &item);
+    // Undoable; rewrites the feed file and posts nothing.
+    void moveItem(const std::shared_ptr<VLFeedItem> &item, qsizetype index);
+    // Empties the list: no undo, records, schedules or file (the first step of a reload).
+    void removeAllItems();
+    // The reader's step for the items: appends one item per "item" child of the channel, in document
+    // order, without the index operations' bookkeeping, then distributeItemAttributes.
+    void readItemsFromChannelElement(const VLXMLElement &channel);
+    // When the record limits the number of items (a maximum above 0), removes items from the end.
+    void adjustNumberOfItems();
+    // Whether the very item object is among the items; constant time (the records ask on every save).
+    bool containsItem(const VLFeedItem *item) const { return m_itemSet.contains(item); }
+    // The first item with the GUID; none for an empty GUID.
+    std::shared_ptr<VLFeedItem> itemWithGUID(const QString &guid) const;
+
+    // --- Drafts: unsaved edits of items, one file each in the library folder's "Drafts".
+    const QList<std::shared_ptr<VLFeedItem>> &drafts() const { return m_drafts; }
+    qsizetype countOfDrafts() const { return m_drafts.size(); }
+    std::shared_ptr<VLFeedItem> objectInDraftsAtIndex(qsizetype index) const { return m_drafts.at(index); }
+    // Writes the draft's file only while undoing (the item editor writes them otherwise).
+    void insertObjectInDraftsAtIndex(const std::shared_ptr<VLFeedItem> &draft, qsizetype index);
+    // Deletes the draft's file under coordination with the feed as presenter.
+    void removeObjectFromDraftsAtIndex(qsizetype index);
+    void replaceObjectInDraftsAtIndex(qsizetype index, const std::shared_ptr<VLFeedItem> &draft);
+    void addDraft(const std::shared_ptr<VLFeedItem> &draft);
+    void removeDraft(const std::shared_ptr<VLFeedItem> &item);
+    void replaceDraft(const std::shared_ptr<VLFeedItem> &draft);
+    // The item itself when it is a draft, else the first draft with its (non-empty) GUID.
+    std::shared_ptr<VLFeedItem> existingDraftForItem(const std::shared_ptr<VLFeedItem> &item) const;
+    bool containsDraftForItem(const std::shared_ptr<VLFeedItem> &item) const;
+    std::shared_ptr<VLFeedItem> draftWithIdentifier(const QString &guid) const;
+
+    // --- The feed-wide vocabulary of item categories; items hold the same objects.
+    const QList<std::shared_ptr<VLCategory>> &itemCategories() const { return m_itemCategories; }
+    // Each registers the other as its inverse (no action name) and rewrites the feed file.
+    void insertObjectInItemCategoriesAtIndex(const std::shared_ptr<VLCategory> &category, qsizetype index);
+    void removeObjectFromItemCategoriesAtIndex(qsizetype index);
+    void addItemCategory(const std::shared_ptr<VLCategory> &category);
+    std::shared_ptr<VLCategory> itemCategoryWithName(const QString &name) const;
+    void removeAllItemCategories();
+
+    // --- Validation into the error dictionaries the windows read.
+    // Revalidates the channel, the extension values, the record and every item; posts
+    // VLFeedDidCheckValidationNotification.
+    bool validate();
+    // The channel checks, added to the dictionary.
+    bool isValid(VLValidationErrors &errors);
+    const VLValidationErrors &channelErrors() const { return m_channelErrors; }
+    // Keyed by item number; every error rewritten as "Item %ld: %@".
+    const QMap<qsizetype, VLValidationErrors> &itemErrors() const { return m_itemErrors; }
+    // The rewrite of an item's dictionary for itemErrors: every error, at any depth, described as
+    // "Item %ld: %@" with its plain description kept under VLFeedOriginalErrorDescription.
+    static void prefixErrorsWithItemNumber(VLValidationErrors &errors, qsizetype itemNumber);
+    bool hasValidationErrors() const;
+    bool itemsHaveValidationErrors() const { return !m_itemErrors.isEmpty(); }
+
+    // --- The feed file.
+    // Reads the feed file once through the XML file manager, validates and posts VLFeedDidLoadNotification;
+    // the original-file-missing error when it is not there.
     bool loadData(VLError *error);
+    // Rewrites the feed file of a loaded feed and validates; YES without writing for an unloaded one.
+    bool saveData(VLError *error);
+    // saveData with an alert on failure.
+    bool save();
+    // The feed file, then the record and every item record under one coordinated write; an alert on
+    // failure.
+    bool saveEntireFeed();
+    // Replaces the channel and the items with downloaded data ("application/rss+xml", "text/xml",
+    // "application/atom+xml"), keeping item records by GUID; on failure the feed is read again from its
+    // file. Empties the undo history.
+    bool reloadFromData(const QByteArray &data, const QString &type, VLError *error);
+    // Channel values by element name for names without a property ("description", Dublin Core names);
+    // anything else is accepted without effect.
+    void setValueForUndefinedKey(const QString &key, const QVariant &value);
+    // Marks the upload records for the next publish (only those whose file exists, when asked).
+    void resetFileUploadsIgnoringMissingFiles(bool ignoreMissingFiles);
+    void removeAllFileUploads();
+    // Every item's record into the feed record's list, in item order.
+    void gatherItemAttributes();
+    // Each listed record to the item with its GUID; records no item claims lose their files.
+    void distributeItemAttributes();
 
     // The library folder; none while the identifier is not a well-formed UUID string, so that an identifier
     // from another computer never names a path of its choosing.
     QUrl libraryFileURL() const override;
-    // Writes the library folder at the URL: the folder, "Feed Attributes" and "iTunes Attributes".
+    // The library folder's "Drafts", created with its parents when missing.
+    QUrl draftsFolderURL() const;
+    // Writes the library folder at the URL: "Feed Attributes", "iTunes Attributes", every listed item
+    // record and every draft. Deletes nothing.
     bool writeToURL(const QUrl &url, VLError *error) override;
-    // Reads the library folder at the URL into the feed and gives it a new XML file manager; NO only when
-    // the feed is left without a record or iTunes values.
+    // Reads the library folder at the URL into the feed (record, iTunes values, item records, drafts) and
+    // gives it a new XML file manager; NO only when the feed is left without a record or iTunes values.
     bool readFromURL(const QUrl &url, VLError *error) override;
+
+    // Drafts that another process writes or deletes in the library folder.
+    bool presentsSubitems() const override { return true; }
+    void presentedSubitemDidChangeAtURL(const QUrl &url) override;
+    void presentedSubitemDidAppearAtURL(const QUrl &url) override;
+    void
+    accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
+                                             const std::function<void(const VLError &)> &completion) override;
 
     // The feed node of the folder tree: the kept keys with "folderItemType", "identifier", "title", "link",
     // "descriptionText" and "filename".
@@ -220,6 +357,8 @@ private:
     void takeImage(const std::shared_ptr<VLFeedImage> &image);
     void takeCloud(const std::shared_ptr<VLFeedCloud> &cloud);
     void makeFeedXMLFileManager();
+    // The copy's part of the items and item categories.
+    void copyItemsFrom(const VLFeed &source);
 
     QString m_title;
     QUrl m_link;
@@ -247,4 +386,10 @@ private:
     std::shared_ptr<VLFeedAttributes> m_feedAttributes;
     QDateTime m_lastDateXMLFileChanged;
     std::shared_ptr<VLFeedXMLFileManager> m_feedXMLFileManager;
+    QList<std::shared_ptr<VLFeedItem>> m_items;
+    QSet<const VLFeedItem *> m_itemSet; // the objects of m_items, kept in step by every list change
+    QList<std::shared_ptr<VLFeedItem>> m_drafts;
+    QList<std::shared_ptr<VLCategory>> m_itemCategories;
+    VLValidationErrors m_channelErrors;
+    QMap<qsizetype, VLValidationErrors> m_itemErrors;
 };

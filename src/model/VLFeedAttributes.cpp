@@ -573,14 +573,10 @@ QVariantMap VLFeedAttributes::propertyListRepresentation() const
 void VLFeedAttributes::setValuesFromPropertyListRepresentation(const QVariantMap &dictionary)
 {
     // Reading restores a state; it is no step the user could undo.
-    VLUndoManager *undoManager = VLLibraryManager::undoManager();
-    if (undoManager)
-        undoManager->disableUndoRegistration();
+    const VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
     QVariantMap values = dictionary;
     readRelations(values);
     VLLibraryObject::setValuesFromPropertyListRepresentation(values);
-    if (undoManager)
-        undoManager->enableUndoRegistration();
 }
 
 void VLFeedAttributes::readRelations(QVariantMap &values)

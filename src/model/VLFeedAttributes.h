@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/VLLibraryObject.h"
+#include "model/VLValidationErrors.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class VLFeed;
+class VLFeedItemAttributes;
 class VLPingService;
 class VLPreviewStyle;
 class VLServer;
@@ -204,6 +206,24 @@ public:
     const std::shared_ptr<VLTwitterSettings> &twitterSettings() const { return m_twitterSettings; }
     void setTwitterSettings(std::shared_ptr<VLTwitterSettings> settings);
 
+    // The records of the feed's items, in item order. The feed's list operations keep it in step with the
+    // items, changing it in place; each record has a file of its own, never part of this record's file.
+    const QList<std::shared_ptr<VLFeedItemAttributes>> &itemAttributes() const { return m_itemAttributes; }
+    QList<std::shared_ptr<VLFeedItemAttributes>> &mutableItemAttributes() { return m_itemAttributes; }
+    void setItemAttributes(QList<std::shared_ptr<VLFeedItemAttributes>> records)
+    {
+        m_itemAttributes = std::move(records);
+    }
+
+    // Validation errors of the sharing settings, read by the feed's error summary; validate empties them
+    // and answers YES.
+    const VLValidationErrors &sharingErrors() const { return m_sharingErrors; }
+    bool validate()
+    {
+        m_sharingErrors.clear();
+        return true;
+    }
+
     // One of the record's flag or integer settings, named by its key, set through its setter from an item
     // template's feed settings. Any other key, or a value that is not a number, sets nothing: NO.
     bool takeTemplateFeedSetting(const QString &key, const QVariant &value);
@@ -277,4 +297,6 @@ private:
     QList<std::shared_ptr<VLPingService>> m_pingServices;
     std::shared_ptr<VLSparkleSettings> m_sparkleSettings;
     std::shared_ptr<VLTwitterSettings> m_twitterSettings;
+    QList<std::shared_ptr<VLFeedItemAttributes>> m_itemAttributes;
+    VLValidationErrors m_sharingErrors;
 };

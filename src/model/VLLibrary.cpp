@@ -164,18 +164,14 @@ public:
     explicit UpdateScope(VLLibrary &library)
         : m_library(library), m_wasBeingUpdated(library.isBeingUpdated()),
           m_wasSuspended(VLLibraryManager::sharedManager().suspendLibraryDataChange()),
-          m_undoManager(VLLibraryManager::undoManager())
+          m_undoPause(VLLibraryManager::undoManager())
     {
         m_library.setIsBeingUpdated(true);
         VLLibraryManager::sharedManager().setSuspendLibraryDataChange(true);
-        if (m_undoManager)
-            m_undoManager->disableUndoRegistration();
     }
 
     ~UpdateScope()
     {
-        if (m_undoManager)
-            m_undoManager->enableUndoRegistration();
         VLLibraryManager::sharedManager().setSuspendLibraryDataChange(m_wasSuspended);
         m_library.setIsBeingUpdated(m_wasBeingUpdated);
         m_library.m_feedIndexIsCurrent = false;
@@ -188,7 +184,7 @@ private:
     VLLibrary &m_library;
     bool m_wasBeingUpdated;
     bool m_wasSuspended;
-    VLUndoManager *m_undoManager;
+    const VLUndoRegistrationPause m_undoPause;
 };
 
 VLLibrary::~VLLibrary() = default;
@@ -209,12 +205,8 @@ std::shared_ptr<VLFolder> VLLibrary::makeRootFolder()
 {
     auto folder = VLLibraryObject::create<VLFolder>();
     // Naming the root is part of making the library, not a rename the user could undo.
-    VLUndoManager *undoManager = VLLibraryManager::undoManager();
-    if (undoManager)
-        undoManager->disableUndoRegistration();
+    const VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
     folder->setName(RootFolderName);
-    if (undoManager)
-        undoManager->enableUndoRegistration();
     return folder;
 }
 

@@ -66,11 +66,27 @@ void VLLibraryManager::libraryDataDidChange(VLLibraryObject *object)
         VLLog::log("Couldn't save %@: %@", object->libraryFileURL(), error);
         return;
     }
-    std::shared_ptr<VLLibraryObject> retained = object->shared_from_this();
+    queuePendingWrite(object, PendingWrite{object->shared_from_this(), object->libraryFileURL(), data});
+}
+
+void VLLibraryManager::removeObjectFileFromLibrary(VLLibraryObject *object)
+{
+    removeObjectFileFromLibrary(object, object->libraryFileURL());
+}
+
+void VLLibraryManager::removeObjectFileFromLibrary(VLLibraryObject *object, const QUrl &url)
+{
+    if (url.isEmpty() || refusesWriting())
+        return;
+    queuePendingWrite(object, PendingWrite{object->shared_from_this(), url, {}, true});
+}
+
+void VLLibraryManager::queuePendingWrite(VLLibraryObject *object, PendingWrite write)
+{
     {
         std::lock_guard lock(m_pendingWritesMutex);
         const bool queued = m_pendingWrites.contains(object);
-        m_pendingWrites.insert(object, PendingWrite{retained, object->libraryFileURL(), data});
+        m_pendingWrites.insert(object, std::move(write));
         if (queued)
             return;
     }
@@ -81,8 +97,12 @@ void VLLibraryManager::libraryDataDidChange(VLLibraryObject *object)
             write = m_pendingWrites.take(object);
         }
         VLError writeError;
-        if (!write.object->saveDataInLibrary(write.data, write.url, &writeError))
+        if (write.removesFile) {
+            if (!write.object->removeFileInLibrary(write.url, &writeError))
+                VLLog::log("Couldn't remove %@: %@", write.url, writeError);
+        } else if (!write.object->saveDataInLibrary(write.data, write.url, &writeError)) {
             VLLog::log("Couldn't save %@: %@", write.url, writeError);
+        }
     });
 }
 
@@ -129,7 +149,7 @@ bool VLLibraryManager::saveFullLibrary(VLError *error)
     }
     for (const auto &feed : m_library->rootFolder()->allFeeds()) {
         VLError feedError;
-        if (!feed->writeToURL(feed->libraryFileURL(), &feedError))
+        if (!feed->saveInLibrary(&feedError))
             VLLog::log("Cannot save feed %@ in library for full save: %@", feed->title(), feedError);
     }
     return true;

@@ -68,6 +68,12 @@ public:
     // A library object's persistent data changed: its file is queued for writing when a library is loaded,
     // saving is not suspended and the object wants saving.
     void libraryDataDidChange(VLLibraryObject *object);
+    // The object's file is to go: its deletion takes the place of a write still waiting on the save
+    // queue, or joins the queue, so that it is ordered with every write of the object (a write queued
+    // later, such as an undo's, lands after it). The URL is the object's file, or where its file lies when
+    // the object can no longer tell (a record whose item is gone).
+    void removeObjectFileFromLibrary(VLLibraryObject *object);
+    void removeObjectFileFromLibrary(VLLibraryObject *object, const QUrl &url);
 
     // The library package and the folders around it. Every path of the library comes from here.
     QString defaultLibraryFolderPath() const;
@@ -91,11 +97,13 @@ public:
     QString version2LibraryPath(bool *copyToDefaultFolder) const;
 
 private:
+    // The latest state an object's file is to take: the bytes to write, or its deletion.
     struct PendingWrite
     {
         std::shared_ptr<VLLibraryObject> object;
         QUrl url;
         QByteArray data;
+        bool removesFile = false;
     };
 
     VLLibraryManager() = default;
@@ -104,6 +112,8 @@ private:
     bool readLibraryPackage(const QUrl &url, VLError *error);
     bool finishLoading(bool createdFolders, VLError *error);
     bool recoverFromFailedLoad(const QUrl &url, const VLError &loadError, VLError *error);
+    // Makes the write the object's pending one, queueing an operation unless one is waiting already.
+    void queuePendingWrite(VLLibraryObject *object, PendingWrite write);
 
     std::shared_ptr<VLLibrary> m_library;
     bool m_libraryLoaded = false;

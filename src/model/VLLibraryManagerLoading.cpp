@@ -207,10 +207,10 @@ bool VLLibraryManager::rebuildLibrary(VLError *error)
 
     QFile::moveToTrash(feedDataFolderPath());
     // What the rebuild adds is the library's starting point, not a change the user could undo.
-    VLUndoManager *undo = undoManager();
-    undo->disableUndoRegistration();
-    rebuildFolder(m_library->rootFolder().get());
-    undo->enableUndoRegistration();
+    {
+        const VLUndoRegistrationPause pause(undoManager());
+        rebuildFolder(m_library->rootFolder().get());
+    }
     m_libraryLoaded = true;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -3,6 +3,8 @@
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
 #include "platform/VLFileCoordinator.h"
+#include "platform/VLKeyedArchiver.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLOperationQueue.h"
@@ -44,6 +46,20 @@ VLLibraryObject::~VLLibraryObject()
 void VLLibraryObject::init()
 {
     m_libraryObjectIdentifier = VLString::UUIDString();
+}
+
+void VLLibraryObject::encodeLibraryObjectKeys(VLKeyedArchiver &coder) const
+{
+    coder.encodeString(LibraryObjectIdentifierKey, m_libraryObjectIdentifier);
+    coder.encodeInt64(LibraryObjectAppVersionKey, ObjectFormatVersion);
+}
+
+void VLLibraryObject::decodeLibraryObjectKeys(VLKeyedUnarchiver &coder)
+{
+    m_libraryObjectIdentifier = coder.decodeStringForKey(LibraryObjectIdentifierKey);
+    if (m_libraryObjectIdentifier.isEmpty())
+        m_libraryObjectIdentifier = VLString::UUIDString();
+    m_libraryObjectAppVersion = coder.decodeInt64ForKey(LibraryObjectAppVersionKey);
 }
 
 void VLLibraryObject::registerObject()
@@ -159,7 +175,11 @@ bool VLLibraryObject::readFromURL(const QUrl &url, VLError *error)
 
 bool VLLibraryObject::removeFromLibrary(VLError *error)
 {
-    const QUrl url = libraryFileURL();
+    return removeFileInLibrary(libraryFileURL(), error);
+}
+
+bool VLLibraryObject::removeFileInLibrary(const QUrl &url, VLError *error)
+{
     if (url.isEmpty() || !QFileInfo::exists(url.toLocalFile()))
         return true;
     VLFileCoordinator coordinator(this);

@@ -18,6 +18,9 @@
 #include <mutex>
 #include <optional>
 
+class VLKeyedArchiver;
+class VLKeyedUnarchiver;
+
 // The base of every persistent object: a lasting identity, a property-list form and, for classes that
 // have one, a file of its own in the library package that is written atomically, removed, and read again
 // when another process changes it.
@@ -54,6 +57,17 @@ public:
         return object;
     }
 
+    // An object decoded from a keyed archive: the bare object with the two base keys read (a fresh identifier
+    // when the archive has none), then the class's own keys through decodeValues, then registration. The
+    // class's VLCodingRegistry factory calls this.
+    template <typename T> static std::shared_ptr<T> initWithCoder(VLKeyedUnarchiver &coder)
+    {
+        std::shared_ptr<T> object(new T);
+        object->decodeLibraryObjectKeys(coder);
+        object->decodeValues(coder);
+        object->registerObject();
+        return object;
+    }
     // An object read from its file, without the class's defaults; null with the error when reading fails.
     template <typename T> static std::shared_ptr<T> initWithFileAtURL(const QUrl &url, VLError *error)
     {
@@ -102,6 +116,9 @@ public:
     virtual bool readFromURL(const QUrl &url, VLError *error);
     // Coordinated deletion of the object's file; the object itself stays where it is.
     bool removeFromLibrary(VLError *error);
+    // Coordinated deletion of the file at a URL taken earlier (the save queue's form); YES when none is
+    // there.
+    bool removeFileInLibrary(const QUrl &url, VLError *error);
     // The object's persistent data changed: hands it to the library manager for saving.
     virtual void dataDidChange();
 
@@ -119,7 +136,15 @@ public:
     // Reads a library property-list file (binary or XML) whose root is a dictionary.
     static std::optional<QVariantMap> dictionaryFromPropertyListFileAtURL(const QUrl &url, VLError *error);
 
+    // Writes the two base keys, "libraryObjectIdentifier" and "libraryObjectAppVersion" (always 372), as
+    // the first step of an archivable subclass's encodeWithCoder.
+    void encodeLibraryObjectKeys(VLKeyedArchiver &coder) const;
+
 protected:
+    void decodeLibraryObjectKeys(VLKeyedUnarchiver &coder);
+    // An archivable subclass reads its own keys here (see initWithCoder); the base reads nothing.
+    virtual void decodeValues(VLKeyedUnarchiver &coder) { Q_UNUSED(coder); }
+
     // The bare object: no identifier, no defaults. Subclasses set their defaults in init().
     VLLibraryObject() = default;
 

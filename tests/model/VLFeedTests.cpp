@@ -26,13 +26,6 @@ const QByteArray UntitledChannelFile = R"(<?xml version="1.0"?><rss version="2.0
 
 const QDateTime SomeDate(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
 
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(contents);
-}
-
 // Every value a setter can change, so that a round trip through undo can be compared whole.
 QVariantMap channelValues(const VLFeed &feed)
 {
@@ -73,23 +66,6 @@ QStringList channelElementNames(const QByteArray &xml)
     return names;
 }
 
-// Every file below the folder with its size and modification time.
-QStringList folderSnapshot(const QString &folder)
-{
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        entries.append(QStringLiteral("%1 %2 %3")
-                           .arg(info.filePath())
-                           .arg(info.size())
-                           .arg(info.lastModified().toMSecsSinceEpoch()));
-    }
-    entries.sort();
-    return entries;
-}
-
 class VLFeedTests : public VLLibraryTestFixture
 {
 protected:
@@ -98,36 +74,8 @@ protected:
         VLLibraryTestFixture::SetUp();
         m_library = installNewLibrary(true);
         m_root = m_library->rootFolder();
-        m_folderA = makeFolder(QStringLiteral("A"));
+        m_folderA = makeFolder(*m_library, QStringLiteral("A"));
         undoManager().removeAllActions();
-    }
-
-    std::shared_ptr<VLFolder> makeFolder(const QString &name)
-    {
-        auto folder = VLLibraryObject::create<VLFolder>();
-        m_root->insertObjectInItemsAtIndex(folder, m_root->countOfItems());
-        folder->setName(name);
-        EXPECT_TRUE(QFileInfo(folder->absoluteFilename()).isDir());
-        return folder;
-    }
-
-    // A feed placed in the folder whose file holds the contents; loaded when asked. Its automatic dates
-    // are off, so that every write leaves the channel as it is.
-    std::shared_ptr<VLFeed> placedFeed(VLFolder &folder, const QString &filename, const QByteArray &contents,
-                                       bool loaded = true)
-    {
-        writeFile(folder.absoluteFilename() + u'/' + filename, contents);
-        auto feed = VLLibraryObject::create<VLFeed>();
-        feed->setFilename(filename);
-        folder.addFeed(feed);
-        feed->feedAttributes()->setAutoUpdatePubDate(false);
-        feed->feedAttributes()->setAutoUpdateLastBuildDate(false);
-        if (loaded) {
-            VLError error;
-            EXPECT_TRUE(feed->loadData(&error)) << error.toString().toStdString();
-        }
-        undoManager().removeAllActions();
-        return feed;
     }
 
     std::shared_ptr<VLLibrary> m_library;
@@ -520,7 +468,7 @@ TEST_F(VLFeedTests, FilePathsFollowTheFolderTheFileNameAndLinks)
 
 TEST_F(VLFeedTests, MovingAFeedMovesItsFileOrLinkAndIsUndone)
 {
-    const auto folderB = makeFolder(QStringLiteral("B"));
+    const auto folderB = makeFolder(*m_library, QStringLiteral("B"));
     const auto feed = placedFeed(*m_folderA, QStringLiteral("move.xml"), ChannelFile);
     const QString inA = m_folderA->absoluteFilename() + QStringLiteral("/move.xml");
     const QString inB = folderB->absoluteFilename() + QStringLiteral("/move.xml");
@@ -551,7 +499,7 @@ TEST_F(VLFeedTests, MovingAFeedMovesItsFileOrLinkAndIsUndone)
 
 TEST_F(VLFeedTests, AMoveOntoATakenNameLeavesTheFeedWhereItWas)
 {
-    const auto folderB = makeFolder(QStringLiteral("B"));
+    const auto folderB = makeFolder(*m_library, QStringLiteral("B"));
     const auto taken = placedFeed(*m_folderA, QStringLiteral("taken.xml"), ChannelFile);
     writeFile(folderB->absoluteFilename() + QStringLiteral("/taken.xml"), UntitledChannelFile);
 

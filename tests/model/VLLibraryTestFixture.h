@@ -13,6 +13,7 @@
 #include "servers/VLServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -75,6 +76,43 @@ protected:
         return feed;
     }
 
+    static void writeFile(const QString &path, const QByteArray &contents)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(contents);
+    }
+
+    // A new folder at the end of the library's root folder, its directory made.
+    static std::shared_ptr<VLFolder> makeFolder(VLLibrary &library, const QString &name)
+    {
+        auto folder = VLLibraryObject::create<VLFolder>();
+        const std::shared_ptr<VLFolder> root = library.rootFolder();
+        root->insertObjectInItemsAtIndex(folder, root->countOfItems());
+        folder->setName(name);
+        EXPECT_TRUE(QFileInfo(folder->absoluteFilename()).isDir());
+        return folder;
+    }
+
+    // A feed placed in the folder whose file holds the contents; loaded when asked. Its automatic dates
+    // are off, so that every write leaves the channel as it is. The undo steps of making it are dropped.
+    static std::shared_ptr<VLFeed> placedFeed(VLFolder &folder, const QString &filename,
+                                              const QByteArray &contents, bool loaded = true)
+    {
+        writeFile(folder.absoluteFilename() + u'/' + filename, contents);
+        auto feed = VLLibraryObject::create<VLFeed>();
+        feed->setFilename(filename);
+        folder.addFeed(feed);
+        feed->feedAttributes()->setAutoUpdatePubDate(false);
+        feed->feedAttributes()->setAutoUpdateLastBuildDate(false);
+        if (loaded) {
+            VLError error;
+            EXPECT_TRUE(feed->loadData(&error)) << error.toString().toStdString();
+        }
+        undoManager().removeAllActions();
+        return feed;
+    }
+
     static std::shared_ptr<VLServer> makeServer(const QString &name, qint32 protocol = VLServerProtocolFTP)
     {
         return VLServer::initWithPropertyListRepresentation(
@@ -94,6 +132,23 @@ protected:
     {
         m_observers.append(
             VLNotificationCenter::defaultCenter().addObserver(name, nullptr, std::move(block)));
+    }
+
+    // Every entry below the folder with its size and modification time, sorted.
+    static QStringList folderSnapshot(const QString &folder)
+    {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            entries.append(QStringLiteral("%1 %2 %3")
+                               .arg(info.filePath())
+                               .arg(info.size())
+                               .arg(info.lastModified().toMSecsSinceEpoch()));
+        }
+        entries.sort();
+        return entries;
     }
 
     static QByteArray fileBytes(const QString &path)

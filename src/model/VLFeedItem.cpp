@@ -1,0 +1,476 @@
+// The feed item: creation, copying, the undoable setters, the owned objects and the item's queries.
+
+#include "VLFeedItem.h"
+
+#include "feedxml/VLContentItemAttributes.h"
+#include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLMediaItemAttributes.h"
+#include "feedxml/VLSparkleItemAttributes.h"
+#include "feedxml/VLSparkleItemEnclosure.h"
+#include "feedxml/VLXMLDateExtensions.h"
+#include "feedxml/VLiTunesItemAttributes.h"
+#include "model/VLCategory.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedItemAttributes.h"
+#include "model/VLItemEnclosure.h"
+#include "model/VLSetterEquality.h"
+#include "model/VLStringText.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLUndoManager.h"
+#include "publishing/VLEnclosureUpload.h"
+#include "weblogs/VLWeblogItemAttributes.h"
+
+#include <QCoreApplication>
+
+using VLSetterEquality::isSameValue;
+
+namespace {
+
+// The day of the date with the time of the stored pubDate; the date as given when there is none stored.
+QDateTime dateWithDayOf(const QDateTime &date, const QDateTime &stored)
+{
+    return stored.isValid() ? VLXMLDateExtensions::dateWithDateElementFromDate(date, stored) : date;
+}
+
+// The day of the stored pubDate with the time given; the time as given when there is none stored.
+QDateTime dateWithTimeOf(const QDateTime &time, const QDateTime &stored)
+{
+    return stored.isValid() ? VLXMLDateExtensions::dateWithDateElementFromDate(stored, time) : time;
+}
+
+// The last path component without its extension; a leading dot starts a name, not an extension.
+QString nameWithoutExtension(const QString &path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+bool isSameCategory(const VLCategory &category, const VLCategory &other)
+{
+    return category.name() == other.name() && category.domain() == other.domain();
+}
+
+qsizetype indexOfItem(const QList<std::shared_ptr<VLFeedItem>> &items, const VLFeedItem *item)
+{
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        if (items.at(index).get() == item)
+            return index;
+    }
+    return -1;
+}
+
+} // namespace
+
+// --- Creation and copying
+
+std::shared_ptr<VLFeedItem> VLFeedItem::initWithFeed(const std::shared_ptr<VLFeed> &feed)
+{
+    std::shared_ptr<VLFeedItem> item(new VLFeedItem);
+    item->m_identifier = VLString::UUIDString();
+    item->m_feed = feed;
+    item->setEnclosure(item->makeEmptyEnclosure());
+    item->m_categories.reserve(10);
+    item->setITunesAttributes(VLLibraryObject::create<VLiTunesItemAttributes>());
+    item->setSparkleAttributes(std::make_shared<VLSparkleItemAttributes>());
+    item->setDublinCoreAttributes(std::make_shared<VLDublinCoreItemAttributes>());
+    item->setMediaAttributes(std::make_shared<VLMediaItemAttributes>());
+    item->setItemAttributes(VLLibraryObject::create<VLFeedItemAttributes>());
+    item->setWeblogAttributes(std::make_shared<VLWeblogItemAttributes>());
+    item->m_contentAttributes = std::make_shared<VLContentItemAttributes>();
+    return item;
+}
+
+std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<VLFeed> &feed)
+{
+    std::shared_ptr<VLFeedItem> item = initWithFeed(feed);
+    item->populateWithDefaultValues();
+    return item;
+}
+
+std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<VLFeed> &feed,
+                                                         const QUrl &enclosureFile)
+{
+    std::shared_ptr<VLFeedItem> item = feedItemWithFeed(feed);
+    const std::shared_ptr<VLEnclosureUpload> upload =
+        VLEnclosureUpload::enclosureUploadForItem(item, enclosureFile);
+    // Media files, whose tags would name the item, are not read yet: every file is named by its file name.
+    if (upload)
+        item->setTitle(nameWithoutExtension(upload->localFilename()));
+    item->m_itemAttributes->setEnclosureUpload(upload);
+    return item;
+}
+
+VLFeedItem::~VLFeedItem() = default;
+
+std::shared_ptr<VLItemEnclosure> VLFeedItem::makeEmptyEnclosure() const
+{
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    if (feed && feed->useSparkleExtension())
+        return std::make_shared<VLSparkleItemEnclosure>();
+    return std::make_shared<VLItemEnclosure>();
+}
+
+std::shared_ptr<VLFeedItem> VLFeedItem::copy() const
+{
+    std::shared_ptr<VLFeedItem> copy = initWithFeed(feed());
+    copy->setTitle(m_title);
+    copy->setLink(m_link);
+    copy->setDescriptionText(m_descriptionText);
+    copy->setAuthor(m_author);
+    copy->setCategories(m_categories);
+    copy->setComments(m_comments);
+    copy->setEnclosure(m_enclosure->copy());
+    copy->setGuid(m_guid);
+    copy->setIsPermaLink(m_isPermaLink);
+    copy->setSource(m_source);
+    copy->setSourceURL(m_sourceURL);
+    copy->setPubDate(m_pubDate);
+    copy->setITunesAttributes(m_iTunesAttributes->copy());
+    copy->setSparkleAttributes(m_sparkleAttributes->copy());
+    copy->setDublinCoreAttributes(m_dublinCoreAttributes->copy());
+    copy->setMediaAttributes(m_mediaAttributes->copy());
+    copy->setWeblogAttributes(m_weblogAttributes->copy());
+    copy->setOtherValues(m_otherValues);
+    copy->setItemAttributes(m_itemAttributes->copy());
+    copy->setContentAttributes(m_contentAttributes->copy());
+    return copy;
+}
+
+// --- Undoable setters
+
+void VLFeedItem::registerUndo(std::function<void(VLFeedItem &)> inverse, const char *actionName)
+{
+    if (!m_undoManager)
+        return;
+    m_undoManager->registerUndo([weakSelf = weak_from_this(), inverse = std::move(inverse)] {
+        if (const std::shared_ptr<VLFeedItem> self = weakSelf.lock())
+            inverse(*self);
+    });
+    if (actionName)
+        m_undoManager->setActionName(QCoreApplication::translate("VLFeedItem", actionName));
+}
+
+template <typename T>
+bool VLFeedItem::changeValue(T VLFeedItem::*field, void (VLFeedItem::*setter)(const T &), const T &value,
+                             const char *actionName)
+{
+    if (isSameValue(value, this->*field))
+        return false;
+    registerUndo([setter, current = this->*field](VLFeedItem &item) { (item.*setter)(current); }, actionName);
+    this->*field = value;
+    return true;
+}
+
+void VLFeedItem::setTitle(const QString &title)
+{
+    changeValue(&VLFeedItem::m_title, &VLFeedItem::setTitle, title,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Title"));
+}
+
+void VLFeedItem::setLink(const QUrl &link)
+{
+    changeValue(&VLFeedItem::m_link, &VLFeedItem::setLink, link, QT_TRANSLATE_NOOP("VLFeedItem", "Set Link"));
+}
+
+void VLFeedItem::setAuthor(const QString &author)
+{
+    changeValue(&VLFeedItem::m_author, &VLFeedItem::setAuthor, author,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Author"));
+}
+
+void VLFeedItem::setComments(const QUrl &comments)
+{
+    changeValue(&VLFeedItem::m_comments, &VLFeedItem::setComments, comments,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Comments"));
+}
+
+void VLFeedItem::setEnclosure(const std::shared_ptr<VLItemEnclosure> &enclosure)
+{
+    // Never none: an item without an enclosure has an empty one.
+    const std::shared_ptr<VLItemEnclosure> newEnclosure = enclosure ? enclosure : makeEmptyEnclosure();
+    if (newEnclosure == m_enclosure)
+        return;
+    registerUndo([old = m_enclosure](VLFeedItem &item) { item.setEnclosure(old); },
+                 QT_TRANSLATE_NOOP("VLFeedItem", "Set Enclosure"));
+    if (m_enclosure)
+        m_enclosure->setFeedItem(nullptr);
+    m_enclosure = newEnclosure;
+    m_enclosure->setFeedItem(shared_from_this());
+    m_enclosure->setUndoManager(m_undoManager);
+}
+
+void VLFeedItem::setGuid(const QString &guid)
+{
+    changeValue(&VLFeedItem::m_guid, &VLFeedItem::setGuid, guid,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Unique ID"));
+    // The record and its enclosure upload find their item by GUID.
+    if (!m_itemAttributes)
+        return;
+    m_itemAttributes->setItemGUID(m_guid);
+    if (const std::shared_ptr<VLEnclosureUpload> &upload = m_itemAttributes->enclosureUpload())
+        upload->setItemGUID(m_guid);
+}
+
+void VLFeedItem::setIsPermaLink(bool isPermaLink)
+{
+    if (isPermaLink == m_isPermaLink)
+        return;
+    registerUndo([old = m_isPermaLink](VLFeedItem &item) { item.setIsPermaLink(old); },
+                 QT_TRANSLATE_NOOP("VLFeedItem", "Set Unique ID is PermaLink"));
+    m_isPermaLink = isPermaLink;
+}
+
+void VLFeedItem::setSource(const QString &source)
+{
+    changeValue(&VLFeedItem::m_source, &VLFeedItem::setSource, source,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Source"));
+}
+
+void VLFeedItem::setSourceURL(const QUrl &sourceURL)
+{
+    changeValue(&VLFeedItem::m_sourceURL, &VLFeedItem::setSourceURL, sourceURL,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Source URL"));
+}
+
+void VLFeedItem::setPubDate(const QDateTime &pubDate)
+{
+    changeValue(&VLFeedItem::m_pubDate, &VLFeedItem::setPubDate, pubDate,
+                QT_TRANSLATE_NOOP("VLFeedItem", "Set Publication Date"));
+}
+
+void VLFeedItem::setPubDateDate(const QDateTime &date)
+{
+    if (!date.isValid()) {
+        setPubDate(date);
+        return;
+    }
+    const QDateTime combined = dateWithDayOf(date, m_pubDate);
+    if (isSameValue(combined, m_pubDate))
+        return;
+    // The stored pubDate's other half is the new one's, so setting its day back restores it whole.
+    registerUndo([old = m_pubDate](VLFeedItem &item) { item.setPubDateDate(old); },
+                 QT_TRANSLATE_NOOP("VLFeedItem", "Set Publication Date"));
+    m_pubDate = combined;
+}
+
+void VLFeedItem::setPubDateTime(const QDateTime &time)
+{
+    if (!time.isValid()) {
+        setPubDate(VLXMLDateExtensions::startOfDay(m_pubDate));
+        return;
+    }
+    const QDateTime combined = dateWithTimeOf(time, m_pubDate);
+    if (isSameValue(combined, m_pubDate))
+        return;
+    // Setting no time means midnight, not no date: an item that had none gets none back through setPubDate.
+    registerUndo(
+        [old = m_pubDate](VLFeedItem &item) {
+            if (old.isValid())
+                item.setPubDateTime(old);
+            else
+                item.setPubDate(old);
+        },
+        QT_TRANSLATE_NOOP("VLFeedItem", "Set Publication Time"));
+    m_pubDate = combined;
+}
+
+// --- Plain setters
+
+void VLFeedItem::setDescriptionText(const QString &descriptionText)
+{
+    m_descriptionText = descriptionText;
+}
+
+void VLFeedItem::setITunesAttributes(const std::shared_ptr<VLiTunesItemAttributes> &attributes)
+{
+    m_iTunesAttributes = attributes;
+    if (m_iTunesAttributes)
+        m_iTunesAttributes->setFeedItem(shared_from_this());
+}
+
+void VLFeedItem::setSparkleAttributes(const std::shared_ptr<VLSparkleItemAttributes> &attributes)
+{
+    m_sparkleAttributes = attributes;
+    if (m_sparkleAttributes)
+        m_sparkleAttributes->setFeedItem(shared_from_this());
+}
+
+void VLFeedItem::setDublinCoreAttributes(const std::shared_ptr<VLDublinCoreItemAttributes> &attributes)
+{
+    m_dublinCoreAttributes = attributes;
+    if (m_dublinCoreAttributes)
+        m_dublinCoreAttributes->setFeedItem(shared_from_this());
+}
+
+void VLFeedItem::setMediaAttributes(const std::shared_ptr<VLMediaItemAttributes> &attributes)
+{
+    m_mediaAttributes = attributes;
+    if (m_mediaAttributes)
+        m_mediaAttributes->setFeedItem(shared_from_this());
+}
+
+void VLFeedItem::setWeblogAttributes(const std::shared_ptr<VLWeblogItemAttributes> &attributes)
+{
+    m_weblogAttributes = attributes;
+    if (m_weblogAttributes)
+        m_weblogAttributes->setFeedItem(shared_from_this());
+}
+
+void VLFeedItem::setContentAttributes(const std::shared_ptr<VLContentItemAttributes> &attributes)
+{
+    m_contentAttributes = attributes;
+}
+
+void VLFeedItem::setItemAttributes(const std::shared_ptr<VLFeedItemAttributes> &itemAttributes)
+{
+    m_itemAttributes = itemAttributes;
+    if (m_itemAttributes)
+        m_itemAttributes->setItem(shared_from_this());
+    VLNotificationCenter::defaultCenter().postNotification(VLFeedItemAttributesDidChangeNotification, this);
+}
+
+void VLFeedItem::setOtherValues(const QVariantMap &otherValues)
+{
+    m_otherValues = otherValues;
+}
+
+void VLFeedItem::setUndoManager(VLUndoManager *undoManager)
+{
+    m_undoManager = undoManager;
+    for (const std::shared_ptr<VLCategory> &category : std::as_const(m_categories))
+        category->setUndoManager(undoManager);
+    m_enclosure->setUndoManager(undoManager);
+    m_iTunesAttributes->setUndoManager(undoManager);
+    m_sparkleAttributes->setUndoManager(undoManager);
+    m_dublinCoreAttributes->setUndoManager(undoManager);
+    m_mediaAttributes->setUndoManager(undoManager);
+    m_weblogAttributes->setUndoManager(undoManager);
+}
+
+// --- Categories
+
+void VLFeedItem::setCategories(const QList<std::shared_ptr<VLCategory>> &categories)
+{
+    m_categories = categories;
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    if (!feed)
+        return;
+    for (const std::shared_ptr<VLCategory> &category : categories) {
+        const QList<std::shared_ptr<VLCategory>> &known = feed->itemCategories();
+        const bool listed =
+            std::any_of(known.begin(), known.end(), [&](const std::shared_ptr<VLCategory> &other) {
+                return isSameCategory(*category, *other);
+            });
+        if (!listed)
+            feed->addItemCategory(category);
+    }
+}
+
+void VLFeedItem::insertObjectInCategoriesAtIndex(const std::shared_ptr<VLCategory> &category, qsizetype index)
+{
+    registerUndo([index](VLFeedItem &item) { item.removeObjectFromCategoriesAtIndex(index); }, nullptr);
+    m_categories.insert(index, category);
+}
+
+void VLFeedItem::removeObjectFromCategoriesAtIndex(qsizetype index)
+{
+    registerUndo([category = m_categories.at(index),
+                  index](VLFeedItem &item) { item.insertObjectInCategoriesAtIndex(category, index); },
+                 nullptr);
+    m_categories.removeAt(index);
+}
+
+void VLFeedItem::addCategory(const std::shared_ptr<VLCategory> &category)
+{
+    insertObjectInCategoriesAtIndex(category, m_categories.size());
+}
+
+void VLFeedItem::removeCategory(const std::shared_ptr<VLCategory> &category)
+{
+    for (qsizetype index = 0; index < m_categories.size(); ++index) {
+        if (isSameCategory(*m_categories.at(index), *category)) {
+            removeObjectFromCategoriesAtIndex(index);
+            return;
+        }
+    }
+}
+
+void VLFeedItem::removeAllCategories()
+{
+    registerUndo([categories = m_categories](VLFeedItem &item) { item.addCategories(categories); }, nullptr);
+    m_categories.clear();
+}
+
+void VLFeedItem::addCategories(const QList<std::shared_ptr<VLCategory>> &categories)
+{
+    registerUndo([categories](VLFeedItem &item) { item.removeCategories(categories); }, nullptr);
+    m_categories.append(categories);
+}
+
+void VLFeedItem::removeCategories(const QList<std::shared_ptr<VLCategory>> &categories)
+{
+    for (const std::shared_ptr<VLCategory> &category : categories)
+        removeCategory(category);
+}
+
+QString VLFeedItem::categoryNames() const
+{
+    if (m_categories.isEmpty())
+        return {};
+    QStringList names;
+    names.reserve(m_categories.size());
+    for (const std::shared_ptr<VLCategory> &category : m_categories)
+        names.append(category->name());
+    return names.join(QStringLiteral(", "));
+}
+
+// --- Queries and actions
+
+void VLFeedItem::generateGUID()
+{
+    setGuid(VLString::UUIDString());
+    setIsPermaLink(false);
+}
+
+qsizetype VLFeedItem::itemNumber() const
+{
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    if (!feed)
+        return 0;
+    if (feed->containsItem(this))
+        return indexOfItem(feed->items(), this) + 1;
+    return indexOfItem(feed->drafts(), this) + 1;
+}
+
+bool VLFeedItem::hasValidationErrors() const
+{
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    return feed && !feed->itemErrors().value(itemNumber()).isEmpty();
+}
+
+bool VLFeedItem::hasFuturePubDate() const
+{
+    return VLXMLDateExtensions::isAfterDate(m_pubDate, QDateTime::currentDateTimeUtc());
+}
+
+bool VLFeedItem::containsString(const QString &string) const
+{
+    for (const QString *field : {&m_title, &m_descriptionText, &m_author}) {
+        if (VLString::containsString(*field, string))
+            return true;
+    }
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    if (!feed || !feed->useiTunesExtension())
+        return false;
+    return VLString::containsString(m_iTunesAttributes->summary(), string) ||
+           VLString::containsString(m_iTunesAttributes->subtitle(), string) ||
+           VLString::containsString(m_iTunesAttributes->title(), string) ||
+           VLString::containsString(m_contentAttributes->encoded(), string);
+}
+
+bool VLFeedItem::isValid(VLValidationErrors &errors)
+{
+    Q_UNUSED(errors);
+    return true;
+}

@@ -1,0 +1,296 @@
+// VLFeed's library folder, "Feed Data/<identifier>.vlfeed": writing and reading it whole, its "Drafts"
+// folder, and the drafts that other processes write or delete there.
+
+#include "VLFeed.h"
+
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
+#include "model/VLFileManager.h"
+#include "model/VLLibraryManager.h"
+#include "model/VLStringText.h"
+#include "platform/VLFileCoordinator.h"
+#include "platform/VLLog.h"
+#include "platform/VLMainQueue.h"
+#include "platform/VLUndoManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <cerrno>
+
+const QString VLFeed::DraftsFolderName = QStringLiteral("Drafts");
+
+namespace {
+
+QString entryPath(const QString &folder, const QString &name)
+{
+    return folder + u'/' + name;
+}
+
+QUrl entryURL(const QString &folder, const QString &name)
+{
+    return QUrl::fromLocalFile(entryPath(folder, name));
+}
+
+VLError noLibraryFolderError()
+{
+    return VLError::fromErrno(ENOENT, QStringLiteral("The feed has no library folder."));
+}
+
+bool createFolderIfMissing(const QString &path, VLError *error)
+{
+    return VLFileManager::isDirectoryAtPath(path) || VLFileManager::createDirectoryAtPath(path, error);
+}
+
+// Entries of a folder sorted by name, so that a folder is always read in the same order; none when it
+// cannot be listed.
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                  QDir::Name);
+}
+
+bool isDraftFile(const QString &path)
+{
+    return QFileInfo(path).suffix() == VLFeedItem::DraftFileExtension;
+}
+
+// Identifiers of record files come from other computers: only a UUID string may name a file.
+bool hasFileNameIdentifier(const VLFeedItemAttributes &record)
+{
+    if (VLString::isUUIDString(record.libraryObjectIdentifier()))
+        return true;
+    VLLog::log("Ignoring item record whose identifier is not a UUID string: %@",
+               record.libraryObjectIdentifier());
+    return false;
+}
+
+// Runs the change with undo registration off on the library's undo manager: changes that another process
+// made are not the user's to undo.
+template <typename Change> void withoutUndoRegistration(const Change &change)
+{
+    const VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
+    change();
+}
+
+// Step 4 of reading the folder: the records of the "Item Attributes" folder become the record list.
+void readItemRecords(VLFeed &feed, const QString &folder, VLError *error)
+{
+    VLFeedAttributes &feedAttributes = *feed.feedAttributes();
+    QHash<QString, std::shared_ptr<VLFeedItemAttributes>> inMemory;
+    for (const auto &record : feedAttributes.itemAttributes())
+        inMemory.insert(record->libraryObjectIdentifier(), record);
+
+    QList<std::shared_ptr<VLFeedItemAttributes>> records;
+    QSet<QString> listed;
+    for (const QString &name : folderEntries(folder)) {
+        const QString path = entryPath(folder, name);
+        const std::optional<QVariantMap> dictionary =
+            VLLibraryObject::dictionaryFromPropertyListFileAtURL(QUrl::fromLocalFile(path), error);
+        if (!dictionary)
+            continue;
+        const QVariant identifierValue = dictionary->value(VLLibraryObject::LibraryObjectIdentifierKey);
+        const QString identifier =
+            identifierValue.typeId() == QMetaType::QString ? identifierValue.toString() : QString();
+        if (!VLString::isUUIDString(identifier)) {
+            VLLog::log("Ignoring item record whose identifier is not a UUID string: %@", path);
+            continue;
+        }
+        // Each identifier gives one record; one held in memory is kept as it is, not refreshed from the file.
+        if (listed.contains(identifier))
+            continue;
+        listed.insert(identifier);
+        if (const auto record = inMemory.value(identifier))
+            records.append(record);
+        else
+            records.append(
+                VLLibraryObject::initWithPropertyListRepresentation<VLFeedItemAttributes>(*dictionary));
+    }
+    // Records without a file are dropped here.
+    feedAttributes.setItemAttributes(std::move(records));
+    feed.distributeItemAttributes();
+}
+
+// Step 6: every draft file of the "Drafts" folder replaces the draft with its GUID, or is added.
+void readDrafts(VLFeed &feed, const QString &folder, VLError *error)
+{
+    const std::shared_ptr<VLFeed> self = feed.sharedFeed();
+    // Drafts found on disk are no step of the user's: undoing must not take them away (and delete their
+    // files).
+    withoutUndoRegistration([&] {
+        for (const QString &name : folderEntries(folder)) {
+            // Only draft files: a temporary file left by an interrupted write may hold an older draft.
+            const QString path = entryPath(folder, name);
+            if (!isDraftFile(path))
+                continue;
+            if (const auto draft = VLFeedItem::draftItemFromURL(QUrl::fromLocalFile(path), self, error))
+                feed.replaceDraft(draft);
+        }
+    });
+}
+
+// The draft whose file has the name: by its GUID, else by its draft file name, since a GUID that is no
+// safe file name is hashed into the name.
+std::shared_ptr<VLFeedItem> draftWithDraftFilename(const VLFeed &feed, const QString &filename)
+{
+    const QString guid = filename.chopped(VLFeedItem::DraftFileExtension.size() + 1);
+    if (const auto draft = feed.draftWithIdentifier(guid))
+        return draft;
+    for (const auto &draft : feed.drafts()) {
+        if (!draft->guid().isEmpty() && draft->draftFilename() == filename)
+            return draft;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QUrl VLFeed::libraryFileURL() const
+{
+    if (!VLString::isUUIDString(libraryObjectIdentifier()))
+        return {};
+    return QUrl::fromLocalFile(VLLibraryManager::sharedManager().feedDataFolderPath() + u'/' +
+                               libraryObjectIdentifier() + u'.' + LibraryFolderExtension);
+}
+
+QUrl VLFeed::draftsFolderURL() const
+{
+    const QString folder = libraryFileURL().toLocalFile();
+    if (folder.isEmpty())
+        return {};
+    const QString drafts = entryPath(folder, DraftsFolderName);
+    VLError error;
+    if (!createFolderIfMissing(drafts, &error))
+        VLLog::log("Couldn't create drafts folder: %@", error);
+    return QUrl::fromLocalFile(drafts);
+}
+
+bool VLFeed::writeToURL(const QUrl &url, VLError *error)
+{
+    const QString folder = url.toLocalFile();
+    if (folder.isEmpty()) {
+        VLError::set(error, noLibraryFolderError());
+        return false;
+    }
+    if (!createFolderIfMissing(folder, error) ||
+        !m_feedAttributes->writeToURL(entryURL(folder, FeedAttributesFilename), error) ||
+        !m_iTunesAttributes->writeToURL(entryURL(folder, VLiTunesChannelAttributes::LibraryFilename), error))
+        return false;
+
+    const QString records = entryPath(folder, VLFeedItemAttributes::FolderName);
+    if (!createFolderIfMissing(records, error))
+        return false;
+    for (const auto &record : m_feedAttributes->itemAttributes()) {
+        if (!hasFileNameIdentifier(*record))
+            continue;
+        const QString name = record->libraryObjectIdentifier() + u'.' + VLFeedItemAttributes::FileExtension;
+        if (!record->writeToURL(entryURL(records, name), error))
+            return false;
+    }
+
+    const QString drafts = entryPath(folder, DraftsFolderName);
+    if (!createFolderIfMissing(drafts, error))
+        return false;
+    for (const auto &draft : m_drafts) {
+        if (!draft->writeDraftToURL(entryURL(drafts, draft->draftFilename()), error))
+            return false;
+    }
+    // Files of records and drafts that are gone stay: their owners remove them.
+    return true;
+}
+
+bool VLFeed::readFromURL(const QUrl &url, VLError *error)
+{
+    const QString folder = url.toLocalFile();
+    if (folder.isEmpty()) {
+        VLError::set(error, noLibraryFolderError());
+        return false;
+    }
+    setIsBeingUpdated(true);
+    // A file that cannot be read leaves the object the feed has; only a feed left without one fails.
+    const QUrl recordURL = entryURL(folder, FeedAttributesFilename);
+    if (m_feedAttributes)
+        m_feedAttributes->readFromURL(recordURL, error);
+    else
+        setFeedAttributes(VLLibraryObject::initWithFileAtURL<VLFeedAttributes>(recordURL, error));
+    const QUrl iTunesURL = entryURL(folder, VLiTunesChannelAttributes::LibraryFilename);
+    if (m_feedAttributes) {
+        if (m_iTunesAttributes)
+            m_iTunesAttributes->readFromURL(iTunesURL, error);
+        else
+            setITunesAttributes(
+                VLLibraryObject::initWithFileAtURL<VLiTunesChannelAttributes>(iTunesURL, error));
+    }
+    if (!m_feedAttributes || !m_iTunesAttributes) {
+        setIsBeingUpdated(false);
+        return false;
+    }
+
+    readItemRecords(*this, entryPath(folder, VLFeedItemAttributes::FolderName), error);
+
+    const QDateTime modified = QFileInfo(folder).lastModified();
+    if (modified.isValid())
+        setDateLibraryFileLastChanged(modified.toUTC());
+
+    readDrafts(*this, entryPath(folder, DraftsFolderName), error);
+
+    setIsBeingUpdated(false);
+    // The manager follows the feed's file name itself: one made when the feed was placed still serves.
+    if (!m_feedXMLFileManager)
+        makeFeedXMLFileManager();
+    // Files the folder under its identifier as it is now, which reading the folder tree may have changed
+    // since the feed was made.
+    VLFileCoordinator::addFilePresenter(sharedFeed());
+    return true;
+}
+
+void VLFeed::presentedSubitemDidChangeAtURL(const QUrl &url)
+{
+    const QString path = url.toLocalFile();
+    if (!isDraftFile(path) || !QFileInfo::exists(path))
+        return;
+    // Decoding makes library objects and posts the item's notifications, so it happens where the model
+    // lives, on the main queue, like the change it leads to.
+    VLMainQueue::post([weakSelf = weak_from_this(), url] {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        auto &feed = static_cast<VLFeed &>(*self);
+        VLError error;
+        const std::shared_ptr<VLFeedItem> draft =
+            VLFeedItem::draftItemFromURL(url, feed.sharedFeed(), &error);
+        if (!draft) {
+            VLLog::log("Cannot read updated draft: %@", error);
+            return;
+        }
+        withoutUndoRegistration([&] { feed.replaceDraft(draft); });
+    });
+}
+
+void VLFeed::presentedSubitemDidAppearAtURL(const QUrl &url)
+{
+    presentedSubitemDidChangeAtURL(url);
+}
+
+void VLFeed::accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
+                                                      const std::function<void(const VLError &)> &completion)
+{
+    const QString path = url.toLocalFile();
+    if (isDraftFile(path)) {
+        const QString filename = QFileInfo(path).fileName();
+        VLMainQueue::post([weakSelf = weak_from_this(), filename] {
+            const auto self = weakSelf.lock();
+            if (!self)
+                return;
+            auto &feed = static_cast<VLFeed &>(*self);
+            if (const auto draft = draftWithDraftFilename(feed, filename))
+                withoutUndoRegistration([&] { feed.removeDraft(draft); });
+        });
+    }
+    // The file is gone already; nothing waits for the draft to leave the list.
+    completion(VLError());
+}
