@@ -2,6 +2,7 @@
 
 #include "feedxml/VLXMLDateExtensions.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
 #include "model/VLFeedLanguage.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLUndoManager.h"
@@ -99,7 +100,23 @@ bool VLFeedXMLReader::readChannelFromDocument(VLFeed &feed, const VLXMLDocument 
         if (const ChannelSetter setter = setters.value(element.name()))
             setter(feed, element.stringValue());
     }
+    // From here the feed holds what its file holds, so the stored records find their items.
+    feed.setIsLoaded(true);
+    feed.readItemsFromChannelElement(channel);
     return true;
+}
+
+void VLFeed::readItemsFromChannelElement(const VLXMLElement &channel)
+{
+    const std::shared_ptr<VLFeed> feed = sharedFeed();
+    for (const VLXMLElement &element : channel.childElements()) {
+        if (element.name() == u"item") {
+            const std::shared_ptr<VLFeedItem> item = VLFeedItem::feedItemWithFeed(feed, element);
+            m_items.append(item);
+            m_itemSet.insert(item.get());
+        }
+    }
+    distributeItemAttributes();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
 #include "model/VLFeedLanguage.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLLog.h"
@@ -59,7 +60,20 @@ QUrl selfAddress(const VLFeedAttributes &record, const QUrl &uploadURL)
     return record.sourceURL();
 }
 
-void writeChannel(VLFeed &feed, VLXMLElement &channel, const QUrl &uploadURL)
+// The publish form of a feed that holds back future items lists only those dated up to a minute from now;
+// the library form lists every item. Items keep the feed's order.
+void writeItems(const VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences)
+{
+    const bool holdsBackFutureItems =
+        usePublishPreferences && feed.feedAttributes()->publishFutureItemsAction() != 0;
+    const QDateTime latestPubDate = QDateTime::currentDateTimeUtc().addSecs(60);
+    for (const std::shared_ptr<VLFeedItem> &item : feed.items()) {
+        if (!holdsBackFutureItems || (item->pubDate().isValid() && item->pubDate() <= latestPubDate))
+            item->writeToElement(channel);
+    }
+}
+
+void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences, const QUrl &uploadURL)
 {
     const VLFeedAttributes &record = *feed.feedAttributes();
     addTextElement(channel, QStringLiteral("title"), feed.title());
@@ -93,15 +107,14 @@ void writeChannel(VLFeed &feed, VLXMLElement &channel, const QUrl &uploadURL)
         link.setAttribute(QStringLiteral("rel"), QStringLiteral("self"));
         link.setAttribute(QStringLiteral("type"), QStringLiteral("application/rss+xml"));
     }
+    writeItems(feed, channel, usePublishPreferences);
 }
 
 } // namespace
 
-bool VLFeedXMLWriter::writeToFile(VLFeed &feed, const QString &path,
-                                  [[maybe_unused]] bool usePublishPreferences, const QUrl &uploadURL,
-                                  VLError *error)
+bool VLFeedXMLWriter::writeToFile(VLFeed &feed, const QString &path, bool usePublishPreferences,
+                                  const QUrl &uploadURL, VLError *error)
 {
-    // The publish flag chooses which items the file lists; items are not written, so it changes nothing.
     const UndoRegistrationDisabled undoRegistrationDisabled;
 
     VLXMLDocument document(QStringLiteral("rss"));
@@ -109,7 +122,7 @@ bool VLFeedXMLWriter::writeToFile(VLFeed &feed, const QString &path,
     rss.setAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
     rss.declareNamespace(QStringLiteral("atom"), AtomNamespace);
     VLXMLElement channel = rss.addElementWithName(QStringLiteral("channel"));
-    writeChannel(feed, channel, uploadURL);
+    writeChannel(feed, channel, usePublishPreferences, uploadURL);
 
     const QByteArray data =
         document.XMLData(VLUserDefaults::standardUserDefaults().boolForKey(FormatXMLFilesKey));
