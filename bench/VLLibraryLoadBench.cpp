@@ -5,18 +5,17 @@
 // file and is not timed.
 //
 // CI runs only the tiny case, once: velmor_bench --benchmark_filter=Tiny
+#include "VLBenchmarkHome.h"
 #include "VLLibraryPackageGenerator.h"
 
 #include "model/VLFolder.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
-#include "platform/VLAlert.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,42 +29,6 @@
 
 namespace {
 
-// The benchmark's own home: HOME and the XDG folders move into a temporary folder before the library code
-// first reads them, so no run touches the real user's settings or library. An alert would wait for an
-// answer that never comes; every alert gets NoAnswer, which never rebuilds a library.
-class IsolatedHome
-{
-public:
-    IsolatedHome()
-    {
-        const std::pair<const char *, const char *> folders[] = {
-            {"HOME", "home"},
-            {"XDG_CONFIG_HOME", "config"},
-            {"XDG_DATA_HOME", "data"},
-            {"XDG_CACHE_HOME", "cache"},
-            {"XDG_STATE_HOME", "state"},
-        };
-        for (const auto &[variable, folder] : folders) {
-            const QString path = m_root.filePath(QString::fromLatin1(folder));
-            QDir().mkpath(path);
-            qputenv(variable, QFile::encodeName(path));
-        }
-        VLAlert::setPresenter([](const VLAlert &) { return VLAlert::NoAnswer; });
-    }
-
-    bool isValid() const { return m_root.isValid(); }
-    QString librariesFolder() const { return m_root.filePath(QStringLiteral("Libraries")); }
-
-private:
-    QTemporaryDir m_root;
-};
-
-const IsolatedHome &isolatedHome()
-{
-    static const IsolatedHome home;
-    return home;
-}
-
 // The library folder of the size, written on first use and kept for the rest of the run; empty, with the
 // error, when it cannot be written.
 QString libraryFolder(int feedCount, int itemsPerFeed, VLError *error)
@@ -76,7 +39,7 @@ QString libraryFolder(int feedCount, int itemsPerFeed, VLError *error)
         return found->second;
 
     const QString folder =
-        QDir(isolatedHome().librariesFolder())
+        QDir(VLBenchmarkHome::sharedHome().librariesFolder())
             .filePath(QStringLiteral("%1 feeds of %2 items").arg(feedCount).arg(itemsPerFeed));
     if (!VLLibraryPackageGenerator(feedCount, itemsPerFeed).writeLibrary(folder, error))
         return {};
@@ -144,7 +107,7 @@ void loadLibraryRepeatedly(benchmark::State &state, PageCache cache)
 {
     const int feedCount = int(state.range(0));
     const int itemsPerFeed = int(state.range(1));
-    if (!isolatedHome().isValid()) {
+    if (!VLBenchmarkHome::sharedHome().isValid()) {
         state.SkipWithError("Couldn't make the temporary home folder.");
         return;
     }
