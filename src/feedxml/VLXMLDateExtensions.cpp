@@ -1,6 +1,8 @@
 #include "VLXMLDateExtensions.h"
 
 #include <array>
+#include <cstdio>
+#include <ctime>
 
 namespace VLXMLDateExtensions {
 
@@ -189,11 +191,6 @@ QDateTime localMidnight(int year, int month, int day)
     return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::LocalTime).toUTC() : QDateTime();
 }
 
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, u'0');
-}
-
 } // namespace
 
 QDateTime dateFromRFC822String(const QString &string)
@@ -223,16 +220,22 @@ QString stringInRFC822Format(const QDateTime &date)
 {
     if (!date.isValid())
         return {};
-    const QDateTime local = date.toLocalTime();
-    const int offset = local.offsetFromUtc();
-    const int absoluteMinutes = qAbs(offset) / 60;
-    return QStringLiteral("%1, %2 %3 %4 %5:%6:%7 %8%9%10")
-        .arg(QLatin1String(WeekdayNames[local.date().dayOfWeek() - 1]), twoDigits(local.date().day()),
-             QLatin1String(MonthNames[local.date().month() - 1]),
-             QString::number(local.date().year()).rightJustified(4, u'0'), twoDigits(local.time().hour()),
-             twoDigits(local.time().minute()), twoDigits(local.time().second()),
-             offset < 0 ? QStringLiteral("-") : QStringLiteral("+"), twoDigits(absoluteMinutes / 60))
-        .arg(twoDigits(absoluteMinutes % 60));
+    // The C library's broken-down local time, rather than QDateTime::toLocalTime: feeds write one date per
+    // item, and Qt's conversion looks the zone file up again on every call.
+    const qint64 msecs = date.toMSecsSinceEpoch();
+    const time_t seconds = time_t(msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000);
+    struct tm local = {};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    const long offset = local.tm_gmtoff;
+    const long absoluteMinutes = (offset < 0 ? -offset : offset) / 60;
+    char text[64];
+    const int length =
+        std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                      WeekdayNames[(local.tm_wday + 6) % 7], local.tm_mday, MonthNames[local.tm_mon],
+                      local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
+                      absoluteMinutes / 60, absoluteMinutes % 60);
+    return length > 0 ? QString::fromLatin1(text, qMin<qsizetype>(length, sizeof text - 1)) : QString();
 }
 
 QDateTime dateFromISO8601String(const QString &string)
