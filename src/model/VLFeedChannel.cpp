@@ -9,6 +9,7 @@
 #include "model/VLFeedImage.h"
 #include "model/VLFeedLanguage.h"
 #include "model/VLLibraryManager.h"
+#include "model/VLSetterEquality.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 
@@ -16,22 +17,8 @@
 
 namespace {
 
-// The equality test of the setters, made on the new value: a missing new value is never equal, so that
-// setting none always registers and saves. Null and empty strings are different values here.
-bool isSameValue(const QString &value, const QString &current)
-{
-    return !value.isNull() && !current.isNull() && value == current;
-}
-
-bool isSameValue(const QUrl &value, const QUrl &current)
-{
-    return !value.isEmpty() && value == current;
-}
-
-bool isSameValue(const QDateTime &value, const QDateTime &current)
-{
-    return value.isValid() && value == current;
-}
+// Setting none always registers and saves (see VLSetterEquality).
+using VLSetterEquality::isSameValue;
 
 bool isSameValue(qint64 value, qint64 current)
 {
