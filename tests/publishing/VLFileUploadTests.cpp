@@ -96,15 +96,7 @@ QVariantMap storedFormWithoutIdentifier(const VLFileUpload &upload)
 class VLFileUploadTests : public VLLibraryTestFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        VLFileUpload::registerCodingClass();
-        VLEnclosureUpload::registerCodingClass();
-        VLImageUpload::registerCodingClass();
-        VLFeedImageUpload::registerCodingClass();
-        VLMediaThumbnailImageUpload::registerCodingClass();
-        VLiTunesImageUpload::registerCodingClass();
-    }
+    static void SetUpTestSuite() { VLFeedItem::registerArchivedClasses(); }
 
     void SetUp() override
     {
