@@ -15,6 +15,7 @@
 #include "model/VLItemEnclosure.h"
 #include "model/VLSetterEquality.h"
 #include "model/VLStringText.h"
+#include "model/VLUndoableChange.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "publishing/VLEnclosureUpload.h"
@@ -141,14 +142,8 @@ std::shared_ptr<VLFeedItem> VLFeedItem::copy() const
 
 void VLFeedItem::registerUndo(std::function<void(VLFeedItem &)> inverse, const char *actionName)
 {
-    if (!m_undoManager)
-        return;
-    m_undoManager->registerUndo([weakSelf = weak_from_this(), inverse = std::move(inverse)] {
-        if (const std::shared_ptr<VLFeedItem> self = weakSelf.lock())
-            inverse(*self);
-    });
-    if (actionName)
-        m_undoManager->setActionName(QCoreApplication::translate("VLFeedItem", actionName));
+    VLUndoableChange::registerInverse<VLFeedItem>(m_undoManager, weak_from_this(), std::move(inverse),
+                                                  actionName, "VLFeedItem");
 }
 
 template <typename T>

@@ -7,6 +7,7 @@
 #include "model/VLFeedItem.h"
 #include "model/VLItemEnclosure.h"
 #include "model/VLStringText.h"
+#include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
@@ -114,14 +115,9 @@ void VLFeedItemAttributes::registerUndo(std::function<void(VLFeedItemAttributes 
                                         const char *actionName)
 {
     const std::shared_ptr<VLFeedItem> feedItem = item();
-    VLUndoManager *undoManager = feedItem ? feedItem->undoManager() : nullptr;
-    if (!undoManager)
-        return;
-    undoManager->registerUndo([weakSelf = weak_from_this(), inverse = std::move(inverse)] {
-        if (const auto self = weakSelf.lock())
-            inverse(static_cast<VLFeedItemAttributes &>(*self));
-    });
-    undoManager->setActionName(QCoreApplication::translate("VLFeedItemAttributes", actionName));
+    VLUndoableChange::registerInverse<VLFeedItemAttributes>(feedItem ? feedItem->undoManager() : nullptr,
+                                                            weak_from_this(), std::move(inverse), actionName,
+                                                            "VLFeedItemAttributes");
 }
 
 void VLFeedItemAttributes::setEnclosureUpload(const std::shared_ptr<VLEnclosureUpload> &upload)

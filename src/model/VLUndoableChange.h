@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-// The undoable setters of the objects an item owns: compare, register the inverse on the object's own undo
-// manager with an action name, store. The inverse holds the object weakly, so that an undo step outliving the
-// object does nothing. Action names are looked up in the translation context "VLItemAttributes" (mark them
-// with QT_TRANSLATE_NOOP("VLItemAttributes", ...)).
+// The undoable setters of an item and the objects it owns: compare, register the inverse on the object's
+// undo manager with an action name, store. The inverse holds the object weakly, so that an undo step
+// outliving the object does nothing. changeValue looks action names up in the translation context
+// "VLItemAttributes" (mark them with QT_TRANSLATE_NOOP("VLItemAttributes", ...)).
 namespace VLUndoableChange {
 
 // Null and empty strings are different values, so that clearing a field to none is a change.
@@ -24,10 +24,12 @@ template <typename V> bool isSameValue(const V &value, const V &current)
     return value == current;
 }
 
-// Registers the inverse on the undo manager (none: nothing) and names the step.
+// Registers the inverse on the undo manager (none: nothing), holding the object weakly, and names the step
+// when an action name is given, looked up in the translation context.
 template <typename T, typename Base>
 void registerInverse(VLUndoManager *undoManager, const std::weak_ptr<Base> &object,
-                     std::function<void(T &)> inverse, const char *actionName)
+                     std::function<void(T &)> inverse, const char *actionName,
+                     const char *context = "VLItemAttributes")
 {
     if (!undoManager)
         return;
@@ -35,7 +37,8 @@ void registerInverse(VLUndoManager *undoManager, const std::weak_ptr<Base> &obje
         if (const auto strong = object.lock())
             inverse(static_cast<T &>(*strong));
     });
-    undoManager->setActionName(QCoreApplication::translate("VLItemAttributes", actionName));
+    if (actionName)
+        undoManager->setActionName(QCoreApplication::translate(context, actionName));
 }
 
 // Stores the value in the field unless it is the same; the inverse calls the setter with the old value.

@@ -6,6 +6,7 @@
 #include "model/VLLibraryManager.h"
 #include "model/VLPropertyKeyTable.h"
 #include "model/VLStringFileNames.h"
+#include "model/VLUndoableChange.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLPropertyList.h"
@@ -133,14 +134,8 @@ VLUndoManager *VLFileUpload::undoManager() const
 void VLFileUpload::registerUndo(VLUndoManager *undoManager, std::function<void(VLFileUpload &)> inverse,
                                 const char *actionName)
 {
-    if (!undoManager)
-        return;
-    undoManager->registerUndo([weakSelf = weak_from_this(), inverse = std::move(inverse)] {
-        if (const auto self = weakSelf.lock())
-            inverse(static_cast<VLFileUpload &>(*self));
-    });
-    if (actionName)
-        undoManager->setActionName(QCoreApplication::translate("VLFileUpload", actionName));
+    VLUndoableChange::registerInverse<VLFileUpload>(undoManager, weak_from_this(), std::move(inverse),
+                                                    actionName, "VLFileUpload");
 }
 
 bool VLFileUpload::isValid(VLValidationErrors &errors) const
