@@ -181,12 +181,13 @@ bool VLPropertyList::writeDataAtomically(const QByteArray &data, const QString &
     QSaveFile file(path);
     QString reason;
     int errnum = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write shows here: through the buffer, a write that the disk or a
+    // file-size limit cuts short is lost on commit, which still answers success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errnum = errno;
         reason = file.errorString();
     } else if (file.write(data) != data.size()) {
-        // QSaveFile takes a short write (a full disk, a file-size limit) for success and would commit the
-        // truncated file; the error is only in errno.
+        // The error of a short write (a full disk, a file-size limit) is only in errno.
         errnum = errno;
         reason = QString::fromLocal8Bit(std::strerror(errnum));
     } else if (!file.commit()) {

@@ -326,8 +326,8 @@ int rewriteInLoop(const QStringList &arguments)
 }
 VL_TEST_CHILD(propertyListRewriteLoop, rewriteInLoop);
 
-// Writes more than the file-size limit allows, so the write itself fails half-way; exits 0 when it answered
-// NO.
+// Writes more than the file-size limit allows (arguments: the path and the byte count), so the write itself
+// fails half-way; exits 0 when it answered NO.
 int writeBeyondFileSizeLimit(const QStringList &arguments)
 {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -335,8 +335,8 @@ int writeBeyondFileSizeLimit(const QStringList &arguments)
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 2;
     VLError error;
-    const bool written =
-        VLPropertyList::writeDataAtomically(QByteArray(1 << 20, 'x'), arguments.value(0), &error);
+    const bool written = VLPropertyList::writeDataAtomically(QByteArray(arguments.value(1).toInt(), 'x'),
+                                                             arguments.value(0), &error);
     std::fputs(error.toString().toUtf8().constData(), stdout);
     const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
     return !written && error.domain() == VLErrorDomain::Cocoa && error.localizedFailureReason() == tooLarge
@@ -857,9 +857,13 @@ TEST(VLPropertyList, AtomicWriteReplacesWholeOrFailsLeavingTheOldFile)
     EXPECT_FALSE(error.isNull());
     EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("object.plist")));
 
-    // The write fails after the temporary file has begun to fill.
-    EXPECT_EQ(runChild(QStringLiteral("propertyListWriteBeyondLimit"), {path}), 0);
-    EXPECT_EQ(readFile(path), QByteArray("second"));
+    // The write fails after the temporary file has begun to fill, also when all of it would have fitted in
+    // one buffer and failed only as the file was committed.
+    for (const QString &size : {QStringLiteral("9000"), QString::number(1 << 20)}) {
+        EXPECT_EQ(runChild(QStringLiteral("propertyListWriteBeyondLimit"), {path, size}), 0)
+            << size.toStdString();
+        EXPECT_EQ(readFile(path), QByteArray("second"));
+    }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("object.plist")});
 }
 
