@@ -1,5 +1,7 @@
 #include "VLXML.h"
 
+#include "VLXMLTidy.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -171,6 +173,106 @@ VLError parseError(int code, const QString &reason)
                                     QStringLiteral("The XML document could not be read."), reason);
 }
 
+// The character a reference stands for ("amp", "#233", "#xE9": the text between "&" and ";"), or 0
+// for a name other than the five XML ones and for a character XML does not allow.
+char32_t referencedCharacter(QStringView reference)
+{
+    static const QHash<QString, char32_t> predefined = {
+        {QStringLiteral("amp"), U'&'},  {QStringLiteral("lt"), U'<'},    {QStringLiteral("gt"), U'>'},
+        {QStringLiteral("quot"), U'"'}, {QStringLiteral("apos"), U'\''},
+    };
+    if (!reference.startsWith(u'#'))
+        return predefined.value(reference.toString());
+    const bool hex = reference.startsWith(u"#x");
+    const QStringView digits = reference.mid(hex ? 2 : 1);
+    if (digits.isEmpty())
+        return 0;
+    char32_t character = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        const int digit = u >= '0' && u <= '9'          ? u - '0'
+                          : hex && u >= 'a' && u <= 'f' ? u - 'a' + 10
+                          : hex && u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                                        : -1;
+        if (digit < 0)
+            return 0;
+        character = character * (hex ? 16 : 10) + char32_t(digit);
+        if (character > 0x10FFFF)
+            return 0;
+    }
+    return isXMLCharacter(character) ? character : 0;
+}
+
+// The text with its character references and the five predefined entity references resolved; every
+// other "&" stays as written. The longest reference resolved, "&#x10FFFF;", bounds the look-ahead, so
+// the pass stays linear whatever the text.
+QString resolvingReferences(const QString &text)
+{
+    constexpr qsizetype LongestReference = 8;
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype ampersand = text.indexOf(u'&', i);
+        if (ampersand < 0)
+            break;
+        result.append(QStringView(text).mid(i, ampersand - i));
+        const qsizetype semicolon = QStringView(text).mid(ampersand + 1, LongestReference + 1).indexOf(u';');
+        const char32_t character =
+            semicolon > 0 ? referencedCharacter(QStringView(text).mid(ampersand + 1, semicolon)) : 0;
+        if (character) {
+            result.append(QString::fromUcs4(&character, 1));
+            i = ampersand + semicolon + 2;
+        } else {
+            result.append(u'&');
+            i = ampersand + 1;
+        }
+    }
+    result.append(QStringView(text).mid(i));
+    return result;
+}
+
+// The error of a parse that failed at the line and column for the reason libxml2 gives.
+VLError parseFailure(const xmlError *failure)
+{
+    if (!failure || failure->code == 0)
+        return parseError(XML_ERR_DOCUMENT_EMPTY, QStringLiteral("The document is not well-formed XML."));
+    const QString message = QString::fromUtf8(failure->message).trimmed();
+    return parseError(
+        failure->code,
+        failure->line > 0
+            ? QStringLiteral("Line %1, column %2: %3").arg(failure->line).arg(failure->int2).arg(message)
+            : message);
+}
+
+// Keeps the first error of a parse, the one that says what is wrong: the last one is often only its
+// consequence ("Premature end of data" after a mismatched tag). It is the parser context's own
+// structured handler, so no process-wide error handler is touched.
+class FirstParseError
+{
+public:
+    explicit FirstParseError(xmlParserCtxtPtr context)
+    {
+        context->_private = this;
+        context->sax->serror = &FirstParseError::note;
+    }
+    ~FirstParseError() { xmlResetError(&m_error); }
+    FirstParseError(const FirstParseError &) = delete;
+    FirstParseError &operator=(const FirstParseError &) = delete;
+
+    const xmlError *error() const { return m_error.code ? &m_error : nullptr; }
+
+private:
+    static void note(void *userData, xmlErrorPtr error)
+    {
+        auto *self = static_cast<FirstParseError *>(static_cast<xmlParserCtxtPtr>(userData)->_private);
+        if (self && self->m_error.code == 0 && error && error->level >= XML_ERR_ERROR)
+            xmlCopyError(error, &self->m_error);
+    }
+
+    xmlError m_error = {};
+};
+
 } // namespace
 
 // MARK: - VLXMLElement
@@ -219,6 +321,43 @@ QList<VLXMLElement> VLXMLElement::childElements() const
     return elements;
 }
 
+QList<VLXMLElement> VLXMLElement::childElementsNamed(const QString &name) const
+{
+    QList<VLXMLElement> elements;
+    if (!m_node)
+        return elements;
+    for (xmlNodePtr child = m_node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && VLXMLElement(child).name() == name)
+            elements.append(VLXMLElement(child));
+    }
+    return elements;
+}
+
+QString VLXMLElement::innerXML() const
+{
+    if (!m_node)
+        return {};
+    const std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buffer(xmlBufferCreate(), xmlBufferFree);
+    if (!buffer)
+        return {};
+    for (xmlNodePtr child = m_node->children; child; child = child->next)
+        xmlNodeDump(buffer.get(), m_node->doc, child, 0, 0);
+    return QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())),
+                             xmlBufferLength(buffer.get()));
+}
+
+QList<std::pair<QString, QString>> VLXMLElement::declaredNamespaces() const
+{
+    QList<std::pair<QString, QString>> namespaces;
+    if (!m_node)
+        return namespaces;
+    for (xmlNsPtr ns = m_node->nsDef; ns; ns = ns->next) {
+        namespaces.append({QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix)),
+                           QString::fromUtf8(reinterpret_cast<const char *>(ns->href))});
+    }
+    return namespaces;
+}
+
 VLXMLElement VLXMLElement::addElementWithName(const QString &name, const QString &stringValue)
 {
     const QByteArray text = xmlText(stringValue);
@@ -251,6 +390,12 @@ void VLXMLElement::addCDATASection(const QString &text)
         start = end + 2;
     }
     addSection(start, bytes.size());
+}
+
+VLXMLElement VLXMLElement::addElementWithNameResolvingEntities(const QString &name,
+                                                               const QString &stringValue)
+{
+    return addElementWithName(name, resolvingReferences(stringValue));
 }
 
 void VLXMLElement::setAttribute(const QString &name, const QString &value)
@@ -297,8 +442,22 @@ VLXMLDocument::~VLXMLDocument() = default;
 
 std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &data, VLError *error)
 {
+    return documentWithData(data, Strict, error);
+}
+
+std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &data, ParseMode mode,
+                                                             VLError *error)
+{
     initializeLibXML();
-    if (data.size() > INT_MAX) {
+    if (data.size() > MaximumDataSize) {
+        VLError::set(
+            error,
+            parseError(XML_ERR_INTERNAL_ERROR,
+                       QStringLiteral("The document is larger than %1 MB.").arg(MaximumDataSize >> 20)));
+        return std::nullopt;
+    }
+    const QByteArray parsedData = mode == Repair ? VLXMLTidy::tidiedData(data) : data;
+    if (parsedData.size() > INT_MAX) {
         VLError::set(error, parseError(XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is too large.")));
         return std::nullopt;
     }
@@ -308,12 +467,22 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &d
         VLError::set(error, parseError(XML_ERR_NO_MEMORY, QStringLiteral("No XML parser could be made.")));
         return std::nullopt;
     }
-    // No XML_PARSE_NOENT (entity substitution), XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR or XML_PARSE_HUGE:
-    // external entities stay unread and libxml2's limits on entity expansion stay in force.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr document =
-        xmlCtxtReadMemory(context.get(), data.constData(), int(data.size()), nullptr, nullptr, options);
-    if (document && context->wellFormed) {
+    const FirstParseError firstError(context.get());
+    // No XML_PARSE_NOENT (entity substitution), XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID
+    // or XML_PARSE_HUGE, in either mode: external entities stay unread and libxml2's limits on entity
+    // expansion stay in force.
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (mode == Repair)
+        options |= XML_PARSE_RECOVER;
+    xmlDocPtr document = xmlCtxtReadMemory(context.get(), parsedData.constData(), int(parsedData.size()),
+                                           nullptr, nullptr, options);
+    // A recovering parse answers a document for nearly anything; it has failed when it found no root
+    // element or when libxml2 stopped it (an entity loop or another of its limits), which leaves the
+    // parser's SAX callbacks switched off.
+    const bool read =
+        document && (mode == Strict ? context->wellFormed != 0
+                                    : context->disableSAX == 0 && xmlDocGetRootElement(document));
+    if (read) {
         // As much expansion as libxml2 allows when it substitutes entities: ten times the input.
         EntityExpansion expansion(std::max<qint64>(10 * data.size(), 1 << 20));
         if (!expansion.exceedsLimit(document))
@@ -324,14 +493,10 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &d
         return std::nullopt;
     }
     xmlFreeDoc(document);
-
-    const xmlError *lastError = xmlCtxtGetLastError(context.get());
-    const int code = lastError && lastError->code ? lastError->code : XML_ERR_DOCUMENT_EMPTY;
-    QString reason = lastError && lastError->message ? QString::fromUtf8(lastError->message).trimmed()
-                                                     : QStringLiteral("The document is not well-formed XML.");
-    if (lastError && lastError->line > 0)
-        reason = QStringLiteral("Line %1: %2").arg(lastError->line).arg(reason);
-    VLError::set(error, parseError(code, reason));
+    // A recovering parse reads past the first error; what made it give up is the last one.
+    VLError::set(error,
+                 parseFailure(mode == Strict && firstError.error() ? firstError.error()
+                                                                   : xmlCtxtGetLastError(context.get())));
     return std::nullopt;
 }
 
@@ -344,6 +509,81 @@ VLXMLElement VLXMLDocument::firstChildForName(const QString &name) const
 {
     const VLXMLElement root = rootElement();
     return root.name() == name ? root : VLXMLElement();
+}
+
+QList<VLXMLProcessingInstruction> VLXMLDocument::processingInstructions() const
+{
+    QList<VLXMLProcessingInstruction> instructions;
+    for (xmlNodePtr node = m_document->children; node && node->type != XML_ELEMENT_NODE; node = node->next) {
+        if (node->type == XML_PI_NODE) {
+            instructions.append({QString::fromUtf8(reinterpret_cast<const char *>(node->name)),
+                                 QString::fromUtf8(reinterpret_cast<const char *>(node->content))});
+        }
+    }
+    return instructions;
+}
+
+void VLXMLDocument::addProcessingInstruction(const QString &name, const QString &text)
+{
+    // An instruction ends at the first "?>", so one inside the text is written "?&gt;", the form the
+    // pseudo-attributes of a stylesheet instruction read as "?>".
+    QString content = text;
+    content.replace(QStringLiteral("?>"), QStringLiteral("?&gt;"));
+    const xmlNodePtr instruction =
+        xmlNewDocPI(m_document.get(), xmlString(xmlText(name)), xmlString(xmlText(content)));
+    // Just before the root, so after the instructions added earlier.
+    if (const xmlNodePtr root = xmlDocGetRootElement(m_document.get()))
+        xmlAddPrevSibling(root, instruction);
+    else
+        xmlAddChild(reinterpret_cast<xmlNodePtr>(m_document.get()), instruction);
+}
+
+void VLXMLDocument::normalizeNamespacePrefixes(const QHash<QString, QString> &prefixForNamespaceURI)
+{
+    QHash<QByteArray, QByteArray> prefixes;
+    for (auto entry = prefixForNamespaceURI.constBegin(); entry != prefixForNamespaceURI.constEnd(); ++entry)
+        prefixes.insert(entry.key().toUtf8(), entry.value().toUtf8());
+
+    // Names are made from each node's namespace, so renaming a declaration renames every element and
+    // attribute bound to it. The default namespace has no prefix to rename and is left alone: giving it
+    // one would rename every unprefixed element.
+    const auto normalize = [&prefixes](xmlNodePtr element) {
+        for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+            if (!ns->prefix || !ns->href)
+                continue;
+            const auto ours = prefixes.constFind(QByteArray(reinterpret_cast<const char *>(ns->href)));
+            if (ours == prefixes.constEnd() || *ours == reinterpret_cast<const char *>(ns->prefix))
+                continue;
+            const xmlChar *prefix = xmlString(*ours);
+            // Our prefix bound here or in an enclosing scope to another URI keeps its meaning; so does a
+            // declaration of it beside this one, which a renamed twin would duplicate.
+            const xmlNsPtr inScope = xmlSearchNs(element->doc, element, prefix);
+            bool declaredHere = false;
+            for (xmlNsPtr sibling = element->nsDef; sibling; sibling = sibling->next)
+                declaredHere = declaredHere || xmlStrEqual(sibling->prefix, prefix);
+            if (declaredHere || (inScope && !xmlStrEqual(inScope->href, ns->href)))
+                continue;
+            xmlFree(const_cast<xmlChar *>(ns->prefix));
+            ns->prefix = xmlStrdup(prefix);
+        }
+    };
+    // Depth first over the elements, without recursion: a deep document cannot exhaust the stack.
+    xmlNodePtr node = xmlDocGetRootElement(m_document.get());
+    while (node) {
+        if (node->nsDef)
+            normalize(node);
+        xmlNodePtr next = node->children;
+        while (next && next->type != XML_ELEMENT_NODE)
+            next = next->next;
+        if (!next) {
+            for (xmlNodePtr up = node; up && up->type == XML_ELEMENT_NODE && !next; up = up->parent) {
+                next = up->next;
+                while (next && next->type != XML_ELEMENT_NODE)
+                    next = next->next;
+            }
+        }
+        node = next;
+    }
 }
 
 QByteArray VLXMLDocument::XMLData(bool prettyPrint) const

@@ -3,11 +3,13 @@
 #include "VLError.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -40,6 +42,14 @@ public:
     // prefixed child is found only by its qualified name. Null when there is none.
     VLXMLElement firstChildForName(const QString &name) const;
     QList<VLXMLElement> childElements() const;
+    // The child elements with the qualified name, in document order.
+    QList<VLXMLElement> childElementsNamed(const QString &name) const;
+    // The children serialised as XML, without the element's own tags (an Atom "xhtml" content's markup).
+    // Entity references stay references.
+    QString innerXML() const;
+    // The namespaces declared on this element itself: prefix (empty for the default namespace) and URI,
+    // in document order.
+    QList<std::pair<QString, QString>> declaredNamespaces() const;
 
     // Appends a new child element named name, or prefix:name, with the text as its content when the text
     // is not empty. A child without children is written as one self-closing tag. The prefix must be
@@ -53,6 +63,10 @@ public:
     // there ("]]" ends one, ">" starts the next): the document stays well-formed and reads back as the same
     // text. Characters XML 1.0 does not allow are left out.
     void addCDATASection(const QString &text);
+    // Appends a child element whose text has its character references and the five predefined entity
+    // references resolved first ("&amp;" becomes "&", "&#233;" becomes "é"); any other reference stays
+    // as it is written. Nothing is looked up outside the text.
+    VLXMLElement addElementWithNameResolvingEntities(const QString &name, const QString &stringValue);
     // Sets an attribute; characters XML 1.0 does not allow are left out of the value.
     void setAttribute(const QString &name, const QString &value);
     void addAttributeWithPrefix(const QString &prefix, const QString &name, const QString &value);
@@ -66,15 +80,38 @@ private:
     _xmlNode *m_node = nullptr;
 };
 
+// A processing instruction at the top level of a document: <?name text?>.
+struct VLXMLProcessingInstruction
+{
+    QString name;
+    QString text;
+};
+
 class VLXMLDocument
 {
 public:
     // The domain of parse errors; the code is libxml2's error number.
     static const QString ErrorDomain;
+    // Data above this size is refused before parsing (a clear error instead of exhausting memory); real
+    // feeds stay far below it.
+    static constexpr qint64 MaximumDataSize = qint64(256) << 20;
 
-    // A document parsed from the data; none with the parse error (its line and libxml2's message) when the
-    // data is not well-formed XML.
+    enum ParseMode {
+        // Well-formed XML only.
+        Strict,
+        // Malformed data as a browser would take it: a tidy pass first (a "&" that starts no reference is
+        // escaped, HTML named entities become characters, bytes that are not UTF-8 are read as
+        // Windows-1252 unless the XML declaration names another encoding, characters XML forbids are
+        // dropped; see VLXMLTidy), then libxml2's recovering parse. Well-formed data reads the same in
+        // both modes. The parse fails when it finds no root element or libxml2 gives up (an entity loop).
+        Repair,
+    };
+
+    // A document parsed from the data; none with the parse error (line, column and libxml2's message)
+    // when the data cannot be read in the mode.
     static std::optional<VLXMLDocument> documentWithData(const QByteArray &data, VLError *error);
+    static std::optional<VLXMLDocument> documentWithData(const QByteArray &data, ParseMode mode,
+                                                         VLError *error);
 
     // A new document, XML version "1.0", with a root element of the name.
     explicit VLXMLDocument(const QString &rootElementName);
@@ -86,6 +123,19 @@ public:
     VLXMLElement rootElement() const;
     // The root element when its qualified name is the name; null otherwise.
     VLXMLElement firstChildForName(const QString &name) const;
+
+    // The processing instructions before the root element, in document order.
+    QList<VLXMLProcessingInstruction> processingInstructions() const;
+    // Puts a processing instruction before the root element, after those added before it. The text
+    // cannot end the instruction early: a "?>" in it is written "?&gt;", and characters XML 1.0 does not
+    // allow are left out.
+    void addProcessingInstruction(const QString &name, const QString &text);
+
+    // Renames the prefixes of the document's namespace declarations whose URI is a key of the table to
+    // the table's prefix for it, so that a document binding a known namespace to a prefix of its own reads
+    // like one using ours. A declaration keeps its prefix when ours is already declared in the same scope
+    // for another URI or beside it on the same element. A default namespace (no prefix) stays as it is.
+    void normalizeNamespacePrefixes(const QHash<QString, QString> &prefixForNamespaceURI);
 
     // The document as UTF-8 text starting with the XML declaration (encoding "utf-8"). Pretty printing
     // puts each element on its own line, indented by nesting; otherwise no whitespace is added between

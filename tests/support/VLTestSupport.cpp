@@ -75,4 +75,15 @@ QString testProgramPath()
     return QCoreApplication::applicationFilePath();
 }
 
+ParsedXML parsedXML(const QByteArray &xml)
+{
+    ParsedXML parsed;
+    VLError error;
+    parsed.document = VLXMLDocument::documentWithData(xml, &error);
+    EXPECT_TRUE(parsed.document) << error.toString().toStdString();
+    if (parsed.document)
+        parsed.root = parsed.document->rootElement();
+    return parsed;
+}
+
 } // namespace VLTest

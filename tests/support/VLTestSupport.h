@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/VLXML.h"
+
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // Helpers shared by every test program.
 namespace VLTest {
@@ -34,5 +37,14 @@ QString xmllintComplaint(const QString &path);
 
 // Path of the running test program, so a test can start it again as a second process.
 QString testProgramPath();
+
+// A parsed document and its root element, which lives as long as the document.
+struct ParsedXML
+{
+    std::optional<VLXMLDocument> document;
+    VLXMLElement root;
+};
+// The document of the data; a parse error fails the calling test.
+ParsedXML parsedXML(const QByteArray &xml);
 
 } // namespace VLTest
