@@ -35,12 +35,16 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// A cursor over a date text. Every reader answers whether the text had the expected form there and
-// moves past it only then.
+bool isASCIILetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A cursor over a date text. Every reader answers whether the text had the expected form there.
 class Scanner
 {
 public:
-    explicit Scanner(const QString &text) : m_text(text) {}
+    explicit Scanner(QStringView text) : m_text(text) {}
 
     bool atEnd() const { return m_position == m_text.size(); }
 
@@ -52,21 +56,24 @@ public:
         return true;
     }
 
-    // Exactly count digits.
-    bool number(int count, int *value) { return number(count, count, value); }
-    // From minimum to maximum digits, as many as there are.
-    bool number(int minimum, int maximum, int *value)
+    // Up to maximum digits, as many as there are; answers how many were read (0 leaves value 0).
+    int digits(int maximum, int *value)
     {
-        int digits = 0;
+        int count = 0;
         int result = 0;
-        while (digits < maximum && !atEnd() && isDigit(m_text[m_position])) {
+        while (count < maximum && !atEnd() && isDigit(m_text[m_position])) {
             result = result * 10 + (m_text[m_position].unicode() - u'0');
             ++m_position;
-            ++digits;
+            ++count;
         }
         *value = result;
-        return digits >= minimum;
+        return count;
     }
+
+    // Exactly count digits.
+    bool number(int count, int *value) { return digits(count, value) == count; }
+    // From minimum to maximum digits.
+    bool number(int minimum, int maximum, int *value) { return digits(maximum, value) >= minimum; }
 
     // One or more blanks.
     bool blanks()
@@ -78,18 +85,18 @@ public:
     }
 
     // A run of ASCII letters.
-    QString word()
+    QStringView word()
     {
         const qsizetype start = m_position;
-        while (!atEnd() && m_text[m_position].isLetter() && m_text[m_position].unicode() < 0x80)
+        while (!atEnd() && isASCIILetter(m_text[m_position]))
             ++m_position;
-        return m_text.mid(start, m_position - start);
+        return m_text.sliced(start, m_position - start);
     }
 
-    // Index of the word in the names, ignoring letter case; -1 when it is none of them.
+    // Index of the next word in the names, ignoring letter case; -1 when it is none of them.
     template <size_t N> int name(const std::array<const char *, N> &names)
     {
-        const QString text = word();
+        const QStringView text = word();
         for (size_t i = 0; i < N; ++i) {
             if (text.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
                 return int(i);
@@ -97,60 +104,56 @@ public:
         return -1;
     }
 
-    // "+hhmm" / "-hhmm", or with a colon; the offset in seconds east of UTC.
-    bool numericOffset(bool withColon, int *seconds)
+    // "+" or "-"; 0 when neither is next.
+    int sign()
     {
-        int sign = 0;
         if (literal(u'+'))
-            sign = 1;
-        else if (literal(u'-'))
-            sign = -1;
-        int hours = 0;
-        int minutes = 0;
-        if (!sign || !number(2, &hours) || (withColon && !literal(u':')) || !number(2, &minutes) ||
-            hours > 23 || minutes > 59)
-            return false;
-        *seconds = sign * (hours * 3600 + minutes * 60);
-        return true;
+            return 1;
+        return literal(u'-') ? -1 : 0;
     }
 
-    // "Z" or "+hh:mm".
-    bool isoOffset(int *seconds)
-    {
-        if (literal(u'Z')) {
-            *seconds = 0;
-            return true;
-        }
-        return numericOffset(true, seconds);
-    }
-
-    // An RFC 822 zone: a signed four-digit offset or one of the zone names.
+    // An RFC 822 zone: a signed four-digit offset, one of the zone names or a military letter; the offset
+    // in seconds east of UTC.
     bool rfc822Zone(int *seconds)
     {
-        if (!atEnd() && (m_text[m_position] == u'+' || m_text[m_position] == u'-'))
-            return numericOffset(false, seconds);
-        const QString text = word();
+        if (const int sign = this->sign()) {
+            int hours = 0;
+            int minutes = 0;
+            return number(2, &hours) && number(2, &minutes) && offset(sign, hours, minutes, seconds);
+        }
+        const QStringView text = word();
         for (const ZoneName &zone : ZoneNames) {
             if (text.compare(QLatin1String(zone.name), Qt::CaseInsensitive) == 0) {
                 *seconds = zone.hours * 3600;
                 return true;
             }
         }
+        // RFC 822 defined the military letters with the wrong sign and writers use them both ways, so only
+        // UTC is a safe reading (as RFC 2822 advises). "J" names no zone.
+        if (text.size() == 1 && text.compare(QLatin1String("J"), Qt::CaseInsensitive) != 0) {
+            *seconds = 0;
+            return true;
+        }
         return false;
     }
 
-    // "HH:mm:ss", or "HH:mm" when seconds are not wanted.
-    bool time(bool withSeconds, QTime *time)
+    // An ISO 8601 zone: "Z", "+hh:mm", "+hhmm" or "+hh".
+    bool isoZone(int *seconds)
     {
-        int hour = 0;
-        int minute = 0;
-        int second = 0;
-        if (!number(2, &hour) || !literal(u':') || !number(2, &minute))
+        if (literal(u'Z')) {
+            *seconds = 0;
+            return true;
+        }
+        const int sign = this->sign();
+        int hours = 0;
+        int minutes = 0;
+        if (!sign || !number(2, &hours))
             return false;
-        if (withSeconds && (!literal(u':') || !number(2, &second)))
+        const bool colon = literal(u':');
+        const int minuteDigits = digits(2, &minutes);
+        if (minuteDigits == 1 || (colon && minuteDigits == 0))
             return false;
-        *time = QTime(hour, minute, second);
-        return time->isValid();
+        return offset(sign, hours, minutes, seconds);
     }
 
     // Milliseconds of a fraction of a second written after the decimal point, however many digits.
@@ -158,22 +161,32 @@ public:
     {
         if (!literal(u'.'))
             return false;
-        int digits = 0;
+        int count = 0;
         int result = 0;
         while (!atEnd() && isDigit(m_text[m_position])) {
-            if (digits < 3)
+            if (count < 3)
                 result = result * 10 + (m_text[m_position].unicode() - u'0');
-            ++digits;
+            ++count;
             ++m_position;
         }
-        for (int i = digits; i < 3; ++i)
+        for (int i = count; i < 3; ++i)
             result *= 10;
         *milliseconds = result;
-        return digits > 0;
+        return count > 0;
     }
 
+    bool next(char16_t character) const { return !atEnd() && m_text[m_position] == character; }
+
 private:
-    const QString &m_text;
+    static bool offset(int sign, int hours, int minutes, int *seconds)
+    {
+        if (hours > 23 || minutes > 59)
+            return false;
+        *seconds = sign * (hours * 3600 + minutes * 60);
+        return true;
+    }
+
+    QStringView m_text;
     qsizetype m_position = 0;
 };
 
@@ -185,47 +198,87 @@ QDateTime moment(const QDate &date, const QTime &time, int offsetSeconds)
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
-QDateTime localMidnight(int year, int month, int day)
+QDateTime localMoment(const QDate &date, const QTime &time)
 {
-    const QDate date(year, month, day);
-    return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::LocalTime).toUTC() : QDateTime();
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const QDateTime local(date, time, Qt::LocalTime);
+    return local.isValid() ? local.toUTC() : QDateTime();
+}
+
+// The C library's broken-down time of the date, rather than QDateTime::toLocalTime: feeds write one date
+// per item, and Qt's conversion looks the zone file up again on every call.
+bool brokenDownTime(const QDateTime &date, bool local, struct tm *time, int *milliseconds)
+{
+    if (!date.isValid())
+        return false;
+    const qint64 msecs = date.toMSecsSinceEpoch();
+    const qint64 seconds = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+    *milliseconds = int(msecs - seconds * 1000);
+    const time_t clock = time_t(seconds);
+    return local ? localtime_r(&clock, time) != nullptr : gmtime_r(&clock, time) != nullptr;
+}
+
+QString latin1Text(const char *text, int length, size_t capacity)
+{
+    return length > 0 ? QString::fromLatin1(text, qMin<qsizetype>(length, qsizetype(capacity) - 1))
+                      : QString();
+}
+
+// A two- or three-digit RFC 822 year as RFC 2822 reads obsolete years.
+int fullRFC822Year(int year, int digitCount)
+{
+    if (digitCount == 2)
+        return year < 50 ? 2000 + year : 1900 + year;
+    return digitCount == 3 ? 1900 + year : year;
 }
 
 } // namespace
 
 QDateTime dateFromRFC822String(const QString &string)
 {
-    const QString text = string.trimmed();
+    const QStringView text = QStringView(string).trimmed();
     if (text.isEmpty())
         return {};
     Scanner scanner(text);
     // The weekday is optional, and its value is not checked against the date.
-    if (!isDigit(text[0]) && (scanner.name(WeekdayNames) < 0 || !scanner.literal(u',')))
-        return {};
-    scanner.blanks();
+    if (!isDigit(text.front())) {
+        if (scanner.name(WeekdayNames) < 0)
+            return {};
+        scanner.blanks();
+        if (!scanner.literal(u','))
+            return {};
+        scanner.blanks();
+    }
     int day = 0;
-    int year = 0;
-    int offset = 0;
-    QTime time;
     if (!scanner.number(1, 2, &day) || !scanner.blanks())
         return {};
     const int month = scanner.name(MonthNames);
-    if (month < 0 || !scanner.blanks() || !scanner.number(4, &year) || !scanner.blanks() ||
-        !scanner.time(true, &time) || !scanner.blanks() || !scanner.rfc822Zone(&offset) || !scanner.atEnd())
+    if (month < 0 || !scanner.blanks())
         return {};
-    return moment(QDate(year, month + 1, day), time, offset);
+    int year = 0;
+    const int yearDigits = scanner.digits(4, &year);
+    if (yearDigits < 2 || !scanner.blanks())
+        return {};
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!scanner.number(2, &hour) || !scanner.literal(u':') || !scanner.number(2, &minute))
+        return {};
+    if (scanner.literal(u':') && !scanner.number(2, &second))
+        return {};
+    int offset = 0;
+    if (!scanner.blanks() || !scanner.rfc822Zone(&offset) || !scanner.atEnd())
+        return {};
+    return moment(QDate(fullRFC822Year(year, yearDigits), month + 1, day), QTime(hour, minute, second),
+                  offset);
 }
 
 QString stringInRFC822Format(const QDateTime &date)
 {
-    if (!date.isValid())
-        return {};
-    // The C library's broken-down local time, rather than QDateTime::toLocalTime: feeds write one date per
-    // item, and Qt's conversion looks the zone file up again on every call.
-    const qint64 msecs = date.toMSecsSinceEpoch();
-    const time_t seconds = time_t(msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000);
     struct tm local = {};
-    if (!localtime_r(&seconds, &local))
+    int milliseconds = 0;
+    if (!brokenDownTime(date, true, &local, &milliseconds))
         return {};
     const long offset = local.tm_gmtoff;
     const long absoluteMinutes = (offset < 0 ? -offset : offset) / 60;
@@ -235,7 +288,7 @@ QString stringInRFC822Format(const QDateTime &date)
                       WeekdayNames[(local.tm_wday + 6) % 7], local.tm_mday, MonthNames[local.tm_mon],
                       local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
                       absoluteMinutes / 60, absoluteMinutes % 60);
-    return length > 0 ? QString::fromLatin1(text, qMin<qsizetype>(length, sizeof text - 1)) : QString();
+    return latin1Text(text, length, sizeof text);
 }
 
 QDateTime dateFromISO8601String(const QString &string)
@@ -246,45 +299,98 @@ QDateTime dateFromISO8601String(const QString &string)
     int day = 1;
     if (!scanner.number(4, &year))
         return {};
+    // The date-only forms are told apart by their length and read at local midnight.
     switch (string.size()) {
     case 4:
-        return localMidnight(year, 1, 1);
+        return localMoment(QDate(year, 1, 1), QTime(0, 0));
     case 7:
-        return scanner.literal(u'-') && scanner.number(2, &month) ? localMidnight(year, month, 1)
-                                                                  : QDateTime();
+        return scanner.literal(u'-') && scanner.number(2, &month)
+                   ? localMoment(QDate(year, month, 1), QTime(0, 0))
+                   : QDateTime();
     case 10:
         return scanner.literal(u'-') && scanner.number(2, &month) && scanner.literal(u'-') &&
                        scanner.number(2, &day)
-                   ? localMidnight(year, month, day)
+                   ? localMoment(QDate(year, month, day), QTime(0, 0))
                    : QDateTime();
     default:
         break;
     }
+    int hour = 0;
+    int minute = 0;
     if (!scanner.literal(u'-') || !scanner.number(2, &month) || !scanner.literal(u'-') ||
-        !scanner.number(2, &day) || !scanner.literal(u'T'))
+        !scanner.number(2, &day) || !scanner.literal(u'T') || !scanner.number(2, &hour) ||
+        !scanner.literal(u':') || !scanner.number(2, &minute))
         return {};
-    const QDate date(year, month, day);
-    QTime time;
-    int offset = 0;
+    int second = 0;
     int milliseconds = 0;
-    bool matches = false;
-    switch (string.size()) {
-    case 17: // to the minute, in UTC
-        matches = scanner.time(false, &time) && scanner.literal(u'Z');
-        break;
-    case 20: // to the second, in UTC
-        matches = scanner.time(true, &time) && scanner.literal(u'Z');
-        break;
-    case 25: // to the second, with an offset
-        matches = scanner.time(true, &time) && scanner.numericOffset(true, &offset);
-        break;
-    default: // with a fraction of a second and a zone
-        matches = scanner.time(true, &time) && scanner.fraction(&milliseconds) && scanner.isoOffset(&offset);
-        break;
-    }
-    if (!matches || !scanner.atEnd())
+    int offset = 0;
+    if (scanner.literal(u':')) {
+        if (!scanner.number(2, &second) || (scanner.next(u'.') && !scanner.fraction(&milliseconds)) ||
+            !scanner.isoZone(&offset))
+            return {};
+    } else if (!scanner.literal(u'Z')) {
+        // A time to the minute is read only in UTC, the W3C form; with an offset it has never been read.
         return {};
-    return moment(date, time.addMSecs(milliseconds), offset);
+    }
+    if (!scanner.atEnd())
+        return {};
+    return moment(QDate(year, month, day), QTime(hour, minute, second, milliseconds), offset);
+}
+
+QString stringInISO8601Format(const QDateTime &date)
+{
+    struct tm local = {};
+    int milliseconds = 0;
+    if (!brokenDownTime(date, true, &local, &milliseconds))
+        return {};
+    const long offset = local.tm_gmtoff;
+    const long absoluteMinutes = (offset < 0 ? -offset : offset) / 60;
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld",
+                                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                     local.tm_min, local.tm_sec, milliseconds, offset < 0 ? '-' : '+',
+                                     absoluteMinutes / 60, absoluteMinutes % 60);
+    return latin1Text(text, length, sizeof text);
+}
+
+QString stringInXMLRPCISO8601Format(const QDateTime &date)
+{
+    struct tm universal = {};
+    int milliseconds = 0;
+    if (!brokenDownTime(date, false, &universal, &milliseconds))
+        return {};
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04d%02d%02dT%02d:%02d:%02dZ",
+                                     universal.tm_year + 1900, universal.tm_mon + 1, universal.tm_mday,
+                                     universal.tm_hour, universal.tm_min, universal.tm_sec);
+    return latin1Text(text, length, sizeof text);
+}
+
+QDateTime dateWithDOSFormatString(const QString &string)
+{
+    const qsizetype length = string.size();
+    if (length != 17 && length != 19)
+        return {};
+    const int yearDigits = length == 17 ? 2 : 4;
+    Scanner scanner(string);
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    if (!scanner.number(2, &month) || !scanner.literal(u'-') || !scanner.number(2, &day) ||
+        !scanner.literal(u'-') || !scanner.number(yearDigits, &year) || !scanner.literal(u' ') ||
+        !scanner.literal(u' ') || !scanner.number(2, &hour) || !scanner.literal(u':') ||
+        !scanner.number(2, &minute))
+        return {};
+    const QStringView marker = scanner.word();
+    const bool morning = marker.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0;
+    const bool afternoon = marker.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0;
+    if ((!morning && !afternoon) || !scanner.atEnd() || hour < 1 || hour > 12)
+        return {};
+    if (yearDigits == 2)
+        year += year < 80 ? 2000 : 1900;
+    return localMoment(QDate(year, month, day), QTime(hour % 12 + (afternoon ? 12 : 0), minute));
 }
 
 QDateTime dateWithDateElementFromDate(const QDateTime &date, const QDateTime &time)
@@ -302,6 +408,16 @@ QDateTime startOfDay(const QDateTime &date)
         return {};
     const QDateTime local = date.toLocalTime();
     return QDateTime(local.date(), QTime(0, 0).addMSecs(local.time().msec()), Qt::LocalTime).toUTC();
+}
+
+bool isEqualToOrBeforeDate(const QDateTime &date, const QDateTime &other)
+{
+    return date.isValid() && other.isValid() && date <= other;
+}
+
+bool isBeforeDate(const QDateTime &date, const QDateTime &other)
+{
+    return date.isValid() && other.isValid() && date < other;
 }
 
 bool isAfterDate(const QDateTime &date, const QDateTime &other)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 using namespace VLXMLDateExtensions;
 
@@ -30,10 +31,24 @@ public:
             qunsetenv("TZ");
         tzset();
     }
+    TimeZone(const TimeZone &) = delete;
+    TimeZone &operator=(const TimeZone &) = delete;
 
 private:
     QByteArray m_previous;
     bool m_hadPrevious;
+};
+
+// Every date test runs in a zone with summer time (UTC+1, in summer UTC+2) and a German user locale, so
+// that a date read or written in the wrong zone, with the wrong offset or with German names shows.
+class VLXMLDateExtensionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void TearDown() override { QLocale::setDefault(m_previousLocale); }
+
+    const TimeZone m_zone{"Europe/Berlin"};
+    const QLocale m_previousLocale;
 };
 
 QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
@@ -41,34 +56,61 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int se
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
 
-TEST(VLXMLDateExtensionsTests, RFC822DatesAreReadInEveryFormFeedsUse)
+struct ReadCase
 {
-    const TimeZone zone("Asia/Kolkata");
+    const char *text;
+    QDateTime expected;
+};
+
+TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreReadInEveryFormFeedsUse)
+{
     const QDateTime moment = utc(2002, 9, 7, 9, 42, 31);
-    const struct
-    {
-        const char *text;
-        QDateTime expected;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"Sat, 07 Sep 2002 09:42:31 GMT", moment},
         {"Sat, 07 Sep 2002 09:42:31 +0000", moment},
+        {"Sat, 07 Sep 2002 09:42:31 -0000", moment},
         {"Sat, 07 Sep 2002 11:42:31 +0200", moment},
+        {"Sat, 07 Sep 2002 04:12:31 -0530", moment},
         {"Sat, 07 Sep 2002 05:42:31 EDT", moment},
         {"Sat, 07 Sep 2002 01:42:31 PST", moment},
+        {"Sat, 07 Sep 2002 09:42:31 UTC", moment},
         {"07 Sep 2002 09:42:31 +0000", moment}, // no weekday
         {"7 Sep 2002 09:42:31 GMT", moment},
         {"sat, 7 sep 2002 09:42:31 ut", moment},
-        {"  Sat, 07 Sep 2002 09:42:31 GMT\n", moment},
         {"Mon, 07 Sep 2002 09:42:31 GMT", moment}, // a wrong weekday is not checked
+        // Lenient forms: stray blanks, obsolete years and zones, no seconds.
+        {"  Sat,  07   Sep 2002\t09:42:31  GMT\n", moment},
+        {"Sat , 07 Sep 2002 09:42:31 GMT", moment},
+        {"Sat, 07 Sep 02 09:42:31 GMT", moment},
+        {"Sat, 07 Sep 102 09:42:31 GMT", moment},
+        {"Tue, 07 Sep 99 09:42:31 GMT", utc(1999, 9, 7, 9, 42, 31)},
+        {"Sat, 07 Sep 49 09:42:31 GMT", utc(2049, 9, 7, 9, 42, 31)},
+        {"Sat, 07 Sep 50 09:42:31 GMT", utc(1950, 9, 7, 9, 42, 31)},
+        {"Sat, 07 Sep 2002 09:42 GMT", utc(2002, 9, 7, 9, 42)},
+        {"07 Sep 2002 11:42 +0200", utc(2002, 9, 7, 9, 42)},
+        {"Sat, 07 Sep 2002 09:42:31 A", moment}, // military letters: sign unknown, read as UTC
+        {"Sat, 07 Sep 2002 09:42:31 z", moment},
+        // Not dates.
         {"", {}},
+        {"   ", {}},
         {"yesterday", {}},
-        {"Sat, 07 Sep 2002 09:42 GMT", {}},
-        {"Sat, 07 Sep 02 09:42:31 GMT", {}},
+        {"Samstag, 07 Sep 2002 09:42:31 GMT", {}},
+        {"Sa, 07 Sep 2002 09:42:31 GMT", {}},
+        {"Sat 07 Sep 2002 09:42:31 GMT", {}},
+        {"Sat, 07 Sept 2002 09:42:31 GMT", {}},
+        {"Sat, 07 Okt 2002 09:42:31 GMT", {}},
+        {"Sat, 07 Sep 2 09:42:31 GMT", {}},
+        {"Sat, 07 Sep 20020 09:42:31 GMT", {}},
         {"Sat, 31 Feb 2002 09:42:31 GMT", {}},
         {"Sat, 07 Sep 2002 25:42:31 GMT", {}},
+        {"Sat, 07 Sep 2002 09:60:31 GMT", {}},
+        {"Sat, 07 Sep 2002 09:42: GMT", {}},
+        {"Sat, 07 Sep 2002 09:42:31", {}}, // no zone
+        {"Sat, 07 Sep 2002 09:42:31 J", {}},
         {"Sat, 07 Sep 2002 09:42:31 XYZ", {}},
         {"Sat, 07 Sep 2002 09:42:31 +02", {}},
-        {"Sat, 07 Sept 2002 09:42:31 GMT", {}},
+        {"Sat, 07 Sep 2002 09:42:31 +02:00", {}},
+        {"Sat, 07 Sep 2002 09:42:31 +2400", {}},
         {"Sat, 07 Sep 2002 09:42:31 GMT trailing", {}},
         {"2002-09-07T09:42:31Z", {}},
     };
@@ -78,44 +120,39 @@ TEST(VLXMLDateExtensionsTests, RFC822DatesAreReadInEveryFormFeedsUse)
     }
 }
 
-TEST(VLXMLDateExtensionsTests, RFC822DatesAreWrittenInLocalTimeWithEnglishNames)
+TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreWrittenWithEnglishNamesAndTheirOwnLocalOffset)
 {
-    const QLocale previousLocale;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const struct
     {
         const char *zone;
         QDateTime date;
         const char *expected;
     } cases[] = {
+        {"Europe/Berlin", utc(2024, 7, 4, 16, 0, 0, 999), "Thu, 04 Jul 2024 18:00:00 +0200"}, // summer time
+        {"Europe/Berlin", utc(2024, 12, 31, 23, 30, 5), "Wed, 01 Jan 2025 00:30:05 +0100"},   // winter time
         {"UTC", utc(2002, 9, 7, 9, 42, 31), "Sat, 07 Sep 2002 09:42:31 +0000"},
         {"Asia/Kolkata", utc(2024, 1, 1, 20, 0, 5), "Tue, 02 Jan 2024 01:30:05 +0530"},
         {"America/New_York", utc(2024, 3, 4, 3, 0, 0), "Sun, 03 Mar 2024 22:00:00 -0500"},
-        {"America/New_York", utc(2024, 7, 4, 16, 0, 0, 999), "Thu, 04 Jul 2024 12:00:00 -0400"},
+        {"America/New_York", utc(1969, 7, 20, 20, 17, 40, 500), "Sun, 20 Jul 1969 16:17:40 -0400"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.zone);
+        SCOPED_TRACE(c.expected);
         const TimeZone zone(c.zone);
         const QString written = stringInRFC822Format(c.date);
         EXPECT_EQ(written, QString::fromUtf8(c.expected));
         EXPECT_EQ(dateFromRFC822String(written), c.date.addMSecs(-c.date.time().msec()));
     }
-    QLocale::setDefault(previousLocale);
     EXPECT_EQ(stringInRFC822Format(QDateTime()), QString());
 }
 
-TEST(VLXMLDateExtensionsTests, ISO8601DatesAreReadByTheirLength)
+TEST_F(VLXMLDateExtensionsTest, ISO8601DatesAreReadByForm)
 {
-    // Five and a half hours ahead of UTC, so that a date read in local time shows.
-    const TimeZone zone("Asia/Kolkata");
-    const struct
-    {
-        const char *text;
-        QDateTime expected;
-    } cases[] = {
-        {"2024", utc(2023, 12, 31, 18, 30)},
-        {"2024-05", utc(2024, 4, 30, 18, 30)},
-        {"2024-05-17", utc(2024, 5, 16, 18, 30)},
+    const ReadCase cases[] = {
+        // Date-only forms at local midnight, in winter and in summer.
+        {"2024", utc(2023, 12, 31, 23)},
+        {"2024-07", utc(2024, 6, 30, 22)},
+        {"2024-05-17", utc(2024, 5, 16, 22)},
+        {"2024-12-17", utc(2024, 12, 16, 23)},
         {"2024-05-17T10:30Z", utc(2024, 5, 17, 10, 30)},
         {"2024-05-17T10:30:15Z", utc(2024, 5, 17, 10, 30, 15)},
         {"2024-05-17T10:30:15+01:00", utc(2024, 5, 17, 9, 30, 15)},
@@ -123,16 +160,28 @@ TEST(VLXMLDateExtensionsTests, ISO8601DatesAreReadByTheirLength)
         {"2024-05-17T10:30:15.5+01:00", utc(2024, 5, 17, 9, 30, 15, 500)},
         {"2024-05-17T10:30:15.123456+01:00", utc(2024, 5, 17, 9, 30, 15, 123)},
         {"2024-05-17T10:30:15.250Z", utc(2024, 5, 17, 10, 30, 15, 250)},
+        // Offsets written without the colon, or as hours alone.
+        {"2024-05-17T10:30:15+0100", utc(2024, 5, 17, 9, 30, 15)},
+        {"2024-05-17T10:30:15-01", utc(2024, 5, 17, 11, 30, 15)},
+        {"2024-05-17T10:30:15.75-0100", utc(2024, 5, 17, 11, 30, 15, 750)},
+        // Not dates.
         {"", {}},
         {"24", {}},
         {"2024-13", {}},
         {"2024-02-30", {}},
-        {"2024-05-17T10:30:15", {}},        // no zone
-        {"2024-05-17T10:30+01:00", {}},     // minutes with an offset
-        {"2024-05-17 10:30:15Z", {}},       // no "T"
-        {"2024-05-17T10:30:15+0100", {}},   // offset without its colon
+        {"2024/05/17", {}},
+        {"2024-05-17T10:30:15", {}},     // no zone: the 19-character form stays unread
+        {"2024-05-17T10:30:15.250", {}}, // nor with a fraction
+        {"2024-05-17T10:30+01:00", {}},  // minutes with an offset
+        {"2024-05-17T10:30", {}},
+        {"2024-05-17 10:30:15Z", {}}, // no "T"
+        {"2024-05-17T10:30:15+1", {}},
+        {"2024-05-17T10:30:15+01:", {}},
+        {"2024-05-17T10:30:15+01:0", {}},
+        {"2024-05-17T10:30:15+25:00", {}},
         {"2024-05-17T10:30:15.+01:00", {}}, // no fraction digits
         {"2024-05-17T24:30:15Z", {}},
+        {"2024-05-17T10:30:15Zjunk", {}},
         {"abcd-ef-ghTij:kl:mnZ", {}},
     };
     for (const auto &c : cases) {
@@ -141,28 +190,126 @@ TEST(VLXMLDateExtensionsTests, ISO8601DatesAreReadByTheirLength)
     }
 }
 
-TEST(VLXMLDateExtensionsTests, DateAndTimeHalvesAndComparisons)
+TEST_F(VLXMLDateExtensionsTest, ISO8601AndXMLRPCDatesAreWrittenInTheirFixedForms)
 {
-    const TimeZone zone("Asia/Kolkata");
-    // 2024-05-17 23:10:20.750 local time.
-    const QDateTime lateEvening = utc(2024, 5, 17, 17, 40, 20, 750);
-    // 2024-01-02 06:07:08 local time.
-    const QDateTime morning = utc(2024, 1, 2, 0, 37, 8);
+    const struct
+    {
+        const char *zone;
+        QDateTime date;
+        const char *iso;
+    } cases[] = {
+        {"Europe/Berlin", utc(2024, 7, 4, 16, 5, 9, 7), "2024-07-04T18:05:09.007+02:00"},
+        {"Europe/Berlin", utc(2024, 12, 31, 23, 30, 5), "2025-01-01T00:30:05.000+01:00"},
+        {"America/St_Johns", utc(2024, 1, 1, 12, 0, 0, 250), "2024-01-01T08:30:00.250-03:30"},
+        {"UTC", utc(1969, 12, 31, 23, 59, 59, 999), "1969-12-31T23:59:59.999+00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.iso);
+        const TimeZone zone(c.zone);
+        EXPECT_EQ(stringInISO8601Format(c.date), QString::fromUtf8(c.iso));
+        EXPECT_EQ(dateFromISO8601String(stringInISO8601Format(c.date)), c.date);
+    }
+    // The XML-RPC form is UTC whatever the local zone.
+    EXPECT_EQ(stringInXMLRPCISO8601Format(utc(2024, 7, 4, 23, 5, 9, 999)),
+              QStringLiteral("20240704T23:05:09Z"));
+    EXPECT_EQ(stringInISO8601Format(QDateTime()), QString());
+    EXPECT_EQ(stringInXMLRPCISO8601Format(QDateTime()), QString());
+}
 
-    EXPECT_EQ(dateWithDateElementFromDate(lateEvening, morning), utc(2024, 5, 17, 0, 37, 8));
-    EXPECT_EQ(dateWithDateElementFromDate(morning, lateEvening), utc(2024, 1, 2, 17, 40, 20));
-    EXPECT_EQ(dateWithDateElementFromDate(morning, QDateTime()), utc(2024, 1, 1, 18, 30));
+TEST_F(VLXMLDateExtensionsTest, DOSListingDatesAreReadInLocalTimeOnTheTwelveHourClock)
+{
+    const ReadCase cases[] = {
+        {"05-17-24  10:30PM", utc(2024, 5, 17, 20, 30)},
+        {"05-17-2024  10:30AM", utc(2024, 5, 17, 8, 30)},
+        {"01-02-2024  12:05AM", utc(2024, 1, 1, 23, 5)}, // midnight hour
+        {"01-02-2024  12:05PM", utc(2024, 1, 2, 11, 5)}, // noon hour
+        {"01-02-24  01:00pm", utc(2024, 1, 2, 12)},
+        {"12-31-79  11:59PM", utc(2079, 12, 31, 22, 59)},
+        {"01-01-80  00:00AM", {}}, // no hour 0 on the 12-hour clock
+        {"01-01-80  01:00AM", utc(1980, 1, 1, 0)},
+        {"05-17-24  13:30PM", {}},
+        {"13-17-24  10:30PM", {}},
+        {"02-30-24  10:30PM", {}},
+        {"05-17-24  10:60PM", {}},
+        {"05-17-24  10:30XM", {}},
+        {"05/17/24  10:30PM", {}},
+        {"05-17-24 10:30PM ", {}},  // 17 characters, one blank moved
+        {"05-17-24  10:30 PM", {}}, // 18
+        {"05-17-24  10:30P", {}},   // 16
+        {"05-17-2024  10:30", {}},  // 17
+        {"05-17-2024  10:30PM ", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(dateWithDOSFormatString(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
+TEST_F(VLXMLDateExtensionsTest, DateAndTimeHalvesAndComparisons)
+{
+    // 2024-05-17 23:10:20.750 local summer time.
+    const QDateTime lateEvening = utc(2024, 5, 17, 21, 10, 20, 750);
+    // 2024-01-02 06:07:08 local winter time.
+    const QDateTime morning = utc(2024, 1, 2, 5, 7, 8);
+
+    EXPECT_EQ(dateWithDateElementFromDate(lateEvening, morning), utc(2024, 5, 17, 4, 7, 8));
+    EXPECT_EQ(dateWithDateElementFromDate(morning, lateEvening), utc(2024, 1, 2, 22, 10, 20));
+    EXPECT_EQ(dateWithDateElementFromDate(morning, QDateTime()), utc(2024, 1, 1, 23));
     EXPECT_EQ(dateWithDateElementFromDate(QDateTime(), morning), QDateTime());
 
-    EXPECT_EQ(startOfDay(lateEvening), utc(2024, 5, 16, 18, 30, 0, 750));
+    EXPECT_EQ(startOfDay(lateEvening), utc(2024, 5, 16, 22, 0, 0, 750));
+    EXPECT_EQ(startOfDay(morning), utc(2024, 1, 1, 23));
     EXPECT_EQ(startOfDay(QDateTime()), QDateTime());
 
-    EXPECT_TRUE(isAfterDate(lateEvening, morning));
-    EXPECT_FALSE(isAfterDate(morning, lateEvening));
-    EXPECT_FALSE(isAfterDate(morning, morning));
-    EXPECT_FALSE(isAfterDate(QDateTime(), morning));
-    EXPECT_FALSE(isAfterDate(morning, QDateTime()));
-    EXPECT_TRUE(isAfterDate(morning.addMSecs(1), morning));
+    const QDateTime later = morning.addMSecs(1);
+    // The same moment written in another zone is the same date.
+    const QDateTime sameMoment = morning.toOffsetFromUtc(3600);
+    const struct
+    {
+        QDateTime date;
+        QDateTime other;
+        bool equalOrBefore;
+        bool before;
+        bool after;
+    } cases[] = {
+        {morning, later, true, true, false},
+        {later, morning, false, false, true},
+        {morning, morning, true, false, false},
+        {morning, sameMoment, true, false, false},
+        {QDateTime(), morning, false, false, false},
+        {morning, QDateTime(), false, false, false},
+        {QDateTime(), QDateTime(), false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODateWithMs).toStdString() + " vs " +
+                     c.other.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(isEqualToOrBeforeDate(c.date, c.other), c.equalOrBefore);
+        EXPECT_EQ(isBeforeDate(c.date, c.other), c.before);
+        EXPECT_EQ(isAfterDate(c.date, c.other), c.after);
+    }
+}
+
+// The listing parsers read dates on their connections' threads while the main thread writes feeds.
+TEST_F(VLXMLDateExtensionsTest, DatesAreReadAndWrittenAlikeOnSeveralThreads)
+{
+    const QDateTime date = utc(2024, 7, 4, 16, 0, 0);
+    const QString expected = QStringLiteral("Thu, 04 Jul 2024 18:00:00 +0200");
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                const QString written = stringInRFC822Format(date);
+                if (written != expected || dateFromRFC822String(written) != date ||
+                    dateFromISO8601String(stringInISO8601Format(date)) != date)
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace

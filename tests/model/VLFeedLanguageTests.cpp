@@ -29,8 +29,10 @@ TEST_F(VLFeedLanguageTest, ListIsSortedByNameWithEveryCodeOnce)
             EXPECT_LE(languages[i - 1]->name(), languages[i]->name());
         }
     }
-    // A code the system also knows keeps the resource's name.
-    EXPECT_EQ(VLFeedLanguage::languageWithCode(QStringLiteral("de"))->name(), QStringLiteral("German"));
+    // A code the system also knows is listed once, with the resource's name (the system says "Bangla").
+    EXPECT_EQ(VLFeedLanguage::languageWithCode(QStringLiteral("bn"))->name(), QStringLiteral("Bengali"));
+    EXPECT_EQ(VLFeedLanguage::languageWithCode(QStringLiteral("nb"))->name(),
+              QString::fromUtf8("Norwegian Bokmål"));
     EXPECT_EQ(VLFeedLanguage::languageWithCode(QStringLiteral("en-gb"))->name(),
               QStringLiteral("English (United Kingdom)"));
 }
