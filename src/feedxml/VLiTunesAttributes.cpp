@@ -23,6 +23,21 @@ const QString BlockFlagKey = QStringLiteral("blockFlag");
 
 } // namespace
 
+const QStringList &VLiTunesAttributes::podcastFileExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("mp3"), QStringLiteral("mp4"), QStringLiteral("m4a"), QStringLiteral("m4b"),
+        QStringLiteral("mov"), QStringLiteral("m4v"), QStringLiteral("pdf"), QStringLiteral("epub")};
+    return extensions;
+}
+
+const QStringList &VLiTunesAttributes::videoFileExtensions()
+{
+    static const QStringList extensions = {QStringLiteral("mov"), QStringLiteral("mp4"),
+                                           QStringLiteral("m4v")};
+    return extensions;
+}
+
 void VLiTunesAttributes::init()
 {
     VLLibraryObject::init();

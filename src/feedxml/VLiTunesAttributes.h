@@ -4,6 +4,7 @@
 #include "platform/VLCoding.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -25,6 +26,10 @@ public:
     };
 
     static const QString ImageUploadKey;
+
+    // The lower-case file extensions of episode files podcast directories take, and of those the video ones.
+    static const QStringList &podcastFileExtensions();
+    static const QStringList &videoFileExtensions();
 
     const QString &author() const { return m_author; }
     void setAuthor(const QString &author) { m_author = author; }

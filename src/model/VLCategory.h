@@ -1,22 +1,32 @@
 #pragma once
 
+#include "model/VLValidationErrors.h"
 #include "platform/VLCoding.h"
 
 #include <QString>
 
 #include <memory>
 
+class VLError;
 class VLFeed;
 class VLKeyedArchiver;
 class VLKeyedUnarchiver;
 class VLUndoManager;
+class VLXMLElement;
+
+// Posted after a category's name changed (object: the category), so that editors showing it follow.
+inline const QString VLCategoryNameDidChangeNotification =
+    QStringLiteral("VLCategoryNameDidChangeNotification");
 
 // One RSS "category" element of the channel or of an item: a name with an optional domain.
-class VLCategory : public VLCoding
+class VLCategory : public VLCoding, public std::enable_shared_from_this<VLCategory>
 {
 public:
     // "VLCategory", the class name in keyed archives.
     static const QString ClassName;
+    // "Category", the domain of validation errors.
+    static const QString ErrorDomain;
+    static constexpr qint64 ValidationError = 10001;
 
     // A new category with a fresh identifier and no values.
     VLCategory();
@@ -24,11 +34,18 @@ public:
     VLCategory &operator=(const VLCategory &) = delete;
 
     static std::shared_ptr<VLCategory> categoryWithName(const QString &name, const QString &domain);
+    // The category of a "category" element: its text as the name, untrimmed, and its "domain" attribute.
+    // None for an element without text.
+    static std::shared_ptr<VLCategory> categoryWithElement(const VLXMLElement &element);
+    // Appends a "category" element with the name as text, with a "domain" attribute only when there is one.
+    void writeToElement(VLXMLElement &parent) const;
 
+    // The setters are undoable ("Set Category Name", "Set Category Domain") and save the feed of a
+    // channel category; a changed name is then announced with VLCategoryNameDidChangeNotification.
     const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name);
     const QString &domain() const { return m_domain; }
-    void setDomain(const QString &domain) { m_domain = domain; }
+    void setDomain(const QString &domain);
     // An upper-case UUID string that tells categories apart (also the key of the category's validation
     // errors); never written to the feed file.
     const QString &identifier() const { return m_identifier; }
@@ -42,6 +59,14 @@ public:
 
     // YES when both name and domain are empty.
     bool isEmpty() const;
+    // Adds an error under "name" when the name is empty. The dictionary may be null: only the answer counts.
+    bool isValid(VLValidationErrors *errors) const;
+
+    // The checks of the editing fields. Each takes line breaks and then control and illegal characters out
+    // of the proposed value; a name left empty is refused with the error, a domain is always accepted.
+    static bool validateName(QString &name, VLError *error);
+    static bool validateDomain(QString &domain, VLError *error);
+
     // A new category with the same name and domain and an identifier of its own; no feed, no undo manager.
     std::shared_ptr<VLCategory> copy() const;
 
@@ -54,6 +79,8 @@ public:
     static void registerCodingClass();
 
 private:
+    void saveFeed() const;
+
     QString m_name;
     QString m_domain;
     QString m_identifier;

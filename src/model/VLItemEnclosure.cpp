@@ -1,11 +1,25 @@
 #include "VLItemEnclosure.h"
 
+#include "feedxml/VLiTunesAttributes.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+#include "model/VLStringText.h"
 #include "model/VLTemplateKeyTable.h"
+#include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLLog.h"
+#include "platform/VLXML.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <limits>
 
 const QString VLItemEnclosure::ClassName = QStringLiteral("VLItemEnclosure");
+const QString VLItemEnclosure::ErrorDomain = QStringLiteral("Item Enclosure");
 
 namespace {
 
@@ -13,17 +27,204 @@ const QString URLKey = QStringLiteral("url");
 const QString TypeKey = QStringLiteral("type");
 const QString LengthKey = QStringLiteral("length");
 
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VLItemEnclosure", text);
+}
+
+// The last path component of the text taken as a path, as the windows name a file by its URL: a trailing
+// "/" is no component of its own.
+QString lastPathComponent(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == u'/')
+        --end;
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
+    return path.mid(slash + 1, end - slash - 1);
+}
+
+QString withoutPercentEscapes(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
 } // namespace
+
+std::shared_ptr<VLItemEnclosure> VLItemEnclosure::enclosureWithElement(const VLXMLElement &element)
+{
+    auto enclosure = std::make_shared<VLItemEnclosure>();
+    const QString urlText = element.attributeValue(URLKey);
+    const QUrl url(urlText, QUrl::StrictMode);
+    if (!urlText.isEmpty() && url.isValid())
+        enclosure->setURL(url);
+    bool ok = false;
+    const quint64 length = element.attributeValue(LengthKey).trimmed().toULongLong(&ok);
+    enclosure->setLength(ok ? length : 0);
+    enclosure->setType(element.attributeValue(TypeKey));
+    return enclosure;
+}
+
+void VLItemEnclosure::writeToElement(VLXMLElement &parent) const
+{
+    VLXMLElement enclosure = parent.addElementWithName(QStringLiteral("enclosure"));
+    enclosure.setAttribute(URLKey, m_url.toString(QUrl::FullyEncoded));
+    enclosure.setAttribute(LengthKey, QString::number(m_length));
+    enclosure.setAttribute(TypeKey, m_type);
+}
+
+void VLItemEnclosure::setURL(const QUrl &url)
+{
+    VLUndoableChange::changeValue(*this, m_url, url, &VLItemEnclosure::setURL,
+                                  QT_TRANSLATE_NOOP("VLItemAttributes", "Set Enclosure URL"));
+}
+
+void VLItemEnclosure::setType(const QString &type)
+{
+    VLUndoableChange::changeValue(*this, m_type, type, &VLItemEnclosure::setType,
+                                  QT_TRANSLATE_NOOP("VLItemAttributes", "Set Enclosure Type"));
+}
+
+void VLItemEnclosure::setLength(quint64 length)
+{
+    VLUndoableChange::changeValue(*this, m_length, length, &VLItemEnclosure::setLength,
+                                  QT_TRANSLATE_NOOP("VLItemAttributes", "Set Enclosure Length"));
+}
+
+void VLItemEnclosure::setNilValueForKey(const QString &key)
+{
+    if (key == LengthKey)
+        setLength(0);
+}
 
 bool VLItemEnclosure::isEmpty() const
 {
     return m_url.isEmpty() && m_length == 0 && m_type.isEmpty();
 }
 
-bool VLItemEnclosure::isValid(VLValidationErrors &errors)
+bool VLItemEnclosure::isValid(VLValidationErrors *errors) const
 {
-    Q_UNUSED(errors);
+    bool valid = true;
+    const auto fail = [&](const QString &key, const char *description, const char *failureReason) {
+        if (errors)
+            VLValidation::addError(*errors, key,
+                                   VLError::withDescription(ErrorDomain, InvalidEnclosureError,
+                                                            tr(description), tr(failureReason)));
+        valid = false;
+    };
+
+    // Without an item the enclosure counts as neither an appcast's nor allowed https.
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
+    const bool isAppcast = feed && feed->useSparkleExtension();
+    const bool allowsHTTPS =
+        feed && feed->feedAttributes() && feed->feedAttributes()->allowHTTPSEnclosureURLs();
+    const QString scheme = m_url.scheme();
+    if (m_url.isEmpty()) {
+        fail(URLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL not specified."),
+             QT_TRANSLATE_NOOP(
+                 "VLItemEnclosure",
+                 "Enter an enclosure URL or remove the contents of the other enclosure fields."));
+    } else if (scheme == QLatin1String("http")) {
+        // Every feed takes http.
+    } else if (allowsHTTPS) {
+        if (scheme != QLatin1String("https"))
+            fail(URLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL scheme is not http or https."),
+                 QT_TRANSLATE_NOOP("VLItemEnclosure",
+                                   "Enter a http:// or https:// enclosure URL or remove the "
+                                   "contents of the other enclosure fields."));
+    } else if (!isAppcast) {
+        // An appcast may name its release by any scheme unless https was explicitly allowed.
+        fail(URLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL scheme is not http."),
+             QT_TRANSLATE_NOOP(
+                 "VLItemEnclosure",
+                 "Enter a http:// enclosure URL or remove the contents of the other enclosure fields."));
+    }
+
+    if (m_type.isEmpty()) {
+        fail(TypeKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure Type not specified."),
+             QT_TRANSLATE_NOOP(
+                 "VLItemEnclosure",
+                 "Enter the MIME type of the enclosure. Click on the action menu next to the URL field "
+                 "to retrieve this information from the server or a file on disk."));
+    } else {
+        const qsizetype slash = m_type.indexOf(u'/');
+        if (slash <= 0 || slash == m_type.size() - 1 ||
+            VLString::numberOfOccurencesOfString(m_type, QStringLiteral("/")) >= 2)
+            fail(TypeKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Invalid Enclosure Type specified."),
+                 QT_TRANSLATE_NOOP(
+                     "VLItemEnclosure",
+                     "Enter a valid MIME type for the enclosure. Click on the action menu next to the "
+                     "URL field to to retrieve this information from the server or a file on disk."));
+    }
+    return valid;
+}
+
+bool VLItemEnclosure::validateUrl(QUrl &url, VLError *error) const
+{
+    // Every address is accepted as it is typed.
+    Q_UNUSED(url);
+    Q_UNUSED(error);
     return true;
+}
+
+QString VLItemEnclosure::urlFilename() const
+{
+    if (isEmpty())
+        return {};
+    if (m_url.isEmpty())
+        return tr("No URL Specified");
+    return withoutPercentEscapes(lastPathComponent(m_url.toString(QUrl::FullyEncoded)));
+}
+
+QString VLItemEnclosure::formattedLength() const
+{
+    const quint64 largest = quint64(std::numeric_limits<qint64>::max());
+    return QLocale().formattedDataSize(qint64(std::min(m_length, largest)), 1, QLocale::DataSizeSIFormat);
+}
+
+QString VLItemEnclosure::filenameAndLength() const
+{
+    if (isEmpty())
+        return tr("No Enclosure File");
+    return VLLog::format(tr("%@ (%@)"), {urlFilename(), formattedLength()});
+}
+
+QString VLItemEnclosure::URLStringToDisplay() const
+{
+    return withoutPercentEscapes(m_url.toString(QUrl::FullyEncoded));
+}
+
+namespace {
+
+// The lower-case extension of the URL's last path component, after its last "."; empty when there is none.
+QString podcastExtension(const QUrl &url)
+{
+    const QString name = lastPathComponent(url.toString(QUrl::FullyEncoded));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+bool hasExtensionIn(const QUrl &url, const QStringList &extensions)
+{
+    const QString extension = podcastExtension(url);
+    return !extension.isEmpty() && extensions.contains(extension);
+}
+
+} // namespace
+
+bool VLItemEnclosure::isValidPodcastType() const
+{
+    return hasExtensionIn(m_url, VLiTunesAttributes::podcastFileExtensions());
+}
+
+bool VLItemEnclosure::isVideoPodcastType() const
+{
+    return hasExtensionIn(m_url, VLiTunesAttributes::videoFileExtensions());
+}
+
+bool VLItemEnclosure::isPDFPodcastType() const
+{
+    return hasExtensionIn(m_url, {QStringLiteral("pdf"), QStringLiteral("epub")});
 }
 
 std::shared_ptr<VLItemEnclosure> VLItemEnclosure::copy() const

@@ -1,5 +1,7 @@
 #include "VLURLExtensions.h"
 
+#include "model/VLStringText.h"
+
 namespace VLURLExtensions {
 
 QString stringForPropertyListSerialization(const QUrl &url)
@@ -13,6 +15,15 @@ QUrl URLFromPropertyListSerialization(const QString &string)
     if (rest.isEmpty())
         return {};
     return QUrl(rest, QUrl::StrictMode);
+}
+
+QUrl URLFromFeedText(const QString &text)
+{
+    const QString string = VLString::stringByRemovingNewlines(text).trimmed();
+    if (string.isEmpty())
+        return {};
+    const QUrl url(string, QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
 }
 
 } // namespace VLURLExtensions

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-// The marked-string form in which a URL is stored in a library property list.
+// The forms in which URLs are stored: marked strings in library property lists, text in feed files.
 namespace VLURLExtensions {
 
 inline const QString PropertyListMarker = QStringLiteral("$VLURL$ = ");
@@ -12,5 +12,9 @@ inline const QString PropertyListMarker = QStringLiteral("$VLURL$ = ");
 QString stringForPropertyListSerialization(const QUrl &url);
 // The URL after the marker; an invalid URL when the rest makes none. The caller tests the marker first.
 QUrl URLFromPropertyListSerialization(const QString &string);
+
+// The URL of an address written in a feed file: the text without its line breaks and the blanks around it
+// (pretty-printed and hand-indented files have them); none when nothing is left or it is no URL.
+QUrl URLFromFeedText(const QString &text);
 
 } // namespace VLURLExtensions
