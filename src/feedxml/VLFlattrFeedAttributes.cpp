@@ -11,3 +11,20 @@ std::shared_ptr<VLFlattrFeedAttributes> VLFlattrFeedAttributes::copy() const
     copy->setHidden(m_hidden);
     return copy;
 }
+
+bool VLFlattrFeedAttributes::atomElementIsFlattrPaymentURL(const VLXMLElement &)
+{
+    return false;
+}
+
+bool VLFlattrFeedAttributes::readAtomLinkElement(const VLXMLElement &, VLError *)
+{
+    return false;
+}
+
+bool VLFlattrFeedAttributes::isValid(VLValidationErrors *) const
+{
+    return false;
+}
+
+void VLFlattrFeedAttributes::writeToElement(VLXMLElement &) const {}

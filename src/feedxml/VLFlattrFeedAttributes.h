@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VLError.h"
+
 #include "model/VLValidationErrors.h"
 
 #include <QString>
@@ -8,6 +10,7 @@
 #include <memory>
 
 class VLFeed;
+class VLXMLElement;
 
 // A channel's Flattr payment link: the details of the thing being paid for. Every feed has one; it reaches
 // the feed file only when the feed uses the Flattr extension.
@@ -45,6 +48,13 @@ public:
         m_errors.clear();
         return true;
     }
+
+    // The payment link is an "atom:link" of the channel. Until the Flattr pane exists no link is written
+    // or recognised: isValid answers NO and atomElementIsFlattrPaymentURL NO.
+    static bool atomElementIsFlattrPaymentURL(const VLXMLElement &element);
+    bool readAtomLinkElement(const VLXMLElement &element, VLError *error);
+    bool isValid(VLValidationErrors *errors) const;
+    void writeToElement(VLXMLElement &channel) const;
 
     // A new object with the same values and no feed.
     std::shared_ptr<VLFlattrFeedAttributes> copy() const;

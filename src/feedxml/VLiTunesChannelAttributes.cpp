@@ -6,6 +6,10 @@
 const QString VLiTunesChannelAttributes::LibraryFilename = QStringLiteral("iTunes Attributes");
 const QString VLiTunesChannelAttributes::ClassName = QStringLiteral("VLiTunesChannelAttributes");
 
+void VLiTunesChannelAttributes::writeToElement(VLXMLElement &) const {}
+
+void VLiTunesChannelAttributes::readElementWithName(const QString &, const QString &, const VLXMLElement &) {}
+
 QUrl VLiTunesChannelAttributes::libraryFileURL() const
 {
     const QUrl folder = m_feed ? m_feed->libraryFileURL() : QUrl();

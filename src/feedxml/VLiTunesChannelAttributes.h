@@ -8,6 +8,7 @@
 #include <memory>
 
 class VLFeed;
+class VLXMLElement;
 
 // A channel's podcast values. Every feed has one, used or not; its file "iTunes Attributes" in the feed's
 // library folder keeps the artwork's upload record.
@@ -45,6 +46,11 @@ public:
         m_errors.clear();
         return true;
     }
+
+    // The channel's "itunes:" elements. The podcast values reach the feed file with the podcast editor's
+    // work; until then the channel writes none and keeps none it reads.
+    void writeToElement(VLXMLElement &channel) const;
+    void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);
 
     // "iTunes Attributes" in the feed's library folder; none without a feed or a library folder.
     QUrl libraryFileURL() const override;

@@ -63,6 +63,8 @@ VLFeed::~VLFeed()
     releaseFeedOf(m_feedAttributes, this);
     for (const auto &stylesheet : std::as_const(m_stylesheets))
         releaseFeedOf(stylesheet, this);
+    for (const auto &category : std::as_const(m_categories))
+        releaseFeedOf(category, this);
     releaseFeedOf(m_feedXMLFileManager, this);
 }
 
@@ -120,6 +122,10 @@ std::shared_ptr<VLFeed> VLFeed::copy() const
     copy->setTtl(m_ttl);
     copy->setImage(m_image->copy());
     copy->setCloud(m_cloud->copy());
+    for (const auto &category : m_categories)
+        copy->addCategory(category->copy());
+    copy->setSkipHours(m_skipHours);
+    copy->setSkipDays(m_skipDays);
     copy->copyItemsFrom(*this);
     // A duplicate is expected to look like its source when published, stylesheets and Flattr included.
     QList<std::shared_ptr<VLXMLStylesheet>> stylesheets;
@@ -212,6 +218,26 @@ void VLFeed::setStylesheets(const QList<std::shared_ptr<VLXMLStylesheet>> &style
     m_stylesheets = stylesheets;
     for (const auto &stylesheet : std::as_const(m_stylesheets))
         stylesheet->setFeed(this);
+}
+
+void VLFeed::insertObjectInStylesheetsAtIndex(const std::shared_ptr<VLXMLStylesheet> &stylesheet,
+                                              qsizetype index)
+{
+    m_stylesheets.insert(index, stylesheet);
+    stylesheet->setFeed(this);
+}
+
+void VLFeed::addCategory(const std::shared_ptr<VLCategory> &category)
+{
+    m_categories.append(category);
+    category->setFeed(this);
+}
+
+void VLFeed::removeAllCategories()
+{
+    for (const auto &category : std::as_const(m_categories))
+        releaseFeedOf(category, this);
+    m_categories.clear();
 }
 
 void VLFeed::setFeedAttributes(std::shared_ptr<VLFeedAttributes> feedAttributes)

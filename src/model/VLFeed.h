@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -23,6 +24,8 @@ class VLFeedItem;
 class VLFeedCloud;
 class VLFeedImage;
 class VLFeedLanguage;
+class VLFeedSkipDay;
+class VLFeedSkipHour;
 class VLFeedXMLFileManager;
 class VLFlattrFeedAttributes;
 class VLiTunesChannelAttributes;
@@ -180,6 +183,19 @@ public:
     // nothing; the feed becomes each element's feed.
     const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets() const { return m_stylesheets; }
     void setStylesheets(const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets);
+    void insertObjectInStylesheetsAtIndex(const std::shared_ptr<VLXMLStylesheet> &stylesheet,
+                                          qsizetype index);
+
+    // The channel's own categories (not the items' vocabulary), in file order; the feed becomes each
+    // category's feed. Plain stores: no undo, no rewrite.
+    const QList<std::shared_ptr<VLCategory>> &categories() const { return m_categories; }
+    void addCategory(const std::shared_ptr<VLCategory> &category);
+    void removeAllCategories();
+    // The hours and weekdays readers should not poll, as shared objects. Plain stores.
+    const QList<std::shared_ptr<VLFeedSkipHour>> &skipHours() const { return m_skipHours; }
+    void setSkipHours(const QList<std::shared_ptr<VLFeedSkipHour>> &skipHours) { m_skipHours = skipHours; }
+    const QList<std::shared_ptr<VLFeedSkipDay>> &skipDays() const { return m_skipDays; }
+    void setSkipDays(const QList<std::shared_ptr<VLFeedSkipDay>> &skipDays) { m_skipDays = skipDays; }
 
     // The per-feed record; never none. Setting it registers no undo and saves nothing.
     const std::shared_ptr<VLFeedAttributes> &feedAttributes() const { return m_feedAttributes; }
@@ -238,13 +254,22 @@ public:
     // Empties the list: no undo, records, schedules or file (the first step of a reload).
     void removeAllItems();
     // The reader's step for the items: appends one item per "item" child of the channel, in document
-    // order, without the index operations' bookkeeping, then distributeItemAttributes.
+    // order, without the index operations' bookkeeping (each append observed, see addItemsObserver), then
+    // distributeItemAttributes.
     void readItemsFromChannelElement(const VLXMLElement &channel);
+    // The readers' append: no undo, records, schedules or file; the items observers see the insertion.
+    void appendReadItem(const std::shared_ptr<VLFeedItem> &item);
+    // Observers of the items list, told of every single insertion (the readers' appends and
+    // insertObjectInItemsAtIndex) with the new item's index, after the item is in the list. The answer is
+    // the token that removes the observer; an observer may remove itself while it is called.
+    using ItemsObserver = std::function<void(qsizetype index)>;
+    qint64 addItemsObserver(ItemsObserver observer);
+    void removeItemsObserver(qint64 token);
     // When the record limits the number of items (a maximum above 0), removes items from the end.
     void adjustNumberOfItems();
     // Whether the very item object is among the items; constant time (the records ask on every save).
     bool containsItem(const VLFeedItem *item) const { return m_itemSet.contains(item); }
-    // The first item with the GUID; none for an empty GUID.
+    // The first item with the GUID; none for an empty GUID. Answered from a table (see m_itemIndex).
     std::shared_ptr<VLFeedItem> itemWithGUID(const QString &guid) const;
 
     // --- Drafts: unsaved edits of items, one file each in the library folder's "Drafts".
@@ -270,7 +295,14 @@ public:
     void insertObjectInItemCategoriesAtIndex(const std::shared_ptr<VLCategory> &category, qsizetype index);
     void removeObjectFromItemCategoriesAtIndex(qsizetype index);
     void addItemCategory(const std::shared_ptr<VLCategory> &category);
+    // The first listed equal to the category (same name and domain); none listed: nothing.
+    void removeItemCategory(const std::shared_ptr<VLCategory> &category);
+    // The first with the name. Both lookups answer from tables (see m_itemCategoryIndex).
     std::shared_ptr<VLCategory> itemCategoryWithName(const QString &name) const;
+    // The first with both the name and the domain (an empty domain matches only an empty one).
+    std::shared_ptr<VLCategory> itemCategoryWithName(const QString &name, const QString &domain) const;
+    // The items that hold the very category object, in item order.
+    QList<std::shared_ptr<VLFeedItem>> itemsWithCategory(const std::shared_ptr<VLCategory> &category) const;
     void removeAllItemCategories();
 
     // --- Validation into the error dictionaries the windows read.
@@ -347,6 +379,8 @@ protected:
 
 private:
     friend class VLLibraryObject;
+    // The readers trust the lookup tables' misses while they fill the feed (see m_lookupMissesTrusted).
+    friend class VLFeedReadScope;
 
     // Steps 1 to 3 of every undoable setter: unless the value counts as equal, registers the setter with the
     // current value as inverse, names the action and stores the value. Answers whether it stored.
@@ -359,6 +393,12 @@ private:
     void makeFeedXMLFileManager();
     // The copy's part of the items and item categories.
     void copyItemsFrom(const VLFeed &source);
+    // The lookup tables (see m_itemIndex): built whole, or kept up by one append.
+    void buildItemIndex() const;
+    void buildItemCategoryIndex() const;
+    void indexAppendedItem() const;
+    void indexAppendedItemCategory() const;
+    void notifyItemsObservers(qsizetype index);
 
     QString m_title;
     QUrl m_link;
@@ -382,12 +422,37 @@ private:
     bool m_useFlattrExtension = false;
     std::shared_ptr<VLFlattrFeedAttributes> m_flattrAttributes;
     QList<std::shared_ptr<VLXMLStylesheet>> m_stylesheets;
+    QList<std::shared_ptr<VLCategory>> m_categories;
+    QList<std::shared_ptr<VLFeedSkipHour>> m_skipHours;
+    QList<std::shared_ptr<VLFeedSkipDay>> m_skipDays;
     bool m_isLoaded = false;
     std::shared_ptr<VLFeedAttributes> m_feedAttributes;
     QDateTime m_lastDateXMLFileChanged;
     std::shared_ptr<VLFeedXMLFileManager> m_feedXMLFileManager;
     QList<std::shared_ptr<VLFeedItem>> m_items;
     QSet<const VLFeedItem *> m_itemSet; // the objects of m_items, kept in step by every list change
+    QMap<qint64, ItemsObserver> m_itemsObservers;
+    qint64 m_nextItemsObserverToken = 1;
+    // Lookup tables for itemWithGUID and itemCategoryWithName, so that reading 20,000 items is not
+    // quadratic. Built on first use; an append adds to them, any other list change drops them. A GUID,
+    // name or domain can also change on the object itself, which the feed does not hear of: every hit is
+    // checked against the object (a stale table is rebuilt), and a miss is taken as final only while
+    // m_lookupMissesTrusted (the reader filling a new feed, when nothing else renames); otherwise the
+    // table is rebuilt and asked once more.
+    struct ItemIndex
+    {
+        bool isBuilt = false;
+        QHash<QString, qsizetype> byGUID; // the first item of each GUID
+    };
+    struct ItemCategoryIndex
+    {
+        bool isBuilt = false;
+        QHash<QString, qsizetype> byName;
+        QHash<std::pair<QString, QString>, qsizetype> byNameAndDomain;
+    };
+    mutable ItemIndex m_itemIndex;
+    mutable ItemCategoryIndex m_itemCategoryIndex;
+    bool m_lookupMissesTrusted = false;
     QList<std::shared_ptr<VLFeedItem>> m_drafts;
     QList<std::shared_ptr<VLCategory>> m_itemCategories;
     VLValidationErrors m_channelErrors;

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The tables answer the first object of a key, so a later one never replaces it.
+void insertIfAbsent(QHash<QString, qsizetype> &table, const QString &key, qsizetype index)
+{
+    if (!table.contains(key))
+        table.insert(key, index);
+}
+
 void postItemsDidChange(const VLFeed *feed)
 {
     VLNotificationCenter::defaultCenter().postNotification(VLFeedItemsDidChangeNotification, feed);
@@ -26,8 +33,13 @@ void postItemsDidChange(const VLFeed *feed)
 void VLFeed::insertObjectInItemsAtIndex(const std::shared_ptr<VLFeedItem> &item, qsizetype index)
 {
     registerUndo([index](VLFeed &feed) { feed.removeObjectFromItemsAtIndex(index); }, nullptr);
+    const bool appended = index == m_items.size();
     m_items.insert(index, item);
     m_itemSet.insert(item.get());
+    if (appended)
+        indexAppendedItem();
+    else
+        m_itemIndex = {};
     item->setFeed(sharedFeed());
 
     const std::shared_ptr<VLFeedItemAttributes> &record = item->itemAttributes();
@@ -37,6 +49,7 @@ void VLFeed::insertObjectInItemsAtIndex(const std::shared_ptr<VLFeedItem> &item,
     VLPublishManager::sharedManager().addScheduleForItem(item);
     saveFeedFile();
     postItemsDidChange(this);
+    notifyItemsObservers(index);
 }
 
 void VLFeed::removeObjectFromItemsAtIndex(qsizetype index)
@@ -56,6 +69,7 @@ void VLFeed::removeObjectFromItemsAtIndex(qsizetype index)
     // The item keeps its feed: an undo, an open editor or a pasteboard may still ask for it.
     m_items.removeAt(index);
     m_itemSet.remove(item.get());
+    m_itemIndex = {};
     saveFeedFile();
     postItemsDidChange(this);
 }
@@ -73,6 +87,7 @@ void VLFeed::replaceObjectInItemsAtIndex(qsizetype index, const std::shared_ptr<
     m_items[index] = item;
     m_itemSet.remove(replaced.get());
     m_itemSet.insert(item.get());
+    m_itemIndex = {};
     // An edited copy carries a copy of the replaced record with its identifier, so this write replaces the
     // record's file in place; that file is not deleted here.
     VLLibraryManager::sharedManager().libraryDataDidChange(item->itemAttributes().get());
@@ -132,6 +147,7 @@ void VLFeed::moveItem(const std::shared_ptr<VLFeedItem> &item, qsizetype index)
     // The index counts in the list without the item.
     m_items.removeAt(from);
     m_items.insert(index, item);
+    m_itemIndex = {};
     saveFeedFile();
 }
 
@@ -139,13 +155,69 @@ void VLFeed::removeAllItems()
 {
     m_items.clear();
     m_itemSet.clear();
+    m_itemIndex = {};
+}
+
+void VLFeed::appendReadItem(const std::shared_ptr<VLFeedItem> &item)
+{
+    m_items.append(item);
+    m_itemSet.insert(item.get());
+    indexAppendedItem();
+    notifyItemsObservers(m_items.size() - 1);
+}
+
+qint64 VLFeed::addItemsObserver(ItemsObserver observer)
+{
+    const qint64 token = m_nextItemsObserverToken++;
+    m_itemsObservers.insert(token, std::move(observer));
+    return token;
+}
+
+void VLFeed::removeItemsObserver(qint64 token)
+{
+    m_itemsObservers.remove(token);
+}
+
+void VLFeed::notifyItemsObservers(qsizetype index)
+{
+    // A copy: an observer may remove itself (or another) while it is called.
+    const QMap<qint64, ItemsObserver> observers = m_itemsObservers;
+    for (const ItemsObserver &observer : observers)
+        observer(index);
+}
+
+void VLFeed::buildItemIndex() const
+{
+    m_itemIndex.byGUID.clear();
+    m_itemIndex.byGUID.reserve(m_items.size());
+    for (qsizetype index = 0; index < m_items.size(); ++index)
+        insertIfAbsent(m_itemIndex.byGUID, m_items.at(index)->guid(), index);
+    m_itemIndex.isBuilt = true;
+}
+
+void VLFeed::indexAppendedItem() const
+{
+    // Only a table in use is kept up; an unbuilt one is made whole on first use.
+    if (m_itemIndex.isBuilt)
+        insertIfAbsent(m_itemIndex.byGUID, m_items.constLast()->guid(), m_items.size() - 1);
 }
 
 std::shared_ptr<VLFeedItem> VLFeed::itemWithGUID(const QString &guid) const
 {
     if (guid.isEmpty())
         return nullptr;
-    const auto it = std::find_if(m_items.cbegin(), m_items.cend(),
-                                 [&guid](const auto &item) { return item->guid() == guid; });
-    return it != m_items.cend() ? *it : nullptr;
+    if (!m_itemIndex.isBuilt)
+        buildItemIndex();
+    const auto lookUp = [&]() -> std::shared_ptr<VLFeedItem> {
+        const qsizetype index = m_itemIndex.byGUID.value(guid, -1);
+        if (index >= 0 && index < m_items.size() && m_items.at(index)->guid() == guid)
+            return m_items.at(index);
+        return nullptr;
+    };
+    if (std::shared_ptr<VLFeedItem> item = lookUp())
+        return item;
+    if (m_lookupMissesTrusted && !m_itemIndex.byGUID.contains(guid))
+        return nullptr;
+    buildItemIndex();
+    return lookUp();
 }

@@ -68,6 +68,9 @@ void clearChannelForReload(VLFeed &feed)
     feed.setImage(std::make_shared<VLFeedImage>());
     feed.setCloud(std::make_shared<VLFeedCloud>());
     feed.setStylesheets({});
+    feed.removeAllCategories();
+    feed.setSkipHours({});
+    feed.setSkipDays({});
     feed.removeAllItems();
     feed.removeAllItemCategories();
 }
