@@ -1,9 +1,11 @@
 #include "VLContentItemAttributes.h"
 
+#include "feedxml/VLFeedNamespaces.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLXML.h"
 
 const QString VLContentItemAttributes::ClassName = QStringLiteral("VLContentItemAttributes");
 
@@ -17,6 +19,24 @@ void VLContentItemAttributes::setEncoded(const QString &encoded)
 {
     VLUndoableChange::changeValue(*this, m_encoded, encoded, &VLContentItemAttributes::setEncoded,
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Episode Note"));
+}
+
+void VLContentItemAttributes::writeString(const QString &text, VLXMLElement &element) const
+{
+    element.addElementWithPrefix(VLFeedNamespaces::ContentPrefix, EncodedKey).addCDATASection(text);
+}
+
+void VLContentItemAttributes::writeToElement(VLXMLElement &item) const
+{
+    if (!m_encoded.isEmpty())
+        writeString(m_encoded, item);
+}
+
+void VLContentItemAttributes::readElementWithName(const QString &name, const QString &value,
+                                                  const VLXMLElement &)
+{
+    if (name == EncodedKey)
+        setEncoded(value);
 }
 
 std::shared_ptr<VLContentItemAttributes> VLContentItemAttributes::copy() const

@@ -15,7 +15,14 @@ public:
     // Undoable: "Set Episode Note".
     void setEncoded(const QString &encoded);
 
+    // Appends to the element one "content:encoded" element holding the text as CDATA. The item writes its
+    // podcast description this way, inside its "description" element.
+    void writeString(const QString &text, VLXMLElement &element) const;
+    // The episode notes through writeString, when there are any.
+    void writeToElement(VLXMLElement &item) const override;
     bool isEmpty() const override { return m_encoded.isEmpty(); }
+    // "encoded" sets the episode notes; other names are ignored.
+    void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element) override;
 
     // A new object with the episode notes; no item, no undo manager.
     std::shared_ptr<VLContentItemAttributes> copy() const;

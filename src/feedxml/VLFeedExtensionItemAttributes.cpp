@@ -9,6 +9,13 @@ void VLFeedExtensionItemAttributes::setFeedItem(const std::shared_ptr<VLFeedItem
     setUndoManager(feedItem ? feedItem->undoManager() : nullptr);
 }
 
+void VLFeedExtensionItemAttributes::writeToElement(VLXMLElement &) const {}
+
+void VLFeedExtensionItemAttributes::readElementWithName(const QString &, const QString &,
+                                                        const VLXMLElement &)
+{
+}
+
 bool VLFeedExtensionItemAttributes::isValid(VLValidationErrors &errors)
 {
     Q_UNUSED(errors);

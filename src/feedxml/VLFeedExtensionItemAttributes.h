@@ -13,6 +13,7 @@ class VLFeedItem;
 class VLKeyedArchiver;
 class VLKeyedUnarchiver;
 class VLUndoManager;
+class VLXMLElement;
 
 // The base of an item's per-namespace attribute objects (appcast, Dublin Core, Media RSS, content). Each
 // belongs to one item, which it points back to weakly, and registers its undoable changes on the undo
@@ -31,8 +32,13 @@ public:
     VLUndoManager *undoManager() const { return m_undoManager; }
     virtual void setUndoManager(VLUndoManager *undoManager) { m_undoManager = undoManager; }
 
+    // Appends the object's elements to an "item" element; the base class writes nothing.
+    virtual void writeToElement(VLXMLElement &item) const;
     // YES in the base class: there is nothing to write.
     virtual bool isEmpty() const { return true; }
+    // Takes one child of a read "item" element in the object's namespace: its local name (without prefix),
+    // its text content and the element itself. The base class keeps nothing.
+    virtual void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);
     // Adds the object's errors; YES in the base class.
     virtual bool isValid(VLValidationErrors &errors);
     // Template defaults by key; the base class knows no key and logs each as unknown.

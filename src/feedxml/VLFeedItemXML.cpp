@@ -1,13 +1,31 @@
+// The "item" element of the feed file: one item written into it, one item read back from it.
+
 #include "model/VLFeedItem.h"
 
+#include "feedxml/VLContentItemAttributes.h"
+#include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLFeedNamespaces.h"
+#include "feedxml/VLMediaItemAttributes.h"
+#include "feedxml/VLSparkleItemAttributes.h"
+#include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLXMLDateExtensions.h"
+#include "feedxml/VLiTunesItemAttributes.h"
+#include "model/VLCategory.h"
+#include "model/VLFeed.h"
 #include "model/VLFeedItemAttributes.h"
+#include "model/VLItemEnclosure.h"
 #include "model/VLStringText.h"
+#include "model/VLURLExtensions.h"
+#include "platform/VLUserDefaults.h"
 #include "platform/VLXML.h"
+#include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QHash>
 
 namespace {
+
+const QString CategoryName = QStringLiteral("category");
+const QString EncodedName = QStringLiteral("encoded");
 
 void addTextElement(VLXMLElement &item, const QString &name, const QString &text)
 {
@@ -21,100 +39,221 @@ void addURLElement(VLXMLElement &item, const QString &name, const QUrl &url)
         item.addElementWithName(name, url.toString(QUrl::FullyEncoded));
 }
 
-// A URL made from the text with its line breaks removed; none when that is empty or no URL. Pretty-printed
-// files may surround the address with blanks, which would make it none, so they go too.
-QUrl URLFromText(const QString &text)
+// Podcast directories want the description as episode notes, so a podcast feed nests a "content:encoded"
+// inside "description"; readers that take the text content of "description" still get the plain text.
+void writeDescription(VLXMLElement &item, const QString &text, bool podcast,
+                      const VLContentItemAttributes &content)
 {
-    const QString string = VLString::stringByRemovingNewlines(text).trimmed();
-    const QUrl url(string, QUrl::StrictMode);
-    return url.isValid() ? url : QUrl();
+    VLXMLElement description = item.addElementWithName(QStringLiteral("description"));
+    if (podcast && !VLUserDefaults::standardUserDefaults().boolForKey(
+                       QStringLiteral("VLApplePodcastsUseLegacyDescription")))
+        content.writeString(text, description);
+    else
+        description.addCDATASection(text);
 }
 
-using ItemElementReader = void (*)(VLFeedItem &item, const VLXMLElement &element);
+void writeExtension(VLXMLElement &item, bool used, const VLFeedExtensionItemAttributes &attributes)
+{
+    if (used && !attributes.isEmpty())
+        attributes.writeToElement(item);
+}
 
-// The elements that set a field of the item, by qualified name. Only these names reach the item's fields,
-// so an element named like an internal property (feed, isPermaLink...) changes nothing.
+// RSS 2.0 takes a guid for a permalink unless it says otherwise, yet many feeds leave the attribute out of
+// guids that are no address at all: only an address counts as a permalink then.
+bool isPermaLinkWithoutAttribute(const QString &guid)
+{
+    return guid.startsWith(u"http://", Qt::CaseInsensitive) ||
+           guid.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
+// What the rules of one item element need besides the element.
+struct ItemReading
+{
+    VLFeedItem &item;
+    VLFeed *feed;
+};
+
+// A category is shared with the feed's other items by name and domain: an item naming the category in
+// another domain gets a category of its own instead of changing everybody's.
+void readCategory(ItemReading &reading, const VLXMLElement &element)
+{
+    std::shared_ptr<VLCategory> category = VLCategory::categoryWithElement(element);
+    if (!category)
+        return;
+    if (reading.feed) {
+        if (std::shared_ptr<VLCategory> shared =
+                reading.feed->itemCategoryWithName(category->name(), category->domain()))
+            category = std::move(shared);
+        else
+            reading.feed->addItemCategory(category);
+    }
+    reading.item.addCategory(category);
+}
+
+// The first enclosure with an address wins; an appcast's items carry appcast enclosures.
+void readEnclosure(ItemReading &reading, const VLXMLElement &element)
+{
+    if (!reading.item.enclosure()->url().isEmpty())
+        return;
+    const bool appcast = reading.feed && reading.feed->useSparkleExtension();
+    std::shared_ptr<VLItemEnclosure> enclosure =
+        appcast ? VLSparkleItemEnclosure::sparkleEnclosureWithEnclosure(
+                      VLSparkleItemEnclosure::enclosureWithElement(element))
+                : VLItemEnclosure::enclosureWithElement(element);
+    if (!enclosure || enclosure->url().isEmpty())
+        return;
+    if (appcast) {
+        // Older appcasts put the minimum system version on the enclosure.
+        const QString minimumSystemVersion =
+            element.attributeValue(QStringLiteral("sparkle:minimumSystemVersion"));
+        if (!minimumSystemVersion.isNull())
+            reading.item.sparkleAttributes()->setMinimumSystemVersion(minimumSystemVersion);
+    }
+    reading.item.setEnclosure(enclosure);
+}
+
+// A podcast description nests its text in "content:encoded"; that element's text is the description, as a
+// pretty-printed file puts line breaks and indentation around it inside "description".
+void readDescription(ItemReading &reading, const VLXMLElement &element)
+{
+    static const QString nestedName = VLFeedNamespaces::ContentPrefix + u':' + EncodedName;
+    const VLXMLElement nested = element.firstChildForName(nestedName);
+    reading.item.setDescriptionText(nested ? nested.stringValue() : element.stringValue());
+}
+
+using ItemElementReader = void (*)(ItemReading &reading, const VLXMLElement &element);
+
+// The elements with a rule of their own, by qualified name. Only these names reach the item's fields, so an
+// element named like an internal property (feed, isPermaLink...) changes nothing.
 const QHash<QString, ItemElementReader> &itemElementReaders()
 {
     static const QHash<QString, ItemElementReader> readers = {
         {QStringLiteral("source"),
-         [](VLFeedItem &item, const VLXMLElement &element) {
-             item.setSourceURL(URLFromText(element.attributeValue(QStringLiteral("url"))));
-             item.setSource(element.stringValue());
+         [](ItemReading &reading, const VLXMLElement &element) {
+             reading.item.setSourceURL(
+                 VLURLExtensions::URLFromFeedText(element.attributeValue(QStringLiteral("url"))));
+             reading.item.setSource(element.stringValue());
          }},
-        // Only an explicit "true" makes a permalink: a guid without the attribute is none, unlike RSS 2.0's
-        // default.
         {QStringLiteral("guid"),
-         [](VLFeedItem &item, const VLXMLElement &element) {
-             item.setIsPermaLink(element.attributeValue(QStringLiteral("isPermaLink")) == u"true");
-             item.setGuid(element.stringValue());
+         [](ItemReading &reading, const VLXMLElement &element) {
+             const QString guid = element.stringValue();
+             const QString permaLink = element.attributeValue(QStringLiteral("isPermaLink"));
+             reading.item.setIsPermaLink(permaLink.isNull() ? isPermaLinkWithoutAttribute(guid)
+                                                            : permaLink == u"true");
+             reading.item.setGuid(guid);
          }},
         {QStringLiteral("link"),
-         [](VLFeedItem &item, const VLXMLElement &element) {
+         [](ItemReading &reading, const VLXMLElement &element) {
              const QString text = VLString::stringByRemovingNewlines(element.stringValue());
              if (!text.isEmpty())
-                 item.setLink(URLFromText(text));
+                 reading.item.setLink(VLURLExtensions::URLFromFeedText(text));
          }},
         {QStringLiteral("comments"),
-         [](VLFeedItem &item, const VLXMLElement &element) {
-             item.setComments(URLFromText(element.stringValue()));
+         [](ItemReading &reading, const VLXMLElement &element) {
+             reading.item.setComments(VLURLExtensions::URLFromFeedText(element.stringValue()));
          }},
+        {CategoryName, readCategory},
+        // Dublin Core's subject is a category, never a Dublin Core value.
+        {QStringLiteral("dc:subject"), readCategory},
+        {QStringLiteral("enclosure"), readEnclosure},
         {QStringLiteral("pubDate"),
-         [](VLFeedItem &item, const VLXMLElement &element) {
-             item.setPubDate(VLXMLDateExtensions::dateFromRFC822String(element.stringValue().trimmed()));
+         [](ItemReading &reading, const VLXMLElement &element) {
+             reading.item.setPubDate(
+                 VLXMLDateExtensions::dateFromRFC822String(element.stringValue().trimmed()));
          }},
-        {QStringLiteral("description"),
-         [](VLFeedItem &item, const VLXMLElement &element) {
-             item.setDescriptionText(element.stringValue());
-         }},
+        {QStringLiteral("description"), readDescription},
         {QStringLiteral("title"),
-         [](VLFeedItem &item, const VLXMLElement &element) { item.setTitle(element.stringValue()); }},
+         [](ItemReading &reading, const VLXMLElement &element) {
+             reading.item.setTitle(element.stringValue());
+         }},
         {QStringLiteral("author"),
-         [](VLFeedItem &item, const VLXMLElement &element) { item.setAuthor(element.stringValue()); }},
+         [](ItemReading &reading, const VLXMLElement &element) {
+             reading.item.setAuthor(element.stringValue());
+         }},
     };
     return readers;
 }
 
-// Categories (dc:subject included), enclosures and the namespace extensions' elements are no other values:
-// the rules for them come before the catch-all, so they never reach it.
-bool hasReaderOfItsOwn(const QString &name)
+// The episode notes stand for the description: in a podcast feed whichever of the two comes later wins,
+// elsewhere the notes win only when they say more. Empty notes never erase a description.
+void takeEpisodeNotesAsDescription(ItemReading &reading)
 {
-    static const QStringList names = {QStringLiteral("category"), QStringLiteral("enclosure")};
-    static const QStringList prefixes = {QStringLiteral("itunes:"), QStringLiteral("sparkle:"),
-                                         QStringLiteral("dc:"), QStringLiteral("media:"),
-                                         QStringLiteral("content:")};
-    if (names.contains(name))
-        return true;
-    for (const QString &prefix : prefixes) {
-        if (name.startsWith(prefix))
-            return true;
-    }
-    return false;
+    const QString &notes = reading.item.contentAttributes()->encoded();
+    if (notes.isEmpty())
+        return;
+    const bool podcast = reading.feed && reading.feed->useiTunesExtension();
+    if (podcast || notes.size() > reading.item.descriptionText().size())
+        reading.item.setDescriptionText(notes);
 }
 
-void readItemElement(VLFeedItem &item, const VLXMLElement &element)
+// Hands an element with one of our namespace prefixes to the item's object for that namespace; the reader
+// has renamed every known namespace to our prefix before. Answers NO for any other prefix.
+bool readExtensionElement(ItemReading &reading, QStringView prefix, const QString &name,
+                          const VLXMLElement &element)
+{
+    using namespace VLFeedNamespaces;
+    VLFeedItem &item = reading.item;
+    if (prefix == iTunesPrefix) {
+        item.iTunesAttributes()->readElementWithName(name, element.stringValue(), element);
+        return true;
+    }
+    VLFeedExtensionItemAttributes *attributes = nullptr;
+    if (prefix == SparklePrefix)
+        attributes = item.sparkleAttributes().get();
+    else if (prefix == DublinCorePrefix)
+        attributes = item.dublinCoreAttributes().get();
+    else if (prefix == MediaPrefix)
+        attributes = item.mediaAttributes().get();
+    else if (prefix == ContentPrefix)
+        attributes = item.contentAttributes().get();
+    else
+        return false;
+    attributes->readElementWithName(name, element.stringValue(), element);
+    if (attributes == item.contentAttributes().get() && name == EncodedName)
+        takeEpisodeNotesAsDescription(reading);
+    return true;
+}
+
+void readItemElement(ItemReading &reading, const VLXMLElement &element)
 {
     const QString name = element.name();
-    if (const ItemElementReader reader = itemElementReaders().value(name))
-        reader(item, element);
-    else if (!name.isEmpty() && !hasReaderOfItsOwn(name))
-        item.setValueForUndefinedKey(name, element.stringValue());
+    if (const ItemElementReader reader = itemElementReaders().value(name)) {
+        reader(reading, element);
+        return;
+    }
+    const qsizetype colon = name.indexOf(u':');
+    if (colon > 0 &&
+        readExtensionElement(reading, QStringView(name).left(colon), name.mid(colon + 1), element))
+        return;
+    // Everything else is kept in memory only: nothing writes other values back to the file.
+    if (!name.isEmpty())
+        reading.item.setValueForUndefinedKey(name, element.stringValue());
 }
 
 } // namespace
 
 void VLFeedItem::writeToElement(VLXMLElement &parent) const
 {
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    const bool podcast = feed && feed->useiTunesExtension();
+
     VLXMLElement item = parent.addElementWithName(QStringLiteral("item"));
     addTextElement(item, QStringLiteral("title"), m_title);
     addURLElement(item, QStringLiteral("link"), m_link);
     if (!m_descriptionText.isEmpty())
-        item.addElementWithName(QStringLiteral("description")).addCDATASection(m_descriptionText);
+        writeDescription(item, m_descriptionText, podcast, *m_contentAttributes);
     addTextElement(item, QStringLiteral("author"), m_author);
     if (m_pubDate.isValid())
         item.addElementWithName(QStringLiteral("pubDate"),
                                 VLXMLDateExtensions::stringInRFC822Format(m_pubDate));
+    for (const std::shared_ptr<VLCategory> &category : m_categories)
+        category->writeToElement(item);
+    // Blog tags travel as plain categories; the channel reader turns them back into tags.
+    for (const QString &tag : m_weblogAttributes->tags())
+        addTextElement(item, CategoryName, tag);
     addURLElement(item, QStringLiteral("comments"), m_comments);
+    if (!m_enclosure->url().isEmpty())
+        m_enclosure->writeToElement(item);
     if (!m_guid.isEmpty()) {
         VLXMLElement guid = item.addElementWithName(QStringLiteral("guid"), m_guid);
         guid.setAttribute(QStringLiteral("isPermaLink"),
@@ -124,6 +263,11 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
         VLXMLElement source = item.addElementWithName(QStringLiteral("source"), m_source);
         source.setAttribute(QStringLiteral("url"), m_sourceURL.toString(QUrl::FullyEncoded));
     }
+    if (podcast)
+        m_iTunesAttributes->writeToElement(item);
+    writeExtension(item, feed && feed->useSparkleExtension(), *m_sparkleAttributes);
+    writeExtension(item, feed && feed->useDublinCoreExtension(), *m_dublinCoreAttributes);
+    writeExtension(item, feed && feed->useMediaExtension(), *m_mediaAttributes);
 }
 
 std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<VLFeed> &feed,
@@ -133,8 +277,9 @@ std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<V
     // The record's setters save nothing while it is filled; it is handed on for saving once, at the end.
     VLFeedItemAttributes &record = *item->itemAttributes();
     record.setIsBeingUpdated(true);
+    ItemReading reading{*item, feed.get()};
     for (const VLXMLElement &child : element.childElements())
-        readItemElement(*item, child);
+        readItemElement(reading, child);
     record.setIsBeingUpdated(false);
     record.dataDidChange();
     if (item->guid().isEmpty())

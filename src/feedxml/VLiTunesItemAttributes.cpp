@@ -33,6 +33,10 @@ void VLiTunesItemAttributes::setDuration(const std::shared_ptr<VLiTunesDuration>
     m_duration = duration ? duration : std::make_shared<VLiTunesDuration>();
 }
 
+void VLiTunesItemAttributes::writeToElement(VLXMLElement &) const {}
+
+void VLiTunesItemAttributes::readElementWithName(const QString &, const QString &, const VLXMLElement &) {}
+
 void VLiTunesItemAttributes::setSeason(qint64 season)
 {
     VLUndoableChange::changeValue(*this, m_season, season, &VLiTunesItemAttributes::setSeason,

@@ -8,6 +8,7 @@
 
 class VLFeedItem;
 class VLiTunesDuration;
+class VLXMLElement;
 
 // An item's podcast values: the common iTunes values plus the episode's duration, season, episode number,
 // type, title and closed-caption flag. Owned by its item, which it points back to weakly; its changes
@@ -42,6 +43,11 @@ public:
     void setTitle(const QString &title);
     bool isCloseCaptioned() const { return m_isCloseCaptioned; }
     void setIsCloseCaptioned(bool isCloseCaptioned);
+
+    // The item's "itunes:" elements. The episode values reach the feed file with the podcast editor's work;
+    // until then an item writes none and keeps none it reads.
+    void writeToElement(VLXMLElement &item) const;
+    void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);
 
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
     // Stores the item, then takes its current undo manager.

@@ -1,12 +1,22 @@
 #include "../model/VLLibraryTestFixture.h"
 
+#include "feedxml/VLContentItemAttributes.h"
+#include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLFeedNamespaces.h"
 #include "feedxml/VLFeedXMLReader.h"
 #include "feedxml/VLFeedXMLWriter.h"
+#include "feedxml/VLMediaItemAttributes.h"
+#include "feedxml/VLSparkleItemAttributes.h"
+#include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLXMLDateExtensions.h"
+#include "model/VLCategory.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
+#include "model/VLItemEnclosure.h"
 #include "model/VLStringText.h"
+#include "platform/VLUserDefaults.h"
 #include "platform/VLXML.h"
+#include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,15 +61,64 @@ std::shared_ptr<VLFeedItem> readItem(const QByteArray &children)
     return feeds.last()->countOfItems() == 1 ? feeds.last()->objectInItemsAtIndex(0) : nullptr;
 }
 
+// Our namespace declarations, as the writer puts them on "rss".
+QByteArray namespaceDeclarations()
+{
+    QByteArray declarations;
+    const QHash<QString, QString> &prefixes = VLFeedNamespaces::prefixForNamespaceURI();
+    for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it)
+        declarations += " xmlns:" + it.value().toUtf8() + "=\"" + it.key().toUtf8() + "\"";
+    return declarations;
+}
+
+// A document whose "rss" element declares our namespaces, holding the item written into its channel.
+QByteArray documentWithItem(const VLFeedItem &item)
+{
+    VLXMLDocument document(QStringLiteral("rss"));
+    VLXMLElement rss = document.rootElement();
+    const QHash<QString, QString> &prefixes = VLFeedNamespaces::prefixForNamespaceURI();
+    for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it)
+        rss.declareNamespace(it.value(), it.key());
+    VLXMLElement channel = rss.addElementWithName(QStringLiteral("channel"));
+    item.writeToElement(channel);
+    return document.XMLData(false);
+}
+
 // The item element the item writes, as text.
 QByteArray itemElement(const VLFeedItem &item)
 {
-    VLXMLDocument document(QStringLiteral("channel"));
-    VLXMLElement channel = document.rootElement();
-    item.writeToElement(channel);
-    QByteArray data = document.XMLData(false);
+    const QByteArray data = documentWithItem(item);
     const qsizetype start = data.indexOf("<item");
     return data.mid(start, data.lastIndexOf("</channel>") - start);
+}
+
+// The first item element of the document (strict parse), read as an item of the feed. The reader proper
+// decides the feed's switches from the file; here the test sets them.
+std::shared_ptr<VLFeedItem> itemFromDocument(const std::shared_ptr<VLFeed> &feed, const QByteArray &data)
+{
+    VLError error;
+    const std::optional<VLXMLDocument> document =
+        VLXMLDocument::documentWithData(data, VLXMLDocument::Strict, &error);
+    EXPECT_TRUE(document) << error.toString().toStdString() << "\n" << data.toStdString();
+    if (!document)
+        return nullptr;
+    const VLXMLElement item = document->rootElement()
+                                  .firstChildForName(QStringLiteral("channel"))
+                                  .firstChildForName(QStringLiteral("item"));
+    EXPECT_FALSE(item.isNull());
+    return VLFeedItem::feedItemWithFeed(feed, item);
+}
+
+// An item of the feed read from the children of one item element.
+std::shared_ptr<VLFeedItem> itemWithChildren(const std::shared_ptr<VLFeed> &feed, const QByteArray &children)
+{
+    return itemFromDocument(feed, "<rss version=\"2.0\"" + namespaceDeclarations() + "><channel><item>" +
+                                      children + "</item></channel></rss>");
+}
+
+std::shared_ptr<VLFeedItem> roundTrip(const std::shared_ptr<VLFeed> &feed, const VLFeedItem &item)
+{
+    return itemFromDocument(feed, documentWithItem(item));
 }
 
 QStringList childNames(const VLXMLElement &element)
@@ -107,12 +166,25 @@ TEST(VLFeedItemXMLTest, ItemRowsStandInOrderAndOnlyWhenSet)
     item->setGuid(QStringLiteral("tag:example.com,2024:1"));
     item->setSource(QStringLiteral("Elsewhere"));
     item->setSourceURL(QUrl(QStringLiteral("https://elsewhere.example.com/rss")));
+    item->addCategory(VLCategory::categoryWithName(QStringLiteral("News"), QString()));
+    item->addCategory(
+        VLCategory::categoryWithName(QStringLiteral("Tech"), QStringLiteral("https://d.example")));
+    item->weblogAttributes()->setTags({QStringLiteral("swift")});
+    item->enclosure()->setURL(QUrl(QStringLiteral("https://example.com/a.mp3")));
+    item->enclosure()->setLength(1234);
+    item->enclosure()->setType(QStringLiteral("audio/mpeg"));
     const QByteArray data = itemElement(*item);
     const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(data, nullptr);
     ASSERT_TRUE(document);
     const VLXMLElement element = document->rootElement();
-    EXPECT_EQ(childNames(element), QStringList({"title", "link", "description", "author", "pubDate",
-                                                "comments", "guid", "source"}));
+    EXPECT_EQ(childNames(element),
+              QStringList({"title", "link", "description", "author", "pubDate", "category", "category",
+                           "category", "comments", "enclosure", "guid", "source"}));
+    // Item categories first, then the blog tags as plain categories.
+    EXPECT_TRUE(
+        data.contains("<category>News</category><category domain=\"https://d.example\">Tech</category>"
+                      "<category>swift</category>"))
+        << data.toStdString();
     EXPECT_TRUE(data.contains("<description><![CDATA[<p>Hello</p>]]></description>")) << data.toStdString();
     EXPECT_EQ(element.firstChildForName(QStringLiteral("link")).stringValue(),
               QStringLiteral("https://example.com/a?x=1&y=2"));
@@ -138,17 +210,23 @@ TEST(VLFeedItemXMLTest, ADescriptionHoldingTheCDATAEndMarkerRoundTrips)
     for (const bool pretty : {false, true}) {
         VLUserDefaults::standardUserDefaults().setObject(pretty, QStringLiteral("VLFormatXMLFiles"));
         for (const QString &description : descriptions) {
-            SCOPED_TRACE(description.toStdString() + (pretty ? " pretty" : ""));
-            const auto feed = quietFeed();
-            const auto item = VLFeedItem::initWithFeed(feed);
-            item->setDescriptionText(description);
-            item->setGuid(QStringLiteral("1"));
-            feed->insertObjectInItemsAtIndex(item, 0);
-            const QByteArray data = writeFeed(*feed, folder);
-            EXPECT_TRUE(data.contains("<description><![CDATA[")) << data.toStdString();
-            const auto read = readFeed(data);
-            ASSERT_EQ(read->countOfItems(), 1);
-            EXPECT_EQ(read->objectInItemsAtIndex(0)->descriptionText(), description);
+            for (const bool podcast : {false, true}) {
+                SCOPED_TRACE(description.toStdString() + (pretty ? " pretty" : "") +
+                             (podcast ? " podcast" : ""));
+                const auto feed = quietFeed();
+                feed->setUseiTunesExtension(podcast);
+                const auto item = VLFeedItem::initWithFeed(feed);
+                item->setDescriptionText(description);
+                item->setGuid(QStringLiteral("1"));
+                feed->insertObjectInItemsAtIndex(item, 0);
+                const QByteArray data = writeFeed(*feed, folder);
+                // Pretty printing indents a nested description; the indentation is no part of the text.
+                EXPECT_TRUE(data.contains(podcast ? "<content:encoded><![CDATA[" : "<description><![CDATA["))
+                    << data.toStdString();
+                const auto read = readFeed(data);
+                ASSERT_EQ(read->countOfItems(), 1);
+                EXPECT_EQ(read->objectInItemsAtIndex(0)->descriptionText(), description);
+            }
         }
     }
     VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("VLFormatXMLFiles"));
@@ -206,6 +284,13 @@ TEST(VLFeedItemXMLTest, GUIDsAndPermalinks)
         {"<guid isPermaLink=\"false\">1</guid>", false, QStringLiteral("1")},
         {"<guid isPermaLink=\"TRUE\">1</guid>", false, QStringLiteral("1")},
         {"<guid>1</guid>", false, QStringLiteral("1")},
+        // Without the attribute only a web address is a permalink.
+        {"<guid>https://example.com/1</guid>", true, QStringLiteral("https://example.com/1")},
+        {"<guid>HTTP://example.com/1</guid>", true, QStringLiteral("HTTP://example.com/1")},
+        {"<guid>ftp://example.com/1</guid>", false, QStringLiteral("ftp://example.com/1")},
+        {"<guid>urn:uuid:1</guid>", false, QStringLiteral("urn:uuid:1")},
+        {"<guid isPermaLink=\"false\">https://example.com/1</guid>", false,
+         QStringLiteral("https://example.com/1")},
         {"<guid/>", false, QString()},
         {"<guid isPermaLink=\"true\"></guid>", false, QString()},
         {"", false, QString()},
@@ -265,6 +350,267 @@ TEST(VLFeedItemXMLTest, ThePublishFormHoldsBackItemsDatedInTheFuture)
     feed->feedAttributes()->setPublishFutureItemsAction(0);
     EXPECT_EQ(titles(*readFeed(writeFeed(*feed, folder, true))),
               QStringList({"past", "soon", "later", "undated"}));
+}
+
+std::shared_ptr<VLFeed> podcastFeed()
+{
+    auto feed = quietFeed();
+    feed->setUseiTunesExtension(true);
+    return feed;
+}
+
+// Lets an extension object write a marker, so that the item writer's conditions for it show.
+template <typename Attributes> class MarkedAttributes : public Attributes
+{
+public:
+    void writeToElement(VLXMLElement &item) const override
+    {
+        item.addElementWithName(QStringLiteral("marker"));
+    }
+};
+
+TEST(VLFeedItemXMLTest, ExtensionObjectsWriteWhenTheFeedUsesThemAndTheyHoldSomething)
+{
+    enum Extension { Sparkle, DublinCore, Media };
+    const struct
+    {
+        Extension extension;
+        bool used;
+        bool filled;
+    } cases[] = {{Sparkle, true, true},    {Sparkle, true, false},    {Sparkle, false, true},
+                 {DublinCore, true, true}, {DublinCore, true, false}, {DublinCore, false, true},
+                 {Media, true, true},      {Media, true, false},      {Media, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.extension << " used " << c.used << " filled " << c.filled);
+        const auto feed = quietFeed();
+        const auto item = VLFeedItem::initWithFeed(feed);
+        item->setGuid(QStringLiteral("g"));
+        switch (c.extension) {
+        case Sparkle: {
+            feed->setUseSparkleExtension(c.used);
+            auto attributes = std::make_shared<MarkedAttributes<VLSparkleItemAttributes>>();
+            if (c.filled)
+                attributes->setMinimumSystemVersion(QStringLiteral("10.13"));
+            item->setSparkleAttributes(attributes);
+            break;
+        }
+        case DublinCore: {
+            feed->setUseDublinCoreExtension(c.used);
+            auto attributes = std::make_shared<MarkedAttributes<VLDublinCoreItemAttributes>>();
+            if (c.filled)
+                attributes->setCreator(QStringLiteral("Me"));
+            item->setDublinCoreAttributes(attributes);
+            break;
+        }
+        case Media: {
+            feed->setUseMediaExtension(c.used);
+            auto attributes = std::make_shared<MarkedAttributes<VLMediaItemAttributes>>();
+            if (c.filled)
+                attributes->setThumbnailURL(QUrl(QStringLiteral("https://example.com/t.png")));
+            item->setMediaAttributes(attributes);
+            break;
+        }
+        }
+        // After the RSS rows.
+        EXPECT_EQ(itemElement(*item),
+                  c.used && c.filled
+                      ? QByteArray("<item><guid isPermaLink=\"false\">g</guid><marker/></item>")
+                      : QByteArray("<item><guid isPermaLink=\"false\">g</guid></item>"));
+    }
+}
+
+TEST(VLFeedItemXMLTest, PodcastDescriptionsNestTheEpisodeNotesUnlessTheLegacyFormIsChosen)
+{
+    const QString text = QStringLiteral("<p>Notes ]]> & more</p>");
+    const QByteArray cdata = "<![CDATA[<p>Notes ]]]]><![CDATA[> & more</p>]]>";
+    const struct
+    {
+        bool podcast;
+        QVariant legacy; // invalid: the default is absent
+        QByteArray description;
+    } cases[] = {
+        {false, {}, "<description>" + cdata + "</description>"},
+        {false, false, "<description>" + cdata + "</description>"},
+        {true, {}, "<description><content:encoded>" + cdata + "</content:encoded></description>"},
+        {true, false, "<description><content:encoded>" + cdata + "</content:encoded></description>"},
+        {true, true, "<description>" + cdata + "</description>"},
+    };
+    const QString legacyKey = QStringLiteral("VLApplePodcastsUseLegacyDescription");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "podcast " << c.podcast << " legacy " << c.legacy.toString().toStdString());
+        if (c.legacy.isValid())
+            VLUserDefaults::standardUserDefaults().setObject(c.legacy, legacyKey);
+        else
+            VLUserDefaults::standardUserDefaults().removeObjectForKey(legacyKey);
+        const auto feed = c.podcast ? podcastFeed() : quietFeed();
+        const auto item = VLFeedItem::initWithFeed(feed);
+        item->setDescriptionText(text);
+        const QByteArray data = itemElement(*item);
+        EXPECT_EQ(data, "<item>" + c.description + "</item>");
+        const auto read = roundTrip(feed, *item);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->descriptionText(), text);
+        // The nested notes are the description's, not the item's episode notes.
+        EXPECT_EQ(read->contentAttributes()->encoded(), QString());
+    }
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(legacyKey);
+}
+
+TEST(VLFeedItemXMLTest, EpisodeNotesReplaceTheDescriptionByTheFeedsRule)
+{
+    const struct
+    {
+        bool podcast;
+        QByteArray children;
+        QString description;
+    } cases[] = {
+        // A podcast feed: the later of the two wins.
+        {true, "<description>long description</description><content:encoded>notes</content:encoded>",
+         "notes"},
+        {true, "<content:encoded>notes</content:encoded><description>long description</description>",
+         "long description"},
+        {true, "<content:encoded>notes</content:encoded>", "notes"},
+        // Empty notes or another content element never erase a description.
+        {true, "<description>kept</description><content:encoded></content:encoded>", "kept"},
+        {true,
+         "<content:encoded>notes</content:encoded><description>kept</description><content:other>x</"
+         "content:other>",
+         "kept"},
+        // Elsewhere a later description always wins, later notes only when longer.
+        {false, "<description>long description</description><content:encoded>notes</content:encoded>",
+         "long description"},
+        {false, "<description>short</description><content:encoded>longer notes</content:encoded>",
+         "longer notes"},
+        {false, "<content:encoded>longer notes</content:encoded><description>short</description>", "short"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.children.toStdString());
+        const auto feed = c.podcast ? podcastFeed() : quietFeed();
+        const auto item = itemWithChildren(feed, c.children);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->descriptionText(), c.description);
+        EXPECT_TRUE(item->otherValues().isEmpty());
+    }
+    const auto item =
+        itemWithChildren(quietFeed(), "<content:encoded><![CDATA[<b>notes</b>]]></content:encoded>");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->contentAttributes()->encoded(), QStringLiteral("<b>notes</b>"));
+}
+
+TEST(VLFeedItemXMLTest, ItemsShareTheFeedsCategoriesByNameAndDomain)
+{
+    const auto feed = quietFeed();
+    const auto withDomain = itemWithChildren(feed, "<category domain=\"https://d.example\">News</category>");
+    const auto plain =
+        itemWithChildren(feed, "<category>News</category><category/><category>Tech</category>");
+    const auto subject = itemWithChildren(feed, "<dc:subject>News</dc:subject>"
+                                                "<category domain=\"https://d.example\">News</category>");
+    ASSERT_TRUE(withDomain && plain && subject);
+
+    // A category read without a domain leaves the other items' domain alone.
+    ASSERT_EQ(withDomain->countOfCategories(), 1);
+    const auto news = withDomain->objectInCategoriesAtIndex(0);
+    EXPECT_EQ(news->domain(), QStringLiteral("https://d.example"));
+    ASSERT_EQ(plain->countOfCategories(), 2);
+    const auto plainNews = plain->objectInCategoriesAtIndex(0);
+    EXPECT_EQ(plainNews->name(), QStringLiteral("News"));
+    EXPECT_EQ(plainNews->domain(), QString());
+    EXPECT_NE(plainNews, news);
+    // The same name and domain is the same object; dc:subject is a category too.
+    ASSERT_EQ(subject->countOfCategories(), 2);
+    EXPECT_EQ(subject->objectInCategoriesAtIndex(0), plainNews);
+    EXPECT_EQ(subject->objectInCategoriesAtIndex(1), news);
+    EXPECT_EQ(feed->itemCategories().size(), 3);
+    EXPECT_EQ(feed->itemCategoryWithName(QStringLiteral("News")), news);
+
+    // Written back with the domain only where there is one; a blog tag comes back as a category.
+    subject->weblogAttributes()->setTags({QStringLiteral("Talk")});
+    const auto read = roundTrip(feed, *subject);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->countOfCategories(), 3);
+    EXPECT_EQ(read->objectInCategoriesAtIndex(0), plainNews);
+    EXPECT_EQ(read->objectInCategoriesAtIndex(1), news);
+    EXPECT_EQ(read->objectInCategoriesAtIndex(2)->name(), QStringLiteral("Talk"));
+    EXPECT_EQ(read->objectInCategoriesAtIndex(2)->domain(), QString());
+}
+
+TEST(VLFeedItemXMLTest, TheFirstEnclosureWithAnAddressWins)
+{
+    const QByteArray enclosures =
+        "<enclosure length=\"5\" type=\"audio/mpeg\"/>"
+        "<enclosure url=\"https://example.com/1.mp3\" length=\"10\" type=\"audio/mpeg\"/>"
+        "<enclosure url=\"https://example.com/2.m4a\" length=\"20\" type=\"audio/x-m4a\"/>";
+    const auto feed = quietFeed();
+    const auto item = itemWithChildren(feed, enclosures);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->enclosure()->url(), QUrl(QStringLiteral("https://example.com/1.mp3")));
+    EXPECT_EQ(item->enclosure()->length(), 10u);
+    EXPECT_EQ(item->enclosure()->feedItem(), item);
+    EXPECT_FALSE(std::dynamic_pointer_cast<VLSparkleItemEnclosure>(item->enclosure()));
+    EXPECT_TRUE(item->otherValues().isEmpty());
+
+    const auto read = roundTrip(feed, *item);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->enclosure()->url(), item->enclosure()->url());
+    EXPECT_EQ(read->enclosure()->length(), 10u);
+    EXPECT_EQ(read->enclosure()->type(), QStringLiteral("audio/mpeg"));
+
+    // An appcast's item gets an appcast enclosure, and an old appcast's minimum system version.
+    const auto appcast = quietFeed();
+    appcast->setUseSparkleExtension(true);
+    const auto release = itemWithChildren(appcast, "<enclosure url=\"https://example.com/app.zip\" "
+                                                   "sparkle:minimumSystemVersion=\"10.13\"/>");
+    ASSERT_TRUE(release);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLSparkleItemEnclosure>(release->enclosure()));
+    EXPECT_EQ(release->enclosure()->url(), QUrl(QStringLiteral("https://example.com/app.zip")));
+    EXPECT_EQ(release->sparkleAttributes()->minimumSystemVersion(), QStringLiteral("10.13"));
+}
+
+TEST(VLFeedItemXMLTest, NamespacedElementsGoToTheirObjectsAndUnknownOnesAreGoneAfterAWrite)
+{
+    const auto feed = podcastFeed();
+    feed->setUseDublinCoreExtension(true);
+    feed->setUseMediaExtension(true);
+    feed->setUseSparkleExtension(true);
+    const auto item = itemWithChildren(feed, "<title>t</title>"
+                                             "<dc:date>2024-05-17T08:30:00Z</dc:date>"
+                                             "<dc:creator>Me</dc:creator>"
+                                             "<itunes:duration>10:00</itunes:duration>"
+                                             "<sparkle:version>2</sparkle:version>"
+                                             "<media:thumbnail url=\"https://example.com/t.png\"/>"
+                                             "<atom:updated>2024</atom:updated>"
+                                             "<x:rating xmlns:x=\"urn:x\">5</x:rating>"
+                                             "<rating>4</rating>");
+    ASSERT_TRUE(item);
+    // A Dublin Core date is no publication date.
+    EXPECT_FALSE(item->pubDate().isValid());
+    const QVariantMap expected = {{"atom:updated", "2024"}, {"x:rating", "5"}, {"rating", "4"}};
+    EXPECT_EQ(item->otherValues(), expected);
+
+    const QByteArray written = itemElement(*item);
+    for (const char *gone : {"atom:", "rating", "dc:date"})
+        EXPECT_FALSE(written.contains(gone)) << gone << " in " << written.toStdString();
+}
+
+TEST(VLFeedItemXMLTest, CharactersXMLForbidsAreDroppedOnWrite)
+{
+    const auto feed = quietFeed();
+    const auto item = VLFeedItem::initWithFeed(feed);
+    item->setTitle(QStringLiteral("A") + QChar(0x0001) + QStringLiteral("B"));
+    item->setDescriptionText(QStringLiteral("C") + QChar(0xFFFE) + QStringLiteral("D"));
+    item->setAuthor(QStringLiteral("E") + QChar(0xD800) + QStringLiteral("F"));
+    item->setGuid(QStringLiteral("G") + QChar(0x001B) + QStringLiteral("H"));
+    item->addCategory(
+        VLCategory::categoryWithName(QStringLiteral("I") + QChar(0x0008) + QStringLiteral("J"), {}));
+    item->weblogAttributes()->setTags({QStringLiteral("K") + QChar(0xDFFF) + QStringLiteral("L")});
+    const auto read = roundTrip(feed, *item);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->title(), QStringLiteral("AB"));
+    EXPECT_EQ(read->descriptionText(), QStringLiteral("CD"));
+    EXPECT_EQ(read->author(), QStringLiteral("EF"));
+    EXPECT_EQ(read->guid(), QStringLiteral("GH"));
+    EXPECT_EQ(read->categoryNames(), QStringLiteral("IJ, KL"));
 }
 
 // Items read and written inside a library, whose records have files of their own.
