@@ -9,7 +9,7 @@ packages=(
   libplist-utils
   libxml2-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 python3-feedparser
 )
 
 missing=()

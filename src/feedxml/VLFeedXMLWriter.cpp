@@ -1,12 +1,23 @@
 #include "VLFeedXMLWriter.h"
 
+#include "feedxml/VLFeedNamespaces.h"
+#include "feedxml/VLFlattrFeedAttributes.h"
+#include "feedxml/VLPublishFileFolder.h"
 #include "feedxml/VLXMLDateExtensions.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLApplicationInfo.h"
+#include "model/VLCategory.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
+#include "model/VLFeedCloud.h"
+#include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedLanguage.h"
+#include "model/VLFeedSkipDay.h"
+#include "model/VLFeedSkipHour.h"
 #include "model/VLLibraryManager.h"
+#include "model/VLStringFileNames.h"
+#include "model/VLXMLStylesheet.h"
 #include "platform/VLLog.h"
 #include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
@@ -14,31 +25,20 @@
 #include "platform/VLXML.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <VLBuildSettings.h>
 
+#include <algorithm>
+
 namespace {
 
-const QString AtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
 const QString RSSFormatDocsAddress = QStringLiteral("https://www.rssboard.org/rss-specification");
 const QString SuppressGeneratorTagKey = QStringLiteral("SuppressGeneratorTag");
 const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
-
-// Undo registration stays off for the whole write, whichever way it ends.
-class UndoRegistrationDisabled
-{
-public:
-    UndoRegistrationDisabled() : m_undoManager(VLLibraryManager::undoManager())
-    {
-        m_undoManager->disableUndoRegistration();
-    }
-    ~UndoRegistrationDisabled() { m_undoManager->enableUndoRegistration(); }
-    UndoRegistrationDisabled(const UndoRegistrationDisabled &) = delete;
-    UndoRegistrationDisabled &operator=(const UndoRegistrationDisabled &) = delete;
-
-private:
-    VLUndoManager *m_undoManager;
-};
+// Items dated up to this far ahead count as published: the publish job starts a little before an item's
+// scheduled minute.
+constexpr qint64 FutureItemGraceSeconds = 60;
 
 void addTextElement(VLXMLElement &channel, const QString &name, const QString &text)
 {
@@ -52,6 +52,31 @@ void addDateElement(VLXMLElement &channel, const QString &name, const QDateTime 
         channel.addElementWithName(name, VLXMLDateExtensions::stringInRFC822Format(date));
 }
 
+void declareNamespaces(const VLFeed &feed, VLXMLElement &rss)
+{
+    using namespace VLFeedNamespaces;
+    rss.declareNamespace(AtomPrefix, AtomURI);
+    if (feed.useiTunesExtension()) {
+        rss.declareNamespace(iTunesPrefix, iTunesURI);
+        // The item writer nests the podcast description in content:encoded only in podcast feeds.
+        rss.declareNamespace(ContentPrefix, ContentURI);
+    }
+    if (feed.useSparkleExtension())
+        rss.declareNamespace(SparklePrefix, SparkleURI);
+    if (feed.useDublinCoreExtension())
+        rss.declareNamespace(DublinCorePrefix, DublinCoreURI);
+    if (feed.useMediaExtension())
+        rss.declareNamespace(MediaPrefix, MediaURI);
+}
+
+void writeStylesheets(const VLFeed &feed, VLXMLDocument &document)
+{
+    for (const std::shared_ptr<VLXMLStylesheet> &stylesheet : feed.stylesheets()) {
+        if (!stylesheet->isEmpty())
+            stylesheet->writeToDocument(document);
+    }
+}
+
 // The upload URL when one was given and the record asks for it, else the record's source URL.
 QUrl selfAddress(const VLFeedAttributes &record, const QUrl &uploadURL)
 {
@@ -60,29 +85,73 @@ QUrl selfAddress(const VLFeedAttributes &record, const QUrl &uploadURL)
     return record.sourceURL();
 }
 
-// The publish form of a feed that holds back future items lists only those dated up to a minute from now;
-// the library form lists every item. Items keep the feed's order.
+void writeSelfLink(VLXMLElement &channel, const QUrl &address)
+{
+    if (address.isEmpty())
+        return;
+    VLXMLElement link = channel.addElementWithPrefix(VLFeedNamespaces::AtomPrefix, QStringLiteral("link"));
+    link.setAttribute(QStringLiteral("href"), address.toString(QUrl::FullyEncoded));
+    link.setAttribute(QStringLiteral("rel"), QStringLiteral("self"));
+    link.setAttribute(QStringLiteral("type"), QStringLiteral("application/rss+xml"));
+}
+
+// Rows 12 to 17: the channel's element types, each only when it has something valid to say.
+void writeChannelElements(const VLFeed &feed, VLXMLElement &channel)
+{
+    for (const std::shared_ptr<VLCategory> &category : feed.categories()) {
+        if (category->isValid(nullptr))
+            category->writeToElement(channel);
+    }
+    if (!feed.cloud()->isEmpty() && feed.cloud()->isValid(nullptr))
+        feed.cloud()->writeToElement(channel);
+    if (feed.ttl() > 0)
+        channel.addElementWithName(QStringLiteral("ttl"), QString::number(feed.ttl()));
+    if (!feed.image()->isEmpty() && feed.image()->isValid(nullptr))
+        feed.image()->writeToElement(channel);
+
+    if (!feed.skipHours().isEmpty()) {
+        QList<std::shared_ptr<VLFeedSkipHour>> hours = feed.skipHours();
+        std::stable_sort(hours.begin(), hours.end(),
+                         [](const auto &a, const auto &b) { return a->hour() < b->hour(); });
+        VLXMLElement skipHours = channel.addElementWithName(QStringLiteral("skipHours"));
+        for (const std::shared_ptr<VLFeedSkipHour> &hour : std::as_const(hours))
+            hour->writeToElement(skipHours);
+    }
+    if (!feed.skipDays().isEmpty()) {
+        QList<std::shared_ptr<VLFeedSkipDay>> days = feed.skipDays();
+        std::stable_sort(days.begin(), days.end(),
+                         [](const auto &a, const auto &b) { return a->number() < b->number(); });
+        VLXMLElement skipDays = channel.addElementWithName(QStringLiteral("skipDays"));
+        for (const std::shared_ptr<VLFeedSkipDay> &day : std::as_const(days))
+            day->writeToElement(skipDays);
+    }
+}
+
+// The publish form of a feed that holds back future items lists only those dated up to a minute from now
+// (undated ones never); the library form lists every item. Items keep the feed's order.
 void writeItems(const VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences)
 {
     const bool holdsBackFutureItems =
         usePublishPreferences && feed.feedAttributes()->publishFutureItemsAction() != 0;
-    const QDateTime latestPubDate = QDateTime::currentDateTimeUtc().addSecs(60);
+    const QDateTime latestPubDate = QDateTime::currentDateTimeUtc().addSecs(FutureItemGraceSeconds);
     for (const std::shared_ptr<VLFeedItem> &item : feed.items()) {
         if (!holdsBackFutureItems || (item->pubDate().isValid() && item->pubDate() <= latestPubDate))
             item->writeToElement(channel);
     }
 }
 
-void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences, const QUrl &uploadURL)
+void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences, const QUrl &uploadURL,
+                  bool suppressGeneratorTag)
 {
     const VLFeedAttributes &record = *feed.feedAttributes();
     addTextElement(channel, QStringLiteral("title"), feed.title());
     if (!feed.link().isEmpty())
         channel.addElementWithName(QStringLiteral("link"), feed.link().toString(QUrl::FullyEncoded));
     addTextElement(channel, QStringLiteral("description"), feed.descriptionText());
-    if (!VLUserDefaults::standardUserDefaults().boolForKey(SuppressGeneratorTagKey))
+    if (!suppressGeneratorTag)
         channel.addElementWithName(QStringLiteral("generator"), VLApplicationInfo::versionString() + u' ' +
                                                                     QStringLiteral(VELMOR_WEB_ADDRESS));
+    // The feed's own docs field is what a read file said; ours always points at the format.
     channel.addElementWithName(QStringLiteral("docs"), RSSFormatDocsAddress);
     if (feed.language())
         channel.addElementWithName(QStringLiteral("language"), feed.language()->code());
@@ -98,15 +167,12 @@ void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreference
     if (record.autoUpdateLastBuildDate())
         feed.setLastBuildDate(now);
     addDateElement(channel, QStringLiteral("lastBuildDate"), feed.lastBuildDate());
-    if (feed.ttl() > 0)
-        channel.addElementWithName(QStringLiteral("ttl"), QString::number(feed.ttl()));
-    const QUrl self = selfAddress(record, uploadURL);
-    if (!self.isEmpty()) {
-        VLXMLElement link = channel.addElementWithPrefix(QStringLiteral("atom"), QStringLiteral("link"));
-        link.setAttribute(QStringLiteral("href"), self.toString(QUrl::FullyEncoded));
-        link.setAttribute(QStringLiteral("rel"), QStringLiteral("self"));
-        link.setAttribute(QStringLiteral("type"), QStringLiteral("application/rss+xml"));
-    }
+    writeChannelElements(feed, channel);
+    writeSelfLink(channel, selfAddress(record, uploadURL));
+    if (feed.useFlattrExtension() && feed.flattrAttributes()->isValid(nullptr))
+        feed.flattrAttributes()->writeToElement(channel);
+    if (feed.useiTunesExtension())
+        feed.iTunesAttributes()->writeToElement(channel);
     writeItems(feed, channel, usePublishPreferences);
 }
 
@@ -115,17 +181,22 @@ void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreference
 bool VLFeedXMLWriter::writeToFile(VLFeed &feed, const QString &path, bool usePublishPreferences,
                                   const QUrl &uploadURL, VLError *error)
 {
-    const UndoRegistrationDisabled undoRegistrationDisabled;
+    // The automatic dates are no step of the user's; registration comes back however this is left.
+    const VLUndoRegistrationPause undoPause(VLLibraryManager::undoManager());
+    // Read once per write, not per element: feeds of thousands of items are written on every change.
+    const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    const bool suppressGeneratorTag = defaults.boolForKey(SuppressGeneratorTagKey);
+    const bool formatXMLFiles = defaults.boolForKey(FormatXMLFilesKey);
 
     VLXMLDocument document(QStringLiteral("rss"));
+    writeStylesheets(feed, document);
     VLXMLElement rss = document.rootElement();
     rss.setAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
-    rss.declareNamespace(QStringLiteral("atom"), AtomNamespace);
+    declareNamespaces(feed, rss);
     VLXMLElement channel = rss.addElementWithName(QStringLiteral("channel"));
-    writeChannel(feed, channel, usePublishPreferences, uploadURL);
+    writeChannel(feed, channel, usePublishPreferences, uploadURL, suppressGeneratorTag);
 
-    const QByteArray data =
-        document.XMLData(VLUserDefaults::standardUserDefaults().boolForKey(FormatXMLFilesKey));
+    const QByteArray data = document.XMLData(formatXMLFiles);
     if (data.isEmpty()) {
         VLLog::log("Couldn't create XML data: %@", QStringLiteral("<rss> document for %1").arg(path));
         VLError::set(error,
@@ -146,4 +217,27 @@ bool VLFeedXMLWriter::writeToFile(VLFeed &feed, const QString &path, bool usePub
 bool VLFeedXMLWriter::writeXMLToFile(VLFeed &feed, const QString &path, VLError *error)
 {
     return writeToFile(feed, path, false, QUrl(), error);
+}
+
+QString VLFeedXMLWriter::generateUploadFilenameWithUploadURL(VLFeed &feed, const QUrl &uploadURL,
+                                                             VLError *error)
+{
+    // The record's name may come from synced or imported data: it names a file in our folder, nothing else.
+    const QString filename = VLString::stringSanitizedForFileName(feed.filename());
+    if (filename.isEmpty()) {
+        VLError::set(error,
+                     VLError::withDescription(
+                         QStringLiteral("Feed"), XMLDataGenerationError,
+                         QCoreApplication::translate("VLFeedXMLWriter", "XML data could not be generated."),
+                         QCoreApplication::translate("VLFeedXMLWriter", "The feed has no file name.")));
+        return {};
+    }
+    const QString path = VLPublishFileFolder::createUniqueFile(filename, error);
+    if (path.isEmpty())
+        return {};
+    if (!writeToFile(feed, path, true, uploadURL, error)) {
+        QFile::remove(path);
+        return {};
+    }
+    return path;
 }

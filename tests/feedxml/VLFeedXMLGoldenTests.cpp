@@ -1,0 +1,342 @@
+// Whole feed files compared byte for byte with the files in data/. Each file is also checked by outside
+// readers (xmllint, Python's feedparser) and read back by our reader to the model it was written from.
+//
+// The files hold "@GENERATOR@" where the generator text goes, since it names the system the tests run on.
+// After a deliberate change of the file format, run the test program with VELMOR_WRITE_GOLDEN_FILES=1 to
+// write the files anew, and read every changed line before keeping them.
+
+#include "VLTestSupport.h"
+
+#include "feedxml/VLFeedXMLReader.h"
+#include "feedxml/VLFeedXMLWriter.h"
+#include "model/VLApplicationInfo.h"
+#include "model/VLCategory.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedCloud.h"
+#include "model/VLFeedImage.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedLanguage.h"
+#include "model/VLFeedSkipDay.h"
+#include "model/VLFeedSkipHour.h"
+#include "model/VLItemEnclosure.h"
+#include "model/VLLibraryManager.h"
+#include "model/VLXMLStylesheet.h"
+#include "platform/VLUndoManager.h"
+#include "platform/VLUserDefaults.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
+const QByteArray GeneratorPlaceholder = "@GENERATOR@";
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+QString dateText(const QDateTime &date)
+{
+    return date.isValid() ? date.toUTC().toString(Qt::ISODate) : QStringLiteral("none");
+}
+
+QString categoriesText(const QList<std::shared_ptr<VLCategory>> &categories)
+{
+    QStringList texts;
+    for (const auto &category : categories)
+        texts.append(category->name() + u'|' + category->domain());
+    return texts.join(u", ");
+}
+
+// Everything of the model the file carries, one line per field, so that a difference names the field.
+QStringList modelDump(const VLFeed &feed)
+{
+    QStringList lines = {
+        "title: " + feed.title(),
+        "link: " + feed.link().toString(),
+        "description: " + feed.descriptionText(),
+        "language: " + (feed.language() ? feed.language()->code() : QStringLiteral("none")),
+        "copyright: " + feed.copyright(),
+        "managingEditor: " + feed.managingEditor(),
+        "webMaster: " + feed.webMaster(),
+        "pubDate: " + dateText(feed.pubDate()),
+        "lastBuildDate: " + dateText(feed.lastBuildDate()),
+        "categories: " + categoriesText(feed.categories()),
+        QStringLiteral("cloud: %1 %2 %3 %4 %5")
+            .arg(feed.cloud()->domain())
+            .arg(feed.cloud()->port())
+            .arg(feed.cloud()->path(), feed.cloud()->registerProcedure(), feed.cloud()->protocol()),
+        "ttl: " + QString::number(feed.ttl()),
+        QStringLiteral("image: %1 %2 %3 %4x%5 %6")
+            .arg(feed.image()->url().toString(), feed.image()->title(), feed.image()->link().toString())
+            .arg(feed.image()->width())
+            .arg(feed.image()->height())
+            .arg(feed.image()->descriptionText()),
+        QStringLiteral("extensions: iTunes %1 Sparkle %2 Dublin Core %3 Media %4")
+            .arg(feed.useiTunesExtension())
+            .arg(feed.useSparkleExtension())
+            .arg(feed.useDublinCoreExtension())
+            .arg(feed.useMediaExtension()),
+    };
+    QStringList hours;
+    for (const auto &hour : feed.skipHours())
+        hours.append(QString::number(hour->hour()));
+    lines.append("skipHours: " + hours.join(u' '));
+    QStringList days;
+    for (const auto &day : feed.skipDays())
+        days.append(day->value());
+    lines.append("skipDays: " + days.join(u' '));
+    for (const auto &stylesheet : feed.stylesheets())
+        lines.append(QStringLiteral("stylesheet: %1 type %2 media %3")
+                         .arg(stylesheet->URL().toString())
+                         .arg(stylesheet->type())
+                         .arg(stylesheet->media()));
+    for (const auto &item : feed.items()) {
+        lines += {
+            "item: " + item->title(),
+            "  link: " + item->link().toString(),
+            "  description: " + item->descriptionText(),
+            "  author: " + item->author(),
+            "  pubDate: " + dateText(item->pubDate()),
+            "  categories: " + categoriesText(item->categories()),
+            "  comments: " + item->comments().toString(),
+            QStringLiteral("  enclosure: %1 %2 %3")
+                .arg(item->enclosure()->url().toString())
+                .arg(item->enclosure()->length())
+                .arg(item->enclosure()->type()),
+            QStringLiteral("  guid: %1 permalink %2").arg(item->guid()).arg(item->isPermaLink()),
+            "  source: " + item->source() + u' ' + item->sourceURL().toString(),
+        };
+    }
+    return lines;
+}
+
+std::shared_ptr<VLXMLStylesheet> stylesheet(const QString &url, qint32 media)
+{
+    auto stylesheet = std::make_shared<VLXMLStylesheet>();
+    stylesheet->setURL(QUrl(url));
+    stylesheet->setMedia(media);
+    return stylesheet;
+}
+
+std::shared_ptr<VLFeedItem> addItem(VLFeed &feed, const QString &title)
+{
+    const auto item = VLFeedItem::initWithFeed(feed.sharedFeed());
+    item->setTitle(title);
+    feed.insertObjectInItemsAtIndex(item, feed.countOfItems());
+    return item;
+}
+
+void setEnclosure(VLFeedItem &item, const QString &url, quint64 length, const QString &type)
+{
+    item.enclosure()->setURL(QUrl(url));
+    item.enclosure()->setLength(length);
+    item.enclosure()->setType(type);
+}
+
+// Every channel row but the Flattr link and the iTunes channel values, every extension switch as asked,
+// two stylesheets, and items that use every RSS row between them.
+std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    feed->feedAttributes()->setAutoUpdatePubDate(false);
+    feed->feedAttributes()->setAutoUpdateLastBuildDate(false);
+    feed->setUseiTunesExtension(useiTunesExtension);
+    feed->setUseSparkleExtension(true);
+    feed->setUseDublinCoreExtension(true);
+    feed->setUseMediaExtension(true);
+    feed->setStylesheets({stylesheet(QStringLiteral("https://example.com/styles/feed.xsl"), 0),
+                          stylesheet(QStringLiteral("https://example.com/styles/feed.css?v=1"), 1)});
+
+    feed->setTitle(QStringLiteral("Tom & Jerry's <Morning> Show"));
+    feed->setLink(QUrl(QStringLiteral("https://example.com/show/")));
+    feed->setDescriptionText(QStringLiteral("Morning news, weather & music.\nMonday to Friday."));
+    feed->setLanguage(VLFeedLanguage::languageWithCode(QStringLiteral("en-us")));
+    feed->setCopyright(QStringLiteral("© 2024 Example Radio"));
+    feed->setManagingEditor(QStringLiteral("editor@example.com (Eda Editor)"));
+    feed->setWebMaster(QStringLiteral("webmaster@example.com (Wes Master)"));
+    // A summer and a winter date: the file shows both offsets of the test zone.
+    feed->setPubDate(utc(2024, 7, 1, 6, 0, 0));
+    feed->setLastBuildDate(utc(2024, 1, 15, 12, 30, 5));
+    feed->addCategory(VLCategory::categoryWithName(QStringLiteral("News"), QString()));
+    feed->addCategory(VLCategory::categoryWithName(QStringLiteral("Radio/Morning"), QStringLiteral("dmoz")));
+    auto cloud = std::make_shared<VLFeedCloud>();
+    cloud->setDomain(QStringLiteral("rpc.example.com"));
+    cloud->setPort(8080);
+    cloud->setPath(QStringLiteral("/RPC2"));
+    cloud->setRegisterProcedure(QStringLiteral("myCloud.rssPleaseNotify"));
+    cloud->setProtocol(QStringLiteral("xml-rpc"));
+    feed->setCloud(cloud);
+    feed->setTtl(60);
+    auto image = std::make_shared<VLFeedImage>();
+    image->setUrl(QUrl(QStringLiteral("https://example.com/show/logo.png")));
+    image->setTitle(feed->title());
+    image->setLink(feed->link());
+    image->setWidth(144);
+    image->setHeight(100);
+    image->setDescriptionText(QStringLiteral("The show's logo"));
+    feed->setImage(image);
+    // In the order the file has them, so that the feed read back holds the same list.
+    feed->setSkipHours({VLFeedSkipHour::hourWithHourNumber(0), VLFeedSkipHour::hourWithHourNumber(7),
+                        VLFeedSkipHour::hourWithHourNumber(23)});
+    feed->setSkipDays({VLFeedSkipDay::dayWithValue(QStringLiteral("Sunday")),
+                       VLFeedSkipDay::dayWithValue(QStringLiteral("Saturday"))});
+    feed->feedAttributes()->setSourceURL(QUrl(QStringLiteral("https://example.com/show/feed.xml")));
+
+    const auto topic = VLCategory::categoryWithName(QStringLiteral("Weather"), QString());
+    const auto tagged =
+        VLCategory::categoryWithName(QStringLiteral("Music"), QStringLiteral("https://example.com/tags"));
+
+    const auto first = addItem(*feed, QStringLiteral("Episode 2: Rain & <Sun>"));
+    first->setLink(QUrl(QStringLiteral("https://example.com/show/2?ref=feed&x=1")));
+    first->setDescriptionText(QStringLiteral("<p>Rain in the <b>north</b> &amp; sun in the south.</p>"));
+    first->setAuthor(QStringLiteral("eda@example.com (Eda Editor)"));
+    first->setPubDate(utc(2024, 6, 28, 5, 45, 0));
+    first->setCategories({topic, tagged});
+    first->setComments(QUrl(QStringLiteral("https://example.com/show/2#comments")));
+    setEnclosure(*first, QStringLiteral("https://media.example.com/show/2.mp3"), 24986239,
+                 QStringLiteral("audio/mpeg"));
+    first->setGuid(QStringLiteral("https://example.com/show/2"));
+    first->setIsPermaLink(true);
+    first->setSource(QStringLiteral("Example Weather"));
+    first->setSourceURL(QUrl(QStringLiteral("https://weather.example.com/rss.xml")));
+
+    // A description holding the end marker of a CDATA section.
+    const auto second = addItem(*feed, QStringLiteral("Episode 1"));
+    second->setDescriptionText(QStringLiteral("Code: if (a[b[0]]>1) { return; } – naïve café"));
+    second->setPubDate(utc(2024, 1, 5, 23, 0, 0));
+    second->setCategories({topic});
+    setEnclosure(*second, QStringLiteral("https://media.example.com/show/1.m4a"), 1200,
+                 QStringLiteral("audio/x-m4a"));
+    second->setGuid(QStringLiteral("5A1F0C3E-9B7D-4E2A-8C61-0D2F4B6A8E90"));
+    second->setIsPermaLink(false);
+    return feed;
+}
+
+QString goldenFilePath(const QString &name)
+{
+    return QStringLiteral(VELMOR_FEEDXML_TEST_DATA) + u'/' + name;
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct GoldenFile
+{
+    const char *name;
+    bool useiTunesExtension;
+    bool formatXMLFiles;
+};
+
+class VLFeedXMLGoldenTest : public ::testing::TestWithParam<GoldenFile>
+{
+protected:
+    // RFC 822 dates are written in local time: a zone with summer time fixes what they say.
+    static void SetUpTestSuite()
+    {
+        s_savedZone = qgetenv("TZ");
+        s_hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_hadZone)
+            qputenv("TZ", s_savedZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+    void TearDown() override
+    {
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(FormatXMLFilesKey);
+        VLLibraryManager::undoManager()->removeAllActions();
+    }
+
+    static QByteArray generatorText()
+    {
+        return (VLApplicationInfo::versionString() + QStringLiteral(" https://velmor.app/"))
+            .toHtmlEscaped()
+            .toUtf8();
+    }
+
+    static inline QByteArray s_savedZone;
+    static inline bool s_hadZone = false;
+};
+
+TEST_P(VLFeedXMLGoldenTest, TheWrittenFileMatchesAndReadsBack)
+{
+    const GoldenFile &golden = GetParam();
+    VLUserDefaults::standardUserDefaults().setObject(golden.formatXMLFiles, FormatXMLFilesKey);
+    const auto feed = fullFeed(golden.useiTunesExtension);
+    const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/feed.xml");
+    VLError error;
+    ASSERT_TRUE(VLFeedXMLWriter::writeXMLToFile(*feed, path, &error)) << error.toString().toStdString();
+    const QByteArray written = fileContents(path);
+
+    const QString goldenPath = goldenFilePath(QString::fromUtf8(golden.name));
+    if (qEnvironmentVariableIntValue("VELMOR_WRITE_GOLDEN_FILES") == 1) {
+        QFile file(goldenPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(written).replace(generatorText(), GeneratorPlaceholder));
+    }
+    const QByteArray expected = fileContents(goldenPath);
+    ASSERT_FALSE(expected.isEmpty()) << goldenPath.toStdString();
+    EXPECT_EQ(written.toStdString(),
+              QByteArray(expected).replace(GeneratorPlaceholder, generatorText()).toStdString());
+
+    EXPECT_EQ(VLTest::xmllintComplaint(path), QString());
+
+    const auto read = VLLibraryObject::create<VLFeed>();
+    ASSERT_TRUE(VLFeedXMLReader::readFromData(*read, written, &error)) << error.toString().toStdString();
+    EXPECT_EQ(modelDump(*read).join(u'\n').toStdString(), modelDump(*feed).join(u'\n').toStdString());
+
+    // An outside reader takes the file without complaint. feedparser (6.0.10) reads the plain description
+    // as the item's summary. The podcast form's description nested in content:encoded it reads unevenly:
+    // an HTML description becomes a summary of that HTML escaped as text (markup shown, no content), a
+    // description without markup an empty summary with the text as the item's content.
+    const QJsonObject parsed =
+        QJsonDocument::fromJson(VLTest::runPython(QStringLiteral("import feedparser, json, sys\n"
+                                                                 "d = feedparser.parse(sys.argv[1])\n"
+                                                                 "print(json.dumps({'bozo': int(d.bozo), "
+                                                                 "'title': d.feed.get('title'), "
+                                                                 "'summaries': [e.get('summary') for e in "
+                                                                 "d.entries]}))"),
+                                                  {path}))
+            .object();
+    EXPECT_EQ(parsed.value("bozo").toInt(-1), 0) << QJsonDocument(parsed).toJson().toStdString();
+    EXPECT_EQ(parsed.value("title").toString(), feed->title());
+    const QJsonArray summaries = parsed.value("summaries").toArray();
+    ASSERT_EQ(summaries.size(), feed->countOfItems());
+    if (!golden.useiTunesExtension) {
+        for (qsizetype i = 0; i < summaries.size(); ++i)
+            EXPECT_EQ(summaries.at(i).toString(), feed->items().at(i)->descriptionText()) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Feeds, VLFeedXMLGoldenTest,
+                         ::testing::Values(GoldenFile{"podcast.xml", true, false},
+                                           GoldenFile{"podcast-formatted.xml", true, true},
+                                           GoldenFile{"plain.xml", false, false},
+                                           GoldenFile{"plain-formatted.xml", false, true}),
+                         [](const ::testing::TestParamInfo<GoldenFile> &info) {
+                             return QString::fromUtf8(info.param.name)
+                                 .remove(QStringLiteral(".xml"))
+                                 .replace(u'-', u'_')
+                                 .toStdString();
+                         });
+
+} // namespace
