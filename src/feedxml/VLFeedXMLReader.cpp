@@ -1,14 +1,29 @@
+// The RSS half of the reader: the document, the channel, its items and the feed weblog's categories and
+// tags. The Atom half is in VLAtomFeedReader.cpp; what both share is VLFeedReadScope.
+
 #include "VLFeedXMLReader.h"
 
+#include "feedxml/VLFeedNamespaces.h"
+#include "feedxml/VLFeedReadScope.h"
+#include "feedxml/VLFlattrFeedAttributes.h"
 #include "feedxml/VLXMLDateExtensions.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "model/VLCategory.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedCloud.h"
+#include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedLanguage.h"
-#include "model/VLLibraryManager.h"
-#include "platform/VLUndoManager.h"
+#include "model/VLFeedSkipDay.h"
+#include "model/VLFeedSkipHour.h"
+#include "model/VLURLExtensions.h"
+#include "model/VLXMLStylesheet.h"
+#include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "weblogs/VLWeblog.h"
+#include "weblogs/VLWeblogItemAttributes.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <limits>
@@ -16,12 +31,6 @@
 const QString VLFeedXMLReader::ErrorDomain = QStringLiteral("VLFeedXMLReadErrorDomain");
 
 namespace {
-
-VLError readError(qint64 code, const char *description)
-{
-    return VLError::withDescription(VLFeedXMLReader::ErrorDomain, code,
-                                    QCoreApplication::translate("VLFeedXMLReader", description));
-}
 
 // The integer the text starts with, after blanks and an optional sign; 0 when there is none. Saturates
 // instead of overflowing.
@@ -44,17 +53,17 @@ qint64 leadingInteger(const QString &text)
 
 using ChannelSetter = void (*)(VLFeed &feed, const QString &text);
 
-// The channel elements that set a field of the feed, by qualified name. Only these names reach the feed,
-// so an element named like an internal property (items, isLoaded...) changes nothing.
+// The channel elements that set a field of the feed from their text, by qualified name. Only these names
+// reach the feed's fields, so an element named like an internal property (items, isLoaded...) changes
+// nothing.
 const QHash<QString, ChannelSetter> &channelSetters()
 {
     static const QHash<QString, ChannelSetter> setters = {
         {QStringLiteral("title"), [](VLFeed &feed, const QString &text) { feed.setTitle(text); }},
         {QStringLiteral("link"),
          [](VLFeed &feed, const QString &text) {
-             const QUrl link(text.trimmed(), QUrl::StrictMode);
              if (!text.trimmed().isEmpty())
-                 feed.setLink(link.isValid() ? link : QUrl());
+                 feed.setLink(VLURLExtensions::URLFromFeedText(text));
          }},
         {QStringLiteral("description"),
          [](VLFeed &feed, const QString &text) { feed.setDescriptionText(text); }},
@@ -80,74 +89,177 @@ const QHash<QString, ChannelSetter> &channelSetters()
     return setters;
 }
 
-} // namespace
-
-bool VLFeedXMLReader::readChannelFromDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error)
+// The image object stays the feed's own (editors and the upload record hold it); a read image only gives
+// it its values.
+void takeImageValues(VLFeed &feed, const VLFeedImage &image)
 {
-    const VLXMLElement rss = document.firstChildForName(QStringLiteral("rss"));
-    if (!rss) {
-        VLError::set(error, readError(RSSTagNotFound, "Unable to find the \"rss\" tag."));
-        return false;
-    }
-    const VLXMLElement channel = rss.firstChildForName(QStringLiteral("channel"));
-    if (!channel) {
-        VLError::set(error, readError(ChannelTagNotFound, "Unable to find the \"channel\" tag."));
-        return false;
-    }
-    feed.setVersion(rss.attributeValue(QStringLiteral("version")));
-    const QHash<QString, ChannelSetter> &setters = channelSetters();
-    for (const VLXMLElement &element : channel.childElements()) {
-        if (const ChannelSetter setter = setters.value(element.name()))
-            setter(feed, element.stringValue());
-    }
-    // From here the feed holds what its file holds, so the stored records find their items.
-    feed.setIsLoaded(true);
-    feed.readItemsFromChannelElement(channel);
-    return true;
+    VLFeedImage &own = *feed.image();
+    own.setUrl(image.url());
+    own.setLink(image.link());
+    own.setTitle(image.title());
+    own.setDescriptionText(image.descriptionText());
+    own.setWidth(image.width());
+    own.setHeight(image.height());
 }
 
-void VLFeed::readItemsFromChannelElement(const VLXMLElement &channel)
+// The switches follow the prefixes the file declares; after normalising, a known namespace is always
+// declared under our prefix for it.
+void setExtensionSwitches(VLFeed &feed, const VLXMLElement &rss)
 {
-    const std::shared_ptr<VLFeed> feed = sharedFeed();
-    for (const VLXMLElement &element : channel.childElements()) {
-        if (element.name() == u"item") {
-            const std::shared_ptr<VLFeedItem> item = VLFeedItem::feedItemWithFeed(feed, element);
-            m_items.append(item);
-            m_itemSet.insert(item.get());
-        }
+    bool iTunes = false, sparkle = false, dublinCore = false, media = false;
+    for (const auto &[prefix, namespaceURI] : rss.declaredNamespaces()) {
+        iTunes = iTunes || prefix == VLFeedNamespaces::iTunesPrefix;
+        sparkle = sparkle || prefix == VLFeedNamespaces::SparklePrefix;
+        dublinCore = dublinCore || prefix == VLFeedNamespaces::DublinCorePrefix;
+        media = media || prefix == VLFeedNamespaces::MediaPrefix;
     }
-    distributeItemAttributes();
+    feed.setUseiTunesExtension(iTunes);
+    feed.setUseSparkleExtension(sparkle);
+    feed.setUseDublinCoreExtension(dublinCore);
+    feed.setUseMediaExtension(media);
 }
-
-namespace {
-
-// Drops the undo actions the feed's setters registered while reading, on every way out.
-class UndoActionsDropped
-{
-public:
-    UndoActionsDropped() = default;
-    ~UndoActionsDropped() { VLLibraryManager::undoManager()->removeAllActions(); }
-    UndoActionsDropped(const UndoActionsDropped &) = delete;
-    UndoActionsDropped &operator=(const UndoActionsDropped &) = delete;
-};
 
 } // namespace
 
 bool VLFeedXMLReader::readFromData(VLFeed &feed, const QByteArray &data, VLError *error)
 {
+    VLFeedReadScope scope(feed);
     VLError failure;
-    bool result = false;
-    {
-        const UndoActionsDropped undoActionsDropped;
-        if (const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(data, &failure)) {
-            if (document->rootElement().name() == QStringLiteral("rss"))
-                result = readChannelFromDocument(feed, *document, &failure);
-            else
-                failure = readError(FeedTagNotFound, "Unable to find the \"feed\" tag.");
-        }
+    std::optional<VLXMLDocument> document = VLFeedReadScope::parse(data, VLXMLDocument::Strict, &failure);
+    if (!document) {
+        VLLog::log("Couldn't read XML, trying with tidy option: %@", failure);
+        failure = {};
+        document = VLFeedReadScope::parse(data, VLXMLDocument::Repair, &failure);
     }
-    feed.setIsLoaded(result);
-    if (!result)
+    if (document) {
+        checkForStylesheetsInDocument(feed, *document);
+        if (document->rootElement().name() == u"rss")
+            scope.setSucceeded(readChannelFromDocument(feed, *document, &failure));
+        else
+            scope.setSucceeded(readChannelFromAtomDocument(feed, *document, &failure));
+    }
+    if (!scope.succeeded())
         VLError::set(error, failure);
-    return result;
+    return scope.succeeded();
+}
+
+void VLFeedXMLReader::checkForStylesheetsInDocument(VLFeed &feed, const VLXMLDocument &document)
+{
+    for (const VLXMLProcessingInstruction &instruction : document.processingInstructions()) {
+        if (instruction.name != u"xml-stylesheet")
+            continue;
+        if (std::shared_ptr<VLXMLStylesheet> stylesheet = VLXMLStylesheet::stylesheetFromNode(instruction))
+            feed.insertObjectInStylesheetsAtIndex(stylesheet, feed.stylesheets().size());
+    }
+}
+
+bool VLFeedXMLReader::readChannelFromDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error)
+{
+    const VLXMLElement rss = document.firstChildForName(QStringLiteral("rss"));
+    if (!rss) {
+        VLError::set(error, VLFeedReadScope::readError(RSSTagNotFound, "Unable to find the \"rss\" tag."));
+        return false;
+    }
+    const VLXMLElement channel = rss.firstChildForName(QStringLiteral("channel"));
+    if (!channel) {
+        VLError::set(error,
+                     VLFeedReadScope::readError(ChannelTagNotFound, "Unable to find the \"channel\" tag."));
+        return false;
+    }
+    feed.setVersion(rss.attributeValue(QStringLiteral("version")));
+    setExtensionSwitches(feed, rss);
+    for (const VLXMLElement &element : channel.childElements())
+        readChannelElement(feed, element);
+
+    // From here the feed holds what its file holds, so the stored records find their items.
+    feed.setIsLoaded(true);
+    feed.readItemsFromChannelElement(channel);
+    takeWeblogCategories(feed);
+    turnWeblogTagCategoriesIntoTags(feed);
+    return true;
+}
+
+void VLFeedXMLReader::readChannelElement(VLFeed &feed, const VLXMLElement &element)
+{
+    const QString name = element.name();
+    // Items have a step of their own; their text is never needed here.
+    if (name.isEmpty() || name == u"item")
+        return;
+    if (const ChannelSetter setter = channelSetters().value(name)) {
+        setter(feed, element.stringValue());
+    } else if (name == u"image") {
+        if (const std::shared_ptr<VLFeedImage> image = VLFeedImage::feedImageWithElement(element))
+            takeImageValues(feed, *image);
+    } else if (name == u"cloud") {
+        feed.setCloud(VLFeedCloud::feedCloudWithElement(element));
+    } else if (name == u"category") {
+        if (const std::shared_ptr<VLCategory> category = VLCategory::categoryWithElement(element))
+            feed.addCategory(category);
+    } else if (name == u"skipHours") {
+        feed.setSkipHours(VLFeedSkipHour::hoursWithElement(element));
+    } else if (name == u"skipDays") {
+        feed.setSkipDays(VLFeedSkipDay::daysWithElement(element));
+    } else if (name.startsWith(VLFeedNamespaces::iTunesPrefix + u':')) {
+        feed.setUseiTunesExtension(true);
+        feed.iTunesAttributes()->readElementWithName(name.mid(VLFeedNamespaces::iTunesPrefix.size() + 1),
+                                                     element.stringValue(), element);
+    } else if (name.startsWith(VLFeedNamespaces::AtomPrefix + u':')) {
+        // The self link and every other Atom element of the channel are the writer's to make.
+        if (VLFlattrFeedAttributes::atomElementIsFlattrPaymentURL(element) &&
+            feed.flattrAttributes()->readAtomLinkElement(element, nullptr))
+            feed.setUseFlattrExtension(true);
+    } else {
+        feed.setValueForUndefinedKey(name, element.stringValue());
+    }
+}
+
+void VLFeed::readItemsFromChannelElement(const VLXMLElement &channel)
+{
+    const std::shared_ptr<VLFeed> feed = sharedFeed();
+    {
+        const VLFeedReadScope::TrustedLookups trustedLookups(*this);
+        for (const VLXMLElement &element : channel.childElementsNamed(QStringLiteral("item")))
+            appendReadItem(VLFeedItem::feedItemWithFeed(feed, element));
+    }
+    distributeItemAttributes();
+}
+
+void VLFeedXMLReader::takeWeblogCategories(VLFeed &feed)
+{
+    const std::shared_ptr<VLWeblog> &weblog = feed.feedAttributes()->weblog();
+    if (!weblog)
+        return;
+    for (const QVariantMap &entry : weblog->categories()) {
+        const QString name = entry.value(QStringLiteral("categoryName")).toString();
+        const QString address = entry.value(QStringLiteral("htmlUrl")).toString();
+        std::shared_ptr<VLCategory> category = feed.itemCategoryWithName(name);
+        const bool isNew = !category;
+        if (isNew)
+            category = std::make_shared<VLCategory>();
+        if (category->name() != name)
+            category->setName(name);
+        if (!address.isEmpty() && address != category->domain())
+            category->setDomain(address);
+        if (isNew)
+            feed.addItemCategory(category);
+    }
+}
+
+void VLFeedXMLReader::turnWeblogTagCategoriesIntoTags(VLFeed &feed)
+{
+    const std::shared_ptr<VLWeblog> &weblog = feed.feedAttributes()->weblog();
+    if (!weblog)
+        return;
+    for (const QString &tag : weblog->tags()) {
+        // The writer makes a tag a category without a domain: one with a domain is a category of its own
+        // that merely shares the name.
+        const std::shared_ptr<VLCategory> category = feed.itemCategoryWithName(tag, QString());
+        if (!category)
+            continue;
+        for (const std::shared_ptr<VLFeedItem> &item : feed.itemsWithCategory(category)) {
+            item->removeCategory(category);
+            item->weblogAttributes()->addTag(category->name());
+        }
+        feed.removeItemCategory(category);
+    }
 }

@@ -5,13 +5,17 @@
 #include <QByteArray>
 #include <QString>
 
-class VLFeed;
-class VLXMLDocument;
+#include <memory>
 
-// Reads RSS data into a feed that the caller has emptied or just made: the channel fields the reader knows
-// by name, then the items, which take back the stored records of their GUIDs. Other channel elements are
-// not kept. Whatever happens, the undo actions the feed's setters
-// registered meanwhile are dropped, and the feed's isLoaded becomes the result. Main thread only.
+class VLFeed;
+class VLFeedItem;
+class VLXMLDocument;
+class VLXMLElement;
+
+// Reads RSS or Atom data into a feed that the caller has emptied or just made. Whatever happens, the undo
+// actions of the application's undo manager are dropped (reading registers none: the setters it uses
+// leave no history) and the feed's isLoaded becomes the result, also when an exception passes through.
+// Data comes from anywhere, so parsing follows VLXMLDocument's rules for untrusted XML. Main thread only.
 class VLFeedXMLReader
 {
 public:
@@ -22,10 +26,26 @@ public:
         FeedTagNotFound = 10004,    // Unable to find the "feed" tag.
     };
 
-    // Parse errors are handed out unchanged (VLXMLDocument::ErrorDomain). A root other than "rss" is taken
-    // for Atom, which is not read: 10004.
+    // RSS data, or Atom when the root is not "rss" (so RSS 1.0 ends in 10004). Data that is not well-formed
+    // is parsed once more in repair mode; the second parse's error is handed out unchanged
+    // (VLXMLDocument::ErrorDomain).
     static bool readFromData(VLFeed &feed, const QByteArray &data, VLError *error);
-    // Reads the channel of the document's "rss" root and its items: 10001 without one, 10002 when it has no
-    // "channel".
+    // Atom data, parsed in repair mode at once. No stylesheets are read.
+    static bool readFromAtomData(VLFeed &feed, const QByteArray &data, VLError *error);
+
+    // The steps of the reads above, for a parsed document whose namespace prefixes are already ours.
+    // Appends every xml-stylesheet processing instruction with an address to the feed's stylesheets.
+    static void checkForStylesheetsInDocument(VLFeed &feed, const VLXMLDocument &document);
+    // The channel of the "rss" root, its items and the weblog's categories and tags: 10001 without an
+    // "rss" root, 10002 without a "channel".
     static bool readChannelFromDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error);
+    // The "feed" root mapped onto the channel, and its entries: 10004 without one.
+    static bool readChannelFromAtomDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error);
+    // A new item of the feed from an Atom "entry"; never none. The caller adds it to the feed.
+    static std::shared_ptr<VLFeedItem> readAtomEntryElement(VLFeed &feed, const VLXMLElement &entry);
+
+private:
+    static void readChannelElement(VLFeed &feed, const VLXMLElement &element);
+    static void takeWeblogCategories(VLFeed &feed);
+    static void turnWeblogTagCategoriesIntoTags(VLFeed &feed);
 };

@@ -3,14 +3,33 @@
 #include "model/VLLibraryObject.h"
 #include "model/VLPropertyListKeeping.h"
 
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
 // A weblog that feeds post their items to. Weblogs live in the library's "weblogs" list and are stored
 // inside the library data file; feed records refer to them by libraryObjectIdentifier. Equality is
 // identity. A weblog writes back every key it was read with.
 class VLWeblog : public VLPropertyListKeeping<VLLibraryObject>
 {
+public:
+    // The weblog's categories as its server delivers them: dictionaries whose "categoryName" holds the
+    // name, with the server's further members (such as "htmlUrl") as they came. Working knowledge of this
+    // session: taken from the stored dictionary when it has them, never written by the setter.
+    const QList<QVariantMap> &categories() const { return m_categories; }
+    void setCategories(const QList<QVariantMap> &categories) { m_categories = categories; }
+    // The weblog's tag names as last fetched; the same kind of knowledge as the categories.
+    const QStringList &tags() const { return m_tags; }
+    void setTags(const QStringList &tags) { m_tags = tags; }
+
+    void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
+
 protected:
     VLWeblog() = default;
 
 private:
     friend class VLLibraryObject;
+
+    QList<QVariantMap> m_categories;
+    QStringList m_tags;
 };

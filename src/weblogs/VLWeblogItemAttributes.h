@@ -24,6 +24,8 @@ public:
 
     const QStringList &tags() const { return m_tags; }
     void setTags(const QStringList &tags) { m_tags = tags; }
+    // setTags with a new list: the current tags and the tag at the end.
+    void addTag(const QString &tag) { setTags(m_tags + QStringList{tag}); }
 
     // Both only store their argument (the item does not hand its undo manager on here).
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }

@@ -241,7 +241,8 @@ TEST_F(VLFeedLoadingTest, AReloadKeepsRecordsByGUIDAndDropsTheVanishedOnesFiles)
 
 TEST_F(VLFeedLoadingTest, AFailedReloadRestoresTheFeedFromItsFile)
 {
-    const QByteArray atom = R"(<feed xmlns="http://www.w3.org/2005/Atom"><title>Atom</title></feed>)";
+    const QByteArray rdf =
+        R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><channel/></rdf:RDF>)";
     const struct
     {
         const char *type;
@@ -252,10 +253,10 @@ TEST_F(VLFeedLoadingTest, AFailedReloadRestoresTheFeedFromItsFile)
     } cases[] = {
         {"application/json", ReloadedItems, QStringLiteral("Feed"), 20006,
          "Unable to determine feed format."},
-        {"application/rss+xml", "<rss><channel><title>Cut off", VLXMLDocument::ErrorDomain, -1, nullptr},
-        // Atom is not read yet: the reader's own answer for a document without an "rss" root.
-        {"application/atom+xml", atom, VLFeedXMLReader::ErrorDomain, VLFeedXMLReader::FeedTagNotFound,
-         nullptr},
+        // Not even the repairing parse finds an element in it.
+        {"application/rss+xml", "just words", VLXMLDocument::ErrorDomain, -1, nullptr},
+        {"application/atom+xml", rdf, VLFeedXMLReader::ErrorDomain, VLFeedXMLReader::FeedTagNotFound,
+         "Unable to find the \"feed\" tag."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
@@ -283,7 +284,7 @@ TEST_F(VLFeedLoadingTest, AFailedReloadRestoresTheFeedFromItsFile)
         EXPECT_TRUE(feed->isLoaded());
         EXPECT_EQ(feed->title(), QStringLiteral("Show"));
         EXPECT_EQ(feed->copyright(), QStringLiteral("(c) Show"));
-        EXPECT_EQ(guidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        ASSERT_EQ(guidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
         EXPECT_EQ(feed->itemWithGUID(QStringLiteral("a"))->itemAttributes(), recordA);
         EXPECT_EQ(feed->drafts(), QList<std::shared_ptr<VLFeedItem>>({draft}));
         EXPECT_FALSE(undoManager().canUndo());
