@@ -5,9 +5,10 @@
 #include <QCollator>
 #include <QLocale>
 #include <QStringDecoder>
-#include <QUuid>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -196,7 +197,25 @@ quint64 numberOfOccurencesOfString(const QString &receiver, const QString &strin
 
 QString UUIDString()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // A version 4 UUID from the system's random source, as QUuid::createUuid makes it, written straight
+    // into upper-case text: reading a feed makes two for every item.
+    std::array<quint32, 4> words;
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    std::array<unsigned char, 16> bytes;
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;
+
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QString string(36, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(string.data());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = u'-';
+        *out++ = Digits[bytes[i] >> 4];
+        *out++ = Digits[bytes[i] & 0x0F];
+    }
+    return string;
 }
 
 bool isUUIDString(const QString &string)

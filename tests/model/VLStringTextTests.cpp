@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,10 @@ TEST(VLStringText, UUIDStringIsNewUpperCaseUUID)
     const QString first = VLString::UUIDString();
     EXPECT_TRUE(format.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(first, VLString::UUIDString());
+    // A random (version 4) UUID of the standard variant, as other programs read it.
+    const QUuid uuid(first);
+    EXPECT_EQ(uuid.version(), QUuid::Random);
+    EXPECT_EQ(uuid.variant(), QUuid::DCE);
 }
 
 TEST(VLStringText, IsUUIDStringAcceptsOnlyUpperCaseUUIDs)
