@@ -5,8 +5,28 @@
 #include <QUrl>
 
 #include <functional>
+#include <string>
+
+#include <sys/types.h>
 
 class VLOperationQueue;
+
+// What a file is at one moment: a rewrite, a replacement or a touch gives another one, whatever dates the
+// writer kept; a change of permissions or owner does not. Presenters compare it with what their own last read
+// or write left to tell another's change from their own.
+struct VLFileIdentity
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modificationTimeNs = 0;
+
+    // The identity of the file at the path (not exists when it cannot be had), or of the open descriptor.
+    static VLFileIdentity ofPath(const std::string &path);
+    static VLFileIdentity ofDescriptor(int fd);
+    bool operator==(const VLFileIdentity &other) const = default;
+};
 
 // An object that shows a file (or folder) to the user and wants to hear when another process changes it.
 // Registered with VLFileCoordinator::addFilePresenter; the registry holds it weakly, so a destroyed presenter

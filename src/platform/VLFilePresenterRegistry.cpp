@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <sys/stat.h>
-
 namespace {
 
 // A burst of events (a save writes a temporary file, renames it, sets its times) settles this long after its
@@ -49,15 +47,6 @@ VLFilePresenterRegistry::VLFilePresenterRegistry()
     : m_watcher([this](const std::vector<VLFileChangeWatcher::Change> &changes) { itemsDidChange(changes); },
                 QuietPeriod, MaximumDelay)
 {
-}
-
-VLFilePresenterRegistry::FileIdentity VLFilePresenterRegistry::FileIdentity::ofPath(const std::string &path)
-{
-    struct stat status;
-    if (::stat(path.c_str(), &status) < 0)
-        return {};
-    return {true, status.st_dev, status.st_ino, status.st_size,
-            status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
 }
 
 void VLFilePresenterRegistry::addPresenter(const std::shared_ptr<VLFilePresenter> &presenter)

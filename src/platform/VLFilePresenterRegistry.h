@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLFileChangeWatcher.h"
+#include "VLFilePresenter.h"
 
 #include <QUrl>
 
@@ -10,10 +11,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <sys/types.h>
-
-class VLFilePresenter;
 
 // The process's registered file presenters, held weakly, and the delivery of outside changes to them.
 //
@@ -62,18 +59,7 @@ public:
 
 private:
     using Clock = VLFileChangeWatcher::Clock;
-    // What a file is at one moment; a different one after any rewrite, replacement or touch.
-    struct FileIdentity
-    {
-        bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long modificationTimeNs = 0;
-
-        static FileIdentity ofPath(const std::string &path);
-        bool operator==(const FileIdentity &other) const = default;
-    };
+    using FileIdentity = VLFileIdentity;
     // A coordinated write of the presenter's folder, or of something inside it: the entries at or below the
     // path that the watcher took in by the time the write ended are the write's.
     struct SubitemWrite
