@@ -1,10 +1,12 @@
 #include "VLDublinCoreItemAttributes.h"
 
+#include "feedxml/VLFeedNamespaces.h"
 #include "model/VLTemplateKeyTable.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLXML.h"
 
 const QString VLDublinCoreItemAttributes::ClassName = QStringLiteral("VLDublinCoreItemAttributes");
 
@@ -18,6 +20,19 @@ void VLDublinCoreItemAttributes::setCreator(const QString &creator)
 {
     VLUndoableChange::changeValue(*this, m_creator, creator, &VLDublinCoreItemAttributes::setCreator,
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Creator"));
+}
+
+void VLDublinCoreItemAttributes::writeToElement(VLXMLElement &item) const
+{
+    if (!m_creator.isEmpty())
+        item.addElementWithPrefix(VLFeedNamespaces::DublinCorePrefix, CreatorKey, m_creator);
+}
+
+void VLDublinCoreItemAttributes::readElementWithName(const QString &name, const QString &value,
+                                                     const VLXMLElement &)
+{
+    if (name == CreatorKey)
+        setCreator(value);
 }
 
 void VLDublinCoreItemAttributes::setValueForKey(const QString &key, const QVariant &value)

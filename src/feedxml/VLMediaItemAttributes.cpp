@@ -1,13 +1,19 @@
 #include "VLMediaItemAttributes.h"
 
+#include "feedxml/VLFeedNamespaces.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLTemplateKeyTable.h"
+#include "model/VLURLExtensions.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLUndoManager.h"
+#include "platform/VLXML.h"
 #include "publishing/VLMediaThumbnailImageUpload.h"
+
+#include <vector>
 
 const QString VLMediaItemAttributes::ClassName = QStringLiteral("VLMediaItemAttributes");
 
@@ -15,14 +21,41 @@ namespace {
 
 const QString ThumbnailURLKey = QStringLiteral("thumbnailURL");
 const QString ImageUploadKey = QStringLiteral("imageUpload");
+const QString ThumbnailName = QStringLiteral("thumbnail");
 
 } // namespace
 
+QUrl VLMediaItemAttributes::thumbnailURL() const
+{
+    if (!m_thumbnailURL.isLocalFile())
+        return m_thumbnailURL;
+    const auto upload = imageUpload();
+    return upload ? upload->fileURLOnServer() : QUrl();
+}
+
 void VLMediaItemAttributes::setThumbnailURL(const QUrl &thumbnailURL)
 {
-    VLUndoableChange::changeValue(*this, m_thumbnailURL, thumbnailURL,
-                                  &VLMediaItemAttributes::setThumbnailURL,
-                                  QT_TRANSLATE_NOOP("VLItemAttributes", "Set Media Thumbnail"));
+    if (VLUndoableChange::isSameValue(thumbnailURL, m_thumbnailURL))
+        return;
+    VLUndoManager *undo = undoManager();
+    VLUndoableChange::registerInverse<VLMediaItemAttributes>(
+        undo, weak_from_this(),
+        [old = m_thumbnailURL](VLMediaItemAttributes &self) { self.setThumbnailURL(old); },
+        QT_TRANSLATE_NOOP("VLItemAttributes", "Set Media Thumbnail"));
+    // Undo and redo restore the record through the record's own inverse, registered in the same step.
+    const bool performing = undo && (undo->isUndoing() || undo->isRedoing());
+    if (!performing) {
+        const std::shared_ptr<VLFeedItem> item = feedItem();
+        if (thumbnailURL.isLocalFile() && item) {
+            setImageUpload(
+                VLMediaThumbnailImageUpload::mediaThumbnailUploadForItem(item, thumbnailURL.toLocalFile()));
+        } else if (const auto upload = imageUpload();
+                   upload && !thumbnailURL.isLocalFile() && thumbnailURL != upload->fileURLOnServer()) {
+            setImageUpload(nullptr);
+        }
+    }
+    m_thumbnailURL = thumbnailURL;
+    notifyThumbnailURLObservers();
 }
 
 std::shared_ptr<VLMediaThumbnailImageUpload> VLMediaItemAttributes::imageUpload() const
@@ -35,13 +68,65 @@ std::shared_ptr<VLMediaThumbnailImageUpload> VLMediaItemAttributes::imageUpload(
 void VLMediaItemAttributes::setImageUpload(const std::shared_ptr<VLMediaThumbnailImageUpload> &upload)
 {
     const auto item = feedItem();
-    if (const auto record = item ? item->itemAttributes() : nullptr)
-        record->setMediaThumbnailUpload(upload);
+    const auto record = item ? item->itemAttributes() : nullptr;
+    if (!record || record->mediaThumbnailUpload() == upload)
+        return;
+    record->setMediaThumbnailUpload(upload);
+    if (upload)
+        upload->setUndoManager(undoManager());
+    notifyThumbnailURLObservers();
+}
+
+void VLMediaItemAttributes::setUndoManager(VLUndoManager *undoManager)
+{
+    VLFeedExtensionItemAttributes::setUndoManager(undoManager);
+    if (const auto upload = imageUpload())
+        upload->setUndoManager(undoManager);
+}
+
+qint64 VLMediaItemAttributes::addThumbnailURLObserver(ThumbnailURLObserver observer)
+{
+    return m_observers.add(std::move(observer));
+}
+
+void VLMediaItemAttributes::removeThumbnailURLObserver(qint64 token)
+{
+    m_observers.remove(token);
+}
+
+void VLMediaItemAttributes::notifyThumbnailURLObservers()
+{
+    m_observers.notify();
+}
+
+void VLMediaItemAttributes::writeToElement(VLXMLElement &item) const
+{
+    // A local file without its record has no address on the web, and its path is nobody's business.
+    const auto upload = imageUpload();
+    const QUrl address = upload                         ? upload->fileURLOnServer()
+                         : m_thumbnailURL.isLocalFile() ? QUrl()
+                                                        : m_thumbnailURL;
+    if (address.isEmpty())
+        return;
+    VLXMLElement thumbnail = item.addElementWithPrefix(VLFeedNamespaces::MediaPrefix, ThumbnailName);
+    thumbnail.setAttribute(QStringLiteral("url"), address.toString(QUrl::FullyEncoded));
 }
 
 bool VLMediaItemAttributes::isEmpty() const
 {
     return m_thumbnailURL.isEmpty() && !imageUpload();
+}
+
+void VLMediaItemAttributes::readElementWithName(const QString &name, const QString &,
+                                                const VLXMLElement &element)
+{
+    if (name != ThumbnailName)
+        return;
+    const QUrl address = VLURLExtensions::URLFromFeedText(element.attributeValue(QStringLiteral("url")));
+    if (address.isEmpty() || address == m_thumbnailURL)
+        return;
+    m_thumbnailURL = address;
+    notifyThumbnailURLObservers();
 }
 
 void VLMediaItemAttributes::setValueForKey(const QString &key, const QVariant &value)

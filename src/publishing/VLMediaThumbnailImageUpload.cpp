@@ -7,6 +7,24 @@
 
 const QString VLMediaThumbnailImageUpload::ClassName = QStringLiteral("VLMediaThumbnailImageUpload");
 
+std::shared_ptr<VLMediaThumbnailImageUpload>
+VLMediaThumbnailImageUpload::mediaThumbnailUploadForItem(const std::shared_ptr<VLFeedItem> &item,
+                                                         const QString &path)
+{
+    // Choosing the file already names it on the server (made safe for the web) and marks it for upload.
+    auto upload = uploadWithPath<VLMediaThumbnailImageUpload>(path);
+    upload->setMediaAttributes(item ? item->mediaAttributes().get() : nullptr);
+    upload->setServerPath(upload->defaultServerPath());
+    upload->updateThumbnailURL();
+    return upload;
+}
+
+void VLMediaThumbnailImageUpload::updateThumbnailURL()
+{
+    if (VLMediaItemAttributes *attributes = mediaAttributes())
+        attributes->setThumbnailURL(fileURLOnServer());
+}
+
 VLMediaItemAttributes *VLMediaThumbnailImageUpload::mediaAttributes() const
 {
     return static_cast<VLMediaItemAttributes *>(m_mediaAttributes.lock().get());

@@ -13,6 +13,14 @@ class VLMediaThumbnailImageUpload : public VLImageUpload
 public:
     static const QString ClassName;
 
+    // A new record of the item's thumbnail for the local picture: linked to the item's Media RSS
+    // attributes, into the feed's images folder under the file's name made safe for the web, marked for the
+    // next upload. Last, updateThumbnailURL. The caller makes it the item's record.
+    static std::shared_ptr<VLMediaThumbnailImageUpload>
+    mediaThumbnailUploadForItem(const std::shared_ptr<VLFeedItem> &item, const QString &path);
+    // Sets the Media RSS attributes' thumbnail URL to the record's address on the server.
+    void updateThumbnailURL();
+
     // The item's Media RSS attributes that hold the record (weakly held); their undo manager is the
     // record's own.
     VLMediaItemAttributes *mediaAttributes() const;

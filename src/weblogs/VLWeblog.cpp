@@ -17,3 +17,11 @@ void VLWeblog::setValuesFromPropertyListRepresentation(const QVariantMap &dictio
             m_tags.append(tag.toString());
     }
 }
+
+void VLWeblog::addTag(const QString &tag)
+{
+    if (m_tags.contains(tag))
+        return;
+    m_tags.append(tag);
+    dataDidChange();
+}

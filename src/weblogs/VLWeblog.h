@@ -21,6 +21,8 @@ public:
     // The weblog's tag names as last fetched; the same kind of knowledge as the categories.
     const QStringList &tags() const { return m_tags; }
     void setTags(const QStringList &tags) { m_tags = tags; }
+    // Appends a tag the weblog does not know yet and marks the weblog changed; a known tag changes nothing.
+    void addTag(const QString &tag);
 
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
 

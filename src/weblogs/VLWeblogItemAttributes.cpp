@@ -1,8 +1,13 @@
 #include "VLWeblogItemAttributes.h"
 
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+#include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "weblogs/VLWeblog.h"
 
 const QString VLWeblogItemAttributes::ClassName = QStringLiteral("VLWeblogItemAttributes");
 
@@ -11,6 +16,32 @@ namespace {
 const QString TagsKey = QStringLiteral("tags");
 
 } // namespace
+
+void VLWeblogItemAttributes::setTags(const QStringList &tags)
+{
+    if (tags == m_tags)
+        return;
+    VLUndoableChange::registerInverse<VLWeblogItemAttributes>(
+        m_undoManager, weak_from_this(), [old = m_tags](VLWeblogItemAttributes &self) { self.setTags(old); },
+        QT_TRANSLATE_NOOP("VLItemAttributes", "Set Tags"));
+    m_tags = tags;
+
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
+    const std::shared_ptr<VLWeblog> weblog =
+        feed && feed->feedAttributes() ? feed->feedAttributes()->weblog() : nullptr;
+    if (!weblog)
+        return;
+    for (const QString &tag : tags)
+        weblog->addTag(tag);
+}
+
+void VLWeblogItemAttributes::removeTag(const QString &tag)
+{
+    QStringList tags = m_tags;
+    tags.removeAll(tag);
+    setTags(tags);
+}
 
 std::shared_ptr<VLWeblogItemAttributes> VLWeblogItemAttributes::copy() const
 {

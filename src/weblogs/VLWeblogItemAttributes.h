@@ -11,8 +11,8 @@ class VLKeyedArchiver;
 class VLKeyedUnarchiver;
 class VLUndoManager;
 
-// The item's blog tags, posted with it to the feed's weblog; not written to the feed file.
-class VLWeblogItemAttributes : public VLCoding
+// The item's blog tags, posted with it to the feed's weblog; the feed file carries them as plain categories.
+class VLWeblogItemAttributes : public VLCoding, public std::enable_shared_from_this<VLWeblogItemAttributes>
 {
 public:
     // "VLWeblogItemAttributes", the class name in keyed archives.
@@ -23,9 +23,13 @@ public:
     VLWeblogItemAttributes &operator=(const VLWeblogItemAttributes &) = delete;
 
     const QStringList &tags() const { return m_tags; }
-    void setTags(const QStringList &tags) { m_tags = tags; }
+    // Undoable: "Set Tags"; an equal list changes nothing. Tags the feed's weblog does not know yet are
+    // added to it, so that they are offered for the feed's other items.
+    void setTags(const QStringList &tags);
     // setTags with a new list: the current tags and the tag at the end.
     void addTag(const QString &tag) { setTags(m_tags + QStringList{tag}); }
+    // setTags with a new list: the current tags without any entry equal to the tag.
+    void removeTag(const QString &tag);
 
     // Both only store their argument (the item does not hand its undo manager on here).
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }

@@ -1,4 +1,5 @@
 #include "../model/VLLibraryTestFixture.h"
+#include "VLItemDocument.h"
 
 #include "feedxml/VLContentItemAttributes.h"
 #include "feedxml/VLDublinCoreItemAttributes.h"
@@ -69,19 +70,6 @@ QByteArray namespaceDeclarations()
     for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it)
         declarations += " xmlns:" + it.value().toUtf8() + "=\"" + it.key().toUtf8() + "\"";
     return declarations;
-}
-
-// A document whose "rss" element declares our namespaces, holding the item written into its channel.
-QByteArray documentWithItem(const VLFeedItem &item)
-{
-    VLXMLDocument document(QStringLiteral("rss"));
-    VLXMLElement rss = document.rootElement();
-    const QHash<QString, QString> &prefixes = VLFeedNamespaces::prefixForNamespaceURI();
-    for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it)
-        rss.declareNamespace(it.value(), it.key());
-    VLXMLElement channel = rss.addElementWithName(QStringLiteral("channel"));
-    item.writeToElement(channel);
-    return document.XMLData(false);
 }
 
 // The item element the item writes, as text.

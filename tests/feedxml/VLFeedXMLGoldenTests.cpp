@@ -7,8 +7,10 @@
 
 #include "VLTestSupport.h"
 
+#include "feedxml/VLDublinCoreItemAttributes.h"
 #include "feedxml/VLFeedXMLReader.h"
 #include "feedxml/VLFeedXMLWriter.h"
+#include "feedxml/VLMediaItemAttributes.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLCategory.h"
 #include "model/VLFeed.h"
@@ -24,6 +26,8 @@
 #include "model/VLXMLStylesheet.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
+#include "weblogs/VLWeblog.h"
+#include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -115,10 +119,16 @@ QStringList modelDump(const VLFeed &feed)
                 .arg(item->enclosure()->type()),
             QStringLiteral("  guid: %1 permalink %2").arg(item->guid()).arg(item->isPermaLink()),
             "  source: " + item->source() + u' ' + item->sourceURL().toString(),
+            "  creator: " + item->dublinCoreAttributes()->creator(),
+            "  thumbnail: " + item->mediaAttributes()->thumbnailURL().toString(),
+            "  tags: " + item->weblogAttributes()->tags().join(u", "),
         };
     }
     return lines;
 }
+
+// Written as plain categories; a feed whose weblog knows them reads them back as tags.
+const QStringList WeblogTags = {QStringLiteral("mornings"), QStringLiteral("rain & sun")};
 
 std::shared_ptr<VLXMLStylesheet> stylesheet(const QString &url, qint32 media)
 {
@@ -191,6 +201,7 @@ std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
     feed->setSkipDays({VLFeedSkipDay::dayWithValue(QStringLiteral("Sunday")),
                        VLFeedSkipDay::dayWithValue(QStringLiteral("Saturday"))});
     feed->feedAttributes()->setSourceURL(QUrl(QStringLiteral("https://example.com/show/feed.xml")));
+    feed->feedAttributes()->setImagesPath(QStringLiteral("images"));
 
     const auto topic = VLCategory::categoryWithName(QStringLiteral("Weather"), QString());
     const auto tagged =
@@ -209,6 +220,10 @@ std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
     first->setIsPermaLink(true);
     first->setSource(QStringLiteral("Example Weather"));
     first->setSourceURL(QUrl(QStringLiteral("https://weather.example.com/rss.xml")));
+    first->dublinCoreAttributes()->setCreator(QStringLiteral("Eda Editor & Wes"));
+    first->mediaAttributes()->setThumbnailURL(
+        QUrl(QStringLiteral("https://example.com/show/2.jpg?size=s&v=2")));
+    first->weblogAttributes()->setTags(WeblogTags);
 
     // A description holding the end marker of a CDATA section.
     const auto second = addItem(*feed, QStringLiteral("Episode 1"));
@@ -219,6 +234,9 @@ std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
                  QStringLiteral("audio/x-m4a"));
     second->setGuid(QStringLiteral("5A1F0C3E-9B7D-4E2A-8C61-0D2F4B6A8E90"));
     second->setIsPermaLink(false);
+    // A local picture: the file names the address its upload record gives it.
+    second->mediaAttributes()->setThumbnailURL(
+        QUrl::fromLocalFile(QStringLiteral("/home/someone/Pictures/Episode 1 thumb.png")));
     return feed;
 }
 
@@ -301,6 +319,9 @@ TEST_P(VLFeedXMLGoldenTest, TheWrittenFileMatchesAndReadsBack)
     EXPECT_EQ(VLTest::xmllintComplaint(path), QString());
 
     const auto read = VLLibraryObject::create<VLFeed>();
+    const auto weblog = VLLibraryObject::create<VLWeblog>();
+    weblog->setTags(WeblogTags);
+    read->feedAttributes()->setWeblog(weblog);
     ASSERT_TRUE(VLFeedXMLReader::readFromData(*read, written, &error)) << error.toString().toStdString();
     EXPECT_EQ(modelDump(*read).join(u'\n').toStdString(), modelDump(*feed).join(u'\n').toStdString());
 

@@ -1,7 +1,9 @@
+#include "VLItemDocument.h"
 #include "VLTestSupport.h"
 
 #include "feedxml/VLContentItemAttributes.h"
 #include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLFeedNamespaces.h"
 #include "feedxml/VLMediaItemAttributes.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "feedxml/VLSparkleItemEnclosure.h"
@@ -9,6 +11,8 @@
 #include "feedxml/VLiTunesDuration.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLCategory.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLItemEnclosure.h"
@@ -19,8 +23,10 @@
 #include "platform/VLLog.h"
 #include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
+#include "platform/VLXML.h"
 #include "publishing/VLMediaThumbnailImageUpload.h"
 #include "publishing/VLiTunesImageUpload.h"
+#include "weblogs/VLWeblog.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QFile>
@@ -242,6 +248,19 @@ std::vector<ArchiveCase> archiveCases()
          [](const VLCodingPointer &, const VLCodingPointer &decoded) {
              EXPECT_EQ(as<VLContentItemAttributes>(decoded).encoded(),
                        QStringLiteral("<p>Notes with ]]> inside</p>"));
+         }},
+        {"media item attributes",
+         [] {
+             auto attributes = std::make_shared<VLMediaItemAttributes>();
+             attributes->setThumbnailURL(QUrl(QStringLiteral("https://example.com/thumbs/1.jpg")));
+             return attributes;
+         },
+         {QStringLiteral("VLMediaItemAttributes"), QStringLiteral("VLFeedExtensionItemAttributes"),
+          QStringLiteral("NSObject")},
+         {QStringLiteral("imageUpload"), QStringLiteral("thumbnailURL")},
+         [](const VLCodingPointer &, const VLCodingPointer &decoded) {
+             EXPECT_EQ(as<VLMediaItemAttributes>(decoded).thumbnailURL(),
+                       QUrl(QStringLiteral("https://example.com/thumbs/1.jpg")));
          }},
         {"weblog item attributes",
          [] {
@@ -752,6 +771,212 @@ TEST_F(VLItemExtensionAttributesTest, MediaThumbnailUploadLivesInTheItemsRecord)
     EXPECT_FALSE(media->isEmpty());
     // Copies do not take it: the record's copy carries its own.
     EXPECT_FALSE(media->copy()->imageUpload());
+}
+
+// --- Reading and writing, the thumbnail's upload record, weblog tags
+
+// A feed that uses Dublin Core and Media RSS, with a link and an images folder for uploaded thumbnails,
+// holding one item that registers on the undo manager.
+struct ItemInFeed
+{
+    std::shared_ptr<VLFeed> feed;
+    std::shared_ptr<VLFeedItem> item;
+};
+
+ItemInFeed itemInFeed(VLUndoManager *undoManager)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    feed->feedAttributes()->setAutoUpdatePubDate(false);
+    feed->feedAttributes()->setAutoUpdateLastBuildDate(false);
+    feed->setUseDublinCoreExtension(true);
+    feed->setUseMediaExtension(true);
+    feed->setLink(QUrl(QStringLiteral("https://example.com/show/")));
+    feed->feedAttributes()->setImagesPath(QStringLiteral("images"));
+    auto item = VLFeedItem::initWithFeed(feed);
+    item->setGuid(QStringLiteral("g"));
+    item->setUndoManager(undoManager);
+    VLLibraryManager::undoManager()->removeAllActions();
+    return {feed, item};
+}
+
+// The item as the item writer puts it into a channel whose "rss" declares our namespaces.
+QByteArray itemElement(const VLFeedItem &item)
+{
+    const QByteArray data = documentWithItem(item);
+    const qsizetype start = data.indexOf("<item");
+    return data.mid(start, data.lastIndexOf("</channel>") - start);
+}
+
+// The child of an item element as the item reader hands it on: the first child of a parsed "item".
+struct ReadElement
+{
+    std::optional<VLXMLDocument> document;
+    VLXMLElement element;
+};
+
+ReadElement readElement(const QByteArray &child)
+{
+    ReadElement read;
+    VLError error;
+    read.document = VLXMLDocument::documentWithData("<item xmlns:media=\"http://search.yahoo.com/mrss/\">" +
+                                                        child + "</item>",
+                                                    VLXMLDocument::Strict, &error);
+    EXPECT_TRUE(read.document) << error.toString().toStdString();
+    if (read.document)
+        read.element = read.document->rootElement().childElements().value(0);
+    return read;
+}
+
+TEST_F(VLItemExtensionAttributesTest, DublinCoreWritesOnlyACreatorAndReadsOnlyTheCreator)
+{
+    const auto [feed, item] = itemInFeed(&m_undoManager);
+    const auto creator = item->dublinCoreAttributes();
+    EXPECT_EQ(itemElement(*item), QByteArray("<item><guid isPermaLink=\"false\">g</guid></item>"));
+    creator->setCreator(QString(""));
+    EXPECT_FALSE(itemElement(*item).contains("dc:creator"));
+    creator->setCreator(QStringLiteral("Eda & Wes"));
+    EXPECT_TRUE(itemElement(*item).contains("<dc:creator>Eda &amp; Wes</dc:creator>"));
+
+    const auto read = std::make_shared<VLDublinCoreItemAttributes>();
+    read->readElementWithName(QStringLiteral("date"), QStringLiteral("2024-01-01"), VLXMLElement());
+    EXPECT_TRUE(read->isEmpty());
+    read->readElementWithName(QStringLiteral("creator"), QStringLiteral("Zoë"), VLXMLElement());
+    EXPECT_EQ(read->creator(), QStringLiteral("Zoë"));
+}
+
+TEST_F(VLItemExtensionAttributesTest, ALocalThumbnailGetsAnUploadRecordWhoseServerAddressIsWritten)
+{
+    const auto [feed, item] = itemInFeed(&m_undoManager);
+    const auto media = item->mediaAttributes();
+    int told = 0;
+    media->addThumbnailURLObserver([&] { ++told; });
+    const QUrl previous(QStringLiteral("https://cdn.example.com/old.jpg"));
+    media->setThumbnailURL(previous);
+    m_undoManager.removeAllActions();
+    told = 0;
+
+    const QString path = QStringLiteral("/home/someone/Pictures/Episode 1 (final).PNG");
+    asUndoStep([&] { media->setThumbnailURL(QUrl::fromLocalFile(path)); });
+    const auto upload = media->imageUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(item->itemAttributes()->mediaThumbnailUpload(), upload);
+    EXPECT_EQ(upload->mediaAttributes(), media.get());
+    EXPECT_EQ(upload->localFilename(), path);
+    EXPECT_EQ(upload->serverPath(), QStringLiteral("images"));
+    EXPECT_TRUE(upload->uploadNextTime());
+    const QUrl onServer = upload->fileURLOnServer();
+    EXPECT_EQ(onServer.toString(),
+              QStringLiteral("https://example.com/show/images/") + upload->serverFilename());
+    EXPECT_FALSE(upload->serverFilename().contains(u' '));
+    EXPECT_EQ(media->thumbnailURL(), onServer);
+    EXPECT_GT(told, 0);
+    EXPECT_TRUE(itemElement(*item).contains("<media:thumbnail url=\"" + onServer.toEncoded() + "\"/>"))
+        << itemElement(*item).toStdString();
+    EXPECT_EQ(m_undoManager.undoActionName(), QStringLiteral("Set Media Thumbnail"));
+
+    // Undo takes the record away with the choice; redo brings both back.
+    m_undoManager.undo();
+    EXPECT_FALSE(media->imageUpload());
+    EXPECT_EQ(media->thumbnailURL(), previous);
+    m_undoManager.redo();
+    EXPECT_EQ(media->imageUpload(), upload);
+    EXPECT_EQ(media->thumbnailURL(), onServer);
+
+    // A local file whose record is gone publishes nothing rather than its path.
+    asUndoStep([&] { item->itemAttributes()->setMediaThumbnailUpload(nullptr); });
+    EXPECT_TRUE(media->thumbnailURL().isEmpty());
+    EXPECT_FALSE(itemElement(*item).contains("media:"));
+    m_undoManager.undo();
+    EXPECT_EQ(media->imageUpload(), upload);
+
+    // The record's own address keeps it.
+    asUndoStep([&] { media->setThumbnailURL(onServer); });
+    EXPECT_EQ(media->imageUpload(), upload);
+
+    // Another address detaches the record in the same step, so the file names the typed address; undo
+    // brings the local choice back.
+    const QUrl typed(QStringLiteral("https://cdn.example.com/new.jpg"));
+    asUndoStep([&] { media->setThumbnailURL(typed); });
+    EXPECT_FALSE(media->imageUpload());
+    EXPECT_EQ(media->thumbnailURL(), typed);
+    EXPECT_TRUE(itemElement(*item).contains("<media:thumbnail url=\"https://cdn.example.com/new.jpg\"/>"));
+    m_undoManager.undo();
+    EXPECT_EQ(media->imageUpload(), upload);
+    EXPECT_EQ(media->thumbnailURL(), onServer);
+
+    // Clearing the address is no address of the record either: nothing is written.
+    asUndoStep([&] { media->setThumbnailURL(QUrl()); });
+    EXPECT_FALSE(media->imageUpload());
+    EXPECT_TRUE(media->isEmpty());
+    EXPECT_FALSE(itemElement(*item).contains("media:"));
+}
+
+TEST_F(VLItemExtensionAttributesTest, ReadingAThumbnailCleansItsAddressAndRegistersNothing)
+{
+    const auto [feed, item] = itemInFeed(&m_undoManager);
+    const auto media = item->mediaAttributes();
+    int told = 0;
+    media->addThumbnailURLObserver([&] { ++told; });
+
+    // A parser turns a literal line break in an attribute into a blank; a written one arrives as it is.
+    const ReadElement withBreak =
+        readElement("<media:thumbnail url=\"https://example.com/t/&#10;a.jpg&#13;&#10;\"/>");
+    media->readElementWithName(QStringLiteral("thumbnail"), QString(), withBreak.element);
+    EXPECT_EQ(media->thumbnailURL(), QUrl(QStringLiteral("https://example.com/t/a.jpg")));
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(media->imageUpload());
+    EXPECT_FALSE(m_undoManager.canUndo());
+
+    // No address, or another element of the namespace: nothing changes.
+    for (const QByteArray &child :
+         {QByteArray("<media:thumbnail/>"), QByteArray("<media:thumbnail url=\" \"/>")}) {
+        const ReadElement read = readElement(child);
+        media->readElementWithName(QStringLiteral("thumbnail"), QString(), read.element);
+    }
+    const ReadElement content = readElement("<media:content url=\"https://example.com/v.mp4\"/>");
+    media->readElementWithName(QStringLiteral("content"), QString(), content.element);
+    EXPECT_EQ(media->thumbnailURL(), QUrl(QStringLiteral("https://example.com/t/a.jpg")));
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(VLItemExtensionAttributesTest, TagsTeachTheFeedsWeblogAndUndoAsOneStep)
+{
+    const auto [feed, item] = itemInFeed(&m_undoManager);
+    const auto weblog = VLLibraryObject::create<VLWeblog>();
+    weblog->setTags({QStringLiteral("A")});
+    feed->feedAttributes()->setWeblog(weblog);
+    const auto tags = item->weblogAttributes();
+    tags->setUndoManager(&m_undoManager);
+    tags->setTags({QStringLiteral("old")});
+    m_undoManager.removeAllActions();
+
+    asUndoStep([&] { tags->setTags({QStringLiteral("A"), QStringLiteral("B")}); });
+    EXPECT_EQ(tags->tags(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(weblog->tags(), QStringList({QStringLiteral("A"), QStringLiteral("old"), QStringLiteral("B")}));
+    EXPECT_EQ(m_undoManager.undoActionName(), QStringLiteral("Set Tags"));
+    m_undoManager.undo();
+    EXPECT_EQ(tags->tags(), QStringList{QStringLiteral("old")});
+
+    // The same list is no change.
+    m_undoManager.removeAllActions();
+    asUndoStep([&] { tags->setTags({QStringLiteral("old")}); });
+    EXPECT_FALSE(m_undoManager.canUndo());
+
+    // Tags travel as plain categories.
+    tags->setTags({QStringLiteral("x"), QStringLiteral("A"), QStringLiteral("x")});
+    EXPECT_TRUE(
+        itemElement(*item).contains("<category>x</category><category>A</category><category>x</category>"));
+    tags->removeTag(QStringLiteral("x"));
+    EXPECT_EQ(tags->tags(), QStringList{QStringLiteral("A")});
+    tags->addTag(QStringLiteral("C"));
+    EXPECT_EQ(tags->tags(), QStringList({QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(weblog->tags().count(QStringLiteral("C")), 1);
+
+    // Without a weblog the tags are only stored.
+    feed->feedAttributes()->setWeblog(nullptr);
+    tags->addTag(QStringLiteral("D"));
+    EXPECT_FALSE(weblog->tags().contains(QStringLiteral("D")));
+    VLLibraryManager::undoManager()->removeAllActions();
 }
 
 } // namespace
