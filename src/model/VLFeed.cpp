@@ -133,12 +133,14 @@ std::shared_ptr<VLFeed> VLFeed::copy() const
     for (const auto &stylesheet : m_stylesheets)
         stylesheets.append(stylesheet->copy());
     copy->setStylesheets(stylesheets);
-    copy->setUseiTunesExtension(m_useiTunesExtension);
+    // Stored, not set: the switch setters would record each switch in an item template of the copy's own,
+    // and the copy takes a copy of this feed's template with its record below.
+    copy->m_useiTunesExtension = m_useiTunesExtension;
     copy->setITunesAttributes(m_iTunesAttributes->copy());
-    copy->setUseSparkleExtension(m_useSparkleExtension);
-    copy->setUseDublinCoreExtension(m_useDublinCoreExtension);
-    copy->setUseMediaExtension(m_useMediaExtension);
-    copy->setUseFlattrExtension(m_useFlattrExtension);
+    copy->m_useSparkleExtension = m_useSparkleExtension;
+    copy->m_useDublinCoreExtension = m_useDublinCoreExtension;
+    copy->m_useMediaExtension = m_useMediaExtension;
+    copy->m_useFlattrExtension = m_useFlattrExtension;
     copy->setFlattrAttributes(m_flattrAttributes->copy());
     copy->setFeedAttributes(m_feedAttributes->copy());
     // The copy lists the records of its own items, never the source's.
@@ -209,35 +211,6 @@ void VLFeed::setFlattrAttributes(std::shared_ptr<VLFlattrFeedAttributes> attribu
     m_flattrAttributes = std::move(attributes);
     if (m_flattrAttributes)
         m_flattrAttributes->setFeed(this);
-}
-
-void VLFeed::setStylesheets(const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets)
-{
-    for (const auto &stylesheet : std::as_const(m_stylesheets))
-        releaseFeedOf(stylesheet, this);
-    m_stylesheets = stylesheets;
-    for (const auto &stylesheet : std::as_const(m_stylesheets))
-        stylesheet->setFeed(this);
-}
-
-void VLFeed::insertObjectInStylesheetsAtIndex(const std::shared_ptr<VLXMLStylesheet> &stylesheet,
-                                              qsizetype index)
-{
-    m_stylesheets.insert(index, stylesheet);
-    stylesheet->setFeed(this);
-}
-
-void VLFeed::addCategory(const std::shared_ptr<VLCategory> &category)
-{
-    m_categories.append(category);
-    category->setFeed(this);
-}
-
-void VLFeed::removeAllCategories()
-{
-    for (const auto &category : std::as_const(m_categories))
-        releaseFeedOf(category, this);
-    m_categories.clear();
 }
 
 void VLFeed::setFeedAttributes(std::shared_ptr<VLFeedAttributes> feedAttributes)

@@ -2,6 +2,7 @@
 
 #include "model/VLFolderItem.h"
 #include "model/VLValidationErrors.h"
+#include "platform/VLObserverList.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -63,6 +64,8 @@ public:
     // "Feed": the domain of the feed's own errors.
     static const QString ErrorDomain;
     enum ErrorCode : qint64 {
+        EmptyRequiredFieldError = 20002, // the key validators of the bound text fields
+        InvalidChannelError = 20004,     // the channel checks of isValid
         UnknownFeedFormatError = 20006,
         DuplicateGUIDError = 20007,
         OriginalFileMissingError = 20008,
@@ -159,17 +162,31 @@ public:
     const QDateTime &lastBuildDateTime() const { return m_lastBuildDate; }
     void setLastBuildDateTime(const QDateTime &time);
 
-    // Extension switches (plain stores) and the channel's extension values, which the feed owns.
+    // Extension switches. Setting a switch to another value registers the old one as undo (no action name),
+    // records it in the item template (all but Flattr, see setUseExtension), converts the enclosures (the
+    // appcast switch) and rewrites the feed file; the same value does nothing.
     bool useiTunesExtension() const { return m_useiTunesExtension; }
-    void setUseiTunesExtension(bool use) { m_useiTunesExtension = use; }
+    void setUseiTunesExtension(bool use);
     bool useSparkleExtension() const { return m_useSparkleExtension; }
-    void setUseSparkleExtension(bool use) { m_useSparkleExtension = use; }
+    void setUseSparkleExtension(bool use);
     bool useDublinCoreExtension() const { return m_useDublinCoreExtension; }
-    void setUseDublinCoreExtension(bool use) { m_useDublinCoreExtension = use; }
+    void setUseDublinCoreExtension(bool use);
     bool useMediaExtension() const { return m_useMediaExtension; }
-    void setUseMediaExtension(bool use) { m_useMediaExtension = use; }
+    void setUseMediaExtension(bool use);
     bool useFlattrExtension() const { return m_useFlattrExtension; }
-    void setUseFlattrExtension(bool use) { m_useFlattrExtension = use; }
+    void setUseFlattrExtension(bool use);
+    // Records a switch in the item template under the template key ("useiTunesExtension") and, when on,
+    // adds the prefix's item-editor rows ("itunes"). A feed template (type 0) is changed in place; any other,
+    // or none (the library's default stands for it), is replaced by a copy of type 0 of the feed's own, so
+    // that templates other feeds share never change. Then posts VLItemTemplateDidChangeNotification
+    // (VLEditor: this feed) and validates a loaded feed. A template already holding the value: nothing.
+    // Switching off removes no rows.
+    void setUseExtension(bool use, const QString &templateKey, const QString &prefix);
+    // Every item's enclosure as an appcast enclosure with the same values, and back (undoable per item).
+    void upgradeEnclosuresToUseSparkle();
+    void downgradeEnclosuresToNotUseSparkle();
+    // Clears the channel's podcast values in place, before a reload reads the new ones.
+    void removeAlliTunesAttributes();
     // Applies the template's feed settings: the extension switches and the record's flag and integer
     // settings ("feedAttributes.<key>"), each only with a value of its kind; any other entry is logged and
     // ignored, so that a template from synced or imported data cannot reach other settings.
@@ -179,23 +196,70 @@ public:
     const std::shared_ptr<VLFlattrFeedAttributes> &flattrAttributes() const { return m_flattrAttributes; }
     void setFlattrAttributes(std::shared_ptr<VLFlattrFeedAttributes> attributes);
 
-    // The xml-stylesheet references of the file, in order. Replacing them registers no undo and writes
-    // nothing; the feed becomes each element's feed.
+    // --- The channel lists. Each insertion or removal at an index registers the other as its inverse on the
+    // library's undo manager (no action name, but for stylesheets) and rewrites the feed file; the feed
+    // becomes the feed of a channel category or stylesheet while it holds it. Observers learn of every
+    // change.
+    enum class ChannelList { Categories, SkipHours, SkipDays, ItemCategories, Stylesheets };
+    // A replacement stands for the whole list and has no indexes.
+    enum class ListChange { Insertion, Removal, Replacement };
+    // Told after the list changed, with the indexes the change had (ascending; a removal's are the old ones).
+    using ChannelListObserver = std::function<void(ListChange change, const QList<qsizetype> &indexes)>;
+    // The answer is the token that removes the observer; an observer may remove itself while it is called.
+    qint64 addChannelListObserver(ChannelList list, ChannelListObserver observer);
+    void removeChannelListObserver(qint64 token);
+
+    // The xml-stylesheet references of the file, in order.
     const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets() const { return m_stylesheets; }
-    void setStylesheets(const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets);
+    qsizetype countOfStylesheets() const { return m_stylesheets.size(); }
+    std::shared_ptr<VLXMLStylesheet> objectInStylesheetsAtIndex(qsizetype index) const
+    {
+        return m_stylesheets.at(index);
+    }
+    // Named "Add Stylesheet" and "Remove Stylesheet", except while undoing.
     void insertObjectInStylesheetsAtIndex(const std::shared_ptr<VLXMLStylesheet> &stylesheet,
                                           qsizetype index);
+    void removeObjectFromStylesheetsAtIndex(qsizetype index);
+    // Replaces the list (none empties it): no undo and no rewrite, observed as a replacement.
+    void setStylesheets(const QList<std::shared_ptr<VLXMLStylesheet>> &stylesheets);
 
-    // The channel's own categories (not the items' vocabulary), in file order; the feed becomes each
-    // category's feed. Plain stores: no undo, no rewrite.
+    // The channel's own categories (not the items' vocabulary), in file order.
     const QList<std::shared_ptr<VLCategory>> &categories() const { return m_categories; }
+    qsizetype countOfCategories() const { return m_categories.size(); }
+    std::shared_ptr<VLCategory> objectInCategoriesAtIndex(qsizetype index) const
+    {
+        return m_categories.at(index);
+    }
+    void insertObjectInCategoriesAtIndex(const std::shared_ptr<VLCategory> &category, qsizetype index);
+    void removeObjectFromCategoriesAtIndex(qsizetype index);
     void addCategory(const std::shared_ptr<VLCategory> &category);
+    // The very object; one not listed is ignored.
+    void removeCategory(const std::shared_ptr<VLCategory> &category);
+    // No undo, no rewrite (a reload empties the lists with saving suspended).
     void removeAllCategories();
-    // The hours and weekdays readers should not poll, as shared objects. Plain stores.
+
+    // The hours and weekdays readers should not poll, as shared objects; the writer sorts them.
     const QList<std::shared_ptr<VLFeedSkipHour>> &skipHours() const { return m_skipHours; }
-    void setSkipHours(const QList<std::shared_ptr<VLFeedSkipHour>> &skipHours) { m_skipHours = skipHours; }
+    qsizetype countOfSkipHours() const { return m_skipHours.size(); }
+    std::shared_ptr<VLFeedSkipHour> objectInSkipHoursAtIndex(qsizetype index) const
+    {
+        return m_skipHours.at(index);
+    }
+    void insertObjectInSkipHoursAtIndex(const std::shared_ptr<VLFeedSkipHour> &hour, qsizetype index);
+    void removeObjectFromSkipHoursAtIndex(qsizetype index);
+    // Replaces the list and rewrites the feed file, without undo.
+    void setSkipHours(const QList<std::shared_ptr<VLFeedSkipHour>> &skipHours);
+    void removeAllSkipHours();
     const QList<std::shared_ptr<VLFeedSkipDay>> &skipDays() const { return m_skipDays; }
-    void setSkipDays(const QList<std::shared_ptr<VLFeedSkipDay>> &skipDays) { m_skipDays = skipDays; }
+    qsizetype countOfSkipDays() const { return m_skipDays.size(); }
+    std::shared_ptr<VLFeedSkipDay> objectInSkipDaysAtIndex(qsizetype index) const
+    {
+        return m_skipDays.at(index);
+    }
+    void insertObjectInSkipDaysAtIndex(const std::shared_ptr<VLFeedSkipDay> &day, qsizetype index);
+    void removeObjectFromSkipDaysAtIndex(qsizetype index);
+    void setSkipDays(const QList<std::shared_ptr<VLFeedSkipDay>> &skipDays);
+    void removeAllSkipDays();
 
     // The per-feed record; never none. Setting it registers no undo and saves nothing.
     const std::shared_ptr<VLFeedAttributes> &feedAttributes() const { return m_feedAttributes; }
@@ -289,14 +353,22 @@ public:
     bool containsDraftForItem(const std::shared_ptr<VLFeedItem> &item) const;
     std::shared_ptr<VLFeedItem> draftWithIdentifier(const QString &guid) const;
 
-    // --- The feed-wide vocabulary of item categories; items hold the same objects.
+    // --- The feed-wide vocabulary of item categories; items hold the same objects. A channel list (see
+    // above) whose elements keep no feed link.
     const QList<std::shared_ptr<VLCategory>> &itemCategories() const { return m_itemCategories; }
-    // Each registers the other as its inverse (no action name) and rewrites the feed file.
+    qsizetype countOfItemCategories() const { return m_itemCategories.size(); }
+    std::shared_ptr<VLCategory> objectInItemCategoriesAtIndex(qsizetype index) const
+    {
+        return m_itemCategories.at(index);
+    }
     void insertObjectInItemCategoriesAtIndex(const std::shared_ptr<VLCategory> &category, qsizetype index);
     void removeObjectFromItemCategoriesAtIndex(qsizetype index);
     void addItemCategory(const std::shared_ptr<VLCategory> &category);
-    // The first listed equal to the category (same name and domain); none listed: nothing.
+    // The very object; one not listed is ignored.
     void removeItemCategory(const std::shared_ptr<VLCategory> &category);
+    // Removes those of the categories that are listed (the very objects), without undo or rewrite: the Item
+    // Categories window has taken them off the items and saved before, and clears the history after.
+    void removeItemCategories(const QList<std::shared_ptr<VLCategory>> &categories);
     // The first with the name. Both lookups answer from tables (see m_itemCategoryIndex).
     std::shared_ptr<VLCategory> itemCategoryWithName(const QString &name) const;
     // The first with both the name and the domain (an empty domain matches only an empty one).
@@ -305,12 +377,24 @@ public:
     QList<std::shared_ptr<VLFeedItem>> itemsWithCategory(const std::shared_ptr<VLCategory> &category) const;
     void removeAllItemCategories();
 
-    // --- Validation into the error dictionaries the windows read.
+    // --- Validation into the error dictionaries the windows read. Validation never refuses anything:
+    // every fault is an entry in a dictionary.
     // Revalidates the channel, the extension values, the record and every item; posts
     // VLFeedDidCheckValidationNotification.
     bool validate();
-    // The channel checks, added to the dictionary.
+    // The channel checks, added to the dictionary; NO when it added anything.
     bool isValid(VLValidationErrors &errors);
+    // Validators of the bound text fields: YES for a non-empty title or description and for any link;
+    // otherwise NO with a 20002 error, built only when the caller asks for one.
+    static bool validateTitle(const QString &title, VLError *error);
+    static bool validateDescriptionText(const QString &descriptionText, VLError *error);
+    static bool validateLink(const QUrl &link, VLError *error);
+    // Observers of the two validation flags, called with "hasValidationErrors" each time validate has
+    // refreshed the channel's stores and with "itemsHaveValidationErrors" each time it has refreshed
+    // itemErrors. Answers the token that removes the observer; an observer may remove itself while called.
+    using ValidationObserver = std::function<void(const QString &key)>;
+    qint64 addValidationObserver(ValidationObserver observer);
+    void removeValidationObserver(qint64 token);
     const VLValidationErrors &channelErrors() const { return m_channelErrors; }
     // Keyed by item number; every error rewritten as "Item %ld: %@".
     const QMap<qsizetype, VLValidationErrors> &itemErrors() const { return m_itemErrors; }
@@ -399,6 +483,21 @@ private:
     void indexAppendedItem() const;
     void indexAppendedItemCategory() const;
     void notifyItemsObservers(qsizetype index);
+    void announceValidationChange(const QString &key);
+    // The index operations shared by the channel lists (see VLFeedChannelLists.cpp).
+    template <typename T>
+    void insertInChannelList(ChannelList list, QList<std::shared_ptr<T>> VLFeed::*elements,
+                             const std::shared_ptr<T> &element, qsizetype index);
+    template <typename T>
+    void removeFromChannelList(ChannelList list, QList<std::shared_ptr<T>> VLFeed::*elements,
+                               qsizetype index);
+    template <typename T>
+    void emptyChannelList(ChannelList list, QList<std::shared_ptr<T>> VLFeed::*elements);
+    // Keeps the item-category tables up and tells the list's observers.
+    void channelListDidChange(ChannelList list, ListChange change, const QList<qsizetype> &indexes);
+    // The common steps of the switch setters: unless the switch has the value, registers the setter with the
+    // current value as inverse and stores. Answers whether it stored.
+    bool changeSwitch(bool VLFeed::*field, void (VLFeed::*setter)(bool), bool use);
 
     QString m_title;
     QUrl m_link;
@@ -431,8 +530,8 @@ private:
     std::shared_ptr<VLFeedXMLFileManager> m_feedXMLFileManager;
     QList<std::shared_ptr<VLFeedItem>> m_items;
     QSet<const VLFeedItem *> m_itemSet; // the objects of m_items, kept in step by every list change
-    QMap<qint64, ItemsObserver> m_itemsObservers;
-    qint64 m_nextItemsObserverToken = 1;
+    VLObserverList<qsizetype> m_itemsObservers;
+    VLObserverList<ChannelList, ListChange, QList<qsizetype>> m_channelListObservers;
     // Lookup tables for itemWithGUID and itemCategoryWithName, so that reading 20,000 items is not
     // quadratic. Built on first use; an append adds to them, any other list change drops them. A GUID,
     // name or domain can also change on the object itself, which the feed does not hear of: every hit is
@@ -457,4 +556,5 @@ private:
     QList<std::shared_ptr<VLCategory>> m_itemCategories;
     VLValidationErrors m_channelErrors;
     QMap<qsizetype, VLValidationErrors> m_itemErrors;
+    VLObserverList<QString> m_validationObservers;
 };

@@ -1,12 +1,10 @@
-// The feed-wide vocabulary of item categories. The categories reach the feed file only through the items
-// that use them, but the list is rewritten with the file all the same, as every feed list is.
+// Lookups in the feed-wide vocabulary of item categories; its list operations are the channel lists'
+// (VLFeedChannelLists.cpp).
 
 #include "VLFeed.h"
 
 #include "model/VLCategory.h"
 #include "model/VLFeedItem.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -23,43 +21,6 @@ template <typename Key> void insertIfAbsent(QHash<Key, qsizetype> &table, const 
 }
 
 } // namespace
-
-void VLFeed::insertObjectInItemCategoriesAtIndex(const std::shared_ptr<VLCategory> &category, qsizetype index)
-{
-    registerUndo([index](VLFeed &feed) { feed.removeObjectFromItemCategoriesAtIndex(index); }, nullptr);
-    const bool appended = index == m_itemCategories.size();
-    m_itemCategories.insert(index, category);
-    if (appended)
-        indexAppendedItemCategory();
-    else
-        m_itemCategoryIndex = {};
-    saveFeedFile();
-}
-
-void VLFeed::removeObjectFromItemCategoriesAtIndex(qsizetype index)
-{
-    const std::shared_ptr<VLCategory> category = m_itemCategories.at(index);
-    registerUndo(
-        [category, index](VLFeed &feed) { feed.insertObjectInItemCategoriesAtIndex(category, index); },
-        nullptr);
-    m_itemCategories.removeAt(index);
-    m_itemCategoryIndex = {};
-    saveFeedFile();
-}
-
-void VLFeed::addItemCategory(const std::shared_ptr<VLCategory> &category)
-{
-    insertObjectInItemCategoriesAtIndex(category, m_itemCategories.size());
-}
-
-void VLFeed::removeItemCategory(const std::shared_ptr<VLCategory> &category)
-{
-    const auto it = std::find_if(m_itemCategories.cbegin(), m_itemCategories.cend(), [&](const auto &listed) {
-        return isSameCategory(*listed, category->name(), category->domain());
-    });
-    if (it != m_itemCategories.cend())
-        removeObjectFromItemCategoriesAtIndex(it - m_itemCategories.cbegin());
-}
 
 void VLFeed::buildItemCategoryIndex() const
 {
@@ -146,10 +107,4 @@ VLFeed::itemsWithCategory(const std::shared_ptr<VLCategory> &category) const
             items.append(item);
     }
     return items;
-}
-
-void VLFeed::removeAllItemCategories()
-{
-    m_itemCategories.clear();
-    m_itemCategoryIndex = {};
 }

@@ -168,9 +168,7 @@ void VLFeed::appendReadItem(const std::shared_ptr<VLFeedItem> &item)
 
 qint64 VLFeed::addItemsObserver(ItemsObserver observer)
 {
-    const qint64 token = m_nextItemsObserverToken++;
-    m_itemsObservers.insert(token, std::move(observer));
-    return token;
+    return m_itemsObservers.add(std::move(observer));
 }
 
 void VLFeed::removeItemsObserver(qint64 token)
@@ -180,10 +178,7 @@ void VLFeed::removeItemsObserver(qint64 token)
 
 void VLFeed::notifyItemsObservers(qsizetype index)
 {
-    // A copy: an observer may remove itself (or another) while it is called.
-    const QMap<qint64, ItemsObserver> observers = m_itemsObservers;
-    for (const ItemsObserver &observer : observers)
-        observer(index);
+    m_itemsObservers.notify(index);
 }
 
 void VLFeed::buildItemIndex() const

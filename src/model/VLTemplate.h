@@ -242,6 +242,9 @@ public:
     void setUseDublinCoreExtension(bool use) { setExtensionSwitch(UseDublinCoreExtensionKey, use); }
     bool useMediaExtension() const { return extensionSwitch(UseMediaExtensionKey); }
     void setUseMediaExtension(bool use) { setExtensionSwitch(UseMediaExtensionKey, use); }
+    // The same by template key, for callers that take the key from a table.
+    bool extensionSwitch(const QString &key) const;
+    void setExtensionSwitch(const QString &key, bool use);
 
     // --- Comparing and taking over ---
 
@@ -281,8 +284,6 @@ protected:
 private:
     friend class VLLibraryObject;
 
-    bool extensionSwitch(const QString &key) const;
-    void setExtensionSwitch(const QString &key, bool use);
     bool holdsEntries(Dictionary dictionary) const;
     void useForInverseFeeds(const QVariant &identifiers);
 

@@ -284,10 +284,11 @@ TEST_F(VLFeedItemTest, TemplateDefaultsFollowTheTemplatesSwitchesWithoutUndoStep
         {{QStringLiteral("thumbnailURL"), QStringLiteral("https://example.com/t.png")}});
     itemTemplate->setUseSparkleExtension(true);
     itemTemplate->setUseDublinCoreExtension(true);
-    m_feed->feedAttributes()->setItemTemplate(itemTemplate);
-    // The feed's own switches do not count.
+    // The feed's own switches do not count. (Switched on before the template is chosen: switching an
+    // extension on adds it to the feed's template.)
     m_feed->setUseiTunesExtension(true);
     m_feed->setUseMediaExtension(true);
+    m_feed->feedAttributes()->setItemTemplate(itemTemplate);
 
     const auto item = editedItem();
     m_undoManager.removeAllActions();
