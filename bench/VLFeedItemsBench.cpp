@@ -9,6 +9,7 @@
 // velmor_bench --benchmark_filter=Tiny
 #include "VLBenchmarkHome.h"
 #include "VLLibraryPackageGenerator.h"
+#include "VLPodcastBenchSupport.h"
 #include "VLPodcastLibraryGenerator.h"
 #include "VLRecordFileCounter.h"
 
@@ -37,111 +38,7 @@
 
 namespace {
 
-constexpr int TinyItemCount = 40;
-
-// A library of the size written into a new folder of the name; none, with the error, when it cannot be
-// written.
-std::unique_ptr<VLPodcastLibraryGenerator> writePodcastLibrary(int itemCount, const QString &name,
-                                                               VLError *error)
-{
-    auto generator = std::make_unique<VLPodcastLibraryGenerator>(itemCount);
-    if (!generator->writeLibrary(QDir(VLBenchmarkHome::sharedHome().librariesFolder()).filePath(name), error))
-        return nullptr;
-    return generator;
-}
-
-// The library of the size that the timed cases share, written on first use and kept for the rest of the
-// run. They leave it as they found it (see OpenPodcastLibrary).
-const VLPodcastLibraryGenerator *sharedPodcastLibrary(int itemCount, VLError *error)
-{
-    static std::map<int, std::unique_ptr<VLPodcastLibraryGenerator>> written;
-    const auto found = written.find(itemCount);
-    if (found != written.end())
-        return found->second.get();
-    auto generator =
-        writePodcastLibrary(itemCount, QStringLiteral("Podcast of %1 items").arg(itemCount), error);
-    return generator ? written.emplace(itemCount, std::move(generator)).first->second.get() : nullptr;
-}
-
-void skip(benchmark::State &state, const QString &what, const VLError &error)
-{
-    state.SkipWithError((what + u' ' + error.toString()).toUtf8().constData());
-}
-
-// The podcast library, loaded for one benchmark and closed again afterwards (with the record writes that
-// were queued), as a session of the program would leave it. Opening puts back what earlier runs changed:
-// the feed file the edit rewrote, the orphan records the load deleted.
-class OpenPodcastLibrary
-{
-public:
-    explicit OpenPodcastLibrary(const VLPodcastLibraryGenerator &generator)
-    {
-        VLLibraryPackageGenerator::selectLibrary(generator.libraryFolder());
-        VLLibraryManager &manager = VLLibraryManager::sharedManager();
-        if (!generator.restoreChangedFiles(&m_error) ||
-            !manager.loadLibrary(QUrl::fromLocalFile(manager.libraryFilePath()), &m_error))
-            return;
-        const QList<std::shared_ptr<VLFeed>> feeds = manager.library()->rootFolder()->allFeeds();
-        if (feeds.size() == 1)
-            m_feed = feeds.first();
-        else
-            m_error =
-                VLError::withDescription(QStringLiteral("Benchmark"), 1,
-                                         QStringLiteral("The library holds %1 feeds").arg(feeds.size()));
-    }
-
-    ~OpenPodcastLibrary()
-    {
-        m_feed.reset();
-        VLLibraryManager &manager = VLLibraryManager::sharedManager();
-        manager.operationQueue().waitUntilAllOperationsAreFinished();
-        VLLibraryManager::undoManager()->removeAllActions();
-        manager.closeLibrary(nullptr);
-        QCoreApplication::processEvents();
-    }
-
-    OpenPodcastLibrary(const OpenPodcastLibrary &) = delete;
-    OpenPodcastLibrary &operator=(const OpenPodcastLibrary &) = delete;
-
-    // The feed, unloaded; none (see error) when the library did not load.
-    const std::shared_ptr<VLFeed> &feed() const { return m_feed; }
-    const VLError &error() const { return m_error; }
-
-    // The feed loaded, or none with the error.
-    std::shared_ptr<VLFeed> loadedFeed()
-    {
-        if (m_feed && !m_feed->loadData(&m_error))
-            return nullptr;
-        return m_feed;
-    }
-
-private:
-    std::shared_ptr<VLFeed> m_feed;
-    VLError m_error;
-};
-
-// The shared library of the benchmark's size, with the files earlier cases changed put back; none after
-// skipping the benchmark.
-const VLPodcastLibraryGenerator *generatorFor(benchmark::State &state)
-{
-    VLError error;
-    if (!VLBenchmarkHome::sharedHome().isValid()) {
-        state.SkipWithError("Couldn't make the temporary home folder.");
-        return nullptr;
-    }
-    const VLPodcastLibraryGenerator *generator = sharedPodcastLibrary(int(state.range(0)), &error);
-    if (!generator || !generator->restoreChangedFiles(&error)) {
-        skip(state, QStringLiteral("Couldn't write the library:"), error);
-        return nullptr;
-    }
-    return generator;
-}
-
-void setTimePerItem(benchmark::State &state)
-{
-    state.counters["per_item"] = benchmark::Counter(
-        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+using namespace VLPodcastBench;
 
 void BM_ReadFeedLibraryFolder(benchmark::State &state)
 {

@@ -463,9 +463,3 @@ bool VLFeedItem::containsString(const QString &string) const
            VLString::containsString(m_iTunesAttributes->title(), string) ||
            VLString::containsString(m_contentAttributes->encoded(), string);
 }
-
-bool VLFeedItem::isValid(VLValidationErrors &errors)
-{
-    Q_UNUSED(errors);
-    return true;
-}

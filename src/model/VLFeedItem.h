@@ -54,6 +54,9 @@ public:
         DraftUnreadableError = 10001,  // the exception's reason
         DraftNotArchivedError = 10002, // "Cannot archive data."
     };
+    // "Feed Item": the domain of the item's own validation errors.
+    static const QString ValidationErrorDomain;
+    enum ValidationErrorCode : qint64 { InvalidItemError = 10001 };
     // "vldraft", the extension of draft files.
     static const QString DraftFileExtension;
 
@@ -192,8 +195,21 @@ public:
     // feed, itemAttributes, identifier, undoManager, errors) are not in the table.
     void setValueForKey(const QString &key, const QVariant &value);
 
-    // Validation (completed by the validation of items): YES for now.
+    // --- Validation against the RSS item rules and those of the extensions the feed uses. Never refuses
+    // anything: every fault is an entry in a dictionary.
+    // Empties errors and fills it with isValid; answers what isValid answered.
+    bool validate();
+    // Adds the item's errors ("Feed Item" 10001 for its own fields; the enclosure, its upload record,
+    // the categories and the used extensions as sub-dictionaries); NO when it added anything.
     bool isValid(VLValidationErrors &errors);
+    // Key validators for the editor's text fields: they clean the value in place and never refuse it.
+    // Title, GUID, author and source lose line breaks, control and unassigned characters; the description
+    // loses only NUL and unassigned characters. A missing (null) value stays missing.
+    static bool validateTitle(QString &title, VLError *error);
+    static bool validateGuid(QString &guid, VLError *error);
+    static bool validateAuthor(QString &author, VLError *error);
+    static bool validateSource(QString &source, VLError *error);
+    static bool validateDescriptionText(QString &descriptionText, VLError *error);
 
     // --- Drafts.
     // The GUID with ".vldraft", made from a GUID that is not one safe file-name component by hashing it,

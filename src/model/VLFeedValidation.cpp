@@ -5,8 +5,13 @@
 
 #include "feedxml/VLFlattrFeedAttributes.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
+#include "model/VLCategory.h"
 #include "model/VLFeedAttributes.h"
+#include "model/VLFeedCloud.h"
+#include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
+#include "model/VLStringFileNames.h"
+#include "model/VLXMLStylesheet.h"
 #include "platform/VLLog.h"
 #include "platform/VLNotificationCenter.h"
 
@@ -16,15 +21,64 @@
 namespace {
 
 const QString GUIDKey = QStringLiteral("guid");
+const QString ImageKey = QStringLiteral("image");
+const QString CategoriesKey = QStringLiteral("categories");
+const QString CloudKey = QStringLiteral("cloud");
+const QString StylesheetsKey = QStringLiteral("stylesheets");
+const QString HasValidationErrorsKey = QStringLiteral("hasValidationErrors");
+const QString ItemsHaveValidationErrorsKey = QStringLiteral("itemsHaveValidationErrors");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VLFeed", text);
+}
 
 VLError duplicateGUIDError(qsizetype otherItemNumber)
 {
     return VLError::withDescription(
         VLFeed::ErrorDomain, VLFeed::DuplicateGUIDError,
-        VLLog::format(QCoreApplication::translate("VLFeed", "Unique ID is same as for Item %lu."),
-                      {QString::number(otherItemNumber)}),
-        QCoreApplication::translate("VLFeed",
-                                    "Change one of the items' Unique IDs to be unique for this feed."));
+        VLLog::format(tr("Unique ID is same as for Item %lu."), {QString::number(otherItemNumber)}),
+        tr("Change one of the items' Unique IDs to be unique for this feed."));
+}
+
+QString emailFailureReason()
+{
+    return tr("Enter an email address, or remove everything from the field. To include both an email address "
+              "and a name, place the name in parentheses after the email address, like so: "
+              "jane.doe@example.com (Jane Doe).");
+}
+
+// A sub-object's dictionary goes under its key only when it reports something.
+void addSubObjectErrors(VLValidationErrors &errors, const QString &key, const VLValidationErrors &subErrors)
+{
+    if (!subErrors.isEmpty())
+        errors.insert(key, subErrors);
+}
+
+// Each non-empty element validated into a dictionary of its own, kept by the element's identifier.
+template <typename Element>
+bool addCollectionErrors(VLValidationErrors &errors, const QString &key,
+                         const QList<std::shared_ptr<Element>> &elements)
+{
+    VLValidationErrors collectionErrors;
+    for (const std::shared_ptr<Element> &element : elements) {
+        if (element->isEmpty())
+            continue;
+        VLValidationErrors elementErrors;
+        if (!element->isValid(&elementErrors))
+            collectionErrors.insert(element->identifier(), elementErrors);
+    }
+    addSubObjectErrors(errors, key, collectionErrors);
+    return collectionErrors.isEmpty();
+}
+
+// The error is built only for a caller that asks for it: the bound fields call these on every keystroke.
+bool refuseEmptyField(VLError *error, const char *description, const char *failureReason)
+{
+    if (error)
+        *error = VLError::withDescription(VLFeed::ErrorDomain, VLFeed::EmptyRequiredFieldError,
+                                          tr(description), tr(failureReason));
+    return false;
 }
 
 } // namespace
@@ -52,9 +106,80 @@ void VLFeed::prefixErrorsWithItemNumber(VLValidationErrors &errors, qsizetype it
 
 bool VLFeed::isValid(VLValidationErrors &errors)
 {
-    // The channel has no checks of its own yet: every channel passes.
-    Q_UNUSED(errors);
-    return true;
+    bool valid = true;
+    const auto fail = [&](const char *key, const char *description, const QString &failureReason) {
+        VLValidation::addError(
+            errors, QString::fromLatin1(key),
+            VLError::withDescription(ErrorDomain, InvalidChannelError, tr(description), failureReason));
+        valid = false;
+    };
+
+    if (m_title.isEmpty())
+        fail("title", QT_TRANSLATE_NOOP("VLFeed", "Title is empty."),
+             tr("Enter a descriptive title for the feed."));
+    if (m_link.isEmpty())
+        fail("link", QT_TRANSLATE_NOOP("VLFeed", "Link is empty."),
+             tr("Enter the URL for the web page where this feed can be found."));
+    if (m_descriptionText.isEmpty())
+        fail("descriptionText", QT_TRANSLATE_NOOP("VLFeed", "Description is empty."),
+             tr("Enter a brief description for this feed."));
+    if (!m_webMaster.isEmpty() && !VLString::containsEmailAddress(m_webMaster))
+        fail("webMaster", QT_TRANSLATE_NOOP("VLFeed", "Webmaster does not contain an email address."),
+             emailFailureReason());
+    if (!m_managingEditor.isEmpty() && !VLString::containsEmailAddress(m_managingEditor))
+        fail("managingEditor",
+             QT_TRANSLATE_NOOP("VLFeed", "Managing Editor does not contain an email address."),
+             emailFailureReason());
+
+    if (m_image && !m_image->isEmpty()) {
+        VLValidationErrors imageErrors;
+        if (!m_image->isValid(&imageErrors)) {
+            addSubObjectErrors(errors, ImageKey, imageErrors);
+            valid = false;
+        }
+    }
+    valid = addCollectionErrors(errors, CategoriesKey, m_categories) && valid;
+    if (m_cloud && !m_cloud->isEmpty()) {
+        VLValidationErrors cloudErrors;
+        if (!m_cloud->isValid(&cloudErrors)) {
+            addSubObjectErrors(errors, CloudKey, cloudErrors);
+            valid = false;
+        }
+    }
+    valid = addCollectionErrors(errors, StylesheetsKey, m_stylesheets) && valid;
+    return valid;
+}
+
+bool VLFeed::validateTitle(const QString &title, VLError *error)
+{
+    return !title.isEmpty() ||
+           refuseEmptyField(error, QT_TRANSLATE_NOOP("VLFeed", "Feed title must not be empty."),
+                            QT_TRANSLATE_NOOP("VLFeed", "Enter a descriptive title for the feed."));
+}
+
+bool VLFeed::validateDescriptionText(const QString &descriptionText, VLError *error)
+{
+    return !descriptionText.isEmpty() ||
+           refuseEmptyField(error, QT_TRANSLATE_NOOP("VLFeed", "Feed description must not be empty."),
+                            QT_TRANSLATE_NOOP("VLFeed", "Enter a brief description for this feed."));
+}
+
+bool VLFeed::validateLink(const QUrl &link, VLError *error)
+{
+    return !link.isEmpty() ||
+           refuseEmptyField(
+               error, QT_TRANSLATE_NOOP("VLFeed", "Feed link must be specified."),
+               QT_TRANSLATE_NOOP("VLFeed", "Enter the URL for the web page where this feed can be found."));
+}
+
+qint64 VLFeed::addValidationObserver(ValidationObserver observer)
+{
+    return m_validationObservers.add(std::move(observer));
+}
+
+void VLFeed::removeValidationObserver(qint64 token)
+{
+    m_validationObservers.remove(token);
 }
 
 bool VLFeed::validate()
@@ -65,6 +190,7 @@ bool VLFeed::validate()
     valid = m_iTunesAttributes->validate() && valid;
     valid = m_feedAttributes->validate() && valid;
     valid = m_flattrAttributes->validate() && valid;
+    announceValidationChange(HasValidationErrorsKey);
 
     // Items sharing a non-empty GUID: the first of each group is told of the group's last item, the
     // others of nothing, in one pass over the items rather than a comparison of every pair.
@@ -110,8 +236,14 @@ bool VLFeed::validate()
         }
     }
 
+    announceValidationChange(ItemsHaveValidationErrorsKey);
     VLNotificationCenter::defaultCenter().postNotification(VLFeedDidCheckValidationNotification, this);
     return valid;
+}
+
+void VLFeed::announceValidationChange(const QString &key)
+{
+    m_validationObservers.notify(key);
 }
 
 bool VLFeed::hasValidationErrors() const

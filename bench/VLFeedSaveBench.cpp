@@ -1,0 +1,134 @@
+// One channel edit of a loaded podcast feed as the user makes it: the setter, which rewrites the feed file,
+// then the validation that the library window runs when it hears of the save. Each iteration also has
+// libxml2 alone serialise the same file's tree and write its bytes, so that the rewrite is compared with
+// the bare work in the same run and on the same disk.
+//
+// Goal (reported, not enforced): the setter's rewrite within twice the bare serialisation and write, and
+// every term at 20,000 items about four times its value at 5,000. Results: bench/RESULTS.md. CI runs only
+// the tiny cases, once: velmor_bench --benchmark_filter=Tiny
+#include "VLPodcastBenchSupport.h"
+
+#include "model/VLFeedImage.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <functional>
+
+namespace {
+
+using namespace VLPodcastBench;
+
+using XMLDocument = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
+
+XMLDocument parsedFeedFile(const QString &path)
+{
+    QFile file(path);
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return XMLDocument(xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr, XML_PARSE_NONET),
+                       xmlFreeDoc);
+}
+
+bool serialiseAndWrite(xmlDoc *document, const QString &path)
+{
+    xmlChar *bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(document, &bytes, &size, "utf-8", 0);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(reinterpret_cast<const char *>(bytes), size) == size && file.commit();
+    xmlFree(bytes);
+    return written;
+}
+
+// Changes one channel value to something else each time it is called; the change rewrites the file.
+using ChannelEdit = std::function<void(VLFeed &feed)>;
+
+void measureChannelEdit(benchmark::State &state, const ChannelEdit &edit)
+{
+    const VLPodcastLibraryGenerator *generator = generatorFor(state);
+    if (!generator)
+        return;
+    OpenPodcastLibrary library(*generator);
+    const std::shared_ptr<VLFeed> feed = library.loadedFeed();
+    if (!feed) {
+        skip(state, QStringLiteral("Couldn't load the feed:"), library.error());
+        return;
+    }
+    const XMLDocument document = parsedFeedFile(generator->feedFilePath());
+    if (!document) {
+        state.SkipWithError("libxml2 could not parse the feed file.");
+        return;
+    }
+    const QString barePath = generator->feedFilePath() + QStringLiteral(".bare");
+    double rewrite = 0;
+    double validation = 0;
+    double bare = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        edit(*feed);
+        const qint64 edited = timer.nsecsElapsed();
+        feed->validate();
+        const qint64 validated = timer.nsecsElapsed();
+        state.SetIterationTime(double(validated) / 1e9);
+
+        const bool written = serialiseAndWrite(document.get(), barePath);
+        bare += double(timer.nsecsElapsed() - validated) / 1e6;
+        rewrite += double(edited) / 1e6;
+        validation += double(validated - edited) / 1e6;
+        VLLibraryManager::undoManager()->removeAllActions();
+        if (!written) {
+            state.SkipWithError("The bare copy could not be written.");
+            break;
+        }
+    }
+    QFile::remove(barePath);
+    const double iterations = double(state.iterations());
+    if (iterations == 0)
+        return;
+    state.counters["rewrite_ms"] = rewrite / iterations;
+    state.counters["validate_ms"] = validation / iterations;
+    state.counters["bare_ms"] = bare / iterations;
+    state.counters["rewrite_per_bare"] = bare > 0 ? rewrite / bare : 0;
+}
+
+void BM_SetTitleSaveAndValidate(benchmark::State &state)
+{
+    measureChannelEdit(state, [](VLFeed &feed) {
+        feed.setTitle(feed.title() == QStringLiteral("The Long Show")
+                          ? QStringLiteral("The Long Show (Archive)")
+                          : QStringLiteral("The Long Show"));
+    });
+}
+
+// A channel element's setter: the image saves its feed through saveData.
+void BM_SetImageTitleSaveAndValidate(benchmark::State &state)
+{
+    measureChannelEdit(state, [](VLFeed &feed) {
+        VLFeedImage &image = *feed.image();
+        image.setTitle(image.title() == QStringLiteral("Logo") ? QStringLiteral("Cover")
+                                                               : QStringLiteral("Logo"));
+    });
+}
+
+void itemSizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgName("items")->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void onceTiny(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgName("items")->Arg(TinyItemCount)->Iterations(1)->UseManualTime();
+}
+
+BENCHMARK(BM_SetTitleSaveAndValidate)->Apply(itemSizes);
+BENCHMARK(BM_SetImageTitleSaveAndValidate)->Apply(itemSizes);
+BENCHMARK(BM_SetTitleSaveAndValidate)->Name("BM_SetTitleSaveAndValidateTiny")->Apply(onceTiny);
+BENCHMARK(BM_SetImageTitleSaveAndValidate)->Name("BM_SetImageTitleSaveAndValidateTiny")->Apply(onceTiny);
+
+} // namespace

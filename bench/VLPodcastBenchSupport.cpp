@@ -1,0 +1,63 @@
+#include "VLPodcastBenchSupport.h"
+
+#include "VLBenchmarkHome.h"
+
+#include <QDir>
+
+#include <map>
+
+namespace {
+
+// The library of the size that the timed cases share, written on first use and kept for the rest of the
+// run. They leave it as they found it (see OpenPodcastLibrary).
+const VLPodcastLibraryGenerator *sharedPodcastLibrary(int itemCount, VLError *error)
+{
+    static std::map<int, std::unique_ptr<VLPodcastLibraryGenerator>> written;
+    const auto found = written.find(itemCount);
+    if (found != written.end())
+        return found->second.get();
+    auto generator = VLPodcastBench::writePodcastLibrary(
+        itemCount, QStringLiteral("Podcast of %1 items").arg(itemCount), error);
+    return generator ? written.emplace(itemCount, std::move(generator)).first->second.get() : nullptr;
+}
+
+} // namespace
+
+namespace VLPodcastBench {
+
+std::unique_ptr<VLPodcastLibraryGenerator> writePodcastLibrary(int itemCount, const QString &name,
+                                                               VLError *error)
+{
+    auto generator = std::make_unique<VLPodcastLibraryGenerator>(itemCount);
+    if (!generator->writeLibrary(QDir(VLBenchmarkHome::sharedHome().librariesFolder()).filePath(name), error))
+        return nullptr;
+    return generator;
+}
+
+void skip(benchmark::State &state, const QString &what, const VLError &error)
+{
+    state.SkipWithError((what + u' ' + error.toString()).toUtf8().constData());
+}
+
+const VLPodcastLibraryGenerator *generatorFor(benchmark::State &state)
+{
+    VLError error;
+    if (!VLBenchmarkHome::sharedHome().isValid()) {
+        state.SkipWithError("Couldn't make the temporary home folder.");
+        return nullptr;
+    }
+    const VLPodcastLibraryGenerator *generator = sharedPodcastLibrary(int(state.range(0)), &error);
+    if (!generator || !generator->restoreChangedFiles(&error)) {
+        skip(state, QStringLiteral("Couldn't write the library:"), error);
+        return nullptr;
+    }
+    return generator;
+}
+
+void setTimePerItem(benchmark::State &state)
+{
+    state.counters["per_item"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace VLPodcastBench
