@@ -95,11 +95,9 @@ void BM_ValidateFeed(benchmark::State &state)
     if (!generator)
         return;
     OpenPodcastLibrary library(*generator);
-    const std::shared_ptr<VLFeed> feed = library.loadedFeed();
-    if (!feed) {
-        skip(state, QStringLiteral("Couldn't load the feed:"), library.error());
+    const std::shared_ptr<VLFeed> feed = library.loadedFeed(state);
+    if (!feed)
         return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(feed->validate());
     setTimePerItem(state);
@@ -112,11 +110,9 @@ void BM_SetTitleAndValidate(benchmark::State &state)
     if (!generator)
         return;
     OpenPodcastLibrary library(*generator);
-    const std::shared_ptr<VLFeed> feed = library.loadedFeed();
-    if (!feed) {
-        skip(state, QStringLiteral("Couldn't load the feed:"), library.error());
+    const std::shared_ptr<VLFeed> feed = library.loadedFeed(state);
+    if (!feed)
         return;
-    }
     const QString titles[] = {QStringLiteral("The Long Show"), QStringLiteral("The Long Show (Archive)")};
     for (auto _ : state) {
         feed->setTitle(feed->title() == titles[0] ? titles[1] : titles[0]);
@@ -186,11 +182,9 @@ void countRecordFilesInLibrary(benchmark::State &state, const VLPodcastLibraryGe
                                Burst prepare, Burst burst)
 {
     OpenPodcastLibrary library(generator);
-    const std::shared_ptr<VLFeed> feed = library.loadedFeed();
-    if (!feed) {
-        skip(state, QStringLiteral("Couldn't load the feed:"), library.error());
+    const std::shared_ptr<VLFeed> feed = library.loadedFeed(state);
+    if (!feed)
         return;
-    }
     VLLibraryManager &manager = VLLibraryManager::sharedManager();
     if (prepare)
         prepare(*feed, state);

@@ -54,11 +54,9 @@ void measureChannelEdit(benchmark::State &state, const ChannelEdit &edit)
     if (!generator)
         return;
     OpenPodcastLibrary library(*generator);
-    const std::shared_ptr<VLFeed> feed = library.loadedFeed();
-    if (!feed) {
-        skip(state, QStringLiteral("Couldn't load the feed:"), library.error());
+    const std::shared_ptr<VLFeed> feed = library.loadedFeed(state);
+    if (!feed)
         return;
-    }
     const XMLDocument document = parsedFeedFile(generator->feedFilePath());
     if (!document) {
         state.SkipWithError("libxml2 could not parse the feed file.");

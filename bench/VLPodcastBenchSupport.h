@@ -73,11 +73,13 @@ public:
     const std::shared_ptr<VLFeed> &feed() const { return m_feed; }
     const VLError &error() const { return m_error; }
 
-    // The feed loaded, or none with the error.
-    std::shared_ptr<VLFeed> loadedFeed()
+    // The feed loaded; none after skipping the benchmark with the error.
+    std::shared_ptr<VLFeed> loadedFeed(benchmark::State &state)
     {
-        if (m_feed && !m_feed->loadData(&m_error))
+        if (!m_feed || !m_feed->loadData(&m_error)) {
+            skip(state, QStringLiteral("Couldn't load the feed:"), m_error);
             return nullptr;
+        }
         return m_feed;
     }
 

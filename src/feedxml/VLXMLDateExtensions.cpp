@@ -274,20 +274,36 @@ QDateTime dateFromRFC822String(const QString &string)
                   offset);
 }
 
+namespace {
+
+// The zone offset of a broken-down local time as it is written: a sign, hours and minutes.
+struct ZoneOffset
+{
+    explicit ZoneOffset(const struct tm &local)
+        : sign(local.tm_gmtoff < 0 ? '-' : '+'),
+          hours((local.tm_gmtoff < 0 ? -local.tm_gmtoff : local.tm_gmtoff) / 3600),
+          minutes((local.tm_gmtoff < 0 ? -local.tm_gmtoff : local.tm_gmtoff) / 60 % 60)
+    {
+    }
+    char sign;
+    long hours;
+    long minutes;
+};
+
+} // namespace
+
 QString stringInRFC822Format(const QDateTime &date)
 {
     struct tm local = {};
     int milliseconds = 0;
     if (!brokenDownTime(date, true, &local, &milliseconds))
         return {};
-    const long offset = local.tm_gmtoff;
-    const long absoluteMinutes = (offset < 0 ? -offset : offset) / 60;
+    const ZoneOffset zone(local);
     char text[64];
-    const int length =
-        std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
-                      WeekdayNames[(local.tm_wday + 6) % 7], local.tm_mday, MonthNames[local.tm_mon],
-                      local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                      absoluteMinutes / 60, absoluteMinutes % 60);
+    const int length = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                                     WeekdayNames[(local.tm_wday + 6) % 7], local.tm_mday,
+                                     MonthNames[local.tm_mon], local.tm_year + 1900, local.tm_hour,
+                                     local.tm_min, local.tm_sec, zone.sign, zone.hours, zone.minutes);
     return latin1Text(text, length, sizeof text);
 }
 
@@ -343,13 +359,12 @@ QString stringInISO8601Format(const QDateTime &date)
     int milliseconds = 0;
     if (!brokenDownTime(date, true, &local, &milliseconds))
         return {};
-    const long offset = local.tm_gmtoff;
-    const long absoluteMinutes = (offset < 0 ? -offset : offset) / 60;
+    const ZoneOffset zone(local);
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld",
-                                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                     local.tm_min, local.tm_sec, milliseconds, offset < 0 ? '-' : '+',
-                                     absoluteMinutes / 60, absoluteMinutes % 60);
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld",
+                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                      local.tm_sec, milliseconds, zone.sign, zone.hours, zone.minutes);
     return latin1Text(text, length, sizeof text);
 }
 
