@@ -1,9 +1,13 @@
 // main() of every test program: points HOME and the XDG folders at a private temporary root, so no test
 // touches the real user's files, then runs the tests with a GUI application object on the offscreen platform.
 //
+// Unless VELMOR_TEST_SECRET_SERVICE=1 asks for the desktop's Secret Service, secrets go to an in-memory
+// store, so that no test can read or leave an entry in the user's keyring.
+//
 // A test program started with "--child NAME ARGS..." runs the child routine NAME instead (see VLTestChild.h);
 // tests use this to act as a second process on the same files.
 
+#include "VLMemoryKeychain.h"
 #include "VLTestChild.h"
 
 #include <QDir>
@@ -48,6 +52,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("VELMOR_TEST_SECRET_SERVICE") != "1")
+        VLKeychain::setShared(std::make_unique<VLMemoryKeychain>());
 
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         // A child inherits the parent's isolated folders through the environment.
