@@ -6,6 +6,7 @@
 #include "VLBuildSettings.h"
 #include "model/VLFeed.h"
 #include "model/VLFolder.h"
+#include "model/VLLibraryDataScope.h"
 #include "model/VLLibraryDevice.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
@@ -254,14 +255,17 @@ bool VLLibrary::readDictionary(const QVariantMap &dictionary, VLError *error)
     }
 
     UpdateScope scope(*this);
-    readRecords(m_servers, dictionary.value(ServersKey), &VLServer::initWithPropertyListRepresentation);
+    {
+        // Only the data file's records may point feeds at themselves ("inverse.*").
+        const VLLibraryDataScope libraryData;
+        readRecords(m_servers, dictionary.value(ServersKey), &VLServer::initWithPropertyListRepresentation);
+    }
     readRecords(m_weblogs, dictionary.value(WeblogsKey),
                 &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>);
     readRecords(m_pingServices, dictionary.value(PingServicesKey),
                 &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>);
     {
-        // Only the data file's templates may point feeds at themselves ("inverse.feeds").
-        const VLTemplate::LibraryDataScope libraryData;
+        const VLLibraryDataScope libraryData;
         readRecords(m_templates, dictionary.value(TemplatesKey),
                     &VLLibraryObject::initWithPropertyListRepresentation<VLTemplate>);
     }
@@ -420,10 +424,13 @@ void VLLibrary::merge(const QVariantMap &dictionary)
     setDeviceForScheduledFeeds(
         deviceForScheduledFeedsFromValue(dictionary.value(DeviceForScheduledFeedsKey)));
 
-    mergeRecords(
-        m_servers, dictionary.value(ServersKey), &VLServer::initWithPropertyListRepresentation,
-        [this](const std::shared_ptr<VLServer> &server) { addServer(server); },
-        [this](qsizetype index) { removeObjectFromServersAtIndex(index); });
+    {
+        const VLLibraryDataScope libraryData;
+        mergeRecords(
+            m_servers, dictionary.value(ServersKey), &VLServer::initWithPropertyListRepresentation,
+            [this](const std::shared_ptr<VLServer> &server) { addServer(server); },
+            [this](qsizetype index) { removeObjectFromServersAtIndex(index); });
+    }
     mergeRecords(
         m_weblogs, dictionary.value(WeblogsKey),
         &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>,
@@ -435,7 +442,7 @@ void VLLibrary::merge(const QVariantMap &dictionary)
         [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
         [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
     {
-        const VLTemplate::LibraryDataScope libraryData;
+        const VLLibraryDataScope libraryData;
         mergeRecords(
             m_templates, dictionary.value(TemplatesKey),
             &VLLibraryObject::initWithPropertyListRepresentation<VLTemplate>,

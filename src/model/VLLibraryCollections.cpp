@@ -406,7 +406,8 @@ QList<std::shared_ptr<VLFeed>> VLLibrary::feedsUsingTemplate(const VLTemplate *i
 QString VLLibrary::uniqueNameForServer(const VLServer &server) const
 {
     QString baseName = server.name();
-    if (baseName.isEmpty()) {
+    // A record still carrying the name every new record starts with counts as unnamed.
+    if (baseName.isEmpty() || baseName == VLServer::defaultServerName()) {
         if (dynamic_cast<const VLMobileMeServer *>(&server))
             baseName = server.userName().isEmpty() ? tr("MobileMe")
                                                    : tr("%1 (%2)").arg(tr("MobileMe"), server.userName());

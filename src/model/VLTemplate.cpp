@@ -4,6 +4,7 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibrary.h"
+#include "model/VLLibraryDataScope.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLLog.h"
 #include "platform/VLPropertyList.h"
@@ -29,8 +30,6 @@ const QString NameKey = QStringLiteral("name");
 const QString DescriptionTextKey = QStringLiteral("descriptionText");
 // The definition version of a template made new.
 constexpr qint64 NewTemplateVersion = 372;
-
-thread_local int libraryDataScopeDepth = 0;
 
 const std::array<QString, VLTemplate::DictionaryCount> &dictionaryKeys()
 {
@@ -124,21 +123,6 @@ std::shared_ptr<VLTemplate> builtInTemplate(const QVariantMap &entry)
 }
 
 } // namespace
-
-VLTemplate::LibraryDataScope::LibraryDataScope()
-{
-    ++libraryDataScopeDepth;
-}
-
-VLTemplate::LibraryDataScope::~LibraryDataScope()
-{
-    --libraryDataScopeDepth;
-}
-
-bool VLTemplate::LibraryDataScope::isActive()
-{
-    return libraryDataScopeDepth > 0;
-}
 
 const QString &VLTemplate::keyForDictionary(Dictionary dictionary)
 {
@@ -426,7 +410,7 @@ void VLTemplate::setValuesFromPropertyListRepresentation(const QVariantMap &dict
         }
     }
     // After the values, so that the feeds take the settings just read.
-    if (LibraryDataScope::isActive())
+    if (VLLibraryDataScope::isActive())
         useForInverseFeeds(inverseFeeds);
 }
 

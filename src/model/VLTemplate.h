@@ -95,20 +95,6 @@ public:
     // The property-list key of a dictionary ("itemViewSettings").
     static const QString &keyForDictionary(Dictionary dictionary);
 
-    // Only while one of these lives on the thread does a template read from a property list take
-    // "inverse.feeds", which makes the listed feeds of the open library use it: the library does this for
-    // its data file. A template from anywhere else (an import, a record) cannot re-point other feeds.
-    class LibraryDataScope
-    {
-    public:
-        LibraryDataScope();
-        ~LibraryDataScope();
-        LibraryDataScope(const LibraryDataScope &) = delete;
-        LibraryDataScope &operator=(const LibraryDataScope &) = delete;
-
-        static bool isActive();
-    };
-
     // --- Built-in templates, made afresh from the resource on every call ---
 
     // From the resource's "VLDefaultTemplate" entry; name and description localised.
@@ -271,7 +257,7 @@ public:
     // Adds the twenty dictionaries (an absent one as null) and "inverse.feeds".
     QVariantMap propertyListRepresentation() const override;
     // Takes the known keys with values of the right kind, marked as being updated so that reading reports no
-    // change; then, inside a LibraryDataScope only, points the feeds "inverse.feeds" names at the template.
+    // change; then, inside a VLLibraryDataScope only, points the feeds "inverse.feeds" names at the template.
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
 
 protected:

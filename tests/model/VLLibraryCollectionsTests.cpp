@@ -179,6 +179,7 @@ TEST_F(VLLibraryCollectionsTest, UniqueNameForServer)
     const auto mobileMe = [](const char *userName) {
         return [userName] {
             std::shared_ptr<VLServer> server = VLLibraryObject::create<VLMobileMeServer>();
+            server->setName(QString());
             server->setUserName(QString::fromUtf8(userName));
             return server;
         };
