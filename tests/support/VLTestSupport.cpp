@@ -86,4 +86,12 @@ ParsedXML parsedXML(const QByteArray &xml)
     return parsed;
 }
 
+VLUploadDictionaryPointer uploadDictionary(const QString &localFilename, const QString &serverFilePath)
+{
+    auto dictionary = std::make_shared<VLUploadDictionary>();
+    dictionary->localFilename = localFilename;
+    dictionary->serverFilePath = serverFilePath;
+    return dictionary;
+}
+
 } // namespace VLTest

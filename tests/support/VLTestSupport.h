@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/VLXML.h"
+#include "publishing/VLUploadDictionary.h"
 
 #include <chrono>
 #include <functional>
@@ -46,5 +47,8 @@ struct ParsedXML
 };
 // The document of the data; a parse error fails the calling test.
 ParsedXML parsedXML(const QByteArray &xml);
+
+// An upload of the local file to the path on the server, as a connection is handed one.
+VLUploadDictionaryPointer uploadDictionary(const QString &localFilename, const QString &serverFilePath);
 
 } // namespace VLTest

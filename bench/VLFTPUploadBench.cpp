@@ -1,0 +1,200 @@
+// Uploading over FTP to a vsftpd on loopback, passive with EPSV, against the curl tool sending the same files
+// in the same run: one big file, and many small ones. Our side works as the publish job does: one connection
+// with reuseConnections on, one writeFiles per file, each started from the previous one's finish. One curl
+// process reads a --config of upload-file/url pairs, so it keeps its connection too.
+//
+// Counters: our and curl's throughput in MiB/s and their ratio (ours / curl's; the goal is at least 0.9).
+// Needs root (vsftpd). velmor_bench --benchmark_filter=BM_FTPUpload
+#include "../tests/support/VLVsftpdServer.h"
+
+#include "servers/VLCURLFTPConnection.h"
+#include "servers/VLFTPServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QString Password = QStringLiteral("bench");
+
+// Starts the next file from the previous one's finish, as the publish job does.
+class ChainingDelegate : public VLServerConnectionDelegate
+{
+public:
+    QList<VLUploadDictionaryPointer> files;
+    qsizetype next = 0;
+    bool ended = false;
+    QString failure;
+
+    void start(VLServerConnection &connection)
+    {
+        VLError error;
+        if (!connection.writeFiles({files.at(next++)}, &error)) {
+            failure = error.localizedDescription();
+            ended = true;
+        }
+    }
+    void connectionDidFinishUploading(VLServerConnection &connection) override
+    {
+        if (next < files.size())
+            start(connection);
+        else
+            ended = true;
+    }
+    void connectionDidEncounterError(VLServerConnection &, const VLError &error) override
+    {
+        failure = error.localizedDescription();
+        ended = true;
+    }
+    void connectionDidRetrieveFileList(VLServerConnection &, const VLRemoteFileList &,
+                                       const QString &) override
+    {
+        ended = true;
+    }
+};
+
+struct Fixture
+{
+    VLVsftpdServer server{VLVsftpdServer::Security::Plain};
+    QTemporaryDir localFolder;
+    QString problem;
+
+    Fixture()
+    {
+        if (!localFolder.isValid())
+            problem = QStringLiteral("no temporary folder");
+        else
+            server.start(&problem);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture shared;
+    return shared;
+}
+
+// The files of one row, written once: `count` files of `size` bytes of varied content.
+QStringList localFiles(const QString &name, int count, qint64 size)
+{
+    QStringList paths;
+    QByteArray block(1024 * 1024, '\0');
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char((i * 131) ^ (i >> 9));
+    for (int i = 0; i < count; ++i) {
+        const QString path = fixture().localFolder.filePath(QStringLiteral("%1-%2").arg(name).arg(i));
+        paths << path;
+        if (QFileInfo(path).size() == size)
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        for (qint64 written = 0; written < size; written += block.size())
+            file.write(block.constData(), std::min<qint64>(block.size(), size - written));
+    }
+    return paths;
+}
+
+QString remotePath(const QString &localPath, const char *side)
+{
+    return QStringLiteral("incoming/%1-%2").arg(side, QFileInfo(localPath).fileName());
+}
+
+QString uploadWithVelmor(const QStringList &paths)
+{
+    auto record = VLFTPServer::FTPServer();
+    record->setSavePassword(false);
+    record->setAddress(QStringLiteral("127.0.0.1"));
+    record->setPort(fixture().server.port());
+    record->setUserName(QStringLiteral("anonymous"));
+    record->setPassword(Password);
+    record->setUsePassiveMode(true);
+    record->setUseEPSV(true);
+    record->setReuseConnections(true);
+    const std::shared_ptr<VLServerConnection> connection = VLServerConnection::initWithServer(record);
+    auto delegate = std::make_shared<ChainingDelegate>();
+    connection->setDelegate(delegate);
+    for (const QString &path : paths) {
+        auto file = std::make_shared<VLUploadDictionary>();
+        file->localFilename = path;
+        file->serverFilePath = remotePath(path, "velmor");
+        delegate->files << file;
+    }
+    delegate->start(*connection);
+    while (!delegate->ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return delegate->failure;
+}
+
+QString uploadWithCurl(const QStringList &paths)
+{
+    const QString configPath = fixture().localFolder.filePath(QStringLiteral("curl.config"));
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1").arg(configPath);
+    const QString base = QStringLiteral("ftp://127.0.0.1:%1/").arg(fixture().server.port());
+    for (const QString &path : paths)
+        config.write(QStringLiteral("upload-file = \"%1\"\nurl = \"%2%3\"\n")
+                         .arg(path, base, remotePath(path, "curl"))
+                         .toUtf8());
+    config.close();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sS"), QStringLiteral("-u"), QStringLiteral("anonymous:") + Password,
+                QStringLiteral("--config"), configPath});
+    if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+        return QStringLiteral("curl failed: %1").arg(QString::fromLocal8Bit(curl.readAllStandardError()));
+    return {};
+}
+
+void BM_FTPUpload(benchmark::State &state, const char *name, int count, qint64 size)
+{
+    if (!fixture().problem.isEmpty()) {
+        state.SkipWithError(fixture().problem.toUtf8().constData());
+        return;
+    }
+    const QStringList paths = localFiles(QString::fromUtf8(name), count, size);
+    double velmorSeconds = 0;
+    double curlSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QString failure = uploadWithVelmor(paths);
+        velmorSeconds += timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        if (failure.isEmpty())
+            failure = uploadWithCurl(paths);
+        curlSeconds += timer.nsecsElapsed() / 1e9;
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toUtf8().constData());
+            return;
+        }
+    }
+    const double mebibytes = double(state.iterations()) * count * size / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * count * size);
+    state.counters["velmor_MiBps"] = mebibytes / velmorSeconds;
+    state.counters["curl_MiBps"] = mebibytes / curlSeconds;
+    state.counters["ratio"] = curlSeconds / velmorSeconds;
+}
+
+BENCHMARK_CAPTURE(BM_FTPUpload, OneGiBFile, "big", 1, qint64(1024) * 1024 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FTPUpload, ThousandSmallFiles, "small", 1000, 8 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// What CI runs: a few small files, once, to keep the benchmark working.
+BENCHMARK_CAPTURE(BM_FTPUpload, Tiny, "tiny", 5, 8 * 1024)->UseManualTime()->Iterations(1);
+
+} // namespace

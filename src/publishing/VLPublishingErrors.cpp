@@ -1,0 +1,4 @@
+#include "VLPublishingErrors.h"
+
+const QString VLPublishingErrorDomain = QStringLiteral("VLPublishingErrorDomain");
+const QString VLFileCopyOperationErrorDomain = QStringLiteral("VLFileCopyOperationErrorDomain");
