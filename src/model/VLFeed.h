@@ -185,6 +185,11 @@ public:
     // Every item's enclosure as an appcast enclosure with the same values, and back (undoable per item).
     void upgradeEnclosuresToUseSparkle();
     void downgradeEnclosuresToNotUseSparkle();
+    // Every item's enclosure URL again after the record's redirect settings changed: from the item's upload
+    // record when it has one (one without a name on the server leaves the URL); else an existing URL gets
+    // the PodTrac prefix when that is on, else the feed's redirect URL when redirecting is on and one is
+    // set, else loses a PodTrac prefix. Then rewrites the feed file.
+    void updateEnclosureURLs();
     // Clears the channel's podcast values in place, before a reload reads the new ones.
     void removeAlliTunesAttributes();
     // Applies the template's feed settings: the extension switches and the record's flag and integer

@@ -6,6 +6,7 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLTemplate.h"
+#include "model/VLURLExtensions.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
@@ -535,6 +536,15 @@ bool VLFeedAttributes::takeTemplateFeedSetting(const QString &key, const QVarian
 }
 
 // Storage
+
+QString VLFeedAttributes::feedURLPreview() const
+{
+    const QUrl webAddress = m_server ? m_server->webAddress() : QUrl();
+    if (webAddress.isEmpty())
+        return {};
+    return VLURLExtensions::URLByAppendingPathComponents(webAddress, {m_serverPath, m_serverFilename})
+        .toString(QUrl::FullyEncoded);
+}
 
 QUrl VLFeedAttributes::libraryFileURL() const
 {

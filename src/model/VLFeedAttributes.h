@@ -157,6 +157,9 @@ public:
     void setEnclosuresServer(std::shared_ptr<VLServer> server);
     const QString &enclosuresPath() const { return m_enclosuresPath; }
     void setEnclosuresPath(const QString &path);
+    // The address of the published feed file: the server's web address with serverPath and serverFilename
+    // (each when not empty) joined to its path, or to "/"; null without a server or a web address.
+    QString feedURLPreview() const;
 
     // Not undoable.
     const QDateTime &lastPublished() const { return m_lastPublished; }

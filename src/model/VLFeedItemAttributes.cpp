@@ -282,10 +282,9 @@ void VLFeedItemAttributes::setValuesFromPropertyListRepresentation(const QVarian
     QVariantMap values = dictionary;
     // The enclosure upload is always a new object: its class follows the stored file.
     const QVariant enclosureUpload = values.take(EnclosureUploadKey);
-    setEnclosureUpload(
-        isDictionary(enclosureUpload)
-            ? VLLibraryObject::initWithPropertyListRepresentation<VLEnclosureUpload>(enclosureUpload.toMap())
-            : nullptr);
+    setEnclosureUpload(isDictionary(enclosureUpload)
+                           ? VLEnclosureUpload::initWithPropertyListRepresentation(enclosureUpload.toMap())
+                           : nullptr);
 
     const QVariant thumbnailUpload = values.take(MediaThumbnailUploadKey);
     if (!isDictionary(thumbnailUpload))

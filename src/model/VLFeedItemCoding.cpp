@@ -4,11 +4,15 @@
 
 #include "feedxml/VLContentItemAttributes.h"
 #include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLMOVMediaFile.h"
+#include "feedxml/VLMP3MediaFile.h"
+#include "feedxml/VLMP4MediaFile.h"
 #include "feedxml/VLMediaItemAttributes.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLiTunesDuration.h"
 #include "feedxml/VLiTunesItemAttributes.h"
+#include "feedxml/VLiTunesMediaFile.h"
 #include "model/VLCategory.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLItemEnclosure.h"
@@ -166,6 +170,10 @@ const QSet<QString> &VLFeedItem::archivedClasses()
             VLFeedItemAttributes::ClassName,
             VLFileUpload::ClassName,
             VLEnclosureUpload::ClassName,
+            VLMP3MediaFile::ClassName,
+            VLiTunesMediaFile::ClassName,
+            VLMP4MediaFile::ClassName,
+            VLMOVMediaFile::ClassName,
             VLImageUpload::ClassName,
             VLFeedImageUpload::ClassName,
             VLMediaThumbnailImageUpload::ClassName,
@@ -196,6 +204,10 @@ void VLFeedItem::registerArchivedClasses()
         VLFeedItemAttributes::registerCodingClass();
         VLFileUpload::registerCodingClass();
         VLEnclosureUpload::registerCodingClass();
+        VLMP3MediaFile::registerCodingClass();
+        VLiTunesMediaFile::registerCodingClass();
+        VLMP4MediaFile::registerCodingClass();
+        VLMOVMediaFile::registerCodingClass();
         VLImageUpload::registerCodingClass();
         VLFeedImageUpload::registerCodingClass();
         VLMediaThumbnailImageUpload::registerCodingClass();

@@ -1,5 +1,6 @@
 #include "VLURLExtensions.h"
 
+#include "model/VLStringFileNames.h"
 #include "model/VLStringText.h"
 
 namespace VLURLExtensions {
@@ -24,6 +25,20 @@ QUrl URLFromFeedText(const QString &text)
         return {};
     const QUrl url(string, QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
+}
+
+QUrl URLByAppendingPathComponents(const QUrl &url, const QStringList &components)
+{
+    QStringList parts;
+    for (const QString &component : components) {
+        if (!component.isEmpty())
+            parts.append(component);
+    }
+    const QString path = url.path();
+    QUrl result = url;
+    result.setPath(
+        VLString::stringByAppendingPathComponents(path.isEmpty() ? QStringLiteral("/") : path, parts));
+    return result;
 }
 
 } // namespace VLURLExtensions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // The forms in which URLs are stored: marked strings in library property lists, text in feed files.
@@ -16,5 +17,9 @@ QUrl URLFromPropertyListSerialization(const QString &string);
 // The URL of an address written in a feed file: the text without its line breaks and the blanks around it
 // (pretty-printed and hand-indented files have them); none when nothing is left or it is no URL.
 QUrl URLFromFeedText(const QString &text);
+
+// The URL with its path ("/" when it has none) followed by each non-empty component, one "/" between
+// parts; scheme, user, host, port, query and fragment stay.
+QUrl URLByAppendingPathComponents(const QUrl &url, const QStringList &components);
 
 } // namespace VLURLExtensions

@@ -1,5 +1,9 @@
 #include "VLEnclosureUpload.h"
 
+#include "feedxml/VLMOVMediaFile.h"
+#include "feedxml/VLMP3MediaFile.h"
+#include "feedxml/VLMP4MediaFile.h"
+#include "feedxml/VLiTunesMediaFile.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
@@ -7,17 +11,55 @@
 #include "model/VLItemEnclosure.h"
 #include "model/VLPropertyKeyTable.h"
 #include "model/VLStringFileNames.h"
+#include "model/VLURLRedirects.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLUndoManager.h"
+#include "servers/VLServer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 const QString VLEnclosureUpload::ClassName = QStringLiteral("VLEnclosureUpload");
 const QString VLEnclosureUpload::ItemGUIDKey = QStringLiteral("itemGUID");
 
+namespace {
+
+// What make.operator()<T>() answers for the class T that takes the file: the media-file classes in their
+// order of preference, else the plain enclosure upload.
+template <typename Make> std::shared_ptr<VLEnclosureUpload> withClassForFile(const QString &path, Make make)
+{
+    const QString extension = QFileInfo(path).suffix();
+    if (VLMP3MediaFile::canInitWithFileOfType(extension))
+        return make.template operator()<VLMP3MediaFile>();
+    if (VLiTunesMediaFile::canInitWithFileOfType(extension))
+        return make.template operator()<VLiTunesMediaFile>();
+    if (VLMP4MediaFile::canInitWithFileOfType(extension))
+        return make.template operator()<VLMP4MediaFile>();
+    if (VLMOVMediaFile::canInitWithFileOfType(extension))
+        return make.template operator()<VLMOVMediaFile>();
+    return make.template operator()<VLEnclosureUpload>();
+}
+
+} // namespace
+
 std::shared_ptr<VLEnclosureUpload> VLEnclosureUpload::enclosureUploadForFile(const QString &path)
 {
-    return uploadWithPath<VLEnclosureUpload>(path);
+    return withClassForFile(path, [&path]<typename T>() -> std::shared_ptr<VLEnclosureUpload> {
+        return uploadWithPath<T>(path);
+    });
+}
+
+std::shared_ptr<VLEnclosureUpload>
+VLEnclosureUpload::initWithPropertyListRepresentation(const QVariantMap &dictionary)
+{
+    // The bookmark is another platform's and is never resolved: the last known name picks the class.
+    const QVariant lastKnownFilename = dictionary.value(LastKnownFilenameKey);
+    const QString path =
+        lastKnownFilename.typeId() == QMetaType::QString ? lastKnownFilename.toString() : QString();
+    return withClassForFile(path, [&dictionary]<typename T>() -> std::shared_ptr<VLEnclosureUpload> {
+        return VLLibraryObject::initWithPropertyListRepresentation<T>(dictionary);
+    });
 }
 
 std::shared_ptr<VLEnclosureUpload>
@@ -58,6 +100,36 @@ VLUndoManager *VLEnclosureUpload::undoManager() const
     return item && item->undoManager() ? item->undoManager() : VLFileUpload::undoManager();
 }
 
+void VLEnclosureUpload::setServer(std::shared_ptr<VLServer> server)
+{
+    if (server == this->server())
+        return;
+    VLUndoManager *undo = undoManager();
+    registerUndo(
+        undo, [old = this->server()](VLFileUpload &upload) { upload.setServer(old); }, nullptr);
+    VLFileUpload::setServer(std::move(server));
+    const std::shared_ptr<VLServer> actual = actualServer();
+    setServerPath(actual ? actual->defaultEnclosuresPath() : QString());
+    updateEnclosureURL();
+    // Named last: the enclosure's own URL change joins the same step.
+    if (undo)
+        undo->setActionName(QCoreApplication::translate("VLFileUpload", "Set Server"));
+}
+
+bool VLEnclosureUpload::validateServer(std::shared_ptr<VLServer> &server, VLError *error) const
+{
+    Q_UNUSED(error);
+    const VLFeed *feed = owningFeed();
+    const VLFeedAttributes *attributes = feed ? feed->feedAttributes().get() : nullptr;
+    if (server && attributes) {
+        const std::shared_ptr<VLServer> &feedDefault =
+            attributes->enclosuresServer() ? attributes->enclosuresServer() : attributes->server();
+        if (server == feedDefault)
+            server = nullptr;
+    }
+    return true;
+}
+
 std::shared_ptr<VLServer> VLEnclosureUpload::actualServer() const
 {
     return serverOrFeedServer(&VLFeedAttributes::enclosuresServer);
@@ -69,6 +141,28 @@ QString VLEnclosureUpload::defaultServerPath() const
     return feed && feed->feedAttributes() ? feed->feedAttributes()->enclosuresPath() : QString();
 }
 
+QString VLEnclosureUpload::defaultPathForServer(const VLServer &server) const
+{
+    return server.defaultEnclosuresPath();
+}
+
+QUrl VLEnclosureUpload::fileURLOnServer() const
+{
+    QUrl url = VLFileUpload::fileURLOnServer();
+    const VLFeed *feed = owningFeed();
+    const VLFeedAttributes *attributes = feed ? feed->feedAttributes().get() : nullptr;
+    if (url.isEmpty() || !attributes)
+        return url;
+    // The measurement prefix goes on first, so that it ends up behind the feed's own redirect.
+    if (attributes->enablePodTrac())
+        url = VLURLRedirects::URLWithPodTracRedirect(url);
+    if (!url.isEmpty() && attributes->redirectEnclosureURLs() &&
+        !attributes->enclosuresRedirectURL().isEmpty())
+        url = VLURLRedirects::URLWithRedirectURL(url, attributes->enclosuresRedirectURL(),
+                                                 attributes->includeSchemeInRedirectedURLs());
+    return url;
+}
+
 void VLEnclosureUpload::updateEnclosureURL()
 {
     if (serverFilename().isEmpty())
@@ -76,15 +170,6 @@ void VLEnclosureUpload::updateEnclosureURL()
     const std::shared_ptr<VLFeedItem> item = feedItem();
     if (item && item->enclosure())
         item->enclosure()->setURL(fileURLOnServer());
-}
-
-std::shared_ptr<VLFileUpload> VLEnclosureUpload::copy() const
-{
-    std::shared_ptr<VLEnclosureUpload> upload = VLLibraryObject::create<VLEnclosureUpload>();
-    copyValuesTo(*upload);
-    upload->m_feedItem = m_feedItem;
-    upload->m_itemGUID = m_itemGUID;
-    return upload;
 }
 
 std::shared_ptr<VLLibraryObject> VLEnclosureUpload::owningRecord() const

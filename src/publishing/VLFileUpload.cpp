@@ -6,6 +6,7 @@
 #include "model/VLLibraryManager.h"
 #include "model/VLPropertyKeyTable.h"
 #include "model/VLStringFileNames.h"
+#include "model/VLURLExtensions.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
@@ -40,8 +41,7 @@ void VLFileUpload::setLocalFilename(const QString &path)
         setAliasData(QByteArray());
         return;
     }
-    // Empty, not null: the record has a reference of this platform, which holds nothing.
-    setAliasData(QByteArray("", 0));
+    setAliasData(QByteArray());
     setLastKnownFilename(path);
     setServerFilename(VLString::stringSanitizedForOnlineFileName(QFileInfo(path).fileName()));
     setDateLastUploaded(QDateTime());
@@ -58,6 +58,22 @@ QUrl VLFileUpload::localFileURL() const
 {
     const QString path = localFilename();
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+QDateTime VLFileUpload::dateFileModified() const
+{
+    const QFileInfo file(localFilename());
+    return file.exists() ? file.lastModified().toUTC() : QDateTime();
+}
+
+QString VLFileUpload::displayName() const
+{
+    const QString path = localFilename();
+    const QString notFound = QCoreApplication::translate("VLFileUpload", "File Not Found");
+    if (path.isEmpty())
+        return notFound;
+    const QFileInfo file(path);
+    return file.exists() ? file.fileName() : QStringLiteral("%1 - %2").arg(file.fileName(), notFound);
 }
 
 void VLFileUpload::setAliasData(const QByteArray &aliasData)
@@ -90,17 +106,7 @@ QUrl VLFileUpload::fileURLOnServer() const
 
 QUrl VLFileUpload::urlWithServerPath(const QUrl &start, const QString &filename) const
 {
-    QString path = start.path();
-    if (path.isEmpty())
-        path = QStringLiteral("/");
-    QStringList components;
-    if (!m_serverPath.isEmpty())
-        components.append(m_serverPath);
-    if (!filename.isEmpty())
-        components.append(filename);
-    QUrl url = start;
-    url.setPath(VLString::stringByAppendingPathComponents(path, components));
-    return url;
+    return VLURLExtensions::URLByAppendingPathComponents(start, {m_serverPath, filename});
 }
 
 // --- Upload state

@@ -46,17 +46,28 @@ public:
         upload->setLocalFilename(path);
         return upload;
     }
+    // A plain record for the file at the path, as for a one-off transfer.
+    static std::shared_ptr<VLFileUpload> fileUploadWithPath(const QString &path)
+    {
+        return uploadWithPath<VLFileUpload>(path);
+    }
 
-    // --- The local file. There are no alias records here: aliasData is kept as read (and written back
-    // unchanged, so other installations keep theirs) and the file is found by lastKnownFilename.
+    // --- The local file. There are no file bookmarks here: aliasData is kept as read (and written back
+    // unchanged, so other installations sharing the library keep theirs) and the file is found by
+    // lastKnownFilename.
     // The path of the local file; the empty string when there is none.
     QString localFilename() const;
-    // A non-empty path chooses the file: a new server file name made from it, no upload date, marked for
-    // the next upload. An empty path clears only aliasData.
+    // A non-empty path chooses the file: no bookmark (one from elsewhere would name the old file), a new
+    // server file name made from it, no upload date, marked for the next upload. An empty path clears only
+    // aliasData.
     void setLocalFilename(const QString &path);
     bool localFileExists() const;
     // A file URL of localFilename; empty when there is none.
     QUrl localFileURL() const;
+    // The local file's modification date; invalid when no file is there.
+    QDateTime dateFileModified() const;
+    // The file's name when it exists; else "File Not Found", after the name and " - " when there is a path.
+    QString displayName() const;
     const QByteArray &aliasData() const { return m_aliasData; }
     // Marks the record changed when the bytes differ.
     void setAliasData(const QByteArray &aliasData);
@@ -66,7 +77,8 @@ public:
     // --- The place on the server. These setters only store: the owner that changes them saves itself.
     // The record's own server (shared with the library, not owned); none: the owner's default.
     const std::shared_ptr<VLServer> &server() const { return m_server; }
-    void setServer(std::shared_ptr<VLServer> server) { m_server = std::move(server); }
+    // Only stores here; an enclosure's is undoable and moves the file to the new server's default folder.
+    virtual void setServer(std::shared_ptr<VLServer> server) { m_server = std::move(server); }
     // The server the file really goes to.
     virtual std::shared_ptr<VLServer> actualServer() const { return m_server; }
     // Folder on the server below its site path; may be empty.
@@ -78,6 +90,13 @@ public:
     QString fullServerFilename() const;
     // The folder a new upload of this kind gets; null here.
     virtual QString defaultServerPath() const { return {}; }
+    // The folder this kind of file goes to on the server when the record names no server of its own; null
+    // here.
+    virtual QString defaultPathForServer(const VLServer &server) const
+    {
+        Q_UNUSED(server);
+        return {};
+    }
     // The public URL of the uploaded file: the actual server's web address (or, for records owned by a
     // feed, the feed's link when there is no server) with serverPath and the file name appended to its
     // path; empty when there is neither.

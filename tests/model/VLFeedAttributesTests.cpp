@@ -713,3 +713,33 @@ TEST_F(VLFeedAttributesTest, OwnedSettingsReportThroughTheRecordAndCopiesGetThei
     EXPECT_EQ(read->twitterSettings()->feedAttributes(), read.get());
     EXPECT_EQ(read->propertyListRepresentation().value("twitterSettings"), twitter);
 }
+
+TEST_F(VLFeedAttributesTest, FeedURLPreviewJoinsTheWebAddressPathFolderAndFileName)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    VLFeedAttributes &record = *feed->feedAttributes();
+    EXPECT_TRUE(record.feedURLPreview().isNull()) << "no server";
+    const auto server = makeServer(QStringLiteral("Web"));
+    record.setServer(server);
+    EXPECT_TRUE(record.feedURLPreview().isNull()) << "a server without a web address";
+
+    const struct
+    {
+        const char *webAddress;
+        const char *serverPath;
+        const char *serverFilename;
+        const char *expected;
+    } cases[] = {
+        {"https://example.com", "", "feed.xml", "https://example.com/feed.xml"},
+        {"https://example.com/site/", "podcasts/show", "feed.xml",
+         "https://example.com/site/podcasts/show/feed.xml"},
+        {"http://user@example.com:8080/site?x=1", "a b", "", "http://user@example.com:8080/site/a%20b?x=1"},
+        {"https://example.com/", "", "", "https://example.com/"},
+    };
+    for (const auto &testCase : cases) {
+        server->setWebAddress(QUrl(QString::fromUtf8(testCase.webAddress)));
+        record.setServerPath(QString::fromUtf8(testCase.serverPath));
+        record.setServerFilename(QString::fromUtf8(testCase.serverFilename));
+        EXPECT_EQ(record.feedURLPreview().toStdString(), testCase.expected) << testCase.webAddress;
+    }
+}

@@ -1,6 +1,8 @@
 #include "../model/VLLibraryTestFixture.h"
 
+#include "feedxml/VLMP3MediaFile.h"
 #include "feedxml/VLMediaItemAttributes.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
@@ -176,8 +178,8 @@ TEST_F(VLFileUploadTests, PropertyListHoldsEveryKeyAndReadsBackTheSameRecord)
                                         "serverFilename", "serverPath", "uploadNextTime"}));
     EXPECT_EQ(read["libraryObjectIdentifier"].toString(), upload->libraryObjectIdentifier());
     EXPECT_EQ(read["libraryObjectAppVersion"].toInteger(), 372);
-    // Made here: empty data, since this platform has no alias records.
-    EXPECT_EQ(read["aliasData"].toString(), QStringLiteral("b''"));
+    // Made here: no bookmark, since this platform has none.
+    EXPECT_EQ(read["aliasData"].toString(), Null);
     EXPECT_EQ(read["lastKnownFilename"].toString(), upload->localFilename());
     EXPECT_EQ(read["serverFilename"].toString(), QStringLiteral("episode-1.mp3"));
     EXPECT_EQ(read["serverPath"].toString(), QStringLiteral("media/2024"));
@@ -414,16 +416,32 @@ TEST_F(VLFileUploadTests, ChoosingAFileStartsTheRecordOverAndAnEmptyPathKeepsIt)
 {
     OwnedUpload upload;
     upload.setDateLastUploaded(UploadDate);
+    upload.setAliasData(QByteArray("bookmark of the file chosen elsewhere", 37));
     upload.setLocalFilename(makeFile("Episode 3.m4a"));
     EXPECT_EQ(upload.serverFilename(), QStringLiteral("episode-3.m4a"));
     EXPECT_FALSE(upload.dateLastUploaded().isValid());
     EXPECT_TRUE(upload.uploadNextTime());
+    EXPECT_TRUE(upload.aliasData().isNull()) << "the old bookmark names another file";
 
     const QString chosen = upload.localFilename();
     upload.setLocalFilename(QString());
     EXPECT_EQ(upload.localFilename(), chosen);
     EXPECT_TRUE(upload.aliasData().isNull());
     EXPECT_EQ(upload.serverFilename(), QStringLiteral("episode-3.m4a"));
+}
+
+TEST_F(VLFileUploadTests, DisplayNameAndDateFollowTheLocalFile)
+{
+    const QString path = makeFile("Episode 4.mp3");
+    const auto upload = VLFileUpload::fileUploadWithPath(path);
+    EXPECT_EQ(upload->className(), VLFileUpload::ClassName);
+    EXPECT_EQ(upload->displayName(), QStringLiteral("Episode 4.mp3"));
+    EXPECT_EQ(upload->dateFileModified(), QFileInfo(path).lastModified().toUTC());
+
+    QFile::remove(path);
+    EXPECT_EQ(upload->displayName(), QStringLiteral("Episode 4.mp3 - File Not Found"));
+    EXPECT_FALSE(upload->dateFileModified().isValid());
+    EXPECT_EQ(VLLibraryObject::create<VLFileUpload>()->displayName(), QStringLiteral("File Not Found"));
 }
 
 TEST_F(VLFileUploadTests, UploadMarkAndDateSaveTheOwnerOncePerChange)
@@ -505,6 +523,31 @@ TEST_F(VLFileUploadTests, ChannelImageWithoutServerTakesTheFeedLinksSchemeHostAn
     EXPECT_TRUE(upload->fileURLOnServer().isEmpty());
 }
 
+TEST_F(VLFileUploadTests, ArtworkAddressTakesTheGeneratedExtensionForANameTheDirectoriesRefuse)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    feed->setLink(QUrl(QStringLiteral("https://user@blog.example.com:8080/show?x=1")));
+    const auto artwork = VLFileUpload::uploadWithPath<VLiTunesImageUpload>(makePicture("cover.bmp", 20, 20));
+    feed->iTunesAttributes()->setImageUpload(artwork);
+    artwork->setServerPath(QStringLiteral("images"));
+    const struct
+    {
+        const char *serverFilename;
+        bool server;
+        const char *expected;
+    } cases[] = {
+        {"cover.bmp", false, "https://user@blog.example.com:8080/show/images/cover.jpg?x=1"},
+        {"cover.png", false, "https://user@blog.example.com:8080/show/images/cover.png?x=1"},
+        {"cover.bmp", true, "https://cdn.example.com/site/images/cover.jpg"},
+        {"cover.JPG", true, "https://cdn.example.com/site/images/cover.JPG"},
+    };
+    for (const auto &testCase : cases) {
+        artwork->setServer(testCase.server ? m_server : nullptr);
+        artwork->setServerFilename(QString::fromUtf8(testCase.serverFilename));
+        EXPECT_EQ(text(artwork->fileURLOnServer()), testCase.expected) << testCase.serverFilename;
+    }
+}
+
 TEST_F(VLFileUploadTests, GeneratedImageSizeAndServerFilenameFollowTheLimits)
 {
     const struct
@@ -573,7 +616,7 @@ TEST_F(VLFileUploadTests, EnclosureUploadForItemWritesTheEnclosureURL)
 
     const auto upload =
         VLEnclosureUpload::enclosureUploadForItem(item, QUrl::fromLocalFile(makeFile("Episode 1.mp3")));
-    EXPECT_EQ(upload->className(), VLEnclosureUpload::ClassName);
+    EXPECT_EQ(upload->className(), VLMP3MediaFile::ClassName);
     EXPECT_EQ(upload->feedItem(), item);
     EXPECT_EQ(upload->itemGUID(), QStringLiteral("episode-1"));
     EXPECT_EQ(upload->serverPath(), QStringLiteral("media"));
