@@ -4,14 +4,17 @@
 #include "model/VLFeedAttributes.h"
 #include "model/VLPropertyKeyTable.h"
 #include "model/VLStringFileNames.h"
+#include "platform/VLImageExtensions.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
+#include "publishing/VLTemporaryUploadFiles.h"
 #include "servers/VLServer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QImageReader>
 #include <QLocale>
 #include <QRegularExpression>
@@ -21,25 +24,13 @@
 const QString VLImageUpload::ClassName = QStringLiteral("VLImageUpload");
 const QString VLImageUpload::ImageSizeModeKey = QStringLiteral("imageSizeMode");
 const QString VLImageUpload::MaxImageSizeKey = QStringLiteral("maxImageSize");
+const QString VLImageUpload::ImageErrorDomain = QStringLiteral("Image Upload");
 
 namespace {
 
 bool isLargerThan(const QSize &size, const QSizeF &maximum)
 {
     return size.width() > maximum.width() || size.height() > maximum.height();
-}
-
-// Scaled down proportionally, never up, to fit the maximum, each side rounded down. The side that binds is
-// set to the maximum itself, so no rounding error takes a pixel off it.
-QSizeF sizeScaledToFit(const QSize &size, const QSizeF &maximum)
-{
-    if (!isLargerThan(size, maximum))
-        return QSizeF(size);
-    const qreal width = size.width();
-    const qreal height = size.height();
-    if (width * maximum.height() > height * maximum.width())
-        return QSizeF(std::floor(maximum.width()), std::floor(height * maximum.width() / width));
-    return QSizeF(std::floor(width * maximum.height() / height), std::floor(maximum.height()));
 }
 
 } // namespace
@@ -68,17 +59,20 @@ void VLImageUpload::setInitialImageSize(qint32 mode, const QSizeF &maximum)
 
 bool VLImageUpload::imageNeedsAdjustment() const
 {
-    if (m_imageSizeMode == LeaveUnchanged || m_maxImageSize.isEmpty())
+    const QSizeF maximum = maxImageSize();
+    if (m_imageSizeMode == LeaveUnchanged || maximum.isEmpty())
         return false;
     // A file that cannot be read as a picture cannot be converted either: it goes up as it is, rather than
     // as an empty picture.
     const QSize size = localImageSize();
     if (size.isEmpty())
         return false;
-    return isLargerThan(size, m_maxImageSize) ||
+    return isLargerThan(size, maximum) ||
            !acceptableFileTypes().contains(QFileInfo(localFilename()).suffix());
 }
 
+// The size of the file that goes up, also in crop mode: the channel image writes it as its width and
+// height, and the rectangle the picture is drawn into before the cut is larger than the file.
 QSizeF VLImageUpload::generatedImageSize() const
 {
     const QSize size = localImageSize();
@@ -86,9 +80,17 @@ QSizeF VLImageUpload::generatedImageSize() const
         return QSizeF(0, 0);
     if (!imageNeedsAdjustment())
         return QSizeF(size);
-    if (m_imageSizeMode == CroppedToFit)
-        return QSizeF(std::floor(m_maxImageSize.width()), std::floor(m_maxImageSize.height()));
-    return sizeScaledToFit(size, m_maxImageSize);
+    const QSizeF maximum = maxImageSize();
+    if (m_imageSizeMode == CroppedToFit && !maximum.isEmpty())
+        return QSizeF(VLImageExtensions::pixelSize(maximum));
+    return QSizeF(VLImageExtensions::imageSizeWithMaxSize(size, maximum));
+}
+
+VLImageFileType VLImageUpload::generatedFileType() const
+{
+    const QString extension = QFileInfo(localFilename()).suffix();
+    return acceptableFileTypes().contains(extension) ? fileTypeForFileExtension(extension)
+                                                     : VLImageFileType::JPEG;
 }
 
 QString VLImageUpload::generatedFileExtension() const
@@ -104,6 +106,87 @@ QString VLImageUpload::generatedImageName() const
                                  ? QString::asprintf("%.0fpx", size.width())
                                  : QString::asprintf("%.0fx%.0f", size.width(), size.height());
     return QFileInfo(localFilename()).completeBaseName() + u'-' + sizeText + u'.' + generatedFileExtension();
+}
+
+QImage VLImageUpload::generatedImage() const
+{
+    const QImage image = QImageReader(localFilename()).read();
+    if (image.isNull() || !imageNeedsAdjustment())
+        return image;
+    const QSizeF maximum = maxImageSize();
+    return m_imageSizeMode == CroppedToFit ? VLImageExtensions::croppedImageToFitSize(image, maximum)
+                                           : VLImageExtensions::resizedImageWithMaxSize(image, maximum);
+}
+
+QString VLImageUpload::generatedImageFilename(VLError *error) const
+{
+    if (!imageNeedsAdjustment())
+        return localFilename();
+    const QString folder = VLTemporaryUploadFiles::folderForRecord(libraryObjectIdentifier(), error);
+    if (folder.isEmpty())
+        return {};
+    // generatedImageName is also what serverFilename was made from, and it names the picture by the size
+    // generatedImage has.
+    const QString path = folder + u'/' + generatedImageName();
+    const QByteArray bytes = VLImageEncoder::encode(generatedImage(), generatedFileType(), error);
+    // Without the new picture an earlier one of the same name would go up in its place.
+    if (bytes.isEmpty() || !VLPropertyList::writeDataAtomically(bytes, path, error))
+        QFile::remove(path);
+    return path;
+}
+
+bool VLImageUpload::validateServerFilename(const QString &candidate, VLError *error) const
+{
+    const QString extension = QFileInfo(candidate).suffix();
+    const QString generatedExtension = generatedFileExtension();
+    QString message;
+    if (imageNeedsAdjustment()) {
+        if (extension == generatedExtension)
+            return true;
+        message = QCoreApplication::translate(
+                      "VLImageUpload",
+                      "The image needs to be converted when uploaded and its extension must be \"%1\".")
+                      .arg(generatedExtension);
+    } else {
+        // A record that takes no extension as it is (a thumbnail) still takes the one it would generate.
+        if (acceptableFileTypes().contains(extension) || extension == generatedExtension)
+            return true;
+        message = QCoreApplication::translate(
+            "VLImageUpload", "The image file's extension must be either \"jpg\" or \"png\".");
+    }
+    VLError::set(error, VLError::withDescription(ImageErrorDomain, 0, message));
+    return false;
+}
+
+VLImageFileType VLImageUpload::fileTypeForFileExtension(const QString &extension)
+{
+    const QString lowercase = extension.toLower();
+    if (lowercase == u"bmp")
+        return VLImageFileType::BMP;
+    if (lowercase == u"gif")
+        return VLImageFileType::GIF;
+    if (lowercase == u"jpg")
+        return VLImageFileType::JPEG;
+    if (lowercase == u"png")
+        return VLImageFileType::PNG;
+    return VLImageFileType::TIFF;
+}
+
+QString VLImageUpload::fileExtensionForFileType(qint32 type)
+{
+    switch (VLImageFileType(type)) {
+    case VLImageFileType::TIFF:
+        return QStringLiteral("tif");
+    case VLImageFileType::BMP:
+        return QStringLiteral("bmp");
+    case VLImageFileType::GIF:
+        return QStringLiteral("gif");
+    case VLImageFileType::JPEG:
+        return QStringLiteral("jpg");
+    case VLImageFileType::PNG:
+        return QStringLiteral("png");
+    }
+    return QString();
 }
 
 void VLImageUpload::takeGeneratedServerFilename()
@@ -146,6 +229,11 @@ void VLImageUpload::setUploadNextTime(bool uploadNextTime)
 std::shared_ptr<VLServer> VLImageUpload::actualServer() const
 {
     return serverOrFeedServer(&VLFeedAttributes::imagesServer);
+}
+
+QString VLImageUpload::defaultPathForServer(const VLServer &server) const
+{
+    return server.defaultImagesPath();
 }
 
 QString VLImageUpload::defaultServerPath() const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/VLImageEncoder.h"
 #include "publishing/VLFileUpload.h"
 
+#include <QImage>
 #include <QSize>
 #include <QSizeF>
 #include <QStringList>
@@ -15,6 +17,8 @@ public:
     static const QString ClassName;
     static const QString ImageSizeModeKey;
     static const QString MaxImageSizeKey;
+    // "Image Upload": the domain of validateServerFilename's error, always of code 0.
+    static const QString ImageErrorDomain;
 
     enum ImageSizeMode : qint32 {
         CroppedToFit = 0,
@@ -35,8 +39,15 @@ public:
     // A new mode means a new generated file: marks the record for upload unless undoing. Undoable on the
     // record's own undo manager.
     void setImageSizeMode(qint32 mode);
-    // No limit when zero.
-    const QSizeF &maxImageSize() const { return m_maxImageSize; }
+    bool croppedToFit() const { return m_imageSizeMode == CroppedToFit; }
+    // NO gives scale mode.
+    void setCroppedToFit(bool cropped) { setImageSizeMode(cropped ? CroppedToFit : ScaledToFit); }
+    bool scaledToFit() const { return m_imageSizeMode == ScaledToFit; }
+    // NO gives crop mode.
+    void setScaledToFit(bool scaled) { setImageSizeMode(scaled ? ScaledToFit : CroppedToFit); }
+    bool canChangeImageSizeMode() const { return !localFilename().isEmpty(); }
+    // In pixels; no limit when zero.
+    virtual QSizeF maxImageSize() const { return m_maxImageSize; }
     void setMaxImageSize(const QSizeF &size) { m_maxImageSize = size; }
 
     // The extensions the destination takes as they are, compared with case.
@@ -44,14 +55,35 @@ public:
     // The picture is larger than the maximum size, or of a type the destination does not take; never for
     // a file that cannot be read as a picture.
     virtual bool imageNeedsAdjustment() const;
-    // The size of the picture as it goes up: its own size when it needs no adjustment, the maximum size in
-    // crop mode, else scaled down to fit the maximum; 0 by 0 when the file is no readable picture.
+    // The size in pixels of the picture that goes up: its own size when it needs no adjustment, the
+    // maximum size in crop mode, else scaled down to fit the maximum; 0 by 0 when the file is no readable
+    // picture.
     QSizeF generatedImageSize() const;
-    // The local file's extension when the destination takes it, else "jpg".
+    // The type of the generated file: the local file's when the destination takes its extension, else
+    // JPEG.
+    VLImageFileType generatedFileType() const;
+    // The local file's extension, as written, when the destination takes it, else "jpg".
     QString generatedFileExtension() const;
     // The name of the generated picture: the local name without its extension, "-", the size ("%.0fpx"
     // when square, else "%.0fx%.0f"), "." and generatedFileExtension.
     QString generatedImageName() const;
+    // The local picture, cropped or scaled when it needs adjustment; null when it cannot be read.
+    QImage generatedImage() const;
+    // The file to upload. Without adjustment the local file, and nothing is written. Otherwise the
+    // generated picture, written again at every call, as generatedImageName in the record's own temporary
+    // folder (replacing the earlier file at once, never partly). When it cannot be written the answer is
+    // the path where no file then is (empty when there is no folder), and the error says why.
+    QString generatedImageFilename(VLError *error = nullptr) const;
+
+    // Whether the name can be the file's name on the server: with adjustment its extension must be
+    // generatedFileExtension exactly; without, one the destination takes or generatedFileExtension.
+    // NO with an error of ImageErrorDomain otherwise.
+    bool validateServerFilename(const QString &candidate, VLError *error) const;
+
+    // TIFF for "tif", "tiff" and anything unknown; case does not matter.
+    static VLImageFileType fileTypeForFileExtension(const QString &extension);
+    // "tif", "bmp", "gif", "jpg", "png"; empty for a number that is no type.
+    static QString fileExtensionForFileType(qint32 type);
 
     // Undoable on the record's own undo manager (none: no undo); saved with the owner.
     void setUploadNextTime(bool uploadNextTime) override;
@@ -59,6 +91,8 @@ public:
     std::shared_ptr<VLServer> actualServer() const override;
     // The owner's feed's images path; without a feed, the actual server's default images path.
     QString defaultServerPath() const override;
+    // The server's default images folder.
+    QString defaultPathForServer(const VLServer &server) const override;
 
     std::shared_ptr<VLFileUpload> copy() const override;
 

@@ -5,8 +5,23 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLUserDefaults.h"
+
+#include <algorithm>
 
 const QString VLiTunesImageUpload::ClassName = QStringLiteral("VLiTunesImageUpload");
+const QString VLiTunesImageUpload::AutoResizePodcastArtworkKey = QStringLiteral("VLAutoResizePodcastArtwork");
+const QString VLiTunesImageUpload::PodcastArtworkDimensionKey = QStringLiteral("VLPodcastArtworkDimension");
+const QString VLiTunesImageUpload::PodcastDefaultImageSizeModeKey =
+    QStringLiteral("VLPodcastDefaultImageSizeMode");
+
+void VLiTunesImageUpload::init()
+{
+    VLImageUpload::init();
+    setInitialImageSize(
+        qint32(VLUserDefaults::standardUserDefaults().integerForKey(PodcastDefaultImageSizeModeKey)),
+        QSizeF(0, 0));
+}
 
 VLiTunesAttributes *VLiTunesImageUpload::iTunesAttributes() const
 {
@@ -21,6 +36,24 @@ void VLiTunesImageUpload::setITunesAttributes(VLiTunesAttributes *attributes)
 QStringList VLiTunesImageUpload::acceptableFileTypes() const
 {
     return {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("PNG"), QStringLiteral("JPG")};
+}
+
+QSizeF VLiTunesImageUpload::maxImageSize() const
+{
+    const qreal dimension = qreal(std::max<qint64>(
+        0, VLUserDefaults::standardUserDefaults().integerForKey(PodcastArtworkDimensionKey)));
+    return QSizeF(dimension, dimension);
+}
+
+bool VLiTunesImageUpload::imageNeedsAdjustment() const
+{
+    if (!VLUserDefaults::standardUserDefaults().boolForKey(AutoResizePodcastArtworkKey))
+        return false;
+    if (VLImageUpload::imageNeedsAdjustment())
+        return true;
+    // Podcast directories take square artwork only. An unreadable picture (0 by 0) counts as square.
+    const QSize size = localImageSize();
+    return imageSizeMode() == CroppedToFit && size.width() != size.height();
 }
 
 std::shared_ptr<VLFileUpload> VLiTunesImageUpload::copy() const
