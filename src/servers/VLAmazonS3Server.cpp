@@ -55,9 +55,7 @@ std::shared_ptr<VLAmazonS3Server> VLAmazonS3Server::amazonS3Server()
 void VLAmazonS3Server::init()
 {
     VLServer::init();
-    // The kind of a new record is no step the user could undo: undone, it would no longer match the class.
-    VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
-    setProtocol(VLServerProtocolAmazonS3);
+    setInitialProtocol(VLServerProtocolAmazonS3);
 }
 
 void VLAmazonS3Server::setBucket(const QString &bucket)
@@ -126,15 +124,8 @@ void VLAmazonS3Server::setUserName(const QString &userName)
 
 QString VLAmazonS3Server::password() const
 {
-    const QString held = heldPassword();
-    if (!held.isEmpty() || !savePassword() || userName().isEmpty())
-        return held;
-    const QString found = VLKeychainGenericPassword(SecretKeyService, userName());
-    if (found.isEmpty())
-        return held;
-    // Finding the key in the store is no change of the record, though the getter is const.
-    const_cast<VLAmazonS3Server *>(this)->holdRetrievedPassword(found);
-    return found;
+    return heldOrStoredPassword(savePassword() && !userName().isEmpty(),
+                                [this] { return VLKeychainGenericPassword(SecretKeyService, userName()); });
 }
 
 void VLAmazonS3Server::setPassword(const QString &password)

@@ -151,7 +151,7 @@ CURL *VLCURLFTPSession::createNewCURLHandle(VLError *error)
         // ("522 ... session reuse required"). TLS 1.2 resumes the control connection's session.
         if (m_settings.reuseConnections)
             curl_easy_setopt(handle, CURLOPT_SSLVERSION,
-                             long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
+                             long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     // No proxy option: libcurl itself follows "ftp_proxy" and "no_proxy" from the environment.
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);

@@ -270,12 +270,9 @@ QString VLFTPServer::password() const
 {
     if (m_usePasswordlessSSH)
         return {};
-    const QString held = heldPassword();
-    if (!held.isEmpty() || !savePassword() || !mayUseKeychain() || m_address.isEmpty() ||
-        userName().isEmpty())
-        return held;
-    holdRetrievedPassword(VLKeychainFTPPassword(URL(), m_port, userName(), protocol()));
-    return heldPassword();
+    return heldOrStoredPassword(
+        savePassword() && mayUseKeychain() && !m_address.isEmpty() && !userName().isEmpty(),
+        [this] { return VLKeychainFTPPassword(URL(), m_port, userName(), protocol()); });
 }
 
 void VLFTPServer::setPassword(const QString &password)

@@ -1,8 +1,5 @@
 #include "VLFileServer.h"
 
-#include "model/VLLibraryManager.h"
-#include "platform/VLUndoManager.h"
-
 std::shared_ptr<VLFileServer> VLFileServer::fileServer()
 {
     return create<VLFileServer>();
@@ -11,9 +8,7 @@ std::shared_ptr<VLFileServer> VLFileServer::fileServer()
 void VLFileServer::init()
 {
     VLServer::init();
-    // The kind of a new record is no step the user could undo: undone, it would no longer match the class.
-    VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
-    setProtocol(VLServerProtocolFileExport);
+    setInitialProtocol(VLServerProtocolFileExport);
 }
 
 QUrl VLFileServer::URL() const

@@ -59,9 +59,9 @@ QString VLMobileMeServer::validateUserName(const QString &userName)
 void VLMobileMeServer::init()
 {
     VLServer::init();
+    setInitialProtocol(VLServerProtocolMobileMe);
     // The defaults of a new record are no steps the user could undo.
     VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
-    setProtocol(VLServerProtocolMobileMe);
     setUserName(defaultMemberName());
     if (const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library()) {
         // The library names only an unnamed record after its member.
@@ -131,15 +131,8 @@ QUrl VLMobileMeServer::webDAVURL() const
 
 QString VLMobileMeServer::password() const
 {
-    const QString held = heldPassword();
-    if (!held.isEmpty() || !savePassword() || userName().isEmpty())
-        return held;
-    const QString found = VLKeychainMobileMePassword(userName());
-    if (found.isEmpty())
-        return held;
-    // Finding the password in the store is no change of the record, though the getter is const.
-    const_cast<VLMobileMeServer *>(this)->holdRetrievedPassword(found);
-    return found;
+    return heldOrStoredPassword(savePassword() && !userName().isEmpty(),
+                                [this] { return VLKeychainMobileMePassword(userName()); });
 }
 
 void VLMobileMeServer::setPassword(const QString &password)

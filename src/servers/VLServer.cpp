@@ -318,6 +318,15 @@ void VLServer::holdRetrievedPassword(const QString &password) const
     postOnMainQueue(VLServerPasswordRetrievedNotification, weak_from_this());
 }
 
+QString VLServer::heldOrStoredPassword(bool mayLookUp, const std::function<QString()> &lookUp) const
+{
+    const QString held = heldPassword();
+    if (!held.isEmpty() || !mayLookUp)
+        return held;
+    holdRetrievedPassword(lookUp());
+    return heldPassword();
+}
+
 // Display
 
 bool VLServer::canHandleProtocol(qint32 protocol) const

@@ -121,6 +121,9 @@ protected:
 
     // Name set to the default server name, savePassword YES.
     void init() override;
+    // The kind of a new record, for a subclass's init: no step the user could undo (undone, the record would
+    // no longer match its class) and nothing to save yet.
+    void setInitialProtocol(qint32 protocol) { m_protocol = protocol; }
     const VLPropertyKeyTable &propertyKeys() const override;
     // Subclasses copy their own fields after the base fields; the copy is made by init of the same class.
     virtual std::shared_ptr<VLServer> makeEmptyCopy() const = 0;
@@ -147,6 +150,9 @@ protected:
     // VLServerPasswordRetrievedNotification on the main queue.
     // Const: the getters that search the store are const.
     void holdRetrievedPassword(const QString &password) const;
+    // The held secret; while none is held and mayLookUp allows, the one lookUp finds in the secret store,
+    // held from then on (see holdRetrievedPassword).
+    QString heldOrStoredPassword(bool mayLookUp, const std::function<QString()> &lookUp) const;
     // Whether the secret store may be written or searched from a setter now: not while being updated.
     bool mayUseKeychain() const { return !isBeingUpdated(); }
 

@@ -1,7 +1,5 @@
 #include "VLWebDAVServer.h"
 
-#include "model/VLLibraryManager.h"
-#include "platform/VLUndoManager.h"
 #include "servers/VLKeychainHelpers.h"
 
 std::shared_ptr<VLWebDAVServer> VLWebDAVServer::webDAVServer()
@@ -12,9 +10,7 @@ std::shared_ptr<VLWebDAVServer> VLWebDAVServer::webDAVServer()
 void VLWebDAVServer::init()
 {
     VLServer::init();
-    // The kind of a new record is no step the user could undo: undone, it would no longer match the class.
-    VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
-    setProtocol(VLServerProtocolWebDAV);
+    setInitialProtocol(VLServerProtocolWebDAV);
 }
 
 void VLWebDAVServer::setAddressURL(const QUrl &addressURL)
@@ -40,15 +36,8 @@ void VLWebDAVServer::setUserName(const QString &userName)
 
 QString VLWebDAVServer::password() const
 {
-    const QString held = heldPassword();
-    if (!held.isEmpty() || !keepsPasswordFor(userName()))
-        return held;
-    const QString found = VLKeychainHTTPPassword(m_addressURL, userName());
-    if (found.isEmpty())
-        return held;
-    // Finding the password in the store is no change of the record, though the getter is const.
-    const_cast<VLWebDAVServer *>(this)->holdRetrievedPassword(found);
-    return found;
+    return heldOrStoredPassword(keepsPasswordFor(userName()),
+                                [this] { return VLKeychainHTTPPassword(m_addressURL, userName()); });
 }
 
 void VLWebDAVServer::setPassword(const QString &password)
