@@ -1,7 +1,9 @@
 #include "VLPublishLogController.h"
 
+#include "model/VLApplicationInfo.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
+#include "platform/VLPropertyList.h"
 #include "platform/VLUserDefaults.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileServer.h"
@@ -64,6 +66,13 @@ VLPublishLogController &VLPublishLogController::sharedLogController()
     return *controller;
 }
 
+// The first use may come from a connection's queue, so the version line is set here rather than posted:
+// nothing can observe the log before it exists.
+VLPublishLogController::VLPublishLogController()
+    : m_text(VLApplicationInfo::versionString() + QLatin1Char('\n'))
+{
+}
+
 void VLPublishLogController::startLogForServer(const VLServer &server)
 {
     const QUrl webAddress = server.webAddress();
@@ -91,6 +100,9 @@ void VLPublishLogController::writeLineToLog(const QString &line)
 void VLPublishLogController::writeStringToLog(const QString &text)
 {
     Q_ASSERT(VLMainQueue::isMainThread());
+    // Observers read an empty change as the log being cleared.
+    if (text.isEmpty())
+        return;
     append(text);
     if (VLUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("ServerDebug"))) {
         // The application log ends every entry itself.
@@ -105,6 +117,11 @@ void VLPublishLogController::clear()
 {
     m_text.clear();
     notify(m_observers, QString());
+}
+
+bool VLPublishLogController::writePublishLogToURL(const QUrl &url, VLError *error) const
+{
+    return VLPropertyList::writeDataAtomically(m_text.toUtf8(), url.toLocalFile(), error);
 }
 
 int VLPublishLogController::addObserver(std::function<void(const QString &)> observer)

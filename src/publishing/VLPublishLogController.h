@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class VLError;
 class VLServer;
 
-// The one publish log: the transcript of every server connection, shown by the log window. Holds the text;
-// the window (when one exists) observes it.
+// The one publish log: the transcript of every server connection, shown by the log window. Holds the text,
+// which starts with the application's version line; the window (when one exists) observes it.
 class VLPublishLogController
 {
 public:
@@ -28,14 +30,19 @@ public:
 
     // The whole log so far. Main thread only.
     const QString &text() const { return m_text; }
+    // Empties the log, the version line included. Main thread only.
     void clear();
+    // Writes the whole log as UTF-8 to the local file, replacing it atomically: a failed write leaves the
+    // file as it was. Main thread only.
+    bool writePublishLogToURL(const QUrl &url, VLError *error) const;
 
-    // Called on main after every change with the text appended (empty after clear); a token for removal.
+    // Called on main after every change with the text appended (empty after clear, and only then); a token
+    // for removal.
     int addObserver(std::function<void(const QString &appended)> observer);
     void removeObserver(int token);
 
 private:
-    VLPublishLogController() = default;
+    VLPublishLogController();
     void append(const QString &text);
 
     QString m_text;

@@ -1,5 +1,8 @@
+#include "VLTestChild.h"
 #include "VLTestSupport.h"
 
+#include "model/VLApplicationInfo.h"
+#include "platform/VLError.h"
 #include "platform/VLLog.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishLogController.h"
@@ -7,6 +10,11 @@
 #include "servers/VLFileServer.h"
 #include "servers/VLWebDAVServer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -39,6 +47,14 @@ protected:
     VLPublishLogController &m_log = VLPublishLogController::sharedLogController();
 };
 
+// What a process's log holds before anything writes to it.
+int printFreshLog(const QStringList &)
+{
+    std::fputs(VLPublishLogController::sharedLogController().text().toUtf8().constData(), stdout);
+    return 0;
+}
+VL_TEST_CHILD(printFreshLog, printFreshLog);
+
 std::shared_ptr<VLFTPServer> ftpServer(qint32 protocol)
 {
     auto server = VLFTPServer::FTPServer();
@@ -51,8 +67,10 @@ std::shared_ptr<VLFTPServer> ftpServer(qint32 protocol)
     return server;
 }
 
-TEST_F(VLPublishLogControllerTest, TheHeaderDescribesEachKindOfServer)
+TEST_F(VLPublishLogControllerTest, TheHeaderDescribesEachKindOfServerWithoutItsPassword)
 {
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
+    VLLogCapture applicationLog;
     auto passive = ftpServer(VLServerProtocolFTP);
     passive->setUsePassiveMode(true);
     passive->setUseEPSV(true);
@@ -110,11 +128,13 @@ TEST_F(VLPublishLogControllerTest, TheHeaderDescribesEachKindOfServer)
         EXPECT_EQ(linesOnceQueued().join('\n').toStdString(), c.lines.join('\n').toStdString());
     }
     EXPECT_FALSE(m_log.text().contains(QStringLiteral("secret-word")));
+    EXPECT_TRUE(applicationLog.contains(QStringLiteral("User Name: web")));
+    EXPECT_FALSE(applicationLog.lines().join('\n').contains(QStringLiteral("secret-word")));
 }
 
 TEST_F(VLPublishLogControllerTest, LinesFromSeveralThreadsKeepEachThreadsOrder)
 {
-    constexpr int Threads = 4;
+    constexpr int Threads = 8;
     constexpr int Lines = 300;
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
@@ -156,6 +176,43 @@ TEST_F(VLPublishLogControllerTest, TextReachesTheApplicationLogOnlyWithServerDeb
     m_log.writeStringToLog(QStringLiteral("unobserved"));
     EXPECT_EQ(m_log.text(), QStringLiteral("quiet\nloud\nunobserved"));
     EXPECT_EQ(appended, QStringList({"quiet\n", "loud\n"}));
+}
+
+TEST_F(VLPublishLogControllerTest, ANewLogHoldsTheVersionLine)
+{
+    QProcess child;
+    child.start(VLTest::testProgramPath(), {QStringLiteral("--child"), QStringLiteral("printFreshLog")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()), VLApplicationInfo::versionString() + '\n');
+}
+
+TEST_F(VLPublishLogControllerTest, SavingWritesUTF8AndAFailedSaveKeepsFileAndLog)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString path = folder + QStringLiteral("/Velmor Publish Log.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older, longer file that the save replaces whole\n");
+    }
+    const QString text = QStringLiteral("Opening connection to Caf\u00E9 \u2014 \U0001F4E1\n");
+    m_log.writeStringToLog(text);
+
+    VLError error;
+    ASSERT_TRUE(m_log.writePublishLogToURL(QUrl::fromLocalFile(path), &error))
+        << error.toString().toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), text.toUtf8());
+
+    // Below a regular file no folder can be made, whoever runs the test.
+    const QUrl belowAFile = QUrl::fromLocalFile(path + QStringLiteral("/copy.txt"));
+    EXPECT_FALSE(m_log.writePublishLogToURL(belowAFile, &error));
+    EXPECT_FALSE(error.domain().isEmpty());
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    EXPECT_EQ(m_log.text(), text);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Velmor Publish Log.txt"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // main() of every test program: points HOME and the XDG folders at a private temporary root, so no test
-// touches the real user's files, then runs the tests with a GUI application object on the offscreen platform.
+// touches the real user's files, then runs the tests with a GUI application object on the offscreen platform
+// (a widgets application in programs built with VELMOR_TEST_WIDGETS).
 //
 // Unless VELMOR_TEST_SECRET_SERVICE=1 asks for the desktop's Secret Service, secrets go to an in-memory
 // store, so that no test can read or leave an entry in the user's keyring.
@@ -11,8 +12,15 @@
 #include "VLTestChild.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
+
+#ifdef VELMOR_TEST_WIDGETS
+#include <QApplication>
+using VLTestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using VLTestApplication = QGuiApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -57,7 +65,7 @@ int main(int argc, char **argv)
 
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         // A child inherits the parent's isolated folders through the environment.
-        QGuiApplication app(argc, argv);
+        VLTestApplication app(argc, argv);
         return VLTest::runChild(argv[2], QCoreApplication::arguments().mid(3));
     }
 
@@ -66,7 +74,7 @@ int main(int argc, char **argv)
         return 2;
     isolateUserFolders(root.path());
 
-    QGuiApplication app(argc, argv);
+    VLTestApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velmor"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
