@@ -23,12 +23,17 @@ VLNotificationCenter::Token VLNotificationCenter::addObserver(const QString &nam
 
 void VLNotificationCenter::removeObserver(Token token)
 {
+    // Released only after the lock: the block may hold the last reference to objects whose destructors
+    // remove observers of their own.
+    std::shared_ptr<Block> removed;
     std::lock_guard lock(m_mutex);
     const auto name = m_nameOfToken.find(token);
     if (name == m_nameOfToken.end())
         return;
     auto observers = m_observersByName.find(*name);
-    observers->erase(token);
+    const auto observer = observers->find(token);
+    removed = std::move(observer->second.block);
+    observers->erase(observer);
     if (observers->empty())
         m_observersByName.erase(observers);
     m_nameOfToken.erase(name);

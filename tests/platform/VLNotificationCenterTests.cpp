@@ -55,6 +55,27 @@ TEST(VLNotificationCenter, ObserverMayRemoveItselfOrAnotherDuringAPost)
     EXPECT_EQ(calls, (QStringList{"first", "third", "late"}));
 }
 
+// An observer's block may hold the last reference to an object that removes its own observer when it goes.
+TEST(VLNotificationCenter, RemovingAnObserverMayReleaseObjectsThatRemoveTheirs)
+{
+    VLNotificationCenter center;
+    struct Watcher
+    {
+        VLNotificationCenter &center;
+        VLNotificationCenter::Token token;
+        ~Watcher() { center.removeObserver(token); }
+    };
+    int heardByWatcher = 0;
+    auto watcher = std::make_shared<Watcher>(
+        Watcher{center, center.addObserver(Name, nullptr, [&](auto &) { ++heardByWatcher; })});
+    const auto holder = center.addObserver(Name, nullptr, [watcher](auto &) {});
+    watcher.reset();
+
+    center.removeObserver(holder);
+    center.postNotification(Name, nullptr);
+    EXPECT_EQ(heardByWatcher, 0);
+}
+
 TEST(VLNotificationCenter, PostOnMainThreadFromAWorker)
 {
     VLNotificationCenter center;
