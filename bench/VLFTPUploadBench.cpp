@@ -3,10 +3,17 @@
 // with reuseConnections on, one writeFiles per file, each started from the previous one's finish. One curl
 // process reads a --config of upload-file/url pairs, so it keeps its connection too.
 //
+// The publish job rows send the same kind of files as given files of one job, so they add what the job
+// does per file (notifications handed to the main thread, the record stamped) to the connection's work.
+//
 // Counters: our and curl's throughput in MiB/s and their ratio (ours / curl's; the goal is at least 0.9).
 // Needs root (vsftpd). velmor_bench --benchmark_filter=BM_FTPUpload
 #include "../tests/support/VLVsftpdServer.h"
 
+#include "model/VLFeed.h"
+#include "platform/VLOperationQueue.h"
+#include "publishing/VLFileUpload.h"
+#include "publishing/VLPublishJob.h"
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
 
@@ -108,7 +115,7 @@ QString remotePath(const QString &localPath, const char *side)
     return QStringLiteral("incoming/%1-%2").arg(side, QFileInfo(localPath).fileName());
 }
 
-QString uploadWithVelmor(const QStringList &paths)
+std::shared_ptr<VLFTPServer> serverRecord()
 {
     auto record = VLFTPServer::FTPServer();
     record->setSavePassword(false);
@@ -119,7 +126,12 @@ QString uploadWithVelmor(const QStringList &paths)
     record->setUsePassiveMode(true);
     record->setUseEPSV(true);
     record->setReuseConnections(true);
-    const std::shared_ptr<VLServerConnection> connection = VLServerConnection::initWithServer(record);
+    return record;
+}
+
+QString uploadWithVelmor(const QStringList &paths)
+{
+    const std::shared_ptr<VLServerConnection> connection = VLServerConnection::initWithServer(serverRecord());
     auto delegate = std::make_shared<ChainingDelegate>();
     connection->setDelegate(delegate);
     for (const QString &path : paths) {
@@ -155,7 +167,33 @@ QString uploadWithCurl(const QStringList &paths)
     return {};
 }
 
-void BM_FTPUpload(benchmark::State &state, const char *name, int count, qint64 size)
+QString publishWithVelmor(const QStringList &paths)
+{
+    const std::shared_ptr<VLFTPServer> record = serverRecord();
+    auto feed = VLLibraryObject::create<VLFeed>();
+    feed->setIsLoaded(true);
+    QList<VLUploadDictionaryPointer> files;
+    for (const QString &path : paths) {
+        auto file = std::make_shared<VLUploadDictionary>();
+        file->fileUpload = VLFileUpload::fileUploadWithPath(path);
+        file->localFilename = path;
+        file->serverFilePath = remotePath(path, "job");
+        file->server = record;
+        files << file;
+    }
+    const std::shared_ptr<VLPublishJob> job = VLPublishJob::publishJobWithFeed(feed);
+    job->setFiles(files);
+    VLOperationQueue queue(1);
+    job->addToQueue(queue);
+    while (!job->isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    queue.waitUntilAllOperationsAreFinished();
+    return job->isError() ? job->error().localizedDescription() : QString();
+}
+
+using Uploader = QString (*)(const QStringList &);
+
+void BM_FTPUpload(benchmark::State &state, const char *name, int count, qint64 size, Uploader uploader)
 {
     if (!fixture().problem.isEmpty()) {
         state.SkipWithError(fixture().problem.toUtf8().constData());
@@ -167,7 +205,7 @@ void BM_FTPUpload(benchmark::State &state, const char *name, int count, qint64 s
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QString failure = uploadWithVelmor(paths);
+        QString failure = uploader(paths);
         velmorSeconds += timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         timer.restart();
@@ -186,15 +224,22 @@ void BM_FTPUpload(benchmark::State &state, const char *name, int count, qint64 s
     state.counters["ratio"] = curlSeconds / velmorSeconds;
 }
 
-BENCHMARK_CAPTURE(BM_FTPUpload, OneGiBFile, "big", 1, qint64(1024) * 1024 * 1024)
+BENCHMARK_CAPTURE(BM_FTPUpload, OneGiBFile, "big", 1, qint64(1024) * 1024 * 1024, uploadWithVelmor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_FTPUpload, ThousandSmallFiles, "small", 1000, 8 * 1024)
+BENCHMARK_CAPTURE(BM_FTPUpload, ThousandSmallFiles, "small", 1000, 8 * 1024, uploadWithVelmor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobThousandFiles, "job", 1000, 10 * 1000, publishWithVelmor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 // What CI runs: a few small files, once, to keep the benchmark working.
-BENCHMARK_CAPTURE(BM_FTPUpload, Tiny, "tiny", 5, 8 * 1024)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_FTPUpload, Tiny, "tiny", 5, 8 * 1024, uploadWithVelmor)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobTiny, "jobtiny", 5, 10 * 1000, publishWithVelmor)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace

@@ -29,40 +29,72 @@ struct VLOperationQueue::State : std::enable_shared_from_this<VLOperationQueue::
 {
     explicit State(int maxCount) : maxConcurrent(maxCount) {}
 
-    void start(std::function<void()> operation)
+    void start(AsynchronousOperation operation)
     {
         auto self = shared_from_this();
         sharedPool().start(
             [self, operation = std::move(operation)]() mutable { self->run(std::move(operation)); });
     }
 
-    void run(std::function<void()> operation)
+    // One run of an operation's body. Its slot is given up when the operation reports finished: on this
+    // thread after the body when it did so during the body (the next pending one then runs here too),
+    // else from whatever thread reports it later.
+    struct Run
     {
-        for (;;) {
+        std::mutex mutex;
+        bool reported = false;
+        bool bodyReturned = false;
+    };
+
+    void run(AsynchronousOperation operation)
+    {
+        while (operation) {
+            auto runState = std::make_shared<Run>();
+            auto self = shared_from_this();
             const void *previous = currentQueueState;
             currentQueueState = this;
-            operation();
+            operation([self, runState] {
+                {
+                    std::lock_guard lock(runState->mutex);
+                    if (runState->reported)
+                        return;
+                    runState->reported = true;
+                    if (!runState->bodyReturned)
+                        return;
+                }
+                if (AsynchronousOperation next = self->operationDidFinish())
+                    self->start(std::move(next));
+            });
             operation = nullptr;
             currentQueueState = previous;
 
-            std::unique_lock lock(mutex);
-            --unfinished;
-            if (!pending.empty()) {
-                operation = std::move(pending.front());
-                pending.pop_front();
-                continue;
-            }
-            --running;
-            if (unfinished == 0)
-                finished.notify_all();
-            return;
+            std::lock_guard lock(runState->mutex);
+            runState->bodyReturned = true;
+            if (runState->reported)
+                operation = operationDidFinish();
         }
+    }
+
+    // Gives up a finished operation's slot: answers the pending operation that takes it over, if any.
+    AsynchronousOperation operationDidFinish()
+    {
+        std::lock_guard lock(mutex);
+        --unfinished;
+        if (!pending.empty()) {
+            AsynchronousOperation next = std::move(pending.front());
+            pending.pop_front();
+            return next;
+        }
+        --running;
+        if (unfinished == 0)
+            finished.notify_all();
+        return nullptr;
     }
 
     const int maxConcurrent;
     mutable std::mutex mutex;
     std::condition_variable finished;
-    std::deque<std::function<void()>> pending;
+    std::deque<AsynchronousOperation> pending;
     int running = 0;
     int unfinished = 0;
 };
@@ -75,6 +107,14 @@ VLOperationQueue::VLOperationQueue(int maxConcurrentOperationCount)
 VLOperationQueue::~VLOperationQueue() = default;
 
 void VLOperationQueue::addOperation(std::function<void()> operation)
+{
+    addAsynchronousOperation([operation = std::move(operation)](const std::function<void()> &reportFinished) {
+        operation();
+        reportFinished();
+    });
+}
+
+void VLOperationQueue::addAsynchronousOperation(AsynchronousOperation operation)
 {
     {
         std::lock_guard lock(m_state->mutex);

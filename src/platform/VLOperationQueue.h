@@ -17,6 +17,11 @@ public:
     VLOperationQueue &operator=(const VLOperationQueue &) = delete;
 
     void addOperation(std::function<void()> operation);
+    // An operation that goes on after its body returns (in callbacks on other threads): it keeps its place
+    // in the queue, and a serial queue starts nothing else, until it calls the function it is handed. Only
+    // the first call counts.
+    using AsynchronousOperation = std::function<void(const std::function<void()> &reportFinished)>;
+    void addAsynchronousOperation(AsynchronousOperation operation);
     // Adds the one operation and blocks until it has finished.
     void addOperationAndWaitUntilFinished(std::function<void()> operation);
     void waitUntilAllOperationsAreFinished();

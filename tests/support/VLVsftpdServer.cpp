@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +162,13 @@ bool VLVsftpdServer::start(QString *problem)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(folder() + QStringLiteral("/vsftpd.out"), QIODevice::Append);
+    if (m_fileSizeLimit > 0) {
+        const rlim_t limit = rlim_t(m_fileSizeLimit);
+        m_process->setChildProcessModifier([limit] {
+            const rlimit fileSize{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+        });
+    }
     m_process->start(QStringLiteral("/usr/sbin/vsftpd"), {configPath()});
     if (!m_process->waitForStarted(5000)) {
         *problem = QStringLiteral("vsftpd did not start: %1").arg(m_process->errorString());

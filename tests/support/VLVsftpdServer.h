@@ -26,6 +26,10 @@ public:
     // Writes the folder, the config and the certificate on the first call, starts the server and waits
     // until its port accepts connections. False with the reason (and the logs) in problem.
     bool start(QString *problem);
+    // From the next start on, the server and its sessions may write no file larger than this (RLIMIT_FSIZE):
+    // a session receiving a bigger upload dies part-way through it while the listener keeps serving.
+    // Zero: no limit.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
     // Kills the server and every session process it forked, at once.
     void kill();
     bool isRunning() const;
@@ -59,5 +63,6 @@ private:
     quint16 m_port = 0;
     quint16 m_passivePort = 0;
     bool m_prepared = false;
+    qint64 m_fileSizeLimit = 0;
     std::unique_ptr<QProcess> m_process;
 };

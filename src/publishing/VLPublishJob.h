@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/VLError.h"
+#include "publishing/VLUploadDictionary.h"
+#include "servers/VLServerConnection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class VLFeed;
+class VLFileUpload;
+class VLOperationQueue;
+
+// Publishes one feed, once: uploads its pending files and a fresh feed file one after another, stamps each
+// record, and tells the rest of the program through the notifications of VLPublishJobNotifications.h. An
+// asynchronous operation: `main` runs on a queue's worker thread only until the first upload is started,
+// everything after runs in the connection's callbacks on the main thread, and the queue's slot is held until
+// the job reports finished. Made and cancelled on the main thread; held by shared pointer, because the
+// connections it drives hold their delegate weakly.
+class VLPublishJob : public VLServerConnectionDelegate, public std::enable_shared_from_this<VLPublishJob>
+{
+public:
+    enum Status : quint64 {
+        VLPublishJobStatusInitial = 0,
+        VLPublishJobStatusUploading = 1,
+        VLPublishJobStatusUpdatingWeblog = 2,
+        VLPublishJobStatusSendingAnnouncements = 3,
+        VLPublishJobStatusSendingPings = 4,
+        VLPublishJobStatusRunningScript = 5,
+        VLPublishJobStatusError = 6,
+        VLPublishJobStatusCancelled = 7,
+    };
+
+    static std::shared_ptr<VLPublishJob> publishJobWithFeed(const std::shared_ptr<VLFeed> &feed);
+    ~VLPublishJob() override;
+    VLPublishJob(const VLPublishJob &) = delete;
+    VLPublishJob &operator=(const VLPublishJob &) = delete;
+
+    // Adds the job to the queue as an asynchronous operation.
+    void addToQueue(VLOperationQueue &queue);
+    // The start, on the queue's worker thread; reportFinished gives the queue's slot back, once.
+    void main(const std::function<void()> &reportFinished);
+    // Main thread. Stops the job: at once without a connection, else when the connection confirms. Does
+    // nothing once the job has ended.
+    void cancel();
+
+    // Before the job is queued: publish exactly these files instead of collecting them. A dictionary whose
+    // record's local file is the feed's own file and still points there gets a freshly written feed file.
+    void setFiles(const QList<VLUploadDictionaryPointer> &files) { m_files = files; }
+
+    // Collects every marked file of the due items and of the feed, and the feed file last.
+    void updateFileUploads(VLError *error);
+    // Where the record's file goes: its own server and folder, else the feed's server and the default
+    // folder of the record's kind.
+    VLUploadDictionaryPointer fileDictionaryForUpload(const std::shared_ptr<VLFileUpload> &upload) const;
+
+    // State for observers, read on the main thread.
+    const std::shared_ptr<VLFeed> &feed() const { return m_feed; }
+    const QList<VLUploadDictionaryPointer> &files() const { return m_files; }
+    const std::shared_ptr<VLFileUpload> &feedUpload() const { return m_feedUpload; }
+    const VLUploadDictionaryPointer &feedUploadDictionary() const { return m_feedUploadDictionary; }
+    const std::shared_ptr<VLServerConnection> &connection() const { return m_connection; }
+    quint64 status() const { return m_status; }
+    bool isError() const { return m_isError; }
+    const VLError &error() const { return m_error; }
+    const QDateTime &startDate() const { return m_startDate; }
+    bool isRunning() const { return m_startDate.isValid(); }
+    qint64 bytesWritten() const { return m_bytesWritten; }
+    qint64 bytesToWrite() const { return m_bytesToWrite; }
+    quint64 numFilesWritten() const { return m_numFilesWritten; }
+    quint64 numFilesToWrite() const { return m_numFilesToWrite; }
+    const QString &currentFilename() const { return m_currentFilename; }
+    double weblogTimeInterval() const { return m_weblogTimeInterval; }
+    // The address the feed is published at.
+    QUrl feedSourceURL() const;
+    // The weblog and announcement stages are not part of the job yet.
+    bool postingToWeblog() const { return false; }
+    bool needsToSendAnnouncements() const { return false; }
+
+    // Any thread.
+    bool isCancelled() const { return m_cancelled; }
+    bool isExecuting() const { return m_executing; }
+    bool isFinished() const { return m_finished; }
+
+    // Server connection callbacks (main thread).
+    void connectionDidOpen(VLServerConnection &connection) override;
+    void connectionWillStartUploadingFile(VLServerConnection &connection,
+                                          const VLUploadDictionaryPointer &file) override;
+    void connectionDidProcessDataOfLength(VLServerConnection &connection, quint64 length) override;
+    void connectionDidFinishUploadingFile(VLServerConnection &connection,
+                                          const VLUploadDictionaryPointer &file) override;
+    void connectionDidEncounterError(VLServerConnection &connection, const VLError &error) override;
+    void connectionDidCancel(VLServerConnection &connection) override;
+
+private:
+    explicit VLPublishJob(std::shared_ptr<VLFeed> feed);
+
+    // The steps of the start, each run on the main thread; NO when the job is over.
+    bool prepareFiles();
+    void beginUploading();
+    bool prepareGivenFiles(VLError *error);
+    // The feed written for its upload address into the private temporary folder.
+    QString writePublishForm(VLError *error);
+    void uploadFile(const VLUploadDictionaryPointer &file);
+    void didFinishLastFile();
+
+    // Completion, in VLPublishJobCompletion.cpp: the only way a job ends successfully. Runs once.
+    void finishPublishJob();
+    // Sets the feed record's source URL to the published address when the record asks for it; answers the
+    // end notification's user info (empty when the address stayed).
+    QVariantMap updateSourceURL();
+    void sendPings();
+    // Stamps the feed and the items that went out with the publish date.
+    void markPublished();
+    // Starts the feed's script from the user scripts folder with the feed's address; does not wait for it.
+    void runScriptAfterPublishing();
+
+    // Ends the job once: posts the one ending notification and gives the queue's slot back. Anything
+    // arriving after the end (a late callback, a second cancel) is ignored.
+    bool hasEnded() const { return m_ended; }
+    void failWithError(const QVariantMap &userInfo);
+    void failToStartUpload(const VLError &connectionError, const QString &serverName);
+    void endCancelled();
+    void dropConnection();
+    void setFinished();
+
+    // Posts on the main thread and returns once every observer has run.
+    void postNotification(const QString &name, const QVariantMap &userInfo = {});
+    bool isCurrentConnection(const VLServerConnection &connection) const
+    {
+        return m_connection.get() == &connection;
+    }
+
+    const std::shared_ptr<VLFeed> m_feed;
+    std::shared_ptr<VLFileUpload> m_feedUpload;
+    VLUploadDictionaryPointer m_feedUploadDictionary;
+    std::shared_ptr<VLServerConnection> m_connection;
+    QList<VLUploadDictionaryPointer> m_files;
+    qint64 m_bytesWritten = 0;
+    qint64 m_bytesToWrite = 0;
+    bool m_isError = false;
+    VLError m_error;
+    QDateTime m_startDate;
+    double m_weblogTimeInterval = 0;
+    quint64 m_numFilesWritten = 0;
+    quint64 m_numFilesToWrite = 0;
+    quint64 m_status = VLPublishJobStatusInitial;
+    QString m_currentFilename;
+
+    bool m_ended = false;
+    bool m_didPostStart = false;
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_executing{false};
+    std::atomic<bool> m_finished{false};
+    // The queue's slot is given back by whichever comes last: the start handing the function over, or
+    // the end (a cancel may end the job before the queue starts it).
+    std::mutex m_finishMutex;
+    std::function<void()> m_reportFinished;
+};

@@ -1,0 +1,562 @@
+#include "../model/VLLibraryTestFixture.h"
+#include "VLVsftpdServer.h"
+
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "feedxml/VLiTunesItemAttributes.h"
+#include "model/VLFeedImage.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLOperationQueue.h"
+#include "publishing/VLEnclosureUpload.h"
+#include "publishing/VLFeedImageUpload.h"
+#include "publishing/VLMediaThumbnailImageUpload.h"
+#include "publishing/VLPublishJob.h"
+#include "publishing/VLPublishJobNotifications.h"
+#include "publishing/VLPublishLogController.h"
+#include "publishing/VLPublishingErrors.h"
+#include "publishing/VLTemporaryUploadFiles.h"
+#include "publishing/VLiTunesImageUpload.h"
+#include "servers/VLFTPServer.h"
+#include "servers/VLFileServer.h"
+
+#include <QImage>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
+<description>Episodes</description></channel></rss>
+)";
+
+// Built on use: the names are globals of another file, not yet made while this file's are.
+QStringList allNotifications()
+{
+    return {
+        VLPublishJobWillStartNotification,
+        VLPublishJobDidStartNotification,
+        VLPublishJobWillStartUploadingFileNotitication,
+        VLPublishJobDidUpdateProgressNotification,
+        VLPublishJobDidFinishUploadingFileNotitication,
+        VLPublishJobDidEndNotification,
+        VLPublishJobDidEncounterErrorNotification,
+        VLPublishJobWillCancelNotification,
+        VLPublishJobDidCancelNotification,
+    };
+}
+
+QByteArray bytesOfSize(qint64 size, char fill)
+{
+    return QByteArray(size, fill);
+}
+
+class VLPublishJobTests : public VLLibraryTestFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        VLFeedItem::registerArchivedClasses();
+        s_ftp = new VLVsftpdServer(VLVsftpdServer::Security::Plain);
+        QString problem;
+        if (!s_ftp->start(&problem))
+            s_problem = problem;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_ftp;
+        s_ftp = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
+        VLLibraryTestFixture::SetUp();
+        m_library = installNewLibrary(true);
+        m_feed = placedFeed(*makeFolder(*m_library, QStringLiteral("Shows")), QStringLiteral("show.xml"),
+                            ChannelFile);
+        m_site = QStringLiteral("/incoming/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        makeSiteFolders(*s_ftp);
+        m_server = ftpRecord(QStringLiteral("Studio"), *s_ftp);
+        m_library->insertObjectInServersAtIndex(m_server, 0);
+        m_feed->feedAttributes()->setServer(m_server);
+        m_feed->feedAttributes()->setServerFilename(QStringLiteral("show.xml"));
+        m_files = VLTest::makeTemporaryFolder();
+        undoManager().removeAllActions();
+    }
+
+    void TearDown() override
+    {
+        m_queue.waitUntilAllOperationsAreFinished();
+        VLLibraryTestFixture::TearDown();
+    }
+
+    // The connections go into existing folders only; vsftpd serves this process's files, so the test makes
+    // them directly, writable by the anonymous account.
+    void makeSiteFolders(const VLVsftpdServer &server) const
+    {
+        for (const QString &folder : {QString(), QStringLiteral("media"), QStringLiteral("images")}) {
+            const QString path = onServer(folder, server);
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        }
+    }
+
+    std::shared_ptr<VLFTPServer> ftpRecord(const QString &name, const VLVsftpdServer &server) const
+    {
+        auto record = VLFTPServer::FTPServer();
+        record->setSavePassword(false);
+        record->setName(name);
+        record->setAddress(QStringLiteral("127.0.0.1"));
+        record->setPort(server.port());
+        record->setUserName(QStringLiteral("anonymous"));
+        record->setPassword(QStringLiteral("publisher@example.com"));
+        record->setUsePassiveMode(true);
+        record->setUseEPSV(true);
+        record->setPath(m_site);
+        record->setDefaultEnclosuresPath(QStringLiteral("media"));
+        record->setDefaultImagesPath(QStringLiteral("images"));
+        record->setWebAddress(QUrl(QStringLiteral("https://cdn.example.com/")));
+        return record;
+    }
+
+    QString makeFile(const QString &name, const QByteArray &contents, const QString &folder = {}) const
+    {
+        const QString path = (folder.isEmpty() ? m_files : folder) + u'/' + name;
+        writeFile(path, contents);
+        return path;
+    }
+
+    // An item at the end of the feed dated the given seconds from now (none: undated), with a marked
+    // enclosure for the file.
+    std::shared_ptr<VLFeedItem> addItem(const QString &guid, std::optional<qint64> secondsFromNow,
+                                        const QString &enclosurePath = {})
+    {
+        auto item = VLFeedItem::initWithFeed(m_feed);
+        item->setGuid(guid);
+        if (secondsFromNow)
+            item->setPubDate(QDateTime::currentDateTimeUtc().addSecs(*secondsFromNow));
+        m_feed->insertObjectInItemsAtIndex(item, m_feed->items().size());
+        if (!enclosurePath.isEmpty())
+            item->itemAttributes()->setEnclosureUpload(
+                VLEnclosureUpload::enclosureUploadForItem(item, QUrl::fromLocalFile(enclosurePath)));
+        undoManager().removeAllActions();
+        return item;
+    }
+
+    static std::shared_ptr<VLEnclosureUpload> enclosureOf(const VLFeedItem &item)
+    {
+        return item.itemAttributes()->enclosureUpload();
+    }
+
+    // Runs the job on the serial queue and waits until it has finished, recording its notifications as
+    // "name" or "name file" (the file name the notification carries).
+    bool run(const std::shared_ptr<VLPublishJob> &job,
+             std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
+        observeJob(job);
+        return runObserved(job, timeout);
+    }
+
+    void observeJob(const std::shared_ptr<VLPublishJob> &job)
+    {
+        for (const QString &name : allNotifications())
+            observe(name, [this, job](const VLNotification &notification) {
+                if (notification.object != job.get())
+                    return;
+                m_userInfos.append(notification.userInfo);
+                const QString file = notification.userInfo.value(VLPublishJobFilename).toString();
+                m_events.append(file.isEmpty() ? notification.name : notification.name + u' ' + file);
+            });
+    }
+
+    bool runObserved(const std::shared_ptr<VLPublishJob> &job,
+                     std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
+        job->addToQueue(m_queue);
+        const bool finished = VLTest::waitUntil([&] { return job->isFinished(); }, timeout);
+        manager().operationQueue().waitUntilAllOperationsAreFinished();
+        return finished;
+    }
+
+    // The events without the progress reports, which depend on how the transfer is cut up.
+    QStringList eventsWithoutProgress() const
+    {
+        QStringList events = m_events;
+        events.removeAll(VLPublishJobDidUpdateProgressNotification);
+        return events;
+    }
+
+    QString onServer(const QString &path, const VLVsftpdServer &server = *s_ftp) const
+    {
+        return server.rootFolder() + m_site + u'/' + path;
+    }
+
+    static int logHeaders()
+    {
+        return VLPublishLogController::sharedLogController().text().count(QStringLiteral("Port: "));
+    }
+
+    static QJsonObject storedEnclosure(const VLFeedItem &item)
+    {
+        return VLTest::readPropertyListWithPython(item.itemAttributes()->libraryFileURL().toLocalFile())
+            .value(QStringLiteral("enclosureUpload"))
+            .toObject();
+    }
+
+    static inline VLVsftpdServer *s_ftp = nullptr;
+    static inline QString s_problem;
+
+    VLOperationQueue m_queue{1};
+    std::shared_ptr<VLLibrary> m_library;
+    std::shared_ptr<VLFeed> m_feed;
+    std::shared_ptr<VLFTPServer> m_server;
+    QString m_site;
+    QString m_files;
+    QStringList m_events;
+    QList<QVariantMap> m_userInfos;
+};
+
+} // namespace
+
+// --- End to end
+
+TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCleansUp)
+{
+    // One enclosure sits in the system's temporary folder: being there does not make it ours to delete.
+    const QString systemTemporary =
+        QDir::tempPath() + QStringLiteral("/velmor-job-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(systemTemporary);
+    const QByteArray first = bytesOfSize(300 * 1024, 'a');
+    const QByteArray second = bytesOfSize(20 * 1024, 'b');
+    const auto item1 = addItem(QStringLiteral("one"), -3600, makeFile(QStringLiteral("one.mp3"), first));
+    const auto item2 =
+        addItem(QStringLiteral("two"), -7200, makeFile(QStringLiteral("two.mp3"), second, systemTemporary));
+    const int headersBefore = logHeaders();
+
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
+
+    EXPECT_EQ(eventsWithoutProgress().join(u'\n').toStdString(),
+              (QStringList{VLPublishJobWillStartNotification, VLPublishJobDidStartNotification,
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" one.mp3"),
+                           VLPublishJobDidFinishUploadingFileNotitication + QStringLiteral(" one.mp3"),
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" two.mp3"),
+                           VLPublishJobDidFinishUploadingFileNotitication + QStringLiteral(" two.mp3"),
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
+                           VLPublishJobDidEndNotification})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_TRUE(m_userInfos.last().isEmpty());
+    EXPECT_FALSE(job->isError());
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusUploading);
+    EXPECT_FALSE(job->startDate().isValid());
+    EXPECT_EQ(job->numFilesWritten(), 3u);
+    EXPECT_EQ(job->numFilesToWrite(), 3u);
+    EXPECT_EQ(job->bytesWritten(), job->bytesToWrite());
+    EXPECT_EQ(job->bytesToWrite(),
+              first.size() + second.size() + QFileInfo(onServer(QStringLiteral("show.xml"))).size());
+
+    EXPECT_EQ(fileBytes(onServer(QStringLiteral("media/one.mp3"))), first);
+    EXPECT_EQ(fileBytes(onServer(QStringLiteral("media/two.mp3"))), second);
+    EXPECT_TRUE(fileBytes(onServer(QStringLiteral("show.xml"))).contains("<title>Show</title>"));
+
+    // Stamped and unmarked, in the item records as stored.
+    for (const auto &item : {item1, item2}) {
+        EXPECT_FALSE(enclosureOf(*item)->uploadNextTime());
+        const QJsonObject stored = storedEnclosure(*item);
+        EXPECT_EQ(stored.value("uploadNextTime").toInt(1), 0);
+        EXPECT_NE(stored.value("dateLastUploaded").toString(), QStringLiteral("$VLNULL$"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(job->feedUploadDictionary()->localFilename));
+    EXPECT_TRUE(QFileInfo::exists(enclosureOf(*item1)->localFilename()));
+    EXPECT_TRUE(QFileInfo::exists(enclosureOf(*item2)->localFilename()));
+    EXPECT_EQ(logHeaders(), headersBefore + 1);
+    QDir(systemTemporary).removeRecursively();
+}
+
+TEST_F(VLPublishJobTests, ADropInsideTheSecondFileFailsOnceAndKeepsTheRestMarked)
+{
+    VLVsftpdServer limited(VLVsftpdServer::Security::Plain);
+    limited.setFileSizeLimit(256 * 1024);
+    QString problem;
+    ASSERT_TRUE(limited.start(&problem)) << problem.toStdString();
+    makeSiteFolders(limited);
+    m_server->setPort(limited.port());
+
+    const auto item1 = addItem(QStringLiteral("one"), -3600, makeFile(QStringLiteral("one.mp3"), "small"));
+    const auto item2 = addItem(QStringLiteral("two"), -7200,
+                               makeFile(QStringLiteral("two.mp3"), bytesOfSize(4 * 1024 * 1024, 'b')));
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+
+    EXPECT_EQ(m_events.count(VLPublishJobDidEncounterErrorNotification), 1)
+        << m_events.join(u'\n').toStdString();
+    for (const QString &ending : {VLPublishJobDidEndNotification, VLPublishJobWillCancelNotification,
+                                  VLPublishJobDidCancelNotification})
+        EXPECT_FALSE(m_events.contains(ending)) << ending.toStdString();
+    EXPECT_EQ(m_userInfos.last().value(VLPublishJobErrorServerName).toString(), QStringLiteral("Studio"));
+    const auto error = m_userInfos.last().value(VLPublishJobError).value<VLError>();
+    EXPECT_EQ(error.code(), VLPublishingErrorConnectionFailed);
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    EXPECT_EQ(job->error(), error);
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusError);
+    EXPECT_TRUE(job->isError());
+    EXPECT_FALSE(job->startDate().isValid());
+
+    EXPECT_FALSE(enclosureOf(*item1)->uploadNextTime());
+    EXPECT_TRUE(enclosureOf(*item1)->dateLastUploaded().isValid());
+    EXPECT_TRUE(enclosureOf(*item2)->uploadNextTime());
+    EXPECT_FALSE(enclosureOf(*item2)->dateLastUploaded().isValid());
+    EXPECT_TRUE(job->feedUpload()->uploadNextTime());
+    EXPECT_FALSE(job->feedUpload()->dateLastUploaded().isValid());
+
+    // The next publish, against a server without the limit, sends only what is left.
+    m_server->setPort(s_ftp->port());
+    m_events.clear();
+    const auto retry = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(retry));
+    EXPECT_EQ(m_events.filter(VLPublishJobWillStartUploadingFileNotitication).join(u'\n').toStdString(),
+              (QStringList{VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" two.mp3"),
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml")})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(m_events.last(), VLPublishJobDidEndNotification);
+    EXPECT_FALSE(enclosureOf(*item2)->uploadNextTime());
+}
+
+// --- Collecting
+
+TEST_F(VLPublishJobTests, DueItemsFollowTheFutureItemsActionWithAMinuteOfLeeway)
+{
+    const auto enclosure = [this](const QString &name) { return makeFile(name, "x"); };
+    addItem(QStringLiteral("past"), -3600, enclosure(QStringLiteral("past.mp3")));
+    addItem(QStringLiteral("soon"), 59, enclosure(QStringLiteral("soon.mp3")));
+    addItem(QStringLiteral("later"), 61, enclosure(QStringLiteral("later.mp3")));
+    addItem(QStringLiteral("undated"), std::nullopt, enclosure(QStringLiteral("undated.mp3")));
+
+    const struct
+    {
+        qint32 action;
+        QStringList files;
+    } cases[] = {
+        {0, {"past.mp3", "soon.mp3", "later.mp3", "undated.mp3", "show.xml"}},
+        {1, {"past.mp3", "soon.mp3", "show.xml"}},
+        {2, {"past.mp3", "soon.mp3", "show.xml"}},
+    };
+    for (const auto &testCase : cases) {
+        m_feed->feedAttributes()->setPublishFutureItemsAction(testCase.action);
+        const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+        VLError error;
+        job->updateFileUploads(&error);
+        ASSERT_TRUE(error.isNull()) << error.toString().toStdString();
+        QStringList files;
+        for (const VLUploadDictionaryPointer &file : job->files())
+            files.append(QFileInfo(file->serverFilePath).fileName());
+        EXPECT_EQ(files, testCase.files) << "action " << testCase.action;
+        EXPECT_TRUE(job->files().last()->isFeed);
+        EXPECT_EQ(job->files().last(), job->feedUploadDictionary());
+        VLTemporaryUploadFiles::removeTemporaryFile(job->feedUploadDictionary()->localFilename);
+    }
+}
+
+TEST_F(VLPublishJobTests, ArtworkAndThumbnailsGoUpOnlyWithTheirExtensionsOnTheirOwnOrTheFeedsServer)
+{
+    const auto png = [this](const QString &name) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = m_files + u'/' + name;
+        image.save(path);
+        return path;
+    };
+    const auto item = addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "x"));
+    // The enclosure keeps a server and folder of its own; the pictures take the feed's server, and without a
+    // folder of their own they land in the site's top folder.
+    auto other = ftpRecord(QStringLiteral("Archive"), *s_ftp);
+    enclosureOf(*item)->setServer(other);
+    enclosureOf(*item)->setServerPath(QStringLiteral("audio"));
+    m_feed->setUseiTunesExtension(true);
+    m_feed->setUseMediaExtension(true);
+    ASSERT_TRUE(item->iTunesAttributes() && m_feed->iTunesAttributes());
+    item->iTunesAttributes()->setImageUpload(
+        VLFileUpload::uploadWithPath<VLiTunesImageUpload>(png("cover.png")));
+    item->itemAttributes()->setMediaThumbnailUpload(
+        VLFileUpload::uploadWithPath<VLMediaThumbnailImageUpload>(png("thumb.png")));
+    m_feed->iTunesAttributes()->setImageUpload(
+        VLFileUpload::uploadWithPath<VLiTunesImageUpload>(png("show.png")));
+    for (const auto &record : std::initializer_list<std::shared_ptr<VLFileUpload>>{
+             item->iTunesAttributes()->imageUpload(), item->itemAttributes()->mediaThumbnailUpload(),
+             m_feed->iTunesAttributes()->imageUpload()})
+        record->setUploadNextTime(true);
+
+    const auto collected = [this] {
+        const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+        VLError error;
+        job->updateFileUploads(&error);
+        EXPECT_TRUE(error.isNull()) << error.toString().toStdString();
+        QStringList files;
+        for (const VLUploadDictionaryPointer &file : job->files())
+            files.append(file->server->name() + u' ' + file->serverFilePath);
+        VLTemporaryUploadFiles::removeTemporaryFile(job->feedUploadDictionary()->localFilename);
+        return files.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(collected(),
+              (QStringList{QStringLiteral("Archive ") + m_site + QStringLiteral("/audio/one.mp3"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/cover.png"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/thumb.png"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/show.png"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/show.xml")})
+                  .join(u'\n')
+                  .toStdString());
+
+    m_feed->setUseiTunesExtension(false);
+    m_feed->setUseMediaExtension(false);
+    EXPECT_EQ(collected(),
+              (QStringList{QStringLiteral("Archive ") + m_site + QStringLiteral("/audio/one.mp3"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/show.xml")})
+                  .join(u'\n')
+                  .toStdString());
+}
+
+TEST_F(VLPublishJobTests, GivenFilesAreUploadedAsGivenWithAFreshFeedFileOnlyForTheFeedsOwnFile)
+{
+    const auto item = addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "first"));
+    addItem(QStringLiteral("two"), -60, makeFile(QStringLiteral("two.mp3"), "second"));
+    const auto collector = VLPublishJob::publishJobWithFeed(m_feed);
+    const auto enclosure = collector->fileDictionaryForUpload(enclosureOf(*item));
+
+    // The feed's own file, as a window hands it over: replaced by a publish form written for the upload.
+    const auto feedRecord = VLFileUpload::fileUploadWithPath(m_feed->absoluteFilename());
+    feedRecord->setServerFilename(QStringLiteral("given.xml"));
+    const auto feedFile = collector->fileDictionaryForUpload(feedRecord);
+    feedFile->isFeed = true;
+    // A publish form already written elsewhere goes up as it is.
+    const QString written = makeFile(QStringLiteral("written.xml"), "<rss version=\"2.0\"/>");
+    const auto writtenRecord = VLFileUpload::fileUploadWithPath(written);
+    const auto writtenFile = collector->fileDictionaryForUpload(writtenRecord);
+
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    job->setFiles({enclosure, feedFile, writtenFile});
+    ASSERT_TRUE(run(job));
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
+    EXPECT_EQ(m_events.filter(VLPublishJobWillStartUploadingFileNotitication).size(), 3);
+    EXPECT_EQ(fileBytes(onServer(QStringLiteral("media/one.mp3"))), "first");
+    EXPECT_FALSE(QFileInfo::exists(onServer(QStringLiteral("media/two.mp3"))));
+    EXPECT_TRUE(fileBytes(onServer(QStringLiteral("given.xml"))).contains("<title>Show</title>"));
+    EXPECT_EQ(fileBytes(onServer(QStringLiteral("written.xml"))), "<rss version=\"2.0\"/>");
+    EXPECT_EQ(job->feedUploadDictionary(), feedFile);
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_TRUE(QFileInfo::exists(m_feed->absoluteFilename()));
+}
+
+TEST_F(VLPublishJobTests, EachServerRecordGetsItsOwnConnectionAndLogHeader)
+{
+    const auto item = addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "first"));
+    addItem(QStringLiteral("two"), -60, makeFile(QStringLiteral("two.mp3"), "second"));
+    enclosureOf(*item)->setServer(ftpRecord(QStringLiteral("Archive"), *s_ftp));
+    enclosureOf(*item)->setServerPath(QStringLiteral("media"));
+    const int headersBefore = logHeaders();
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
+    // Archive for one.mp3, then Studio for two.mp3 and the feed file on one connection.
+    EXPECT_EQ(logHeaders(), headersBefore + 2);
+}
+
+// --- Failures and cancellation
+
+TEST_F(VLPublishJobTests, AFeedThatCannotBeLoadedFailsBeforeStarting)
+{
+    const auto unloaded = placedFeed(*makeFolder(*m_library, QStringLiteral("Gone")),
+                                     QStringLiteral("gone.xml"), ChannelFile, false);
+    QFile::remove(unloaded->absoluteFilename());
+    const auto job = VLPublishJob::publishJobWithFeed(unloaded);
+    ASSERT_TRUE(run(job));
+    EXPECT_EQ(m_events, QStringList{VLPublishJobDidEncounterErrorNotification});
+    EXPECT_EQ(m_userInfos.last().value(VLPublishJobErrorMessage).toString(),
+              QStringLiteral("Error loading feed."));
+    EXPECT_TRUE(job->isError());
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusError);
+}
+
+TEST_F(VLPublishJobTests, AMissingLocalFileFailsTheJobAndStampsNothingAfterIt)
+{
+    const auto item1 = addItem(QStringLiteral("one"), -3600, makeFile(QStringLiteral("one.mp3"), "first"));
+    const auto item2 = addItem(QStringLiteral("two"), -7200, makeFile(QStringLiteral("two.mp3"), "second"));
+    QFile::remove(enclosureOf(*item2)->localFilename());
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    EXPECT_EQ(m_events.count(VLPublishJobDidEncounterErrorNotification), 1);
+    EXPECT_FALSE(m_events.contains(VLPublishJobDidEndNotification));
+    EXPECT_TRUE(enclosureOf(*item1)->dateLastUploaded().isValid());
+    EXPECT_TRUE(enclosureOf(*item2)->uploadNextTime());
+    EXPECT_TRUE(job->feedUpload()->uploadNextTime());
+    EXPECT_FALSE(QFileInfo::exists(onServer(QStringLiteral("show.xml"))));
+}
+
+TEST_F(VLPublishJobTests, AJobCancelledBeforeItStartsOnlyReportsTheCancel)
+{
+    addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "first"));
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    observeJob(job);
+    job->cancel();
+    job->cancel();
+    ASSERT_TRUE(runObserved(job));
+    EXPECT_EQ(m_events, (QStringList{VLPublishJobWillCancelNotification, VLPublishJobDidCancelNotification}));
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusCancelled);
+    EXPECT_FALSE(QFileInfo::exists(onServer(QStringLiteral("media/one.mp3"))));
+}
+
+TEST_F(VLPublishJobTests, CancellingDuringATransferEndsWhenTheConnectionConfirms)
+{
+    const auto item = addItem(QStringLiteral("big"), -60,
+                              makeFile(QStringLiteral("big.mp3"), bytesOfSize(64 * 1024 * 1024, 'z')));
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    observeJob(job);
+    bool cancelled = false;
+    VLFeedItem::registerArchivedClasses();
+    const auto token = VLNotificationCenter::defaultCenter().addObserver(
+        VLPublishJobDidUpdateProgressNotification, job.get(), [&](const VLNotification &) {
+            if (!std::exchange(cancelled, true))
+                job->cancel();
+        });
+    ASSERT_TRUE(runObserved(job));
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+
+    const QStringList events = eventsWithoutProgress();
+    ASSERT_GE(events.size(), 2);
+    EXPECT_EQ(events.mid(events.size() - 2),
+              (QStringList{VLPublishJobWillCancelNotification, VLPublishJobDidCancelNotification}));
+    EXPECT_FALSE(events.contains(VLPublishJobDidEncounterErrorNotification));
+    EXPECT_FALSE(events.contains(VLPublishJobDidEndNotification));
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusCancelled);
+    EXPECT_TRUE(enclosureOf(*item)->uploadNextTime());
+    EXPECT_FALSE(enclosureOf(*item)->dateLastUploaded().isValid());
+}
+
+TEST_F(VLPublishJobTests, AFolderNameLeavingTheSiteFailsAndWritesNothingOutside)
+{
+    const QString root = VLTest::makeTemporaryFolder();
+    QDir().mkpath(root + QStringLiteral("/site/media"));
+    auto folder = VLFileServer::fileServer();
+    folder->setName(QStringLiteral("Export"));
+    folder->setPath(root + QStringLiteral("/site"));
+    m_feed->feedAttributes()->setServer(folder);
+    const auto item = addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "first"));
+    enclosureOf(*item)->setServer(folder);
+    enclosureOf(*item)->setServerPath(QStringLiteral("../outside"));
+
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    EXPECT_EQ(m_events.count(VLPublishJobDidEncounterErrorNotification), 1);
+    EXPECT_EQ(job->error().code(), VLPublishingErrorConnectionFailed);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/outside")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/site/show.xml")));
+    EXPECT_TRUE(enclosureOf(*item)->uploadNextTime());
+}
