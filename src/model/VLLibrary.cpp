@@ -262,8 +262,11 @@ bool VLLibrary::readDictionary(const QVariantMap &dictionary, VLError *error)
     }
     readRecords(m_weblogs, dictionary.value(WeblogsKey),
                 &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>);
-    readRecords(m_pingServices, dictionary.value(PingServicesKey),
-                &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>);
+    {
+        const VLLibraryDataScope libraryData;
+        readRecords(m_pingServices, dictionary.value(PingServicesKey),
+                    &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>);
+    }
     {
         const VLLibraryDataScope libraryData;
         readRecords(m_templates, dictionary.value(TemplatesKey),
@@ -436,11 +439,14 @@ void VLLibrary::merge(const QVariantMap &dictionary)
         &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>,
         [this](const std::shared_ptr<VLWeblog> &weblog) { addWeblog(weblog); },
         [this](qsizetype index) { removeObjectFromWeblogsAtIndex(index); });
-    mergeRecords(
-        m_pingServices, dictionary.value(PingServicesKey),
-        &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>,
-        [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
-        [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
+    {
+        const VLLibraryDataScope libraryData;
+        mergeRecords(
+            m_pingServices, dictionary.value(PingServicesKey),
+            &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>,
+            [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
+            [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
+    }
     {
         const VLLibraryDataScope libraryData;
         mergeRecords(

@@ -95,6 +95,7 @@ void VLLibraryManager::queuePendingWrite(VLLibraryObject *object, PendingWrite w
         {
             std::lock_guard lock(m_pendingWritesMutex);
             write = m_pendingWrites.take(object);
+            m_writesUnderWay.insert(object);
         }
         VLError writeError;
         if (write.removesFile) {
@@ -103,7 +104,15 @@ void VLLibraryManager::queuePendingWrite(VLLibraryObject *object, PendingWrite w
         } else if (!write.object->saveDataInLibrary(write.data, write.url, &writeError)) {
             VLLog::log("Couldn't save %@: %@", write.url, writeError);
         }
+        std::lock_guard lock(m_pendingWritesMutex);
+        m_writesUnderWay.remove(object);
     });
+}
+
+bool VLLibraryManager::hasUnwrittenChanges(VLLibraryObject *object)
+{
+    std::lock_guard lock(m_pendingWritesMutex);
+    return m_pendingWrites.contains(object) || m_writesUnderWay.contains(object);
 }
 
 bool VLLibraryManager::saveLibrary(VLError *error)

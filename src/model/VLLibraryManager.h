@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -49,6 +50,9 @@ public:
     void setDelegate(VLLibraryManagerDelegate *delegate) { m_delegate = delegate; }
     // The save queue: changed objects are written on it one at a time.
     VLOperationQueue &operationQueue() { return m_operationQueue; }
+    // Whether the object's file is yet to take its state in memory: a write is queued or under way. Any
+    // thread.
+    bool hasUnwrittenChanges(VLLibraryObject *object);
 
     // A library saved by a newer version is opened read-only: nothing in the package is written, and
     // saving answers YES as for an unloaded library.
@@ -124,4 +128,6 @@ private:
     VLOperationQueue m_operationQueue{1};
     std::mutex m_pendingWritesMutex;
     QHash<VLLibraryObject *, PendingWrite> m_pendingWrites;
+    // Objects whose write the save queue has taken and not finished.
+    QSet<VLLibraryObject *> m_writesUnderWay;
 };

@@ -109,6 +109,10 @@ void VLLibraryObject::presentedItemDidChange()
         const auto self = weakSelf.lock();
         if (!self)
             return;
+        // Changes made here since are still on their way to the file: reading it now would put the older
+        // state back over them, and the queued write replaces the other side's anyway.
+        if (VLLibraryManager::sharedManager().hasUnwrittenChanges(self.get()))
+            return;
         VLError error;
         if (!self->readFromURL(self->libraryFileURL(), &error))
             VLLog::log("Error in presentedItemDidChange: %@", error);

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <future>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -320,6 +322,33 @@ TEST_F(VLLibraryObjectTest, RewriteWithTheRecordedTimeAndOwnSavesAreNotReRead)
     VLTest::spinEventLoop(std::chrono::milliseconds(800));
     EXPECT_EQ(record->readCount.load(), 0);
     EXPECT_EQ(record->title(), QStringLiteral("Mine"));
+}
+
+TEST_F(VLLibraryObjectTest, AnOutsideRewriteNeverReplacesChangesStillOnTheirWayToTheFile)
+{
+    auto record = savedRecord(QStringLiteral("Mine"));
+    ASSERT_TRUE(record->readFromURL(record->libraryFileURL(), nullptr));
+    VLLibraryManager &manager = VLLibraryManager::sharedManager();
+    const bool wasLoaded = manager.isLibraryLoaded();
+    manager.setLibraryLoaded(true);
+
+    // The save queue is held up, so the change below stays unwritten while the other side's file lands.
+    std::promise<void> release;
+    manager.operationQueue().addOperation([held = release.get_future().share()] { held.wait(); });
+    record->setTitle(QStringLiteral("Mine, changed"));
+    manager.libraryDataDidChange(record.get());
+    rewriteInAnotherProcess(record->libraryFileURL().toLocalFile(), {QStringLiteral("Theirs")});
+    VLTest::spinEventLoop(std::chrono::milliseconds(800));
+    EXPECT_EQ(record->title(), QStringLiteral("Mine, changed"));
+
+    release.set_value();
+    manager.operationQueue().waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(VLLibraryObject::dictionaryFromPropertyListFileAtURL(record->libraryFileURL(), nullptr)
+                  ->value(QStringLiteral("title")),
+              QStringLiteral("Mine, changed"));
+    VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    EXPECT_EQ(record->title(), QStringLiteral("Mine, changed"));
+    manager.setLibraryLoaded(wasLoaded);
 }
 
 TEST_F(VLLibraryObjectTest, BurstOfRewritesEndsWithTheLastContent)
