@@ -650,7 +650,9 @@ void VLFeedAttributes::readRelations(QVariantMap &values)
         const QString identifier = identifierFrom(element);
         if (!library || identifier.isEmpty())
             continue;
-        if (auto service = library->pingServiceWithIdentifier(identifier))
+        // A service listed twice would be pinged twice: each is linked once.
+        auto service = library->pingServiceWithIdentifier(identifier);
+        if (service && !pingServices.contains(service))
             pingServices.append(std::move(service));
     }
     setPingServices(pingServices);

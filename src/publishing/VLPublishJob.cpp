@@ -101,7 +101,7 @@ bool VLPublishJob::prepareFiles()
     if (!m_feed->isLoaded()) {
         VLError loadError;
         if (!m_feed->loadData(&loadError)) {
-            QString description = loadError.localizedDescription();
+            QString description = loadError.userInfo().value(VLError::LocalizedDescriptionKey).toString();
             if (description.isEmpty())
                 description = tr("An unknown error occurred.");
             const QString message = tr("Error loading feed.");
@@ -370,7 +370,8 @@ void VLPublishJob::failToStartUpload(const VLError &connectionError, const QStri
     QString message = connectionError.userInfo().value(VLPublishJobErrorMessage).toString();
     if (message.isEmpty())
         message = tr("Error connecting to \"%1\" server.").arg(serverName);
-    QString description = connectionError.localizedDescription();
+    // The error's own text: localizedDescription() always has one, a generic line for an error without it.
+    QString description = connectionError.userInfo().value(VLError::LocalizedDescriptionKey).toString();
     if (description.isEmpty())
         description = tr("Check connection and server settings and try again.");
     QVariantMap userInfo = VLError::dictionaryWithErrorDescription(description);

@@ -1,13 +1,19 @@
 #include "VLScheduledPublishJob.h"
 
+#include "VLPublishJob.h"
+#include "VLPublishManager.h"
+
 #include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLPropertyKeyTable.h"
+#include "platform/VLClock.h"
 #include "platform/VLLog.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLPreciseTimer.h"
 #include "platform/VLPropertyList.h"
-
-#include <QTimer>
+#include "platform/VLUserDefaults.h"
 
 #include <algorithm>
 
@@ -15,20 +21,63 @@ const QString VLScheduledPublishJob::ItemGUIDKey = QStringLiteral("itemGUID");
 const QString VLScheduledPublishJob::LibraryObjectIdentifierKey = QStringLiteral("libraryObjectIdentifier");
 const QString VLScheduledPublishJob::FireDateKey = QStringLiteral("fireDate");
 const QString VLScheduledPublishJob::FeedKey = QStringLiteral("feed");
+const QString VLScheduledPublishJob::RetryAfterErrorKey = QStringLiteral("VLScheduledPublishRetryAfterError");
+const QString VLScheduledPublishJob::RetryCountKey = QStringLiteral("VLScheduledPublishRetryCount");
+const QString VLScheduledPublishJob::RetryMinutesIntervalKey =
+    QStringLiteral("VLScheduledPublishRetryMinutesInterval");
 
 namespace {
 
 // A job whose fire date has passed runs this long after it is armed.
 constexpr qint64 MissedDateDelaySeconds = 5;
-// A QTimer counts at most about 24 days, and counts elapsed time rather than following the clock: armed in
-// steps of at most an hour, the timer reaches far fire dates and follows changes of the clock.
-constexpr qint64 MaximumTimerStepMilliseconds = 60 * 60 * 1000;
+// What the first launch writes for the retry settings; used while they are absent.
+constexpr qint64 DefaultRetryCount = 3;
+constexpr qint64 DefaultRetryMinutesInterval = 5;
+
+qint64 integerDefault(const QString &key, qint64 fallback)
+{
+    const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    return defaults.objectForKey(key).isValid() ? defaults.integerForKey(key) : fallback;
+}
+
+QString logText(const QDateTime &date)
+{
+    return date.toString(Qt::ISODate);
+}
 
 } // namespace
 
 VLScheduledPublishJob::VLScheduledPublishJob() = default;
 
 VLScheduledPublishJob::~VLScheduledPublishJob() = default;
+
+std::shared_ptr<VLScheduledPublishJob> VLScheduledPublishJob::scheduledJobWithItem(const VLFeedItem &item)
+{
+    auto job = std::make_shared<VLScheduledPublishJob>();
+    job->setFeed(item.feed());
+    job->setItemGUID(item.guid());
+    // The exact date: a job that ran before it would write the feed without its item.
+    job->setFireDate(item.pubDate());
+    return job;
+}
+
+const VLPreciseTimer *VLScheduledPublishJob::timer() const
+{
+    return m_timer && m_timer->isActive() ? m_timer.get() : nullptr;
+}
+
+bool VLScheduledPublishJob::isInProgress() const
+{
+    return m_publishJob && !m_publishJob->isFinished();
+}
+
+bool VLScheduledPublishJob::canRetry() const
+{
+    const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    if (defaults.objectForKey(RetryAfterErrorKey).isValid() && !defaults.boolForKey(RetryAfterErrorKey))
+        return false;
+    return m_retryCount < integerDefault(RetryCountKey, DefaultRetryCount);
+}
 
 QVariantMap VLScheduledPublishJob::propertyListRepresentation() const
 {
@@ -59,37 +108,62 @@ void VLScheduledPublishJob::setValuesFromPropertyListRepresentation(const QVaria
 
 void VLScheduledPublishJob::schedule()
 {
-    const QString feedName = m_feed ? m_feed->name() : QString();
+    if (isInProgress())
+        return;
     if (!m_fireDate.isValid()) {
-        VLLog::log("Invalidated timer for publish job for %@", feedName);
+        VLLog::log("Invalidated timer for publish job for %@", feedName());
         unschedule();
         return;
     }
-
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (m_fireDate > now) {
-        m_firingMoment = m_fireDate;
-    } else {
-        m_firingMoment = now.addSecs(MissedDateDelaySeconds);
+    QDateTime moment = m_fireDate;
+    const QDateTime now = VLClock::now();
+    if (moment <= now) {
+        moment = now.addSecs(MissedDateDelaySeconds);
         m_rescheduledForMissedDate = true;
     }
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setSingleShot(true);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { armTimer(); });
-    armTimer();
-    VLLog::log("Scheduled publish job for %@: %@", feedName, m_firingMoment.toString(Qt::ISODate));
+    arm(moment, &VLPublishManager::runScheduledJob);
+    VLLog::log("Scheduled publish job for %@: %@", feedName(), logText(moment));
 }
 
 void VLScheduledPublishJob::unschedule()
 {
-    m_timer.reset();
+    if (m_timer)
+        m_timer->stop();
 }
 
-void VLScheduledPublishJob::armTimer()
+void VLScheduledPublishJob::reschedule()
 {
-    // Once the firing moment has come the timer stays stopped: the job is due.
-    const qint64 remaining = QDateTime::currentDateTimeUtc().msecsTo(m_firingMoment);
-    if (remaining > 0)
-        m_timer->start(int(std::min(remaining, MaximumTimerStepMilliseconds)));
+    const qint64 minutes =
+        std::max<qint64>(0, integerDefault(RetryMinutesIntervalKey, DefaultRetryMinutesInterval));
+    m_nextRetryDate = VLClock::now().addSecs(minutes * 60);
+    arm(m_nextRetryDate, &VLPublishManager::rerunScheduledJob);
+    VLLog::log("Rescheduled publish job for %@", logText(m_nextRetryDate));
+    VLNotificationCenter::defaultCenter().postNotification(VLScheduledPublishJobRescheduledNotification,
+                                                           this);
+}
+
+void VLScheduledPublishJob::cancel()
+{
+    unschedule();
+    if (m_publishJob)
+        m_publishJob->cancel();
+}
+
+void VLScheduledPublishJob::arm(const QDateTime &moment, ManagerAction action)
+{
+    if (!m_timer)
+        m_timer = std::make_unique<VLPreciseTimer>();
+    // One connection per arming: a retry timer must not also run the job as if its date had come.
+    m_timer->disconnect();
+    QObject::connect(m_timer.get(), &VLPreciseTimer::timeout, m_timer.get(),
+                     [job = weak_from_this(), action] {
+                         if (const std::shared_ptr<VLScheduledPublishJob> scheduledJob = job.lock())
+                             (VLPublishManager::sharedManager().*action)(scheduledJob);
+                     });
+    m_timer->start(moment);
+}
+
+QString VLScheduledPublishJob::feedName() const
+{
+    return m_feed ? m_feed->name() : QString();
 }

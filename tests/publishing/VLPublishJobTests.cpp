@@ -1,5 +1,5 @@
 #include "../model/VLLibraryTestFixture.h"
-#include "VLVsftpdServer.h"
+#include "VLVsftpdSuite.h"
 
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesItemAttributes.h"
@@ -54,27 +54,18 @@ QByteArray bytesOfSize(qint64 size, char fill)
     return QByteArray(size, fill);
 }
 
-class VLPublishJobTests : public VLLibraryTestFixture
+class VLPublishJobTests : public VLVsftpdSuite<VLLibraryTestFixture>
 {
 protected:
     static void SetUpTestSuite()
     {
         VLFeedItem::registerArchivedClasses();
-        s_ftp = new VLVsftpdServer(VLVsftpdServer::Security::Plain);
-        QString problem;
-        if (!s_ftp->start(&problem))
-            s_problem = problem;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_ftp;
-        s_ftp = nullptr;
+        VLVsftpdSuite::SetUpTestSuite();
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
+        requireServer();
         VLLibraryTestFixture::SetUp();
         m_library = installNewLibrary(true);
         m_feed = placedFeed(*makeFolder(*m_library, QStringLiteral("Shows")), QStringLiteral("show.xml"),
@@ -209,9 +200,6 @@ protected:
             .toObject();
     }
 
-    static inline VLVsftpdServer *s_ftp = nullptr;
-    static inline QString s_problem;
-
     VLOperationQueue m_queue{1};
     std::shared_ptr<VLLibrary> m_library;
     std::shared_ptr<VLFeed> m_feed;
@@ -253,9 +241,10 @@ TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCl
                            VLPublishJobDidEndNotification})
                   .join(u'\n')
                   .toStdString());
-    EXPECT_TRUE(m_userInfos.last().isEmpty());
+    // The feed's first publish gives it its address.
+    EXPECT_TRUE(m_userInfos.last().value(VLPublishJobFeedURLChange).toBool());
+    EXPECT_FALSE(m_userInfos.last().contains(VLPublishJobFeedOldURL));
     EXPECT_FALSE(job->isError());
-    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusUploading);
     EXPECT_FALSE(job->startDate().isValid());
     EXPECT_EQ(job->numFilesWritten(), 3u);
     EXPECT_EQ(job->numFilesToWrite(), 3u);

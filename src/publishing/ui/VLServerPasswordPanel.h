@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class VLServer;
+
+// Asks for the user name and password of a server record before a connection is made to it, for records
+// that need a password and hold none. Each user keeps its own panel.
+class VLServerPasswordPanel : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit VLServerPasswordPanel(QWidget *parent = nullptr);
+
+    // Runs the prompt application-modal, filled from the record. YES when the user accepted: the record
+    // then holds the entered user name and password (stored in the secret store as the record's own
+    // setting decides). NO when cancelled: the record is untouched.
+    bool showPanelWithServer(const std::shared_ptr<VLServer> &server);
+
+    QLineEdit *userNameField() const { return m_userNameField; }
+    QLineEdit *passwordField() const { return m_passwordField; }
+
+private:
+    QLabel *m_messageLabel;
+    QLineEdit *m_userNameField;
+    QLineEdit *m_passwordField;
+};
