@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <QTreeView>
+
+class VLOutlineViewDelegate;
+
+// The base of the program's tree lists: hands Enter and Ctrl+Delete to its delegate, selects the row
+// under a context click before its menu opens, and starts renaming a row only once it is selected.
+class VLOutlineView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit VLOutlineView(QWidget *parent = nullptr);
+
+    // Not owned; the delegate clears itself before it goes.
+    VLOutlineViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(VLOutlineViewDelegate *delegate) { m_delegate = delegate; }
+
+    // The context menu; not owned.
+    QMenu *menu() const { return m_menu; }
+    void setMenu(QMenu *menu) { m_menu = menu; }
+
+    // Selects the row at the point (in the viewport's coordinates) alone unless it is the selected row,
+    // then answers the menu to show.
+    QMenu *menuForEvent(const QPoint &position);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
+private:
+    VLOutlineViewDelegate *m_delegate = nullptr;
+    QPointer<QMenu> m_menu;
+};
