@@ -10,9 +10,9 @@ packages=(
   libxml2-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-feedparser
-  qtkeychain-qt6-dev libsecret-1-0 dbus gnome-keyring libsecret-tools
+  qtkeychain-qt6-dev libsecret-1-0 dbus gnome-keyring libsecret-tools python3-dbus
   libcurl4-openssl-dev vsftpd openssl curl
-  qt6-image-formats-plugins libgif-dev
+  qt6-image-formats-plugins libgif-dev qt6-svg-dev
 )
 
 missing=()

@@ -1,17 +1,53 @@
-#include "model/VLApplicationInfo.h"
-#include "model/VLLibraryManager.h"
+#include "VLAppController.h"
+#include "VLLaunchArguments.h"
+#include "VLSingleInstance.h"
+#include "VLTerminationSignals.h"
+#include "VLValueTransformerRegistration.h"
+#include "VLWidgetPresenters.h"
 
-#include <QCoreApplication>
+#include "model/VLApplicationInfo.h"
+#include "platform/VLLog.h"
+
+#include <QApplication>
+#include <QSessionManager>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(VLApplicationInfo::applicationName());
+    // Every way out goes through the application controller, which may ask first.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    // Until the program has windows, starting it tells what it is and where its library lies.
-    QTextStream out(stdout);
-    out << VLApplicationInfo::applicationNameAndVersion() << '\n'
-        << "Library: " << VLLibraryManager::sharedManager().libraryFilePath() << '\n';
-    return 0;
+    const VLLaunchArguments arguments = VLLaunchArguments::parse(QCoreApplication::arguments());
+    if (arguments.finished)
+        return arguments.exitStatus;
+
+    if (VLSingleInstance::askRunningInstanceToReopen()) {
+        if (!arguments.filePaths.isEmpty())
+            QTextStream(stderr) << "Velmor is already running; the files were not passed on to it.\n";
+        return 0;
+    }
+
+    VLValueTransformerRegistration::registerValueTransformers();
+    VLWidgetPresenters::install();
+
+    VLAppController controller(arguments);
+    VLSingleInstance singleInstance;
+    VLError error;
+    if (!singleInstance.listen(&error))
+        VLLog::log("A second start of Velmor will not find this one: %@", error);
+    QObject::connect(&singleInstance, &VLSingleInstance::reopenRequested, &controller,
+                     &VLAppController::applicationShouldHandleReopen);
+
+    VLTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &VLTerminationSignals::terminationRequested, &controller,
+                     &VLAppController::terminateWithoutQuestions);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                     [&controller](QSessionManager &) { controller.terminateWithoutQuestions(); });
+
+    controller.awakeFromNib();
+    QTimer::singleShot(0, &controller, &VLAppController::applicationDidFinishLaunching);
+    return QApplication::exec();
 }

@@ -10,10 +10,19 @@
 #include <mutex>
 
 // The application log: one line per message, written to standard error and to "Velmor.log" in the
-// user's XDG state folder.
+// user's XDG state folder. The log holds hosts, user names and paths: its folder is 0700, its file 0600.
 class VLLog
 {
 public:
+    // "Velmor" below $XDG_STATE_HOME (default ~/.local/state); made when the log file is first opened.
+    static QString applicationLogDirectory();
+    // "Velmor.log" in that folder.
+    static QString applicationLogFile();
+    // Sends what anything in the process writes to descriptor 2 (libraries, Qt's messages) into the file
+    // at the path; each logged line still reaches the standard error the program started with as well. A
+    // failure is said once on standard error and leaves descriptor 2 alone.
+    static bool redirectStandardErrorToFileAtPath(const QString &path, VLError *error = nullptr);
+
     // Fills the printf-style placeholders of the format ("%@", "%ld", "%d", ...) in order with the arguments.
     static QString format(const QString &format, const QStringList &arguments);
 

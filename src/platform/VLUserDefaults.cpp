@@ -43,6 +43,16 @@ bool VLUserDefaults::boolForKey(const QString &key) const
     return objectForKey(key).toBool();
 }
 
+double VLUserDefaults::doubleForKey(const QString &key) const
+{
+    return objectForKey(key).toDouble();
+}
+
+QColor VLUserDefaults::colorForKey(const QString &key) const
+{
+    return fromStoredColorString(stringForKey(key));
+}
+
 void VLUserDefaults::setObject(const QVariant &value, const QString &key)
 {
     std::lock_guard lock(m_mutex);
@@ -55,4 +65,39 @@ void VLUserDefaults::removeObjectForKey(const QString &key)
     std::lock_guard lock(m_mutex);
     m_settings->remove(key);
     m_settings->sync();
+}
+
+void VLUserDefaults::setColor(const QColor &color, const QString &key)
+{
+    setObject(storedColorString(color), key);
+}
+
+QString VLUserDefaults::storedColorString(const QColor &color)
+{
+    const QRgb rgba = color.rgba();
+    const quint32 value = (quint32(qRed(rgba)) << 24) | (quint32(qGreen(rgba)) << 16) |
+                          (quint32(qBlue(rgba)) << 8) | quint32(qAlpha(rgba));
+    return QStringLiteral("#%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+QColor VLUserDefaults::fromStoredColorString(const QString &text)
+{
+    if (text.size() != 9 || text.front() != u'#')
+        return {};
+    quint32 value = 0;
+    for (qsizetype index = 1; index < text.size(); ++index) {
+        const char16_t c = text.at(index).unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return {};
+        value = (value << 4) | quint32(digit);
+    }
+    return QColor::fromRgb(int(value >> 24), int((value >> 16) & 0xff), int((value >> 8) & 0xff),
+                           int(value & 0xff));
 }

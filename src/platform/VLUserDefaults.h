@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 
@@ -22,9 +23,19 @@ public:
     QString stringForKey(const QString &key) const;
     qint64 integerForKey(const QString &key) const;
     bool boolForKey(const QString &key) const;
+    double doubleForKey(const QString &key) const;
+    // Colours are kept as "#rrggbbaa" text, eight lower-case hexadecimal digits. An absent or malformed
+    // value reads as an invalid colour.
+    QColor colorForKey(const QString &key) const;
 
     void setObject(const QVariant &value, const QString &key);
     void removeObjectForKey(const QString &key);
+    void setColor(const QColor &color, const QString &key);
+
+    // The stored text form of a colour and back; fromStoredColorString gives an invalid colour for anything
+    // but "#" and eight hexadecimal digits.
+    static QString storedColorString(const QColor &color);
+    static QColor fromStoredColorString(const QString &text);
 
 private:
     mutable std::mutex m_mutex;

@@ -6,10 +6,16 @@
 
 namespace {
 
+struct Pair
+{
+    VLValueTransformer::Function forward;
+    VLValueTransformer::Function reverse;
+};
+
 struct Registry
 {
     std::mutex mutex;
-    QHash<QString, VLValueTransformer::Function> transformers;
+    QHash<QString, Pair> transformers;
 };
 
 Registry &registry()
@@ -20,12 +26,13 @@ Registry &registry()
 
 } // namespace
 
-void VLValueTransformer::setValueTransformerForName(const QString &name, Function transformer)
+void VLValueTransformer::setValueTransformerForName(const QString &name, Function transformer,
+                                                    Function reverseTransformer)
 {
     Registry &shared = registry();
     const std::lock_guard lock(shared.mutex);
     if (transformer)
-        shared.transformers.insert(name, std::move(transformer));
+        shared.transformers.insert(name, Pair{std::move(transformer), std::move(reverseTransformer)});
     else
         shared.transformers.remove(name);
 }
@@ -34,5 +41,12 @@ VLValueTransformer::Function VLValueTransformer::valueTransformerForName(const Q
 {
     Registry &shared = registry();
     const std::lock_guard lock(shared.mutex);
-    return shared.transformers.value(name);
+    return shared.transformers.value(name).forward;
+}
+
+VLValueTransformer::Function VLValueTransformer::reverseValueTransformerForName(const QString &name)
+{
+    Registry &shared = registry();
+    const std::lock_guard lock(shared.mutex);
+    return shared.transformers.value(name).reverse;
 }

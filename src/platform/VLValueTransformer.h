@@ -12,9 +12,13 @@ namespace VLValueTransformer {
 
 using Function = std::function<QVariant(const QVariant &)>;
 
-// Registers the function under the name, replacing an earlier one; an empty function removes the name.
-void setValueTransformerForName(const QString &name, Function transformer);
-// The function registered under the name; an empty function when there is none.
+// Registers the functions under the name, replacing an earlier pair; an empty forward function removes the
+// name. Without a reverse function the conversion is one way: views show the value but cannot write it back.
+void setValueTransformerForName(const QString &name, Function transformer, Function reverseTransformer = {});
+// The forward (model to view) function registered under the name; an empty function when there is none.
 Function valueTransformerForName(const QString &name);
+// The reverse (view to model) function registered under the name; empty when there is none or the
+// conversion is one way.
+Function reverseValueTransformerForName(const QString &name);
 
 } // namespace VLValueTransformer

@@ -1,0 +1,150 @@
+#include "VLAppController.h"
+
+#include "VLCrashReporter.h"
+#include "VLDefaultsSetup.h"
+#include "VLExceptionHandler.h"
+#include "VLLibraryDocumentArgument.h"
+#include "VLModifierSource.h"
+#include "VLNewsPanel.h"
+#include "VLSoftwareUpdater.h"
+
+#include "editors/VLItemEditManager.h"
+#include "librarywindow/VLLibraryController.h"
+#include "model/VLApplicationInfo.h"
+#include "model/VLFeed.h"
+#include "model/VLLibrary.h"
+#include "model/VLLibraryDevice.h"
+#include "model/VLLibraryManager.h"
+#include "platform/VLLog.h"
+#include "platform/VLUndoManager.h"
+#include "platform/VLUserDefaults.h"
+#include "publishing/VLPublishManager.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <QTimer>
+
+namespace {
+
+const QString VersionKey = QStringLiteral("VelmorVersion");
+const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");
+
+} // namespace
+
+VLAppController::VLAppController(const VLLaunchArguments &arguments, QObject *parent)
+    : QObject(parent), m_openFilenames(arguments.filePaths), m_chooseLibraryOption(arguments.chooseLibrary),
+      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); })
+{
+    // The engine asks to end the program from inside its own work (an alert's "Quit" while the library
+    // loads): the request is taken up once that work has returned to the event loop.
+    m_previousTerminationHandler = VLApplication::setTerminationHandler(
+        [this] { QTimer::singleShot(0, this, &VLAppController::terminate); });
+}
+
+VLAppController::~VLAppController()
+{
+    VLApplication::setTerminationHandler(std::move(m_previousTerminationHandler));
+    if (VLLibraryManager::sharedManager().delegate() == this)
+        VLLibraryManager::sharedManager().setDelegate(nullptr);
+}
+
+void VLAppController::awakeFromNib()
+{
+    m_softwareUpdater = std::make_unique<VLSoftwareUpdater>();
+    // Installations from before automatic downloading existed keep it off; updates are never downloaded
+    // here anyway, but the preference should say what the user had.
+    const qint64 storedVersion = VLUserDefaults::standardUserDefaults().integerForKey(VersionKey);
+    if (storedVersion >= 1 && storedVersion <= 219)
+        m_softwareUpdater->setAutomaticallyDownloadsUpdates(false);
+    // This desktop has no window tabs: the two tab menu items are never made.
+}
+
+void VLAppController::applicationDidFinishLaunching()
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+
+    VLLog::redirectStandardErrorToFileAtPath(VLLog::applicationLogFile());
+    VLLog::log("%@; %@", VLApplicationInfo::applicationNameAndVersion(), QSysInfo::prettyProductName());
+
+    m_runScheduledJobs = true;
+
+    Qt::KeyboardModifiers modifiers = VLModifierSource::heldModifiers();
+    if (m_chooseLibraryOption)
+        modifiers |= Qt::AltModifier;
+    if (m_safeOption)
+        modifiers |= Qt::ControlModifier | Qt::ShiftModifier;
+    const bool showChooseAlert =
+        modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier);
+    if (!showChooseAlert && modifiers.testFlag(Qt::ControlModifier) &&
+        modifiers.testFlag(Qt::ShiftModifier)) {
+        m_runScheduledJobs = false;
+        VLLog::log("Skipping scheduled jobs because Command + Shift held down.");
+        m_skipRestore = true;
+    }
+
+    VLExceptionHandler::install();
+    VLCrashReporter::checkForCrash();
+
+    m_libraryManager = &VLLibraryManager::sharedManager();
+    m_customLibraryLocationAtLaunch = defaults.objectForKey(CustomLibraryLocationKey);
+
+    if (!showChooseAlert && m_openFilenames.size() == 1 &&
+        VLLibraryDocumentArgument::isLibraryDocument(m_openFilenames.first())) {
+        defaults.setObject(VLLibraryDocumentArgument::libraryDocumentInPaths(m_openFilenames),
+                           CustomLibraryLocationKey);
+        m_openFilenames.clear();
+    }
+
+    // Each way out ends the launch at once: nothing after it may run without a library.
+    if (showChooseAlert && !showChooseLibraryAlert()) {
+        m_userChoseQuit = true;
+        terminate();
+        return;
+    }
+    if (!loadLibrary()) {
+        restoreCustomLibraryLocation();
+        if (!m_userChoseQuit)
+            m_exitStatus = 1;
+        terminate();
+        return;
+    }
+    m_libraryManager->setDelegate(this);
+    // The weblog manager starts here once weblogs have their manager.
+    VLDefaultsSetup::setupDefaults();
+    // The activity window is taken here once it exists.
+    continueAfterLibraryLoad();
+    QTimer::singleShot(0, this, [] {
+        VLNewsPanel::showSubscribePanelIfFirstRunForProductCode(VLApplicationInfo::applicationName());
+    });
+    defaults.setObject(CurrentVersion, VersionKey);
+    m_launched = true;
+}
+
+void VLAppController::continueAfterLibraryLoad()
+{
+    m_libraryController = std::make_unique<VLLibraryController>();
+    m_libraryController->setQuitHandler([this] { terminate(); });
+    m_libraryController->showWindow();
+
+    const auto &library = m_libraryManager->library();
+    if (m_runScheduledJobs && library && library->deviceForScheduledFeeds() &&
+        library->deviceForScheduledFeeds()->isCurrentDevice())
+        VLPublishManager::sharedManager().schedulePublishJobs();
+
+    if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
+        undoManager->removeAllActions();
+}
+
+void VLAppController::libraryManagerCloseAllEditorsForFeed(VLLibraryManager &, VLFeed &feed)
+{
+    VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(feed.items());
+}
+
+void VLAppController::restoreCustomLibraryLocation()
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    if (m_customLibraryLocationAtLaunch.isValid())
+        defaults.setObject(m_customLibraryLocationAtLaunch, CustomLibraryLocationKey);
+    else
+        defaults.removeObjectForKey(CustomLibraryLocationKey);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "VLLaunchArguments.h"
+
+#include "model/VLLibraryManagerDelegate.h"
+#include "platform/VLApplication.h"
+#include "platform/VLError.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class VLLibraryController;
+class VLLibraryManager;
+class VLSoftwareUpdater;
+
+// The application itself: starts the program, finds, upgrades and loads the library, opens the library
+// window and decides when the program may end. One per process, main thread only.
+class VLAppController : public QObject, public VLLibraryManagerDelegate
+{
+    Q_OBJECT
+
+public:
+    // The version this build stores in "VelmorVersion"; the defaults set-up compares its thresholds with it.
+    static constexpr int CurrentVersion = 372;
+
+    explicit VLAppController(const VLLaunchArguments &arguments, QObject *parent = nullptr);
+    ~VLAppController() override;
+
+    // Makes the software updater; the main window layout would call it once it is loaded.
+    void awakeFromNib();
+    // The start-up sequence; runs in the event loop. A launch that cannot open a library ends the program.
+    void applicationDidFinishLaunching();
+
+    // Locates, upgrades when needed and loads the library; false means the program must end.
+    bool loadLibrary();
+    // The launch-time choice of another library; false when the user chose to quit.
+    bool showChooseLibraryAlert();
+    void chooseExistingLibrary();
+    void continueAfterLibraryLoad();
+
+    // Asks, when publishing is running or scheduled here, whether it may be abandoned.
+    bool canCloseLibrary();
+    // The quit command: asks canCloseLibrary, then ends the program; "Cancel" keeps it running.
+    void terminate();
+    // A termination signal or the end of the session: nobody is asked, the library is still saved.
+    void terminateWithoutQuestions();
+    // A second start of the program asked for this one: the library window comes back to the front.
+    void applicationShouldHandleReopen();
+
+    void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &manager, VLFeed &feed) override;
+
+    VLLibraryController *libraryController() const { return m_libraryController.get(); }
+    VLSoftwareUpdater *softwareUpdater() const { return m_softwareUpdater.get(); }
+    bool skipRestore() const { return m_skipRestore; }
+    bool runScheduledJobs() const { return m_runScheduledJobs; }
+    const QStringList &openFilenames() const { return m_openFilenames; }
+    // 0 after a quit, 1 when the launch could not open a library.
+    int exitStatus() const { return m_exitStatus; }
+
+    // How the program finally ends (QCoreApplication::exit unless replaced; for tests).
+    void setExitHandler(std::function<void(int)> handler) { m_exitHandler = std::move(handler); }
+
+private:
+    // loadLibrary's parts; each answers false when the launch must end.
+    bool copyFirstLayoutLibrary(QString *path);
+    bool upgradeSecondLayoutLibrary(QString *path, QString *copyToTrash);
+    bool failUpgrade(const QString &message, const QString &informativeText);
+    bool failLoad(const VLError &error);
+
+    bool applicationShouldTerminate();
+    void applicationWillTerminate(bool askOnSaveError);
+    void finishTermination(bool askQuestions);
+    void restoreCustomLibraryLocation();
+
+    VLLibraryManager *m_libraryManager = nullptr;
+    std::unique_ptr<VLLibraryController> m_libraryController;
+    std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
+    QStringList m_openFilenames;
+    bool m_chooseLibraryOption = false;
+    bool m_safeOption = false;
+    bool m_skipRestore = false;
+    bool m_runScheduledJobs = false;
+    bool m_launched = false;
+    bool m_terminating = false;
+    bool m_userChoseQuit = false;
+    int m_exitStatus = 0;
+    // "VLCustomLibraryLocation" as the launch found it, put back when no library could be opened.
+    QVariant m_customLibraryLocationAtLaunch;
+    std::function<void(int)> m_exitHandler;
+    VLApplication::TerminationHandler m_previousTerminationHandler;
+};

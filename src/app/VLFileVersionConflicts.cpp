@@ -1,0 +1,6 @@
+#include "VLFileVersionConflicts.h"
+
+bool VLFileVersionConflicts::hasUnresolvedConflictVersions(const QUrl &)
+{
+    return false;
+}

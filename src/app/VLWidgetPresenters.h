@@ -1,0 +1,9 @@
+#pragma once
+
+// Shows the engine's alerts and the library picker with Qt's widgets; the program installs them at start,
+// tests install scripted answers instead.
+namespace VLWidgetPresenters {
+
+void install();
+
+} // namespace VLWidgetPresenters

@@ -1,0 +1,106 @@
+#include "VLEditorTheme.h"
+
+#include "platform/VLColorExtensions.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLUserDefaults.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPalette>
+
+const QString VLEditorTheme::DefaultEditorThemeKey = QStringLiteral("VLDefaultEditorTheme");
+
+namespace {
+
+const QString NameKey = QStringLiteral("name");
+const QString TextColorKey = QStringLiteral("textColor");
+const QString BackgroundColorKey = QStringLiteral("backgroundColor");
+const QString TagsColorKey = QStringLiteral("tagsColor");
+const QString TagAttributesColorKey = QStringLiteral("tagAttributesColor");
+const QString TagValuesColorKey = QStringLiteral("tagValuesColor");
+
+QColor colorIn(const QJsonObject &object, const QString &key)
+{
+    return VLUserDefaults::fromStoredColorString(object.value(key).toString());
+}
+
+} // namespace
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::savedDefaultTheme()
+{
+    const QJsonObject stored =
+        QJsonDocument::fromJson(
+            VLUserDefaults::standardUserDefaults().stringForKey(DefaultEditorThemeKey).toUtf8())
+            .object();
+    if (stored.value(NameKey).toString().isEmpty())
+        return defaultTheme();
+    auto theme = std::make_shared<VLEditorTheme>();
+    theme->m_name = stored.value(NameKey).toString();
+    theme->m_textColor = colorIn(stored, TextColorKey);
+    theme->m_backgroundColor = colorIn(stored, BackgroundColorKey);
+    theme->m_tagsColor = colorIn(stored, TagsColorKey);
+    theme->m_tagAttributesColor = colorIn(stored, TagAttributesColorKey);
+    theme->m_tagValuesColor = colorIn(stored, TagValuesColorKey);
+    return theme;
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultTheme()
+{
+    auto theme = std::make_shared<VLEditorTheme>();
+    const QPalette palette = QGuiApplication::palette();
+    theme->m_name = DefaultEditorThemeKey;
+    theme->m_textColor = palette.color(QPalette::Text);
+    theme->m_backgroundColor = palette.color(QPalette::Base);
+    theme->m_tagsColor = VLColorExtensions::defaultHTMLTagsColor();
+    theme->m_tagAttributesColor = VLColorExtensions::defaultHTMLAttributesColor();
+    theme->m_tagValuesColor = VLColorExtensions::defaultHTMLValuesColor();
+    theme->saveThemeToDefaults();
+    return theme;
+}
+
+void VLEditorTheme::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    saveThemeToDefaults();
+}
+
+void VLEditorTheme::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    saveThemeToDefaults();
+}
+
+void VLEditorTheme::setTagsColor(const QColor &color)
+{
+    m_tagsColor = color;
+    saveThemeToDefaults();
+}
+
+void VLEditorTheme::setTagAttributesColor(const QColor &color)
+{
+    m_tagAttributesColor = color;
+    saveThemeToDefaults();
+}
+
+void VLEditorTheme::setTagValuesColor(const QColor &color)
+{
+    m_tagValuesColor = color;
+    saveThemeToDefaults();
+}
+
+void VLEditorTheme::saveThemeToDefaults()
+{
+    if (m_name.isEmpty())
+        return;
+    const QJsonObject archived{
+        {NameKey, m_name},
+        {TextColorKey, VLUserDefaults::storedColorString(m_textColor)},
+        {BackgroundColorKey, VLUserDefaults::storedColorString(m_backgroundColor)},
+        {TagsColorKey, VLUserDefaults::storedColorString(m_tagsColor)},
+        {TagAttributesColorKey, VLUserDefaults::storedColorString(m_tagAttributesColor)},
+        {TagValuesColorKey, VLUserDefaults::storedColorString(m_tagValuesColor)}};
+    VLUserDefaults::standardUserDefaults().setObject(
+        QString::fromUtf8(QJsonDocument(archived).toJson(QJsonDocument::Compact)), m_name);
+    VLNotificationCenter::defaultCenter().postNotification(VLEditorThemeDidChangeNotification, this);
+}

@@ -1,0 +1,248 @@
+#include "VLLaunchChild.h"
+
+#include "VLTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString OpeningError = QStringLiteral("An error occurred opening the library.");
+const QString UpgradeError = QStringLiteral("An error occurred while trying to upgrade the library.");
+const QString ChooseLibrary = QStringLiteral("Choose Velmor Library");
+const QString Unreadable = QStringLiteral("Velmor couldn't open its library file.");
+
+void writeFile(const QString &path, const QByteArray &data = "old library")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool launchedFully(const QJsonObject &result)
+{
+    return result.value("window").toBool() && !result.value("terminated").toBool() &&
+           result.value("version").toInt() == 372;
+}
+
+// Ended at once: nothing after the failed step ran, and the exit status says why.
+void expectEndedWithoutLibrary(const QJsonObject &result, int exitStatus)
+{
+    EXPECT_TRUE(result.value("terminated").toBool());
+    EXPECT_EQ(result.value("exitStatus").toInt(), exitStatus);
+    EXPECT_FALSE(result.value("window").toBool());
+    EXPECT_EQ(result.value("version").toInt(), 0);
+}
+
+} // namespace
+
+TEST(VLAppControllerLaunch, FreshInstallLoadsAnEmptyLibraryAtTheDefaultPathAndLogsItsVersion)
+{
+    const VLLaunchFixture fixture;
+    const QJsonObject result = fixture.launch("-", "none");
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_TRUE(VLLaunchFixture::alertMessages(result).isEmpty());
+    EXPECT_TRUE(QFileInfo(fixture.defaultLibraryPackage()).isDir());
+    EXPECT_TRUE(result.value("runScheduledJobs").toBool());
+    EXPECT_FALSE(result.value("skipRestore").toBool());
+    const QString firstLine = result.value("log").toArray().first().toString();
+    EXPECT_TRUE(firstLine.startsWith(QStringLiteral("Velmor "))) << firstLine.toStdString();
+    EXPECT_TRUE(firstLine.contains(QStringLiteral("; "))) << firstLine.toStdString();
+}
+
+TEST(VLAppControllerLaunch, HeldKeysAndTheirOptions)
+{
+    const struct
+    {
+        const char *name;
+        const char *modifiers;
+        QStringList options;
+        bool asksForLibrary;
+        bool safe;
+    } cases[] = {
+        {"Alt", "alt", {}, true, false},
+        {"--choose-library", "none", {"--choose-library"}, true, false},
+        {"Ctrl+Shift", "ctrl+shift", {}, false, true},
+        {"--safe", "none", {"--safe"}, false, true},
+        // Alt with Ctrl is not the choice of library; Ctrl+Shift still holds.
+        {"both options", "none", {"--choose-library", "--safe"}, false, true},
+        {"Alt with Ctrl+Shift", "alt", {"--safe"}, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VLLaunchFixture fixture;
+        // "Open Default" when asked.
+        const QJsonObject result = fixture.launch("1", c.modifiers, c.options);
+        EXPECT_EQ(VLLaunchFixture::alertMessages(result).contains(ChooseLibrary), c.asksForLibrary);
+        EXPECT_TRUE(launchedFully(result));
+        EXPECT_EQ(result.value("runScheduledJobs").toBool(), !c.safe);
+        EXPECT_EQ(result.value("skipRestore").toBool(), c.safe);
+        EXPECT_EQ(result.value("log").toArray().contains(
+                      QStringLiteral("Skipping scheduled jobs because Command + Shift held down.")),
+                  c.safe);
+    }
+}
+
+TEST(VLAppControllerLaunch, ChooseLibraryAlertAnswers)
+{
+    const VLLaunchFixture fixture;
+    const QString other = fixture.root + QStringLiteral("/Elsewhere/Other.vllib");
+    QDir().mkpath(other);
+    fixture.setDefault("VLCustomLibraryLocation", other);
+
+    // "Quit" ends the launch before anything is loaded or made, as the user's choice: status 0.
+    QJsonObject result = fixture.launch("2", "alt");
+    expectEndedWithoutLibrary(result, 0);
+    EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+    const QJsonObject alert = result.value("alerts").toArray().first().toObject();
+    EXPECT_EQ(alert.value("informative").toString(),
+              "Velmor needs a library to continue. You can choose an existing library or open the default.");
+    EXPECT_EQ(alert.value("buttons").toArray().toVariantList(),
+              (QVariantList{QStringLiteral("Choose Library…"), QStringLiteral("Open Default"),
+                            QStringLiteral("Quit")}));
+
+    // "Choose Library…" with a cancelled picker keeps the library there was.
+    result = fixture.launch("0", "alt");
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_EQ(result.value("custom").toString(), other);
+
+    // "Choose Library…" takes the picked library.
+    const QString picked = fixture.root + QStringLiteral("/Picked.vllib");
+    QDir().mkpath(picked);
+    result = fixture.launch("0", "alt", {}, picked);
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_EQ(result.value("custom").toString(), picked);
+
+    // "Open Default" forgets the custom location.
+    result = fixture.launch("1", "alt");
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_TRUE(result.value("custom").toString().isEmpty());
+    EXPECT_TRUE(QFileInfo(fixture.defaultLibraryPackage()).isDir());
+}
+
+TEST(VLAppControllerLaunch, OnlyASingleLibraryDocumentArgumentBecomesTheLibrary)
+{
+    const VLLaunchFixture fixture;
+    const QString package = fixture.root + QStringLiteral("/Docs/Mine.vllib");
+    QDir().mkpath(package);
+    const QString feed = fixture.root + QStringLiteral("/Docs/feed.xml");
+    writeFile(feed, "<rss/>");
+
+    QJsonObject result = fixture.launch("-", "none", {package});
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_EQ(result.value("custom").toString(), package);
+    EXPECT_TRUE(result.value("openFilenames").toArray().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(package + QStringLiteral("/Library.vllibdata")));
+
+    const VLLaunchFixture other;
+    for (const QStringList &arguments :
+         {QStringList{feed}, QStringList{fixture.root + QStringLiteral("/Docs/Missing.vllib")},
+          QStringList{package, package}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        result = other.launch("-", "none", arguments);
+        EXPECT_TRUE(launchedFully(result));
+        EXPECT_TRUE(result.value("custom").toString().isEmpty());
+        EXPECT_EQ(result.value("openFilenames").toArray().size(), arguments.size());
+    }
+}
+
+TEST(VLAppControllerLaunch, AFailedLoadOfALibraryArgumentRestoresTheLocationBefore)
+{
+    const VLLaunchFixture fixture;
+    const QString old = fixture.root + QStringLiteral("/Old/Velmor Library.vllibrary");
+    writeFile(old);
+    writeFile(fixture.root + QStringLiteral("/Old/Feeds/feed.xml"), "<rss/>");
+
+    // Second-layout file opened: upgraded beside itself, so the package named in the manager's alert lies
+    // there; its archive cannot be read, and "Quit" in the manager's alert ends the launch.
+    const QJsonObject result = fixture.launch("1,0", "none", {old});
+    expectEndedWithoutLibrary(result, 1);
+    EXPECT_EQ(VLLaunchFixture::alertMessages(result), (QStringList{Unreadable, OpeningError}));
+    EXPECT_TRUE(result.value("alerts")
+                    .toArray()
+                    .first()
+                    .toObject()
+                    .value("informative")
+                    .toString()
+                    .contains(fixture.root + QStringLiteral("/Old/Velmor Library.vllib\"")));
+    EXPECT_TRUE(result.value("custom").toString().isEmpty());
+    EXPECT_EQ(contents(old), "old library");
+    EXPECT_FALSE(QFileInfo::exists(fixture.root + QStringLiteral("/Old/Velmor Library.vllib")));
+}
+
+TEST(VLAppControllerLaunch, FirstLayoutIsCopiedIntoTheDefaultFolder)
+{
+    const VLLaunchFixture fixture;
+    const QString oldFolder = fixture.root + QStringLiteral("/home/Library/Velmor");
+    writeFile(oldFolder + QStringLiteral("/Velmor Library"));
+    writeFile(oldFolder + QStringLiteral("/Feeds/News/feed.xml"), "<rss/>");
+
+    // The copy is loaded as a second-layout file, which this version cannot read: the manager's alert,
+    // then the load alert; nothing is written in the new layout.
+    const QJsonObject result = fixture.launch("1,0", "none");
+    EXPECT_EQ(VLLaunchFixture::alertMessages(result), (QStringList{Unreadable, OpeningError}));
+    expectEndedWithoutLibrary(result, 1);
+    EXPECT_EQ(contents(fixture.defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllibrary")),
+              "old library");
+    EXPECT_EQ(contents(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/News/feed.xml")), "<rss/>");
+    EXPECT_EQ(contents(oldFolder + QStringLiteral("/Velmor Library")), "old library");
+    EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+}
+
+TEST(VLAppControllerLaunch, AFailedFirstLayoutCopyNeverMakesALibrary)
+{
+    const struct
+    {
+        const char *name;
+        const char *answers;
+        int exitStatus;
+        QStringList alerts;
+    } cases[] = {
+        {"Quit", "0", 0, {UpgradeError}},
+        {"Continue", "1,0", 1, {UpgradeError, OpeningError}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VLLaunchFixture fixture;
+        const QString oldFolder = fixture.root + QStringLiteral("/home/Library/Velmor");
+        writeFile(oldFolder + QStringLiteral("/Velmor Library"));
+        writeFile(oldFolder + QStringLiteral("/Feeds/feed.xml"), "<rss/>");
+        // A feeds folder already in the way makes the copy fail.
+        writeFile(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/mine.xml"), "<rss/>");
+
+        const QJsonObject result = fixture.launch(c.answers, "none");
+        EXPECT_EQ(VLLaunchFixture::alertMessages(result), c.alerts);
+        expectEndedWithoutLibrary(result, c.exitStatus);
+        EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+        EXPECT_EQ(contents(oldFolder + QStringLiteral("/Velmor Library")), "old library");
+
+        // The next launch still finds the old library to upgrade instead of an empty new one.
+        EXPECT_EQ(VLLaunchFixture::alertMessages(fixture.launch("0", "none")), QStringList{UpgradeError});
+    }
+}
+
+TEST(VLAppControllerLaunch, SecondLayoutInTheDefaultFolderIsUpgradedInPlace)
+{
+    const VLLaunchFixture fixture;
+    const QString old = fixture.defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllibrary");
+    writeFile(old);
+    writeFile(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/feed.xml"), "<rss/>");
+
+    const QJsonObject result = fixture.launch("1,0", "none");
+    EXPECT_EQ(VLLaunchFixture::alertMessages(result), (QStringList{Unreadable, OpeningError}));
+    expectEndedWithoutLibrary(result, 1);
+    EXPECT_TRUE(result.value("custom").toString().isEmpty());
+    EXPECT_EQ(contents(old), "old library");
+    EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+}

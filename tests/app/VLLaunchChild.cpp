@@ -1,0 +1,149 @@
+// The launch, run in a second process with its own folders: the library manager, the user defaults and
+// the log are per process, so each launch starts from nothing but its fixture.
+#include "VLLaunchChild.h"
+
+#include "app/VLAppController.h"
+#include "app/VLLibraryPicker.h"
+#include "app/VLModifierSource.h"
+#include "librarywindow/VLLibraryController.h"
+#include "model/VLLibraryManager.h"
+#include "platform/VLAlert.h"
+#include "platform/VLLog.h"
+#include "platform/VLUserDefaults.h"
+
+#include "VLTestChild.h"
+#include "VLTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Qt::KeyboardModifiers modifiersNamed(const QString &name)
+{
+    if (name == QLatin1String("alt"))
+        return Qt::AltModifier;
+    if (name == QLatin1String("ctrl+shift"))
+        return Qt::ControlModifier | Qt::ShiftModifier;
+    return Qt::NoModifier;
+}
+
+// Arguments: the alert answers ("0,1"; "-" for none), the held keys, the path the picker answers ("-"
+// for a cancel), then the command line.
+int runLaunch(const QStringList &arguments)
+{
+    QStringList answers = arguments.at(0) == QLatin1String("-") ? QStringList() : arguments.at(0).split(',');
+    QJsonArray alerts;
+    VLAlert::setPresenter([&](const VLAlert &alert) {
+        alerts.append(QJsonObject{{"message", alert.messageText},
+                                  {"informative", alert.informativeText},
+                                  {"buttons", QJsonArray::fromStringList(alert.buttonTitles)}});
+        return answers.isEmpty() ? VLAlert::NoAnswer : answers.takeFirst().toInt();
+    });
+    const Qt::KeyboardModifiers modifiers = modifiersNamed(arguments.at(1));
+    VLModifierSource::setSource([modifiers] { return modifiers; });
+    const QString picked = arguments.at(2);
+    VLLibraryPicker::setPresenter([picked](const QString &, const QString &, const QString &) {
+        return picked == QLatin1String("-") ? QString() : picked;
+    });
+
+    VLLogCapture log;
+    VLAppController controller(
+        VLLaunchArguments::parse(QStringList{QStringLiteral("velmor")} + arguments.mid(3)));
+    bool terminated = false;
+    int exitStatus = -1;
+    controller.setExitHandler([&](int status) {
+        terminated = true;
+        exitStatus = status;
+    });
+    controller.applicationDidFinishLaunching();
+    VLTest::spinEventLoop(std::chrono::milliseconds(50));
+
+    const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    const QJsonObject result{
+        {"alerts", alerts},
+        {"terminated", terminated},
+        {"exitStatus", exitStatus},
+        {"window", controller.libraryController() && controller.libraryController()->isVisible()},
+        {"libraryLoaded", VLLibraryManager::sharedManager().isLibraryLoaded()},
+        {"custom", defaults.stringForKey(QStringLiteral("VLCustomLibraryLocation"))},
+        {"version", defaults.integerForKey(QStringLiteral("VelmorVersion"))},
+        {"skipRestore", controller.skipRestore()},
+        {"runScheduledJobs", controller.runScheduledJobs()},
+        {"openFilenames", QJsonArray::fromStringList(controller.openFilenames())},
+        {"log", QJsonArray::fromStringList(log.lines())},
+    };
+    QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);
+    return 0;
+}
+
+VL_TEST_CHILD(launch, runLaunch);
+
+} // namespace
+
+VLLaunchFixture::VLLaunchFixture() : root(VLTest::makeTemporaryFolder())
+{
+    for (const char *folder : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment VLLaunchFixture::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+QString VLLaunchFixture::defaultLibraryFolder() const
+{
+    return root + QStringLiteral("/data/Velmor");
+}
+
+QString VLLaunchFixture::defaultLibraryPackage() const
+{
+    return defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllib");
+}
+
+QJsonObject VLLaunchFixture::launch(const QString &answers, const QString &modifiers,
+                                    const QStringList &arguments, const QString &picked) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(VLTest::testProgramPath(), QStringList{QStringLiteral("--child"), QStringLiteral("launch"),
+                                                         answers, modifiers, picked} +
+                                                 arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "launch child failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    return QJsonDocument::fromJson(output.mid(output.lastIndexOf('\n') + 1)).object();
+}
+
+void VLLaunchFixture::setDefault(const QString &key, const QVariant &value) const
+{
+    VLUserDefaults(root + QStringLiteral("/config/Velmor/Velmor.conf")).setObject(value, key);
+}
+
+QStringList VLLaunchFixture::alertMessages(const QJsonObject &result)
+{
+    QStringList messages;
+    for (const QJsonValue &alert : result.value(QStringLiteral("alerts")).toArray())
+        messages.append(alert.toObject().value(QStringLiteral("message")).toString());
+    return messages;
+}

@@ -1,0 +1,120 @@
+#include "app/VLSingleInstance.h"
+#include "model/VLApplicationInfo.h"
+
+#include "VLLaunchChild.h"
+#include "VLTestChild.h"
+#include "VLTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readLog(const VLLaunchFixture &fixture)
+{
+    QFile file(fixture.root + QStringLiteral("/state/Velmor/Velmor.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void startVelmor(QProcess &process, const VLLaunchFixture &fixture, const QStringList &arguments = {})
+{
+    process.setProcessEnvironment(fixture.environment());
+    process.start(QStringLiteral(VELMOR_EXECUTABLE_PATH), arguments);
+    ASSERT_TRUE(process.waitForStarted());
+}
+
+// A socket file that nobody listens on, as a program killed without cleaning up leaves behind.
+void leaveStaleSocket(const QString &path)
+{
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(descriptor, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    ASSERT_LT(size_t(bytes.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(descriptor);
+}
+
+} // namespace
+
+TEST(VLVelmorProcess, StartsLogsReopensAndQuitsOnSIGTERM)
+{
+    const VLLaunchFixture fixture;
+    leaveStaleSocket(fixture.root + QStringLiteral("/runtime/velmor.socket"));
+
+    QProcess first;
+    startVelmor(first, fixture);
+    const QByteArray firstLine =
+        (VLApplicationInfo::applicationNameAndVersion() + QStringLiteral("; ")).toUtf8();
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return readLog(fixture).contains(firstLine); }, std::chrono::seconds(30)))
+        << readLog(fixture).toStdString();
+    const QByteArray log = readLog(fixture);
+    EXPECT_TRUE(log.left(log.indexOf('\n')).contains(firstLine)) << "the first line names the program";
+
+    // A second start hands over to the first and leaves, whatever its command line.
+    for (const QStringList &arguments : {QStringList{}, QStringList{QStringLiteral("--safe")}}) {
+        QProcess second;
+        startVelmor(second, fixture, arguments);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(readLog(fixture).count(firstLine), 1);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(readLog(fixture).contains(" App quitting\n"));
+    EXPECT_TRUE(QFileInfo::exists(fixture.defaultLibraryPackage() + QStringLiteral("/Library.vllibdata")));
+}
+
+TEST(VLVelmorProcess, HelpListsTheOptions)
+{
+    const VLLaunchFixture fixture;
+    QProcess process;
+    startVelmor(process, fixture, {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray help = process.readAllStandardOutput();
+    EXPECT_TRUE(help.contains("--choose-library"));
+    EXPECT_TRUE(help.contains("--safe"));
+}
+
+TEST(VLSingleInstance, ASecondProcessReachesTheListeningOne)
+{
+    VLSingleInstance instance;
+    VLError error;
+    ASSERT_TRUE(instance.listen(&error)) << error.toString().toStdString();
+    int reopened = 0;
+    QObject::connect(&instance, &VLSingleInstance::reopenRequested, [&reopened] { ++reopened; });
+
+    QProcess second;
+    second.start(VLTest::testProgramPath(), {QStringLiteral("--child"), QStringLiteral("askToReopen")});
+    ASSERT_TRUE(VLTest::waitUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(VLTest::waitUntil([&] { return reopened == 1; }));
+}
+
+namespace {
+
+int askToReopen(const QStringList &)
+{
+    return VLSingleInstance::askRunningInstanceToReopen() ? 0 : 1;
+}
+
+VL_TEST_CHILD(askToReopen, askToReopen);
+
+} // namespace
