@@ -19,6 +19,7 @@
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishManager.h"
+#include "publishing/VLSystemSleepMonitor.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -130,6 +131,9 @@ void VLAppController::continueAfterLibraryLoad()
     if (m_runScheduledJobs && library && library->deviceForScheduledFeeds() &&
         library->deviceForScheduledFeeds()->isCurrentDevice())
         VLPublishManager::sharedManager().schedulePublishJobs();
+    // Sleep unschedules the jobs and waking schedules them again; without logind there is nothing to watch.
+    m_sleepMonitor = std::make_unique<VLSystemSleepMonitor>();
+    m_sleepMonitor->start();
 
     if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
         undoManager->removeAllActions();

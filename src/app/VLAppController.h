@@ -17,6 +17,7 @@
 class VLLibraryController;
 class VLLibraryManager;
 class VLSoftwareUpdater;
+class VLSystemSleepMonitor;
 
 // The application itself: starts the program, finds, upgrades and loads the library, opens the library
 // window and decides when the program may end. One per process, main thread only.
@@ -80,6 +81,7 @@ private:
     VLLibraryManager *m_libraryManager = nullptr;
     std::unique_ptr<VLLibraryController> m_libraryController;
     std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
+    std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     QStringList m_openFilenames;
     bool m_chooseLibraryOption = false;
     bool m_safeOption = false;
