@@ -262,11 +262,8 @@ bool VLLibrary::readDictionary(const QVariantMap &dictionary, VLError *error)
     }
     readRecords(m_weblogs, dictionary.value(WeblogsKey),
                 &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>);
-    {
-        const VLLibraryDataScope libraryData;
-        readRecords(m_pingServices, dictionary.value(PingServicesKey),
-                    &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>);
-    }
+    readRecords(m_pingServices, dictionary.value(PingServicesKey),
+                &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>);
     {
         const VLLibraryDataScope libraryData;
         readRecords(m_templates, dictionary.value(TemplatesKey),
@@ -399,6 +396,9 @@ void VLLibrary::presentedItemDidChange()
         const auto self = std::static_pointer_cast<VLLibrary>(weakSelf.lock());
         if (!self || self->libraryIsClosing())
             return;
+        // As for every library object: a change still on its way to the file is newer than what was read.
+        if (VLLibraryManager::sharedManager().hasUnwrittenChanges(self.get()))
+            return;
         self->mergeChangedFile(dictionary);
     });
 }
@@ -439,14 +439,11 @@ void VLLibrary::merge(const QVariantMap &dictionary)
         &VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>,
         [this](const std::shared_ptr<VLWeblog> &weblog) { addWeblog(weblog); },
         [this](qsizetype index) { removeObjectFromWeblogsAtIndex(index); });
-    {
-        const VLLibraryDataScope libraryData;
-        mergeRecords(
-            m_pingServices, dictionary.value(PingServicesKey),
-            &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>,
-            [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
-            [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
-    }
+    mergeRecords(
+        m_pingServices, dictionary.value(PingServicesKey),
+        &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>,
+        [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
+        [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
     {
         const VLLibraryDataScope libraryData;
         mergeRecords(

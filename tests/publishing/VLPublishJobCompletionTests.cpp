@@ -383,7 +383,8 @@ TEST_F(VLPublishJobCompletionOnFTPTest, TheFirstPublishPingsItsNewAddressInOrder
     ASSERT_EQ(requests.size(), 2);
     for (const VLPingPeer::Request &request : requests)
         EXPECT_TRUE(request.body.contains(address.toUtf8())) << request.body.toStdString();
-    ASSERT_TRUE(VLTest::waitUntil([&] { return QFileInfo(record).size() > 0; }));
+    ASSERT_TRUE(VLTest::waitUntil([&] { return QFileInfo(record).size() > 0; }))
+        << log.text().mid(logStart).toStdString();
     EXPECT_EQ(QString::fromUtf8(fileBytes(record)), QStringLiteral("1\n") + address + u'\n');
 
     // The pings are asked for in list order, and the script is started after them.
