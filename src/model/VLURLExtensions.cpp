@@ -41,4 +41,17 @@ QUrl URLByAppendingPathComponents(const QUrl &url, const QStringList &components
     return result;
 }
 
+QString displayStringWithoutScheme(const QUrl &url)
+{
+    const QString shown = url.toString(QUrl::FullyEncoded).mid(url.scheme().size());
+    const auto isTrimmed = [](QChar c) { return c == u'/' || c == u':'; };
+    qsizetype start = 0;
+    while (start < shown.size() && isTrimmed(shown.at(start)))
+        ++start;
+    qsizetype end = shown.size();
+    while (end > start && isTrimmed(shown.at(end - 1)))
+        --end;
+    return shown.mid(start, end - start);
+}
+
 } // namespace VLURLExtensions

@@ -22,4 +22,8 @@ QUrl URLFromFeedText(const QString &text);
 // parts; scheme, user, host, port, query and fragment stay.
 QUrl URLByAppendingPathComponents(const QUrl &url, const QStringList &components);
 
+// The address as the lists show it: the encoded URL without its scheme and without the ":" and "/" at
+// either end ("https://example.com/" shows as "example.com").
+QString displayStringWithoutScheme(const QUrl &url);
+
 } // namespace VLURLExtensions

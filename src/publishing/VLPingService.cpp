@@ -10,13 +10,13 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryDataScope.h"
 #include "model/VLLibraryManager.h"
+#include "model/VLURLExtensions.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <typeinfo>
@@ -157,8 +157,7 @@ QString VLPingService::displayAddress() const
 {
     if (m_url.isEmpty())
         return translated("No Address Set");
-    static const QRegularExpression outerSeparators(QStringLiteral("^[:/]+|[:/]+$"));
-    return m_url.toString(QUrl::FullyEncoded).mid(m_url.scheme().size()).remove(outerSeparators);
+    return VLURLExtensions::displayStringWithoutScheme(m_url);
 }
 
 bool VLPingService::isEmpty() const

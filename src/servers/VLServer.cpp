@@ -6,6 +6,7 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryDataScope.h"
 #include "model/VLLibraryManager.h"
+#include "model/VLURLExtensions.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLNotificationCenter.h"
@@ -349,15 +350,7 @@ QString VLServer::displayAddress() const
     const QUrl address = webAddress();
     if (address.isEmpty())
         return QCoreApplication::translate("VLServer", "No Address Set");
-    QString shown = address.toString(QUrl::FullyEncoded).mid(address.scheme().size());
-    const auto isTrimmed = [](QChar c) { return c == u'/' || c == u':'; };
-    qsizetype start = 0;
-    while (start < shown.size() && isTrimmed(shown.at(start)))
-        ++start;
-    qsizetype end = shown.size();
-    while (end > start && isTrimmed(shown.at(end - 1)))
-        --end;
-    return shown.mid(start, end - start);
+    return VLURLExtensions::displayStringWithoutScheme(address);
 }
 
 QString VLServer::iconImage() const
