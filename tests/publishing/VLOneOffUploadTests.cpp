@@ -66,20 +66,6 @@ protected:
         }
     }
 
-    static std::shared_ptr<VLFTPServer> ftpRecord(const QString &sitePath, quint16 port = s_ftp->port())
-    {
-        auto record = VLFTPServer::FTPServer();
-        record->setSavePassword(false);
-        record->setName(QStringLiteral("Studio"));
-        record->setAddress(QStringLiteral("127.0.0.1"));
-        record->setPort(port);
-        record->setUserName(QStringLiteral("anonymous"));
-        record->setPassword(QStringLiteral("publisher@example.com"));
-        record->setUsePassiveMode(true);
-        record->setPath(sitePath);
-        return record;
-    }
-
     // A record of a new local file of the size, bound to the server and folder, last uploaded at
     // LastUpload and marked for the next upload.
     std::shared_ptr<VLFileUpload> fileRecord(const std::shared_ptr<VLServer> &server, const QString &folder,
@@ -131,7 +117,7 @@ TEST_F(VLOneOffUploadTests, TheDictionaryJoinsFolderAndSitePathAndFillsOnlyFiveK
         {"", "", "picture-4.png", "picture-4.png"},
     };
     for (const auto &c : cases) {
-        const auto server = ftpRecord(QString::fromUtf8(c.sitePath));
+        const auto server = studioRecord(QString::fromUtf8(c.sitePath));
         const auto record = fileRecord(server, QString::fromUtf8(c.folder), 1);
         ASSERT_TRUE(record->uploadNextTime());
 
@@ -150,8 +136,8 @@ TEST_F(VLOneOffUploadTests, TheDictionaryJoinsFolderAndSitePathAndFillsOnlyFiveK
 
 TEST_F(VLOneOffUploadTests, OnlyAServerThatNeedsAPasswordAndHoldsNoneAsksForOne)
 {
-    const auto withPassword = ftpRecord(QString());
-    const auto withoutPassword = ftpRecord(QString());
+    const auto withPassword = studioRecord(QString());
+    const auto withoutPassword = studioRecord(QString());
     withoutPassword->setPassword(QString());
     const auto passwordlessSSH = VLFTPServer::SFTPServer();
     passwordlessSSH->setSavePassword(false);
@@ -179,7 +165,7 @@ TEST_F(VLOneOffUploadTests, UploadsToTheDestinationReportsProgressAndNeverStamps
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.destination.toStdString());
-        const auto record = fileRecord(ftpRecord(c.sitePath), c.folder);
+        const auto record = fileRecord(studioRecord(c.sitePath), c.folder);
         RecordingDelegate delegate;
         const auto upload = VLOneOffUpload::uploadWithFileUpload(record, delegate);
         ASSERT_TRUE(runToEnd(*upload, delegate));
@@ -213,7 +199,7 @@ TEST_F(VLOneOffUploadTests, ALocalFolderIsCopiedInto)
 
 TEST_F(VLOneOffUploadTests, ACancelEndsOnlyWhenTheConnectionConfirmsIt)
 {
-    const auto record = fileRecord(ftpRecord(u'/' + m_site), QString());
+    const auto record = fileRecord(studioRecord(u'/' + m_site), QString());
     RecordingDelegate delegate;
     const auto upload = VLOneOffUpload::uploadWithFileUpload(record, delegate);
     VLError error;
@@ -238,7 +224,7 @@ TEST_F(VLOneOffUploadTests, AFailedTransferEndsOnceWithTheConnectionsError)
     const quint16 port = closed.serverPort();
     closed.close();
 
-    const auto record = fileRecord(ftpRecord(QString(), port), QString());
+    const auto record = fileRecord(studioRecord(QString(), port), QString());
     RecordingDelegate delegate;
     const auto upload = VLOneOffUpload::uploadWithFileUpload(record, delegate);
     ASSERT_TRUE(runToEnd(*upload, delegate));

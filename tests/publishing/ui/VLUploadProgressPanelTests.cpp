@@ -58,16 +58,7 @@ protected:
 
     std::shared_ptr<VLFTPServer> ftpRecord(quint16 port = s_ftp->port()) const
     {
-        auto record = VLFTPServer::FTPServer();
-        record->setSavePassword(false);
-        record->setName(QStringLiteral("Studio"));
-        record->setAddress(QStringLiteral("127.0.0.1"));
-        record->setPort(port);
-        record->setUserName(QStringLiteral("anonymous"));
-        record->setPassword(QStringLiteral("publisher@example.com"));
-        record->setUsePassiveMode(true);
-        record->setPath(m_site);
-        return record;
+        return studioRecord(m_site, port);
     }
 
     // A record of a new local file at the top of the server's site, last uploaded at LastUpload and
