@@ -446,6 +446,9 @@ public:
     // Reads the library folder at the URL into the feed (record, iTunes values, item records, drafts) and
     // gives it a new XML file manager; NO only when the feed is left without a record or iTunes values.
     bool readFromURL(const QUrl &url, VLError *error) override;
+    // The records of the library folder are written apart from the feed: a change of any of them leaves
+    // the folder older than the feed.
+    bool hasUnwrittenChanges() override;
 
     // Drafts that another process writes or deletes in the library folder.
     bool presentsSubitems() const override { return true; }

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 
 const QString VLFeed::DraftsFolderName = QStringLiteral("Drafts");
@@ -246,6 +247,19 @@ bool VLFeed::readFromURL(const QUrl &url, VLError *error)
     // since the feed was made.
     VLFileCoordinator::addFilePresenter(sharedFeed());
     return true;
+}
+
+bool VLFeed::hasUnwrittenChanges()
+{
+    if (VLLibraryObject::hasUnwrittenChanges() ||
+        (m_feedAttributes && m_feedAttributes->hasUnwrittenChanges()) ||
+        (m_iTunesAttributes && m_iTunesAttributes->hasUnwrittenChanges()))
+        return true;
+    if (!m_feedAttributes)
+        return false;
+    const auto &records = m_feedAttributes->itemAttributes();
+    return std::any_of(records.cbegin(), records.cend(),
+                       [](const auto &record) { return record->hasUnwrittenChanges(); });
 }
 
 void VLFeed::presentedSubitemDidChangeAtURL(const QUrl &url)

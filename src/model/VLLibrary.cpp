@@ -397,7 +397,7 @@ void VLLibrary::presentedItemDidChange()
         if (!self || self->libraryIsClosing())
             return;
         // As for every library object: a change still on its way to the file is newer than what was read.
-        if (VLLibraryManager::sharedManager().hasUnwrittenChanges(self.get()))
+        if (self->hasUnwrittenChanges())
             return;
         self->mergeChangedFile(dictionary);
     });

@@ -111,12 +111,17 @@ void VLLibraryObject::presentedItemDidChange()
             return;
         // Changes made here since are still on their way to the file: reading it now would put the older
         // state back over them, and the queued write replaces the other side's anyway.
-        if (VLLibraryManager::sharedManager().hasUnwrittenChanges(self.get()))
+        if (self->hasUnwrittenChanges())
             return;
         VLError error;
         if (!self->readFromURL(self->libraryFileURL(), &error))
             VLLog::log("Error in presentedItemDidChange: %@", error);
     });
+}
+
+bool VLLibraryObject::hasUnwrittenChanges()
+{
+    return VLLibraryManager::sharedManager().hasUnwrittenChanges(this);
 }
 
 bool VLLibraryObject::shouldSaveInLibrary() const

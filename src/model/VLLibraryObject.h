@@ -101,6 +101,9 @@ public:
     QUrl presentedItemURL() const override { return libraryFileURL(); }
     VLOperationQueue *presentedItemOperationQueue() override { return presentedOperationQueue(); }
     void presentedItemDidChange() override;
+    // Whether changes of the object are queued for its file or being written: the file is then older than
+    // the object, and reading it would put the older state back.
+    virtual bool hasUnwrittenChanges();
 
     virtual bool shouldSaveInLibrary() const;
     // The object's own file; empty for objects stored in their owner's file.

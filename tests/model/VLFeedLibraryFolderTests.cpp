@@ -14,6 +14,10 @@
 #include <QJsonDocument>
 
 #include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +105,13 @@ QStringList filesBelow(const QString &folder)
         paths.append(it.next());
     paths.sort();
     return paths;
+}
+
+// Stamps the folder as changed the given number of seconds from now, as another computer's sync does.
+void stampFolderAhead(const QString &folder, int seconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
 }
 
 class VLFeedLibraryFolderTest : public VLLibraryTestFixture
@@ -367,6 +378,42 @@ TEST_F(VLFeedLibraryFolderTest, DraftsAnotherProcessWritesReplacesOrDeletesArriv
     EXPECT_TRUE(VLTest::waitUntil(
         [&] { return !log.lines().filter(QStringLiteral("Cannot read updated draft: ")).isEmpty(); }));
     EXPECT_TRUE(feed->drafts().isEmpty());
+}
+
+TEST_F(VLFeedLibraryFolderTest, AnOutsideChangeOfTheFolderNeverReplacesRecordChangesStillOnTheirWay)
+{
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), ChannelFile);
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    const QString folder = folderOf(*feed);
+    const QUrl recordURL = QUrl::fromLocalFile(folder + QStringLiteral("/Feed Attributes"));
+    const auto rewriteElsewhere = [&](const QString &sourceURL, int secondsAhead) {
+        const auto theirs = feed->feedAttributes()->copy();
+        theirs->setSourceURL(QUrl(sourceURL));
+        ASSERT_TRUE(theirs->writeToURL(recordURL, nullptr));
+        stampFolderAhead(folder, secondsAhead);
+        feed->presentedItemDidChange();
+    };
+
+    // With nothing of its own on the way, the feed takes the other side's record in.
+    rewriteElsewhere(QStringLiteral("https://example.com/theirs.xml"), 10);
+    EXPECT_TRUE(VLTest::waitUntil([&] {
+        return feed->feedAttributes()->sourceURL() == QUrl(QStringLiteral("https://example.com/theirs.xml"));
+    }));
+
+    // While its record's change waits for the save queue, the older file is not read over it.
+    std::promise<void> release;
+    manager().operationQueue().addOperation([held = release.get_future().share()] { held.wait(); });
+    feed->feedAttributes()->setSourceURL(QUrl(QStringLiteral("https://example.com/mine.xml")));
+    rewriteElsewhere(QStringLiteral("https://example.com/theirs-again.xml"), 20);
+    VLTest::spinEventLoop(std::chrono::milliseconds(500));
+    EXPECT_EQ(feed->feedAttributes()->sourceURL(), QUrl(QStringLiteral("https://example.com/mine.xml")));
+
+    release.set_value();
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(VLLibraryObject::dictionaryFromPropertyListFileAtURL(recordURL, nullptr)
+                  ->value(QStringLiteral("sourceURL"))
+                  .toUrl(),
+              QUrl(QStringLiteral("https://example.com/mine.xml")));
 }
 
 } // namespace

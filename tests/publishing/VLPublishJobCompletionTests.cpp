@@ -326,12 +326,6 @@ protected:
 
 TEST_F(VLPublishJobCompletionOnFTPTest, TheFirstPublishPingsItsNewAddressInOrderThenEndsThenRunsTheScript)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer's timing the feed record was seen holding one of its two ping services when the
-    // job completed: an open fault between the record's file and its queued writes, still being tracked
-    // down. The normal build runs this test.
-    GTEST_SKIP() << "the feed record can lose a ping service under AddressSanitizer's timing (open fault)";
-#endif
     VLVsftpdServer &ftp = *s_ftp;
     VLPingPeer &peer = *s_peer;
     const QString site = QStringLiteral("/incoming/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
