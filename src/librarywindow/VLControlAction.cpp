@@ -1,0 +1,89 @@
+#include "VLControlAction.h"
+
+#include "platform/VLLog.h"
+
+#include <QApplication>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace VLControlAction {
+
+namespace {
+
+const char *const ActionProperty = "vlControlAction";
+const char *const TargetProperty = "vlControlTarget";
+
+// The index of the method named action that takes nothing or one QObject *; -1 when there is none.
+int actionMethodIndex(const QObject *object, const QByteArray &action)
+{
+    if (!object || action.isEmpty())
+        return -1;
+    const QMetaObject *meta = object->metaObject();
+    for (int index = meta->methodCount() - 1; index >= 0; --index) {
+        const QMetaMethod method = meta->method(index);
+        if (method.methodType() == QMetaMethod::Signal || method.access() != QMetaMethod::Public ||
+            method.name() != action)
+            continue;
+        if (method.parameterCount() == 0 ||
+            (method.parameterCount() == 1 && method.parameterType(0) == QMetaType::QObjectStar))
+            return index;
+    }
+    return -1;
+}
+
+} // namespace
+
+void setAction(QWidget *control, const QByteArray &action)
+{
+    control->setProperty(ActionProperty, action);
+}
+
+QByteArray action(const QWidget *control)
+{
+    return control->property(ActionProperty).toByteArray();
+}
+
+void setTarget(QWidget *control, QObject *target)
+{
+    control->setProperty(TargetProperty, QVariant::fromValue(QPointer<QObject>(target)));
+}
+
+QObject *target(const QWidget *control)
+{
+    return control->property(TargetProperty).value<QPointer<QObject>>().data();
+}
+
+bool respondsToAction(const QObject *object, const QByteArray &action)
+{
+    return actionMethodIndex(object, action) >= 0;
+}
+
+QObject *targetForAction(const QByteArray &action, QObject *explicitTarget, QObject *applicationController)
+{
+    if (explicitTarget)
+        return explicitTarget;
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (respondsToAction(widget, action))
+            return widget;
+    }
+    return respondsToAction(applicationController, action) ? applicationController : nullptr;
+}
+
+bool sendAction(const QByteArray &action, QObject *explicitTarget, QObject *applicationController,
+                QObject *sender)
+{
+    QObject *target = targetForAction(action, explicitTarget, applicationController);
+    const int index = actionMethodIndex(target, action);
+    if (index < 0) {
+        VLLog::log("Nothing answers the action %@.", QString::fromLatin1(action));
+        return false;
+    }
+    const QMetaMethod method = target->metaObject()->method(index);
+    if (method.parameterCount() == 0)
+        return method.invoke(target, Qt::DirectConnection);
+    return method.invoke(target, Qt::DirectConnection, Q_ARG(QObject *, sender));
+}
+
+} // namespace VLControlAction
