@@ -64,7 +64,9 @@ QObject *targetForAction(const QByteArray &action, QObject *explicitTarget, QObj
 {
     if (explicitTarget)
         return explicitTarget;
-    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+    // With nothing focused the active window itself still answers, as it would with focus inside it.
+    QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    for (QWidget *widget = first; widget; widget = widget->parentWidget()) {
         if (respondsToAction(widget, action))
             return widget;
     }

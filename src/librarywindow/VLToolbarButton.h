@@ -10,8 +10,6 @@ class VLToolbarButton : public QToolButton
 public:
     explicit VLToolbarButton(const QString &templateImageName, QWidget *parent = nullptr);
 
-    QString templateImageName() const { return m_templateImageName; }
-
 protected:
     void changeEvent(QEvent *event) override;
 

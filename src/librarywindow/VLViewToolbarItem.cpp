@@ -16,8 +16,10 @@ VLViewToolbarItem::VLViewToolbarItem(const QString &itemIdentifier, QWidget *vie
 void VLViewToolbarItem::sendControlAction()
 {
     QWidget *control = view();
-    VLControlAction::sendAction(VLControlAction::action(control), VLControlAction::target(control),
-                                applicationController(), control);
+    const QByteArray action = VLControlAction::action(control);
+    if (!action.isEmpty())
+        VLControlAction::sendAction(action, VLControlAction::target(control), applicationController(),
+                                    control);
 }
 
 void VLViewToolbarItem::validate()

@@ -249,6 +249,11 @@ TEST_F(VLToolbarControllerTests, theFocusChainComesBeforeTheApplicationControlle
     controller.reloadButton()->click();
     EXPECT_EQ(plain.received, QStringList{QStringLiteral("reloadFeed")});
     EXPECT_TRUE(applicationController.received.isEmpty());
+    // With nothing focused, the active window still answers.
+    plain.field->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    controller.validateVisibleItems();
+    EXPECT_TRUE(reload->isEnabled());
 
     // The control's own target wins over both.
     PredicateWindow own;
