@@ -10,6 +10,7 @@
 
 #include "editors/VLItemEditManager.h"
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLLibraryToolbarController.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
 #include "model/VLLibrary.h"
@@ -125,6 +126,8 @@ void VLAppController::continueAfterLibraryLoad()
 {
     m_libraryController = std::make_unique<VLLibraryController>();
     m_libraryController->setQuitHandler([this] { terminate(); });
+    // Commands of the toolbar that no part of the window answers come here.
+    m_libraryController->toolbarController()->setApplicationController(this);
     m_libraryController->showWindow();
 
     const auto &library = m_libraryManager->library();

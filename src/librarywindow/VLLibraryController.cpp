@@ -1,5 +1,19 @@
 #include "VLLibraryController.h"
 
+#include "VLLibraryItemsController.h"
+#include "VLLibrarySplitViewController.h"
+#include "VLLibraryToolbarController.h"
+#include "VLPublishButton.h"
+#include "VLSidebarController.h"
+#include "VLToolbar.h"
+
+#include "editors/VLFeedViewController.h"
+#include "editors/VLSettingsViewController.h"
+#include "model/VLFeed.h"
+#include "model/VLLibraryManager.h"
+#include "platform/VLAlert.h"
+#include "platform/VLError.h"
+#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QAction>
@@ -11,20 +25,71 @@ const QString VLLibraryController::FrameAutosaveName = QStringLiteral("LibraryWi
 VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(FrameAutosaveName);
-    setWindowTitle(QStringLiteral("Velmor"));
-    setCentralWidget(new QWidget(this));
-    resize(900, 600);
-    restoreGeometry(VLUserDefaults::standardUserDefaults().objectForKey(FrameAutosaveName).toByteArray());
 
+    // The sidebar comes first: the others follow its selection, which it may set while it is being made
+    // (the delegate calls then find no view buttons yet, and the state is taken up below).
+    m_sidebarController = new VLSidebarController(this, this);
+    m_libraryItemsController = new VLLibraryItemsController(m_sidebarController, this);
+    m_feedViewController = new VLFeedViewController(this);
+    m_settingsViewController = new VLSettingsViewController(this);
+    m_toolbarController = new VLLibraryToolbarController(this);
+
+    m_splitViewController = new VLLibrarySplitViewController(m_sidebarController, makeDetailArea(), this);
+    setCentralWidget(m_splitViewController);
+    setDetailView(m_libraryItemsController);
+    addToolBar(m_toolbarController->toolbar());
+
+    // They follow the selection from now on; what the sidebar chose while being made, they take here.
+    const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
+    VLPublishButton *publishButton = m_toolbarController->publishButton();
+    m_feedViewController->setSelectedFeed(feed);
+    m_settingsViewController->setSelectedFeed(feed);
+    publishButton->setSelectedFeed(feed);
+    connect(m_sidebarController, &VLSidebarController::selectedFeedDidChange, m_feedViewController,
+            &VLFeedViewController::setSelectedFeed);
+    connect(m_sidebarController, &VLSidebarController::selectedFeedDidChange, m_settingsViewController,
+            &VLSettingsViewController::setSelectedFeed);
+    connect(m_sidebarController, &VLSidebarController::selectedFeedDidChange, publishButton,
+            &VLPublishButton::setSelectedFeed);
+    setWindowTitle(windowTitle());
+    updateViewButtons();
+    observeNotifications();
+    addEditActions();
+
+    resize(1100, 700);
+    restoreGeometry(VLUserDefaults::standardUserDefaults().objectForKey(FrameAutosaveName).toByteArray());
+}
+
+VLLibraryController::~VLLibraryController()
+{
+    stopObservingNotifications();
+}
+
+void VLLibraryController::addEditActions()
+{
+    // Shortcuts of the whole window: a text field with focus keeps its own undo and redo of typing.
+    const auto addAction = [this](const QString &title, const QKeySequence &shortcut, auto perform) {
+        auto *action = new QAction(title, this);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, perform);
+        QMainWindow::addAction(action);
+    };
     // Until the program has menus, the window carries the quit command itself.
-    auto *quitAction = new QAction(tr("Quit Velmor"), this);
-    quitAction->setShortcut(QKeySequence::Quit);
-    quitAction->setShortcutContext(Qt::WindowShortcut);
-    connect(quitAction, &QAction::triggered, this, [this] {
+    addAction(tr("Quit Velmor"), QKeySequence::Quit, [this] {
         if (m_quitHandler)
             m_quitHandler();
     });
-    addAction(quitAction);
+    addAction(tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] {
+        VLUndoManager *undoManager = VLLibraryManager::undoManager();
+        if (undoManager && undoManager->canUndo())
+            undoManager->undo();
+    });
+    addAction(tr("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] {
+        VLUndoManager *undoManager = VLLibraryManager::undoManager();
+        if (undoManager && undoManager->canRedo())
+            undoManager->redo();
+    });
 }
 
 void VLLibraryController::showWindow()
@@ -33,11 +98,34 @@ void VLLibraryController::showWindow()
     show();
     raise();
     activateWindow();
+    loadSelectedFeed();
+}
+
+void VLLibraryController::loadSelectedFeed()
+{
+    const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
+    // A missing file is the sidebar's to report; nothing can be loaded from it.
+    if (!feed || feed->isLoaded() || !feed->fileExists())
+        return;
+    VLError error;
+    if (feed->loadData(&error))
+        return;
+    // The feed stays selected and unloaded.
+    VLAlert alert;
+    alert.messageText = tr("The feed \"%1\" could not be loaded.").arg(feed->name());
+    alert.informativeText = error.localizedDescription();
+    alert.buttonTitles = {tr("OK")};
+    alert.runModal();
 }
 
 void VLLibraryController::saveFrame() const
 {
     VLUserDefaults::standardUserDefaults().setObject(saveGeometry(), FrameAutosaveName);
+}
+
+bool VLLibraryController::commitFeedEditing()
+{
+    return m_feedViewController->commitEditing();
 }
 
 void VLLibraryController::closeEvent(QCloseEvent *event)

@@ -1,0 +1,3 @@
+#include "VLFeedViewController.h"
+
+VLFeedViewController::VLFeedViewController(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,3 @@
+#include "VLSettingsViewController.h"
+
+VLSettingsViewController::VLSettingsViewController(QWidget *parent) : QWidget(parent) {}
