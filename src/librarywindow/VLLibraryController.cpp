@@ -125,7 +125,8 @@ void VLLibraryController::saveFrame() const
 
 bool VLLibraryController::commitFeedEditing()
 {
-    return m_feedViewController->commitEditing();
+    // Asked by the sidebar, which may take focus while the window is still being made.
+    return !m_feedViewController || m_feedViewController->commitEditing();
 }
 
 void VLLibraryController::closeEvent(QCloseEvent *event)

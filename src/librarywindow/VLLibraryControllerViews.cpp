@@ -79,6 +79,9 @@ void VLLibraryController::setDetailView(QWidget *view)
 
 void VLLibraryController::showLibraryView(LibraryView view)
 {
+    // The sidebar, made first, may ask for the Items view before there are views: the window opens on it.
+    if (!m_viewButtons)
+        return;
     if (view == ItemsView || view == DraftsView)
         m_libraryItemsController->setShowDrafts(view == DraftsView);
     QWidget *content = m_libraryItemsController;

@@ -7,6 +7,7 @@
 #include "librarywindow/VLPublishButton.h"
 #include "librarywindow/VLRecessedButton.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -125,7 +126,9 @@ TEST_F(VLLibraryControllerTest, TurningTheStatusDisplayOffClearsTheCountAtOnceAn
     feed->feedAttributes()->setShowItemPublicationStatus(false);
     EXPECT_EQ(buttons().items, 0u);
 
-    // The window's own shortcuts act on the library's undo manager.
+    // The window's own shortcuts act on the library's undo manager; a text field would keep them.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
     QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(feed->feedAttributes()->showItemPublicationStatus());
     EXPECT_EQ(buttons().items, 2u);
