@@ -3,6 +3,7 @@
 #include "../model/VLLibraryTestFixture.h"
 
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLLibrarySplitViewController.h"
 #include "librarywindow/VLSidebarController.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLAlert.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         VLLibraryTestFixture::SetUp();
+        forgetWindowDefaults();
         VLFeedItem::registerArchivedClasses();
         m_library = installNewLibrary(true);
         m_folder = makeFolder(*m_library, QStringLiteral("Shows"));
@@ -48,6 +50,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        forgetWindowDefaults();
         VLAlert::setPresenter(std::move(m_previousPresenter));
         // Queued save notifications keep their feeds alive until they go out.
         QCoreApplication::processEvents();
@@ -71,6 +74,14 @@ protected:
     QList<VLAlert> m_alerts;
 
 private:
+    // Each test's window opens as on a first launch: no frame or divider kept by another test.
+    static void forgetWindowDefaults()
+    {
+        for (const QString &key :
+             {VLLibraryController::FrameAutosaveName, VLLibrarySplitViewController::AutosaveName})
+            VLUserDefaults::standardUserDefaults().removeObjectForKey(key);
+    }
+
     VLAlert::Presenter m_previousPresenter;
     std::unique_ptr<VLLibraryController> m_window;
 };
