@@ -409,6 +409,13 @@ public:
     bool hasValidationErrors() const;
     bool itemsHaveValidationErrors() const { return !m_itemErrors.isEmpty(); }
 
+    // --- Publication counts of the items, from their records' statuses (which a loaded feed computes
+    // afresh). An unloaded feed counts as having no items, whatever its records stored: 0 and false.
+    // Items waiting to be published: status 1 (needs publishing) or 2 (scheduled); drafts do not count.
+    qsizetype unpublishedItemCount() const;
+    // Whether any item is scheduled (status 2).
+    bool hasScheduledItems() const;
+
     // --- The feed file.
     // Reads the feed file once through the XML file manager, validates and posts VLFeedDidLoadNotification;
     // the original-file-missing error when it is not there.

@@ -2,6 +2,7 @@
 
 #include "VLLog.h"
 #include "VLMainQueue.h"
+#include "VLNotificationCenter.h"
 
 #include <utility>
 
@@ -89,12 +90,14 @@ QString VLUndoManager::redoActionName() const
 
 void VLUndoManager::undo()
 {
-    perform(m_undoStack, m_isUndoing, "undo");
+    if (perform(m_undoStack, m_isUndoing, "undo"))
+        VLNotificationCenter::defaultCenter().postNotification(VLUndoManagerDidUndoChangeNotification, this);
 }
 
 void VLUndoManager::redo()
 {
-    perform(m_redoStack, m_isRedoing, "redo");
+    if (perform(m_redoStack, m_isRedoing, "redo"))
+        VLNotificationCenter::defaultCenter().postNotification(VLUndoManagerDidRedoChangeNotification, this);
 }
 
 void VLUndoManager::removeAllActions()
@@ -127,19 +130,19 @@ const VLUndoManager::Group *VLUndoManager::groupToRedo() const
     return &m_redoStack.back();
 }
 
-void VLUndoManager::perform(std::vector<Group> &stack, bool &performingFlag, const char *what)
+bool VLUndoManager::perform(std::vector<Group> &stack, bool &performingFlag, const char *what)
 {
     Q_ASSERT(VLMainQueue::isMainThread());
     if (!mayStartUndoOrRedo()) {
         VLLog::log(isPerforming() ? "Cannot %@ while undoing or redoing."
                                   : "Cannot %@ while an undo group is open.",
                    what);
-        return;
+        return false;
     }
     if (m_automaticGroupOpen)
         closeAutomaticGroup();
     if (stack.empty())
-        return;
+        return false;
     // Taken off the stack first, so that an inverse that clears the stacks cannot destroy the running step.
     const Group group = std::move(stack.back());
     stack.pop_back();
@@ -154,6 +157,7 @@ void VLUndoManager::perform(std::vector<Group> &stack, bool &performingFlag, con
     m_groupingLevel = 0;
     finishOpenGroup();
     performingFlag = false;
+    return true;
 }
 
 void VLUndoManager::openAutomaticGroup()

@@ -6,6 +6,12 @@
 #include <functional>
 #include <vector>
 
+// Posted (sender: the undo manager) after an Undo or a Redo step has run.
+inline const QString VLUndoManagerDidUndoChangeNotification =
+    QStringLiteral("VLUndoManagerDidUndoChangeNotification");
+inline const QString VLUndoManagerDidRedoChangeNotification =
+    QStringLiteral("VLUndoManagerDidRedoChangeNotification");
+
 // Records the inverse of every change to the model so that the user can undo and redo it. Inverses are
 // collected in groups, one Undo step each: by default everything registered during one turn of the main
 // event loop, or everything between the outermost beginUndoGrouping and its endUndoGrouping.
@@ -64,7 +70,8 @@ private:
     bool mayStartUndoOrRedo() const;
     const Group *groupToUndo() const;
     const Group *groupToRedo() const;
-    void perform(std::vector<Group> &stack, bool &performingFlag, const char *what);
+    // Whether a step ran.
+    bool perform(std::vector<Group> &stack, bool &performingFlag, const char *what);
     void openAutomaticGroup();
     void scheduleAutomaticClose();
     void closeAutomaticGroup();

@@ -199,6 +199,36 @@ TEST_F(VLFeedItemAttributesTest, ADraftIsStatusThreeAndAnUnloadedFeedKeepsTheSto
     EXPECT_EQ(item->itemAttributes()->storedItemStatus(), Status::ScheduledStatus);
 }
 
+TEST_F(VLFeedItemAttributesTest, TheFeedCountsItemsWaitingToBePublishedButNotDrafts)
+{
+    const auto feed = looseLoadedFeed();
+    feed->feedAttributes()->setServer(makeServer(QStringLiteral("Host")));
+    feed->feedAttributes()->setPublishFutureItemsAction(2);
+    EXPECT_EQ(feed->unpublishedItemCount(), 0);
+    EXPECT_FALSE(feed->hasScheduledItems());
+    const auto addItem = [&](const QString &guid, const QDateTime &pubDate) {
+        auto item = VLFeedItem::initWithFeed(feed);
+        item->setGuid(guid);
+        item->setPubDate(pubDate);
+        feed->appendReadItem(item);
+        return item;
+    };
+    addItem(QStringLiteral("now"), QDateTime::currentDateTimeUtc().addDays(-1));
+    const auto drafted = addItem(QStringLiteral("drafted"), QDateTime::currentDateTimeUtc().addDays(-1));
+    feed->addDraft(drafted->copy());
+    EXPECT_EQ(feed->unpublishedItemCount(), 1);
+    EXPECT_FALSE(feed->hasScheduledItems());
+
+    addItem(QStringLiteral("later"), QDateTime::currentDateTimeUtc().addDays(2));
+    EXPECT_EQ(feed->unpublishedItemCount(), 2);
+    EXPECT_TRUE(feed->hasScheduledItems());
+
+    // What an unloaded feed's records stored does not count.
+    feed->setIsLoaded(false);
+    EXPECT_EQ(feed->unpublishedItemCount(), 0);
+    EXPECT_FALSE(feed->hasScheduledItems());
+}
+
 // --- Editor text formats
 
 TEST_F(VLFeedItemAttributesTest, TheEffectiveFormatStoresNineNineNineNineWhenItIsTheFeeds)

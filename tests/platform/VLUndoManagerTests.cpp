@@ -1,6 +1,7 @@
 #include "platform/VLUndoManager.h"
 
 #include "platform/VLLog.h"
+#include "platform/VLNotificationCenter.h"
 
 #include <QCoreApplication>
 
@@ -95,6 +96,29 @@ TEST_F(VLUndoManagerTest, SetterUndoRedoUndo)
     EXPECT_FALSE(undoManager.canUndo());
     undoManager.redo();
     EXPECT_EQ(record->title(), QStringLiteral("First"));
+}
+
+TEST_F(VLUndoManagerTest, AnnouncesOnlyStepsThatRan)
+{
+    QStringList posted;
+    auto &center = VLNotificationCenter::defaultCenter();
+    QList<VLNotificationCenter::Token> tokens;
+    for (const QString &name :
+         {VLUndoManagerDidUndoChangeNotification, VLUndoManagerDidRedoChangeNotification})
+        tokens.append(center.addObserver(
+            name, &undoManager, [&](const VLNotification &notification) { posted << notification.name; }));
+
+    undoManager.undo();
+    undoManager.redo();
+    EXPECT_TRUE(posted.isEmpty());
+    record->setTitle(QStringLiteral("First"));
+    undoManager.undo();
+    undoManager.redo();
+    undoManager.redo();
+    EXPECT_EQ(posted,
+              (QStringList{VLUndoManagerDidUndoChangeNotification, VLUndoManagerDidRedoChangeNotification}));
+    for (const VLNotificationCenter::Token token : tokens)
+        center.removeObserver(token);
 }
 
 TEST_F(VLUndoManagerTest, OneStepPerEventLoopTurn)

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "VLSidebarOutlineDelegate.h"
+
+#include "platform/VLNotificationCenter.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractButton;
+class QItemSelection;
+class VLFeed;
+class VLFolder;
+class VLFolderItem;
+class VLLibrary;
+class VLSidebarControllerDelegate;
+class VLSidebarModel;
+class VLSidebarOutlineView;
+class VLSidebarScrollView;
+
+// The sidebar pane of the library window: the library's folders and feeds in an outline over a bar of
+// buttons. It holds the window's one selection (selectedFeed), loads a feed when it is selected, and
+// shows on every row whether the feed is being published, has errors or has unpublished items.
+//
+// Changes of the library reach it as notifications. All requests to reload the outline made during one
+// turn of the event loop become one reload at the start of the next.
+class VLSidebarController : public QWidget, private VLSidebarOutlineDelegate
+{
+    Q_OBJECT
+
+public:
+    // Takes the library (and its root folder) from VLLibraryManager::sharedManager().library(). The outline
+    // is restored (expanded folders, then the library's selected feed or the first item) before the
+    // delegate is taken, so the delegate hears only of later changes: read selectedFeed() after making it.
+    explicit VLSidebarController(VLSidebarControllerDelegate *delegate, QWidget *parent = nullptr);
+    ~VLSidebarController() override;
+
+    // The selected feed; none while a folder or nothing is selected. Setting the same feed again does
+    // nothing; setting none always tells the delegate and empties the undo history.
+    std::shared_ptr<VLFeed> selectedFeed() const { return m_selectedFeed; }
+    void setSelectedFeed(const std::shared_ptr<VLFeed> &feed);
+    // The folder or feed of the selected row.
+    std::shared_ptr<VLFolderItem> selectedObject() const;
+    // The selected folder, else the selected feed's folder, else the root folder: where new items go.
+    std::shared_ptr<VLFolder> selectedFolder() const;
+    // Expands the folders above the item as needed, then selects its row alone and scrolls to it.
+    void selectObject(const std::shared_ptr<VLFolderItem> &item);
+    // Takes the tree and every row's status afresh and selects again what was selected.
+    void reloadData();
+    // Expands the folders marked expanded (not those inside a collapsed one), then selects the library's
+    // selected feed, else the first item.
+    void restoreOutlineView();
+
+    VLSidebarOutlineView *sidebarOutline() const { return m_outline; }
+    VLSidebarModel *sidebarModel() const { return m_model; }
+    VLSidebarScrollView *scrollView() const { return m_scrollView; }
+    // Hidden while the sidebar is collapsed; placed in the function bar.
+    QAbstractButton *sidebarButton() const;
+    void setSidebarButton(QAbstractButton *button);
+
+    // Shows the feed's validation error, or a summary of its errors, in the error popup at the rectangle
+    // (in the outline viewport's coordinates).
+    void showItemError(const std::shared_ptr<VLFeed> &feed, const QRect &anchorRect);
+
+signals:
+    // Emitted after the delegate call whenever selectedFeed changes.
+    void selectedFeedDidChange(const std::shared_ptr<VLFeed> &feed);
+
+private:
+    // Outline events.
+    void outlineViewSelectionDidChange();
+    void outlineItemDidExpand(const QModelIndex &index, bool expanded);
+    bool outlineViewShouldBecomeFirstResponder(VLSidebarOutlineView *outline) override;
+    void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
+
+    // Selection.
+    void loadSelectedFeed(const std::shared_ptr<VLFeed> &feed);
+    void expandItemsInFolder(const std::shared_ptr<VLFolder> &folder);
+    bool isLibraryWindowVisible() const;
+
+    // Observers.
+    void registerObservers();
+    void observe(const QString &name, const void *sender,
+                 void (VLSidebarController::*reaction)(const VLNotification &));
+    void setNeedsReload();
+    void reloadIfNeeded();
+    void reloadOutline(const VLNotification &notification);
+    void reloadOutlineForFeed(const VLNotification &notification);
+    void reloadOutlineForJob(const VLNotification &notification);
+    void reloadRowOfFeed(const VLNotification &notification);
+    void reloadRow(const VLFolderItem *item);
+    void updateProgress(const VLNotification &notification);
+    void feedNameDidChange(const VLNotification &notification);
+    void showSidebarButton(const VLNotification &notification);
+    void hideSidebarButton(const VLNotification &notification);
+    // Whether the feed lies in this sidebar's tree now.
+    bool isInTree(const VLFolderItem *item) const;
+
+    VLSidebarControllerDelegate *m_delegate = nullptr;
+    std::shared_ptr<VLLibrary> m_library;
+    std::shared_ptr<VLFolder> m_rootFolder;
+    VLSidebarModel *m_model;
+    VLSidebarOutlineView *m_outline;
+    VLSidebarScrollView *m_scrollView;
+    QPointer<QAbstractButton> m_sidebarButton;
+    std::shared_ptr<VLFeed> m_selectedFeed;
+    QList<VLNotificationCenter::Token> m_observers;
+    bool m_reloadQueued = false;
+    // While set, the outline's own selection changes are the controller's doing and are not handled.
+    bool m_isReloading = false;
+    // The validation done while a selected feed loads must not reload the outline under the change.
+    bool m_ignoresValidation = false;
+};

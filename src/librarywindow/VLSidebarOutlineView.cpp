@@ -1,0 +1,65 @@
+#include "VLSidebarOutlineView.h"
+
+#include "VLSidebarCellDelegate.h"
+#include "VLSidebarModel.h"
+#include "VLSidebarOutlineDelegate.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+VLSidebarOutlineView::VLSidebarOutlineView(QWidget *parent) : VLOutlineView(parent)
+{
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformRowHeights(true);
+    setItemDelegate(new VLSidebarCellDelegate(this));
+    connect(qApp, &QApplication::focusChanged, this, &VLSidebarOutlineView::focusDidChange);
+}
+
+VLSidebarOutlineDelegate *VLSidebarOutlineView::sidebarDelegate() const
+{
+    return dynamic_cast<VLSidebarOutlineDelegate *>(delegate());
+}
+
+QRect VLSidebarOutlineView::accessoryRect(const QModelIndex &index) const
+{
+    return VLSidebarCellDelegate::accessoryRect(visualRect(index), index, font());
+}
+
+void VLSidebarOutlineView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    if (event->button() == Qt::LeftButton) {
+        if (!index.isValid()) {
+            VLOutlineView::mousePressEvent(event);
+            clearSelection();
+            return;
+        }
+        // A button without an action lets the click through to the row.
+        if (index.data(VLSidebarModel::StatusButtonActionRole).toBool()) {
+            const QRect button = accessoryRect(index);
+            if (button.contains(position)) {
+                event->accept();
+                emit statusButtonClicked(index, button);
+                return;
+            }
+        }
+    }
+    VLOutlineView::mousePressEvent(event);
+}
+
+void VLSidebarOutlineView::focusDidChange(QWidget *oldWidget, QWidget *newWidget)
+{
+    if (newWidget != this)
+        return;
+    VLSidebarOutlineDelegate *outlineDelegate = sidebarDelegate();
+    if (!outlineDelegate || outlineDelegate->outlineViewShouldBecomeFirstResponder(this))
+        return;
+    if (oldWidget && oldWidget != this && oldWidget->isVisible() && oldWidget->isEnabled())
+        oldWidget->setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
+}

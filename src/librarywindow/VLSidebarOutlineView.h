@@ -1,0 +1,34 @@
+#pragma once
+
+#include "controls/VLOutlineView.h"
+
+#include <QPointer>
+
+class VLSidebarOutlineDelegate;
+
+// The sidebar's outline of folders and feeds. A click on a row's status button that has an action goes to
+// the button alone; a click on empty space clears the selection; the keyboard focus is taken only when the
+// delegate allows it, and a refused focus goes back to the widget that had it.
+class VLSidebarOutlineView : public VLOutlineView
+{
+    Q_OBJECT
+
+public:
+    explicit VLSidebarOutlineView(QWidget *parent = nullptr);
+
+    // The delegate when it is a sidebar delegate.
+    VLSidebarOutlineDelegate *sidebarDelegate() const;
+
+    // The rectangle of the row's status button or progress indicator, in the viewport's coordinates.
+    QRect accessoryRect(const QModelIndex &index) const;
+
+signals:
+    // The row's status button was clicked; the rectangle is in the viewport's coordinates.
+    void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void focusDidChange(QWidget *oldWidget, QWidget *newWidget);
+};
