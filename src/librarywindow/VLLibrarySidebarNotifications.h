@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Posted by the library window (no sender) around collapsing and expanding its sidebar; the panes that
-// carry their own sidebar button show or hide it. A state may be announced twice.
+// Posted by the library window (no sender) around every change of its sidebar's collapsed state, by its
+// toggle and by the user dragging the divider alike; the panes that carry their own sidebar button show or
+// hide it.
 inline const QString VLLibrarySidebarWillExpandNotification =
     QStringLiteral("VLLibrarySidebarWillExpandNotification");
 inline const QString VLLibrarySidebarDidCollapseNotification =

@@ -1,14 +1,10 @@
 #include "VLLibrarySplitViewController.h"
 
+#include "VLLibrarySidebarNotifications.h"
+
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUserDefaults.h"
 
-const QString VLLibrarySplitViewController::SidebarWillExpandNotification =
-    QStringLiteral("VLLibrarySidebarWillExpandNotification");
-const QString VLLibrarySplitViewController::SidebarDidCollapseNotification =
-    QStringLiteral("VLLibrarySidebarDidCollapseNotification");
-const QString VLLibrarySplitViewController::SidebarDidExpandNotification =
-    QStringLiteral("VLLibrarySidebarDidExpandNotification");
 const QString VLLibrarySplitViewController::AutosaveName = QStringLiteral("VLLibrarySplitView");
 
 namespace {
@@ -61,7 +57,7 @@ void VLLibrarySplitViewController::toggleSidebar()
 {
     const bool expand = m_sidebarCollapsed;
     if (expand) {
-        post(SidebarWillExpandNotification);
+        post(VLLibrarySidebarWillExpandNotification);
         m_expansionAnnounced = true;
     }
     // Before the first showing there are no real sizes yet: the showing applies the new state.
@@ -93,15 +89,15 @@ void VLLibrarySplitViewController::setSidebarCollapsed(bool collapsed)
     }
     m_sidebarCollapsed = collapsed;
     if (collapsed) {
-        post(SidebarDidCollapseNotification);
+        post(VLLibrarySidebarDidCollapseNotification);
         return;
     }
     // A divider dragged open expands the sidebar without warning: the warning comes now, so that the
     // sidebar's own button shows again as it does after a toggle.
     if (!m_expansionAnnounced)
-        post(SidebarWillExpandNotification);
+        post(VLLibrarySidebarWillExpandNotification);
     m_expansionAnnounced = false;
-    post(SidebarDidExpandNotification);
+    post(VLLibrarySidebarDidExpandNotification);
 }
 
 void VLLibrarySplitViewController::saveDividerState() const

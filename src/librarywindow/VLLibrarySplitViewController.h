@@ -9,12 +9,7 @@ class VLLibrarySplitViewController : public QSplitter
     Q_OBJECT
 
 public:
-    // Posted with no object, around every change of the sidebar's collapsed state: by toggleSidebar and by
-    // the user dragging the divider alike.
-    static const QString SidebarWillExpandNotification;  // "VLLibrarySidebarWillExpandNotification"
-    static const QString SidebarDidCollapseNotification; // "VLLibrarySidebarDidCollapseNotification"
-    static const QString SidebarDidExpandNotification;   // "VLLibrarySidebarDidExpandNotification"
-    static const QString AutosaveName;                   // "VLLibrarySplitView"
+    static const QString AutosaveName; // "VLLibrarySplitView"
     static constexpr int SidebarMinimumWidth = 110;
     static constexpr int DetailMinimumWidth = 600;
 

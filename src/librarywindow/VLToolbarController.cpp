@@ -20,6 +20,11 @@ VLToolbarController::~VLToolbarController()
         delete m_toolbar;
 }
 
+VLToolbar *VLToolbarController::toolbar() const
+{
+    return m_toolbar;
+}
+
 VLToolbarItem *VLToolbarController::itemForItemIdentifier(const QString &itemIdentifier) const
 {
     return m_itemsDict.value(itemIdentifier);

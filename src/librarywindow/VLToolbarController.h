@@ -20,7 +20,7 @@ public:
     explicit VLToolbarController(QObject *parent = nullptr);
     ~VLToolbarController() override;
 
-    VLToolbar *toolbar() const { return m_toolbar; }
+    VLToolbar *toolbar() const;
     QStringList itemIdentifiersArray() const { return m_itemIdentifiersArray; }
     QHash<QString, VLToolbarItem *> itemsDict() const { return m_itemsDict; }
 

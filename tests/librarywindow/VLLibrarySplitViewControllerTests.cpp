@@ -1,5 +1,6 @@
 #include "VLLibraryWindowTestFixture.h"
 
+#include "librarywindow/VLLibrarySidebarNotifications.h"
 #include "librarywindow/VLLibrarySplitViewController.h"
 
 #include <QSplitterHandle>
@@ -13,10 +14,9 @@ protected:
     void SetUp() override
     {
         VLLibraryWindowTestFixture::SetUp();
-        using Split = VLLibrarySplitViewController;
-        m_willExpand = countNotifications(Split::SidebarWillExpandNotification);
-        m_didCollapse = countNotifications(Split::SidebarDidCollapseNotification);
-        m_didExpand = countNotifications(Split::SidebarDidExpandNotification);
+        m_willExpand = countNotifications(VLLibrarySidebarWillExpandNotification);
+        m_didCollapse = countNotifications(VLLibrarySidebarDidCollapseNotification);
+        m_didExpand = countNotifications(VLLibrarySidebarDidExpandNotification);
     }
 
     VLLibrarySplitViewController &split()
