@@ -17,11 +17,6 @@
 
 namespace {
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 // Two feeds exported to a local folder, and the button in a window following the first.
 class VLPublishButtonTests : public VLLibraryTestFixture
 {
@@ -58,7 +53,7 @@ protected:
 
     std::shared_ptr<VLFeed> exportedFeed(VLFolder &folder, const QString &filename)
     {
-        auto feed = placedFeed(folder, filename, ChannelFile);
+        auto feed = placedFeed(folder, filename, MinimalChannelFile);
         feed->feedAttributes()->setServer(m_server);
         feed->feedAttributes()->setServerFilename(filename);
         undoManager().removeAllActions();

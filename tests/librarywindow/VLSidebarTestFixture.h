@@ -40,11 +40,6 @@ public:
 class VLSidebarTestFixture : public VLLibraryTestFixture
 {
 protected:
-    inline static const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
     void SetUp() override
     {
         VLLibraryTestFixture::SetUp();
@@ -72,7 +67,8 @@ protected:
     static std::shared_ptr<VLFeed> feedNamed(VLFolder &folder, const QString &name, bool loaded = true)
     {
         const QByteArray channel =
-            QByteArray(ChannelFile).replace("<title>Show</title>", "<title>" + name.toUtf8() + "</title>");
+            QByteArray(MinimalChannelFile)
+                .replace("<title>Show</title>", "<title>" + name.toUtf8() + "</title>");
         auto feed = placedFeed(folder, name + QStringLiteral(".xml"), channel, loaded);
         if (!loaded) {
             feed->feedAttributes()->setName(name);

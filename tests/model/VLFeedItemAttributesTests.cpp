@@ -23,11 +23,6 @@ namespace {
 using Status = VLFeedItemAttributes::ItemStatus;
 constexpr quint64 FollowsFeed = 9999;
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 // Minutes from now; the names are the hours of the day the status cases speak of, all earlier today.
 constexpr int At0800 = -420;
 constexpr int At0900 = -360;
@@ -73,7 +68,7 @@ protected:
     {
         m_library = installNewLibrary(true);
         m_feed = placedFeed(*makeFolder(*m_library, QStringLiteral("Shows")), QStringLiteral("show.xml"),
-                            ChannelFile);
+                            MinimalChannelFile);
         auto item = VLFeedItem::initWithFeed(m_feed);
         item->setGuid(QStringLiteral("episode-1"));
         m_feed->insertObjectInItemsAtIndex(item, 0);

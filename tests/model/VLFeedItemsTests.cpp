@@ -16,11 +16,6 @@
 
 namespace {
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 const QDateTime Tomorrow = QDateTime::currentDateTimeUtc().addDays(1);
 const QDateTime DayAfterTomorrow = QDateTime::currentDateTimeUtc().addDays(2);
 const QDateTime Yesterday = QDateTime::currentDateTimeUtc().addDays(-1);
@@ -115,7 +110,7 @@ protected:
     // (all dated tomorrow) with their record files written; no undo steps, no notifications so far.
     std::shared_ptr<VLFeed> scheduledFeed(const QString &filename, Items *items)
     {
-        auto feed = placedFeed(*m_shows, filename, ChannelFile);
+        auto feed = placedFeed(*m_shows, filename, MinimalChannelFile);
         feed->feedAttributes()->setServer(makeServer(QStringLiteral("Host")));
         feed->feedAttributes()->setPublishFutureItemsAction(2);
         items->a = makeItem(feed, QStringLiteral("A"));

@@ -21,11 +21,6 @@
 
 namespace {
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 const QString HostileGUID = QStringLiteral("../../x");
 
 // Child: PATH GUID TITLE. Writes a draft of an item with the GUID and title, as another installation would.
@@ -150,7 +145,7 @@ protected:
 
 TEST_F(VLFeedLibraryFolderTest, TheWrittenFolderReadsInPythonAndBackWithNothingOutsideIt)
 {
-    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), ChannelFile);
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
     const QString uuidGUID = VLString::UUIDString();
     const auto first = makeItem(feed, uuidGUID, QStringLiteral("First"));
     const auto second = makeItem(feed, QStringLiteral("tag:example.com,2024:2"), QStringLiteral("Second"));
@@ -223,7 +218,7 @@ TEST_F(VLFeedLibraryFolderTest, TheWrittenFolderReadsInPythonAndBackWithNothingO
 
 TEST_F(VLFeedLibraryFolderTest, EachIdentifierGivesOneRecordTheInMemoryOneWinsAndHostileOnesAreSkipped)
 {
-    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), ChannelFile, false);
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile, false);
     const auto kept = makeRecord(QStringLiteral("kept"));
     const QDateTime keptEdited(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
     kept->setLastEdited(keptEdited);
@@ -293,7 +288,7 @@ TEST_F(VLFeedLibraryFolderTest, EachIdentifierGivesOneRecordTheInMemoryOneWinsAn
 
 TEST_F(VLFeedLibraryFolderTest, AFolderWithoutItemRecordsOrDraftsReadsAsEmpty)
 {
-    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), ChannelFile, false);
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile, false);
     feed->feedAttributes()->setItemAttributes({makeRecord(QStringLiteral("in memory"))});
     const QString folder = folderOf(*feed);
     ASSERT_TRUE(QDir(folder + QStringLiteral("/Item Attributes")).removeRecursively());
@@ -335,7 +330,7 @@ TEST_F(VLFeedLibraryFolderTest, TheDraftsFolderIsMadeWithItsParentsOrItsFailureL
 
 TEST_F(VLFeedLibraryFolderTest, DraftsAnotherProcessWritesReplacesOrDeletesArriveWithoutUndoSteps)
 {
-    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), ChannelFile);
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
     const QString drafts = folderOf(*feed) + QStringLiteral("/Drafts/");
     const QString guid = VLString::UUIDString();
     const QString path = drafts + guid + QStringLiteral(".vldraft");
@@ -382,7 +377,7 @@ TEST_F(VLFeedLibraryFolderTest, DraftsAnotherProcessWritesReplacesOrDeletesArriv
 
 TEST_F(VLFeedLibraryFolderTest, AnOutsideChangeOfTheFolderNeverReplacesRecordChangesStillOnTheirWay)
 {
-    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), ChannelFile);
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
     manager().operationQueue().waitUntilAllOperationsAreFinished();
     const QString folder = folderOf(*feed);
     const QUrl recordURL = QUrl::fromLocalFile(folder + QStringLiteral("/Feed Attributes"));

@@ -26,6 +26,12 @@
 class VLLibraryTestFixture : public ::testing::Test
 {
 protected:
+    // A small valid channel without items, for feeds whose contents do not matter.
+    static inline const QByteArray MinimalChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
+<description>Episodes</description></channel></rss>
+)";
+
     void SetUp() override
     {
         m_folder = VLTest::makeTemporaryFolder();

@@ -19,11 +19,6 @@
 
 namespace {
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 // A library feed published to a local folder, which needs no network: the end of a job is what is looked at.
 class VLPublishJobCompletionTest : public VLLibraryTestFixture
 {
@@ -33,7 +28,7 @@ protected:
         VLLibraryTestFixture::SetUp();
         m_library = installNewLibrary(true);
         m_feed = placedFeed(*makeFolder(*m_library, QStringLiteral("Shows")), QStringLiteral("show.xml"),
-                            ChannelFile);
+                            MinimalChannelFile);
         m_server = VLFileServer::fileServer();
         m_server->setName(QStringLiteral("Site"));
         m_server->setPath(VLTest::makeTemporaryFolder());

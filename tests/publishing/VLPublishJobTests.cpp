@@ -28,11 +28,6 @@
 
 namespace {
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 // Built on use: the names are globals of another file, not yet made while this file's are.
 QStringList allNotifications()
 {
@@ -69,7 +64,7 @@ protected:
         VLLibraryTestFixture::SetUp();
         m_library = installNewLibrary(true);
         m_feed = placedFeed(*makeFolder(*m_library, QStringLiteral("Shows")), QStringLiteral("show.xml"),
-                            ChannelFile);
+                            MinimalChannelFile);
         m_site = QStringLiteral("/incoming/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         makeSiteFolders(*s_ftp);
         m_server = ftpRecord(QStringLiteral("Studio"), *s_ftp);
@@ -463,7 +458,7 @@ TEST_F(VLPublishJobTests, EachServerRecordGetsItsOwnConnectionAndLogHeader)
 TEST_F(VLPublishJobTests, AFeedThatCannotBeLoadedFailsBeforeStarting)
 {
     const auto unloaded = placedFeed(*makeFolder(*m_library, QStringLiteral("Gone")),
-                                     QStringLiteral("gone.xml"), ChannelFile, false);
+                                     QStringLiteral("gone.xml"), MinimalChannelFile, false);
     QFile::remove(unloaded->absoluteFilename());
     const auto job = VLPublishJob::publishJobWithFeed(unloaded);
     ASSERT_TRUE(run(job));

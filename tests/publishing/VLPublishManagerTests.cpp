@@ -224,11 +224,6 @@ TEST_F(VLPublishManagerTest, WithoutALibraryNothingIsScheduled)
 
 // --- Running jobs: real publish jobs into a local folder
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
-<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link>
-<description>Episodes</description></channel></rss>
-)";
-
 // A feed of the library's tree that publishes into a local folder and schedules its future items, on a
 // clock the test drives from the real time.
 class VLPublishManagerRunTest : public VLPublishManagerTest
@@ -239,8 +234,8 @@ protected:
         VLPublishManagerTest::SetUp();
         m_library = installNewLibrary(true);
         const auto folder = makeFolder(*m_library, QStringLiteral("Shows"));
-        m_feed = placedFeed(*folder, QStringLiteral("show.xml"), ChannelFile);
-        m_other = placedFeed(*folder, QStringLiteral("other.xml"), ChannelFile);
+        m_feed = placedFeed(*folder, QStringLiteral("show.xml"), MinimalChannelFile);
+        m_other = placedFeed(*folder, QStringLiteral("other.xml"), MinimalChannelFile);
         m_site = VLTest::makeTemporaryFolder();
         m_server = siteServer(m_site);
         for (const auto &feed : {m_feed, m_other}) {
