@@ -11,8 +11,6 @@
 #include "editors/VLSettingsViewController.h"
 #include "model/VLFeed.h"
 #include "model/VLLibraryManager.h"
-#include "platform/VLAlert.h"
-#include "platform/VLError.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
@@ -105,17 +103,8 @@ void VLLibraryController::loadSelectedFeed()
 {
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
     // A missing file is the sidebar's to report; nothing can be loaded from it.
-    if (!feed || feed->isLoaded() || !feed->fileExists())
-        return;
-    VLError error;
-    if (feed->loadData(&error))
-        return;
-    // The feed stays selected and unloaded.
-    VLAlert alert;
-    alert.messageText = tr("The feed \"%1\" could not be loaded.").arg(feed->name());
-    alert.informativeText = error.localizedDescription();
-    alert.buttonTitles = {tr("OK")};
-    alert.runModal();
+    if (feed && !feed->isLoaded() && feed->fileExists())
+        m_sidebarController->loadSelectedFeed(feed);
 }
 
 void VLLibraryController::saveFrame() const

@@ -65,6 +65,10 @@ public:
     // (in the outline viewport's coordinates).
     void showItemError(const std::shared_ptr<VLFeed> &feed, const QRect &anchorRect);
 
+    // Loads the feed; afterwards its row shows what loading and validating found. A failure is told in
+    // the alert "The feed "…" could not be loaded." and leaves the feed selected and unloaded.
+    void loadSelectedFeed(const std::shared_ptr<VLFeed> &feed);
+
 signals:
     // Emitted after the delegate call whenever selectedFeed changes.
     void selectedFeedDidChange(const std::shared_ptr<VLFeed> &feed);
@@ -77,7 +81,6 @@ private:
     void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
 
     // Selection.
-    void loadSelectedFeed(const std::shared_ptr<VLFeed> &feed);
     void expandItemsInFolder(const std::shared_ptr<VLFolder> &folder);
     bool isLibraryWindowVisible() const;
 

@@ -67,8 +67,9 @@ void VLSidebarController::loadSelectedFeed(const std::shared_ptr<VLFeed> &feed)
         return;
     }
     VLAlert alert;
-    alert.messageText = QStringLiteral("The feed \"%1\" could not be loaded.").arg(feed->name());
+    alert.messageText = tr("The feed \"%1\" could not be loaded.").arg(feed->name());
     alert.informativeText = error.localizedDescription();
+    alert.buttonTitles = {tr("OK")};
     alert.runModal();
 }
 
