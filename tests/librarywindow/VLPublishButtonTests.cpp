@@ -106,7 +106,7 @@ const QString Publishing = QStringLiteral("publishing showPublishProgress");
 
 } // namespace
 
-TEST_F(VLPublishButtonTests, followsTheSelectedFeedsJobFromAddedToEnded)
+TEST_F(VLPublishButtonTests, FollowsTheSelectedFeedsJobFromAddedToEnded)
 {
     addEnclosure(m_feed, 3 * 1024 * 1024 + 17);
     EXPECT_EQ(buttonState(), Idle);
@@ -137,7 +137,7 @@ TEST_F(VLPublishButtonTests, followsTheSelectedFeedsJobFromAddedToEnded)
     EXPECT_FALSE(job->isError());
 }
 
-TEST_F(VLPublishButtonTests, aFailedOrCancelledJobReturnsTheButtonToIdle)
+TEST_F(VLPublishButtonTests, AFailedOrCancelledJobReturnsTheButtonToIdle)
 {
     // The export folder is gone: the job fails at its first file.
     m_server->setPath(VLTest::makeTemporaryFolder() + QStringLiteral("/gone"));
@@ -154,7 +154,7 @@ TEST_F(VLPublishButtonTests, aFailedOrCancelledJobReturnsTheButtonToIdle)
     EXPECT_EQ(buttonState(), Idle);
 }
 
-TEST_F(VLPublishButtonTests, anotherFeedsJobChangesNothing)
+TEST_F(VLPublishButtonTests, AnotherFeedsJobChangesNothing)
 {
     // The other feed's job runs while the selected feed's waits behind it.
     addEnclosure(m_other, 2 * 1024 * 1024);
@@ -179,7 +179,7 @@ TEST_F(VLPublishButtonTests, anotherFeedsJobChangesNothing)
     EXPECT_EQ(buttonState(), Idle);
 }
 
-TEST_F(VLPublishButtonTests, selectingAFeedTakesItsJobAtOnce)
+TEST_F(VLPublishButtonTests, SelectingAFeedTakesItsJobAtOnce)
 {
     const auto job = addJob(m_other);
     EXPECT_EQ(buttonState(), Idle);
@@ -192,7 +192,7 @@ TEST_F(VLPublishButtonTests, selectingAFeedTakesItsJobAtOnce)
     ASSERT_TRUE(finish(job));
 }
 
-TEST_F(VLPublishButtonTests, aHiddenButtonCatchesUpWhenShownAgain)
+TEST_F(VLPublishButtonTests, AHiddenButtonCatchesUpWhenShownAgain)
 {
     m_window.hide();
     const auto job = addJob(m_feed);
@@ -203,7 +203,7 @@ TEST_F(VLPublishButtonTests, aHiddenButtonCatchesUpWhenShownAgain)
     EXPECT_EQ(buttonState(), Idle);
 }
 
-TEST_F(VLPublishButtonTests, drawsTheProgressInsideItsTrack)
+TEST_F(VLPublishButtonTests, DrawsTheProgressInsideItsTrack)
 {
     const QColor bar(220, 0, 0);
     const QColor track(0, 200, 0);

@@ -128,7 +128,7 @@ protected:
 
 } // namespace
 
-TEST_F(VLToolbarControllerTests, makesTheLibraryItemsInTheirDefaultArrangement)
+TEST_F(VLToolbarControllerTests, MakesTheLibraryItemsInTheirDefaultArrangement)
 {
     VLLibraryToolbarController controller;
     const QStringList defaults{QStringLiteral("NewFeed"),
@@ -182,7 +182,7 @@ TEST_F(VLToolbarControllerTests, makesTheLibraryItemsInTheirDefaultArrangement)
         EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
 }
 
-TEST_F(VLToolbarControllerTests, itemsAreValidatedThroughTheirTargets)
+TEST_F(VLToolbarControllerTests, ItemsAreValidatedThroughTheirTargets)
 {
     struct Case
     {
@@ -228,7 +228,7 @@ TEST_F(VLToolbarControllerTests, itemsAreValidatedThroughTheirTargets)
     }
 }
 
-TEST_F(VLToolbarControllerTests, theFocusChainComesBeforeTheApplicationControllerAndAfterAnOwnTarget)
+TEST_F(VLToolbarControllerTests, TheFocusChainComesBeforeTheApplicationControllerAndAfterAnOwnTarget)
 {
     VLLibraryToolbarController controller;
     PredicateWindow applicationController;
@@ -267,7 +267,7 @@ TEST_F(VLToolbarControllerTests, theFocusChainComesBeforeTheApplicationControlle
     EXPECT_EQ(plain.received.size(), 1);
 }
 
-TEST_F(VLToolbarControllerTests, theActionGoesWithTheSender)
+TEST_F(VLToolbarControllerTests, TheActionGoesWithTheSender)
 {
     VLLibraryToolbarController controller;
     ValidatingWindow window;
@@ -279,7 +279,7 @@ TEST_F(VLToolbarControllerTests, theActionGoesWithTheSender)
               (QStringList{QStringLiteral("reloadFeed VLToolbarButton"), QStringLiteral("publish")}));
 }
 
-TEST_F(VLToolbarControllerTests, aCustomisedArrangementAndModeSurviveARelaunch)
+TEST_F(VLToolbarControllerTests, ACustomisedArrangementAndModeSurviveARelaunch)
 {
     {
         VLLibraryToolbarController controller;
@@ -349,7 +349,7 @@ TEST_F(VLToolbarControllerTests, aCustomisedArrangementAndModeSurviveARelaunch)
     EXPECT_EQ(relaunched.reloadButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
-TEST_F(VLToolbarControllerTests, aDamagedStoredArrangementIsReadSafely)
+TEST_F(VLToolbarControllerTests, ADamagedStoredArrangementIsReadSafely)
 {
     struct Case
     {
