@@ -1,5 +1,7 @@
 #include "VLHTTPSTestServer.h"
 
+#include "VLTestCertificate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -61,20 +63,8 @@ bool VLHTTPSTestServer::start(QString *problem)
 {
     const QString folder = m_folder.path();
     QDir().mkpath(documentFolder());
-    QProcess openssl;
-    openssl.setWorkingDirectory(folder);
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                   QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem"),
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        *problem = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAll());
+    if (!VLTest::makeSelfSignedCertificate(folder, QStringLiteral("127.0.0.1"), problem))
         return false;
-    }
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-c"), QString::fromUtf8(ServerScript), documentFolder(),
                      folder + QStringLiteral("/cert.pem"), folder + QStringLiteral("/key.pem"),

@@ -1,5 +1,7 @@
 #include "VLVsftpdServer.h"
 
+#include "VLTestCertificate.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -225,37 +227,12 @@ bool VLVsftpdServer::prepare(QString *problem)
         *problem = QStringLiteral("no free ports on 127.0.0.1");
         return false;
     }
-    if (m_security == Security::ExplicitTLS && !makeCertificate(problem))
+    if (m_security == Security::ExplicitTLS &&
+        !VLTest::makeSelfSignedCertificate(folder(), m_certificateHost, problem))
         return false;
     if (!writeConfig(problem))
         return false;
     m_prepared = true;
-    return true;
-}
-
-bool VLVsftpdServer::makeCertificate(QString *problem)
-{
-    in_addr address{};
-    const bool isAddress = ::inet_pton(AF_INET, m_certificateHost.toLatin1().constData(), &address) == 1;
-    QString names = (isAddress ? QStringLiteral("IP:") : QStringLiteral("DNS:")) + m_certificateHost;
-    if (m_certificateHost == QLatin1String("127.0.0.1"))
-        names += QStringLiteral(",DNS:localhost");
-    QProcess openssl;
-    openssl.setWorkingDirectory(folder());
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                   QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem"),
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=") + m_certificateHost, QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=") + names});
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
-        openssl.exitCode() != 0) {
-        *problem = QStringLiteral("openssl could not make the certificate: %1")
-                       .arg(QString::fromLocal8Bit(openssl.readAll()));
-        return false;
-    }
     return true;
 }
 

@@ -52,7 +52,6 @@ public:
 
 private:
     bool prepare(QString *problem);
-    bool makeCertificate(QString *problem);
     bool writeConfig(QString *problem);
     bool waitForPort(QString *problem);
     QString configPath() const;

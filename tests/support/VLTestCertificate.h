@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace VLTest {
+
+// Makes a self-signed certificate for the host (an IPv4 address or a name; 127.0.0.1 also covers
+// "localhost"), valid for a day: "cert.pem" and its unencrypted "key.pem" in the folder.
+bool makeSelfSignedCertificate(const QString &folder, const QString &host, QString *problem);
+
+} // namespace VLTest
