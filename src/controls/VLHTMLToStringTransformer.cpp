@@ -1,5 +1,7 @@
 #include "VLHTMLToStringTransformer.h"
 
+#include "platform/VLHexDigit.h"
+
 #include <QString>
 
 #include <array>
@@ -16,14 +18,7 @@ constexpr qsizetype MaximumDigits = 10;
 
 int digitValue(QChar c, int base)
 {
-    const char16_t u = c.unicode();
-    int digit = 99;
-    if (u >= u'0' && u <= u'9')
-        digit = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-        digit = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-        digit = u - u'A' + 10;
+    const int digit = VLHexDigitValue(c);
     return digit < base ? digit : -1;
 }
 

@@ -1,5 +1,7 @@
 #include "VLUserDefaults.h"
 
+#include "VLHexDigit.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -86,14 +88,7 @@ QColor VLUserDefaults::fromStoredColorString(const QString &text)
         return {};
     quint32 value = 0;
     for (qsizetype index = 1; index < text.size(); ++index) {
-        const char16_t c = text.at(index).unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
+        const int digit = VLHexDigitValue(text.at(index));
         if (digit < 0)
             return {};
         value = (value << 4) | quint32(digit);

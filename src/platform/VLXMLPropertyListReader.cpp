@@ -1,23 +1,13 @@
 #include "VLXMLPropertyListReader.h"
 
+#include "VLHexDigit.h"
+
 #include <QDateTime>
 
 #include <charconv>
 #include <limits>
 
 namespace {
-
-int digitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 // Decimal, or hexadecimal after "0x", with an optional sign; from the lowest qint64 to the highest quint64.
 bool parseInteger(QStringView text, QVariant *value)
@@ -37,7 +27,7 @@ bool parseInteger(QStringView text, QVariant *value)
         return false;
     quint64 magnitude = 0;
     for (QChar c : text) {
-        const int digit = digitValue(c);
+        const int digit = VLHexDigitValue(c);
         if (digit < 0 || digit >= base ||
             magnitude > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(base))
             return false;
