@@ -13,6 +13,7 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0 dbus gnome-keyring libsecret-tools python3-dbus
   libcurl4-openssl-dev vsftpd openssl curl
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
+  xvfb xauth
 )
 
 missing=()
