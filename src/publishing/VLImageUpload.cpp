@@ -303,9 +303,10 @@ const VLPropertyKeyTable &VLImageUpload::propertyKeys() const
             VLPropertyKey{
                 MaxImageSizeKey,
                 VLValueType::String,
+                // The size the record works with: artwork's comes from the dimension setting.
                 [](const VLLibraryObject &object) {
                     return QVariant(
-                        stringFromSize(static_cast<const VLImageUpload &>(object).m_maxImageSize));
+                        stringFromSize(static_cast<const VLImageUpload &>(object).maxImageSize()));
                 },
                 [](VLLibraryObject &object, const QVariant &value) {
                     static_cast<VLImageUpload &>(object).m_maxImageSize = sizeFromString(value.toString());
@@ -325,7 +326,7 @@ void VLImageUpload::encodeWithCoder(VLKeyedArchiver &coder) const
 {
     VLFileUpload::encodeWithCoder(coder);
     coder.encodeInt64(ImageSizeModeKey, m_imageSizeMode);
-    coder.encodeString(MaxImageSizeKey, stringFromSize(m_maxImageSize));
+    coder.encodeString(MaxImageSizeKey, stringFromSize(maxImageSize()));
 }
 
 void VLImageUpload::decodeValues(VLKeyedUnarchiver &coder)

@@ -97,6 +97,8 @@ public:
     std::shared_ptr<VLFileUpload> copy() const override;
 
     // "imageSizeMode" and "maxImageSize" ("{144, 400}"; zero when missing) besides the file upload's keys.
+    // Both stored forms write maxImageSize() (for artwork the dimension setting) and read it back into
+    // the stored field.
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
 
     QString className() const override { return ClassName; }

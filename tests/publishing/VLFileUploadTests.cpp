@@ -283,6 +283,13 @@ TEST_F(VLFileUploadTests, MaxImageSizeIsWrittenInTheSizeTextForm)
     EXPECT_EQ(read["maxImageSize"].toString(), QStringLiteral("{144, 400}"));
     EXPECT_EQ(read["imageSizeMode"].toInteger(), VLImageUpload::ScaledToFit);
 
+    // Artwork keeps no maximum of its own: it stores the dimension setting it works with.
+    VLUserDefaults::standardUserDefaults().setObject(1400, VLiTunesImageUpload::PodcastArtworkDimensionKey);
+    const auto artwork = VLFileUpload::uploadWithPath<VLiTunesImageUpload>(makePicture("cover.png", 10, 10));
+    EXPECT_EQ(storedForm(*artwork).value("maxImageSize").toString(), QStringLiteral("{1400, 1400}"));
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(
+        VLiTunesImageUpload::PodcastArtworkDimensionKey);
+
     // A record stored without a maximum size has none, whatever its class's default.
     QVariantMap stored = storedForm(*image);
     stored.remove("maxImageSize");
