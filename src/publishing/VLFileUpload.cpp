@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 const QString VLFileUpload::ClassName = QStringLiteral("VLFileUpload");
 const QString VLFileUpload::ErrorDomain = QStringLiteral("File Upload");
@@ -74,6 +75,13 @@ QString VLFileUpload::displayName() const
         return notFound;
     const QFileInfo file(path);
     return file.exists() ? file.fileName() : QStringLiteral("%1 - %2").arg(file.fileName(), notFound);
+}
+
+QIcon VLFileUpload::iconImage() const
+{
+    // Themes name icons after MIME types; one without an icon for the type has one for its kind.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(localFilename());
+    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
 }
 
 void VLFileUpload::setAliasData(const QByteArray &aliasData)

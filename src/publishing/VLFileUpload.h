@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIcon>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -68,6 +69,8 @@ public:
     QDateTime dateFileModified() const;
     // The file's name when it exists; else "File Not Found", after the name and " - " when there is a path.
     QString displayName() const;
+    // The desktop's icon for the type of the local file (its name, and its contents when it exists).
+    QIcon iconImage() const;
     const QByteArray &aliasData() const { return m_aliasData; }
     // Marks the record changed when the bytes differ.
     void setAliasData(const QByteArray &aliasData);

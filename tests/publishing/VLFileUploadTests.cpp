@@ -451,6 +451,31 @@ TEST_F(VLFileUploadTests, DisplayNameAndDateFollowTheLocalFile)
     EXPECT_EQ(VLLibraryObject::create<VLFileUpload>()->displayName(), QStringLiteral("File Not Found"));
 }
 
+TEST_F(VLFileUploadTests, IconIsTheThemesIconForTheFilesTypeElseForItsKind)
+{
+    // A theme with an icon for PNG pictures and one for audio of any kind.
+    const QString themes = m_files + QStringLiteral("/icons");
+    const QString theme = themes + QStringLiteral("/velmor-test");
+    QDir().mkpath(theme + QStringLiteral("/16x16"));
+    writeFile(theme + QStringLiteral("/index.theme"),
+              "[Icon Theme]\nName=velmor-test\nDirectories=16x16\n\n[16x16]\nSize=16\n");
+    for (const char *name : {"image-png", "audio-x-generic"})
+        makePicture(QStringLiteral("icons/velmor-test/16x16/%1.png").arg(QLatin1String(name)), 16, 16);
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes});
+    QIcon::setThemeName(QStringLiteral("velmor-test"));
+
+    EXPECT_EQ(VLFileUpload::fileUploadWithPath(makePicture("cover.png", 4, 4))->iconImage().name(),
+              QStringLiteral("image-png"));
+    EXPECT_EQ(VLFileUpload::fileUploadWithPath(makeFile("Episode 4.mp3"))->iconImage().name(),
+              QStringLiteral("audio-x-generic"));
+    EXPECT_TRUE(VLFileUpload::fileUploadWithPath(makeFile("notes.pdf"))->iconImage().isNull());
+
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+}
+
 TEST_F(VLFileUploadTests, UploadMarkAndDateSaveTheOwnerOncePerChange)
 {
     OwnedUpload upload;
