@@ -17,7 +17,6 @@
 #include "platform/VLUndoManager.h"
 #include "servers/VLServer.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 const QString VLEnclosureUpload::ClassName = QStringLiteral("VLEnclosureUpload");
@@ -102,32 +101,13 @@ VLUndoManager *VLEnclosureUpload::undoManager() const
 
 void VLEnclosureUpload::setServer(std::shared_ptr<VLServer> server)
 {
-    if (server == this->server())
-        return;
-    VLUndoManager *undo = undoManager();
-    registerUndo(
-        undo, [old = this->server()](VLFileUpload &upload) { upload.setServer(old); }, nullptr);
-    VLFileUpload::setServer(std::move(server));
-    const std::shared_ptr<VLServer> actual = actualServer();
-    setServerPath(actual ? actual->defaultEnclosuresPath() : QString());
-    updateEnclosureURL();
-    // Named last: the enclosure's own URL change joins the same step.
-    if (undo)
-        undo->setActionName(QCoreApplication::translate("VLFileUpload", "Set Server"));
+    setServerInDefaultPath(std::move(server), [this] { updateEnclosureURL(); });
 }
 
 bool VLEnclosureUpload::validateServer(std::shared_ptr<VLServer> &server, VLError *error) const
 {
     Q_UNUSED(error);
-    const VLFeed *feed = owningFeed();
-    const VLFeedAttributes *attributes = feed ? feed->feedAttributes().get() : nullptr;
-    if (server && attributes) {
-        const std::shared_ptr<VLServer> &feedDefault =
-            attributes->enclosuresServer() ? attributes->enclosuresServer() : attributes->server();
-        if (server == feedDefault)
-            server = nullptr;
-    }
-    return true;
+    return validateServerFollowingFeed(server, &VLFeedAttributes::enclosuresServer);
 }
 
 std::shared_ptr<VLServer> VLEnclosureUpload::actualServer() const

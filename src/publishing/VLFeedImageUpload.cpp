@@ -1,6 +1,7 @@
 #include "VLFeedImageUpload.h"
 
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLFeedImage.h"
 
 const QString VLFeedImageUpload::ClassName = QStringLiteral("VLFeedImageUpload");
@@ -14,6 +15,12 @@ void VLFeedImageUpload::init()
 void VLFeedImageUpload::setFeedImage(VLFeedImage *feedImage)
 {
     m_feedImage = feedImage ? feedImage->weak_from_this() : std::weak_ptr<VLFeedImage>();
+}
+
+bool VLFeedImageUpload::validateServer(std::shared_ptr<VLServer> &server, VLError *error) const
+{
+    Q_UNUSED(error);
+    return validateServerFollowingFeed(server, &VLFeedAttributes::imagesServer);
 }
 
 QStringList VLFeedImageUpload::acceptableFileTypes() const

@@ -18,6 +18,9 @@ public:
     void setFeedImage(VLFeedImage *feedImage);
 
     QStringList acceptableFileTypes() const override;
+    // A server chosen in the upload settings that is the feed's default for pictures (its images server,
+    // else its server) becomes none, so the record keeps following the feed. Always YES.
+    bool validateServer(std::shared_ptr<VLServer> &server, VLError *error) const;
     // With a server of its own, the file upload's URL; without one, the feed link's scheme and host with
     // the link's path, serverPath and the file name (with the generated extension where needed).
     QUrl fileURLOnServer() const override;

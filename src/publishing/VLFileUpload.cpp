@@ -341,16 +341,42 @@ void VLFileUpload::registerArchivedServerClasses()
     VLArchivedServer::registerCodingClass();
 }
 
-std::shared_ptr<VLServer>
-VLFileUpload::serverOrFeedServer(const std::shared_ptr<VLServer> &(VLFeedAttributes::*kindServer)()
-                                     const) const
+std::shared_ptr<VLServer> VLFileUpload::feedDefaultServer(FeedServerGetter kindServer) const
 {
-    if (m_server)
-        return m_server;
     const VLFeed *feed = owningFeed();
     const std::shared_ptr<VLFeedAttributes> attributes = feed ? feed->feedAttributes() : nullptr;
     if (!attributes)
         return nullptr;
     const std::shared_ptr<VLServer> &server = (*attributes.*kindServer)();
     return server ? server : attributes->server();
+}
+
+std::shared_ptr<VLServer> VLFileUpload::serverOrFeedServer(FeedServerGetter kindServer) const
+{
+    return m_server ? m_server : feedDefaultServer(kindServer);
+}
+
+bool VLFileUpload::validateServerFollowingFeed(std::shared_ptr<VLServer> &server,
+                                               FeedServerGetter kindServer) const
+{
+    if (server && server == feedDefaultServer(kindServer))
+        server = nullptr;
+    return true;
+}
+
+void VLFileUpload::setServerInDefaultPath(std::shared_ptr<VLServer> server,
+                                          const std::function<void()> &updateAddress)
+{
+    if (server == m_server)
+        return;
+    VLUndoManager *undo = undoManager();
+    registerUndo(
+        undo, [old = m_server](VLFileUpload &upload) { upload.setServer(old); }, nullptr);
+    m_server = std::move(server);
+    const std::shared_ptr<VLServer> actual = actualServer();
+    setServerPath(actual ? defaultPathForServer(*actual) : QString());
+    updateAddress();
+    // Named last: the owner's own change of the address joins the same step.
+    if (undo)
+        undo->setActionName(QCoreApplication::translate("VLFileUpload", "Set Server"));
 }

@@ -80,7 +80,8 @@ public:
     // --- The place on the server. These setters only store: the owner that changes them saves itself.
     // The record's own server (shared with the library, not owned); none: the owner's default.
     const std::shared_ptr<VLServer> &server() const { return m_server; }
-    // Only stores here; an enclosure's is undoable and moves the file to the new server's default folder.
+    // Only stores here; an enclosure's and a thumbnail's are undoable and move the file to the new server's
+    // default folder.
     virtual void setServer(std::shared_ptr<VLServer> server) { m_server = std::move(server); }
     // The server the file really goes to.
     virtual std::shared_ptr<VLServer> actualServer() const { return m_server; }
@@ -154,10 +155,19 @@ protected:
     virtual std::shared_ptr<VLLibraryObject> owningRecord() const { return nullptr; }
     // The feed whose link stands in for a missing server in fileURLOnServer; none here.
     virtual VLFeed *owningFeed() const { return nullptr; }
-    // The record's own server, else the owning feed's server for this kind of file (the getter), else the
-    // feed's server.
-    std::shared_ptr<VLServer>
-    serverOrFeedServer(const std::shared_ptr<VLServer> &(VLFeedAttributes::*kindServer)() const) const;
+    using FeedServerGetter = const std::shared_ptr<VLServer> &(VLFeedAttributes::*)() const;
+    // The owning feed's server for this kind of file (the getter), else the feed's server; none without a
+    // feed.
+    std::shared_ptr<VLServer> feedDefaultServer(FeedServerGetter kindServer) const;
+    // The record's own server, else feedDefaultServer.
+    std::shared_ptr<VLServer> serverOrFeedServer(FeedServerGetter kindServer) const;
+    // For the upload settings' check of a chosen server: the feed's default for this kind of file becomes
+    // none, so that the record keeps following the feed. Always YES.
+    bool validateServerFollowingFeed(std::shared_ptr<VLServer> &server, FeedServerGetter kindServer) const;
+    // Undoable on undoManager ("Set Server"): stores the server, moves the file to the actual server's
+    // default folder for its kind (defaultPathForServer), then has the owner take the new address. The
+    // same server does nothing.
+    void setServerInDefaultPath(std::shared_ptr<VLServer> server, const std::function<void()> &updateAddress);
     // The file name fileURLOnServer appends.
     virtual QString serverFilenameForURL() const { return m_serverFilename; }
     // The starting URL with its path (or "/") followed by serverPath and the file name.

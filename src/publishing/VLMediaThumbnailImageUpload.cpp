@@ -25,6 +25,11 @@ void VLMediaThumbnailImageUpload::updateThumbnailURL()
         attributes->setThumbnailURL(fileURLOnServer());
 }
 
+void VLMediaThumbnailImageUpload::setServer(std::shared_ptr<VLServer> server)
+{
+    setServerInDefaultPath(std::move(server), [this] { updateThumbnailURL(); });
+}
+
 VLMediaItemAttributes *VLMediaThumbnailImageUpload::mediaAttributes() const
 {
     return static_cast<VLMediaItemAttributes *>(m_mediaAttributes.lock().get());

@@ -20,6 +20,9 @@ public:
     mediaThumbnailUploadForItem(const std::shared_ptr<VLFeedItem> &item, const QString &path);
     // Sets the Media RSS attributes' thumbnail URL to the record's address on the server.
     void updateThumbnailURL();
+    // Undoable on undoManager ("Set Server"): stores the server, moves the file to the actual server's
+    // default images folder and updates the thumbnail URL. The same server does nothing.
+    void setServer(std::shared_ptr<VLServer> server) override;
 
     // The item's Media RSS attributes that hold the record (weakly held); their undo manager is the
     // record's own.

@@ -3,6 +3,7 @@
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "platform/VLUserDefaults.h"
@@ -31,6 +32,12 @@ VLiTunesAttributes *VLiTunesImageUpload::iTunesAttributes() const
 void VLiTunesImageUpload::setITunesAttributes(VLiTunesAttributes *attributes)
 {
     m_iTunesAttributes = attributes ? attributes->weak_from_this() : std::weak_ptr<VLLibraryObject>();
+}
+
+bool VLiTunesImageUpload::validateServer(std::shared_ptr<VLServer> &server, VLError *error) const
+{
+    Q_UNUSED(error);
+    return validateServerFollowingFeed(server, &VLFeedAttributes::imagesServer);
 }
 
 QStringList VLiTunesImageUpload::acceptableFileTypes() const

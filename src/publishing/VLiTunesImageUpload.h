@@ -22,6 +22,9 @@ public:
     void setITunesAttributes(VLiTunesAttributes *attributes);
 
     QStringList acceptableFileTypes() const override;
+    // A server chosen in the upload settings that is the feed's default for pictures (its images server,
+    // else its server) becomes none, so the record keeps following the feed. Always YES.
+    bool validateServer(std::shared_ptr<VLServer> &server, VLError *error) const;
     // The artwork dimension setting as width and height, whatever is stored.
     QSizeF maxImageSize() const override;
     // Never while automatic resizing is off. Otherwise as for any picture, and in crop mode also when the

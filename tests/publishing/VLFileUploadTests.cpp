@@ -749,3 +749,85 @@ TEST_F(VLFileUploadTests, ThumbnailArtworkAndChannelImageUploadsSaveTheirOwners)
     EXPECT_FALSE(channelImage->uploadNextTime());
     item->setUndoManager(nullptr);
 }
+
+TEST_F(VLFileUploadTests, ThumbnailSetServerIsUndoableAndTakesTheServersImagesFolder)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    feed->setLink(QUrl(QStringLiteral("https://example.com/show/")));
+    auto item = VLFeedItem::initWithFeed(feed);
+    VLUndoManager itemUndo;
+    item->setUndoManager(&itemUndo);
+    const auto thumbnail =
+        VLMediaThumbnailImageUpload::mediaThumbnailUploadForItem(item, makePicture("thumb.png", 20, 20));
+    item->itemAttributes()->setMediaThumbnailUpload(thumbnail);
+    thumbnail->setServerPath(QStringLiteral("typed"));
+    m_server->setDefaultImagesPath(QStringLiteral("pictures"));
+    itemUndo.removeAllActions();
+    undoManager().removeAllActions();
+    const auto thumbnailURL = [&item] { return text(item->mediaAttributes()->thumbnailURL()); };
+
+    thumbnail->setServer(m_server);
+    EXPECT_EQ(thumbnail->serverPath(), QStringLiteral("pictures"));
+    EXPECT_EQ(thumbnailURL(), "https://cdn.example.com/site/pictures/thumb.png");
+    EXPECT_EQ(itemUndo.undoActionName(), QStringLiteral("Set Server"));
+    EXPECT_FALSE(undoManager().canUndo()) << "the application-wide undo manager stays untouched";
+
+    itemUndo.undo();
+    // Undoing goes through the setter: the folder typed before is not brought back.
+    EXPECT_FALSE(thumbnail->server());
+    EXPECT_TRUE(thumbnail->serverPath().isEmpty());
+    EXPECT_EQ(thumbnailURL(), "https://example.com/show/thumb.png");
+    itemUndo.redo();
+    EXPECT_EQ(thumbnail->server(), m_server);
+    EXPECT_EQ(thumbnailURL(), "https://cdn.example.com/site/pictures/thumb.png");
+
+    // The same server again changes nothing.
+    thumbnail->setServerPath(QStringLiteral("typed"));
+    thumbnail->setServer(m_server);
+    EXPECT_EQ(thumbnail->serverPath(), QStringLiteral("typed"));
+    item->setUndoManager(nullptr);
+}
+
+TEST_F(VLFileUploadTests, ChoosingTheFeedsDefaultImagesServerForArtworkOrChannelImageStoresNone)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    feed->setUseiTunesExtension(true);
+    ASSERT_TRUE(feed->iTunesAttributes());
+    const QString picture = makePicture("art.png", 20, 20);
+    const auto artwork = VLFileUpload::uploadWithPath<VLiTunesImageUpload>(picture);
+    feed->iTunesAttributes()->setImageUpload(artwork);
+    const auto channelImage = VLFileUpload::uploadWithPath<VLFeedImageUpload>(picture);
+    feed->image()->setImageUpload(channelImage);
+    const auto other = makeServer(QStringLiteral("Other"));
+    VLFeedAttributes &settings = *feed->feedAttributes();
+
+    using Validate = std::function<bool(std::shared_ptr<VLServer> &)>;
+    const struct
+    {
+        std::shared_ptr<VLImageUpload> upload;
+        Validate validate;
+    } records[] = {
+        {artwork,
+         [&](std::shared_ptr<VLServer> &server) { return artwork->validateServer(server, nullptr); }},
+        {channelImage,
+         [&](std::shared_ptr<VLServer> &server) { return channelImage->validateServer(server, nullptr); }},
+    };
+    for (const auto &record : records) {
+        const std::string name = record.upload->className().toStdString();
+        settings.setServer(m_server);
+        settings.setImagesServer(nullptr);
+        std::shared_ptr<VLServer> candidate = m_server;
+        EXPECT_TRUE(record.validate(candidate));
+        EXPECT_FALSE(candidate) << name << ": the feed's server stands for pictures";
+
+        settings.setImagesServer(other);
+        candidate = m_server;
+        EXPECT_TRUE(record.validate(candidate));
+        EXPECT_EQ(candidate, m_server) << name;
+        candidate = other;
+        EXPECT_TRUE(record.validate(candidate));
+        EXPECT_FALSE(candidate) << name;
+        // With none stored, the record follows the feed's images server.
+        EXPECT_EQ(record.upload->actualServer(), other) << name;
+    }
+}
