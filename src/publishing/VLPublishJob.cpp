@@ -109,7 +109,8 @@ bool VLPublishJob::prepareFiles()
             userInfo.insert(VLPublishJobErrorMessage, message);
             m_error = VLError(VLPublishingErrorDomain, VLPublishingErrorConnectionFailed, userInfo);
             failWithError(
-                {{VLPublishJobError, QVariant::fromValue(loadError)}, {VLPublishJobErrorMessage, message}});
+                {{VLPublishJobError, QVariant::fromValue(loadError)}, {VLPublishJobErrorMessage, message}},
+                FailureReport::AfterFinishing);
             return false;
         }
     }
@@ -381,13 +382,15 @@ void VLPublishJob::failToStartUpload(const VLError &connectionError, const QStri
     failWithError({{VLPublishJobError, QVariant::fromValue(m_error)}});
 }
 
-void VLPublishJob::failWithError(const QVariantMap &userInfo)
+void VLPublishJob::failWithError(const QVariantMap &userInfo, FailureReport report)
 {
     m_ended = true;
     m_isError = true;
     m_status = VLPublishJobStatusError;
-    setFinished();
+    if (report == FailureReport::AfterFinishing)
+        setFinished();
     postNotification(VLPublishJobDidEncounterErrorNotification, userInfo);
+    setFinished();
 }
 
 void VLPublishJob::cancel()

@@ -126,7 +126,10 @@ private:
     // Ends the job once: posts the one ending notification and gives the queue's slot back. Anything
     // arriving after the end (a late callback, a second cancel) is ignored.
     bool hasEnded() const { return m_ended; }
-    void failWithError(const QVariantMap &userInfo);
+    // A job that could not load its feed finishes before it tells; every other failure is told while the
+    // job still holds its place in the queue.
+    enum class FailureReport { BeforeFinishing, AfterFinishing };
+    void failWithError(const QVariantMap &userInfo, FailureReport report = FailureReport::BeforeFinishing);
     void failToStartUpload(const VLError &connectionError, const QString &serverName);
     void endCancelled();
     void dropConnection();

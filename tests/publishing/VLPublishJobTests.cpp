@@ -1,11 +1,13 @@
 #include "../model/VLLibraryTestFixture.h"
 #include "VLVsftpdSuite.h"
 
+#include "feedxml/VLFeedXMLWriter.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLMainQueue.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLOperationQueue.h"
 #include "publishing/VLEnclosureUpload.h"
@@ -49,6 +51,16 @@ QByteArray bytesOfSize(qint64 size, char fill)
     return QByteArray(size, fill);
 }
 
+// A picture of one colour, in the format its extension names.
+QString makePicture(const QString &path, int width, int height, QColor colour = Qt::red)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
+}
+
 class VLPublishJobTests : public VLVsftpdSuite<VLLibraryTestFixture>
 {
 protected:
@@ -78,6 +90,10 @@ protected:
     void TearDown() override
     {
         m_queue.waitUntilAllOperationsAreFinished();
+        for (const QString &key : {VLiTunesImageUpload::AutoResizePodcastArtworkKey,
+                                   VLiTunesImageUpload::PodcastArtworkDimensionKey,
+                                   VLiTunesImageUpload::PodcastDefaultImageSizeModeKey})
+            VLUserDefaults::standardUserDefaults().removeObjectForKey(key);
         VLLibraryTestFixture::TearDown();
     }
 
@@ -141,7 +157,8 @@ protected:
     }
 
     // Runs the job on the serial queue and waits until it has finished, recording its notifications as
-    // "name" or "name file" (the file name the notification carries).
+    // "name" or "name file" (the file name the notification carries), and whether the job had already
+    // given back its place in the queue when each was posted.
     bool run(const std::shared_ptr<VLPublishJob> &job,
              std::chrono::seconds timeout = std::chrono::seconds(60))
     {
@@ -156,6 +173,7 @@ protected:
                 if (notification.object != job.get())
                     return;
                 m_userInfos.append(notification.userInfo);
+                m_finishedWhenPosted.append(job->isFinished());
                 const QString file = notification.userInfo.value(VLPublishJobFilename).toString();
                 m_events.append(file.isEmpty() ? notification.name : notification.name + u' ' + file);
             });
@@ -203,6 +221,7 @@ protected:
     QString m_files;
     QStringList m_events;
     QList<QVariantMap> m_userInfos;
+    QList<bool> m_finishedWhenPosted;
 };
 
 } // namespace
@@ -221,6 +240,7 @@ TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCl
     const auto item2 =
         addItem(QStringLiteral("two"), -7200, makeFile(QStringLiteral("two.mp3"), second, systemTemporary));
     const int headersBefore = logHeaders();
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-1);
 
     const auto job = VLPublishJob::publishJobWithFeed(m_feed);
     ASSERT_TRUE(run(job));
@@ -240,6 +260,7 @@ TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCl
     EXPECT_TRUE(m_userInfos.last().value(VLPublishJobFeedURLChange).toBool());
     EXPECT_FALSE(m_userInfos.last().contains(VLPublishJobFeedOldURL));
     EXPECT_FALSE(job->isError());
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusUploading);
     EXPECT_FALSE(job->startDate().isValid());
     EXPECT_EQ(job->numFilesWritten(), 3u);
     EXPECT_EQ(job->numFilesToWrite(), 3u);
@@ -256,7 +277,12 @@ TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCl
         EXPECT_FALSE(enclosureOf(*item)->uploadNextTime());
         const QJsonObject stored = storedEnclosure(*item);
         EXPECT_EQ(stored.value("uploadNextTime").toInt(1), 0);
-        EXPECT_NE(stored.value("dateLastUploaded").toString(), QStringLiteral("$VLNULL$"));
+        // plistlib gives the date as "yyyy-MM-dd HH:mm:ss[.ffffff]" in UTC.
+        QDateTime uploaded = QDateTime::fromString(stored.value("dateLastUploaded").toString().left(19),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        uploaded.setTimeSpec(Qt::UTC);
+        EXPECT_TRUE(uploaded >= started && uploaded <= QDateTime::currentDateTimeUtc())
+            << stored.value("dateLastUploaded").toString().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(job->feedUploadDictionary()->localFilename));
     EXPECT_TRUE(QFileInfo::exists(enclosureOf(*item1)->localFilename()));
@@ -286,6 +312,7 @@ TEST_F(VLPublishJobTests, ADropInsideTheSecondFileFailsOnceAndKeepsTheRestMarked
                                   VLPublishJobDidCancelNotification})
         EXPECT_FALSE(m_events.contains(ending)) << ending.toStdString();
     EXPECT_EQ(m_userInfos.last().value(VLPublishJobErrorServerName).toString(), QStringLiteral("Studio"));
+    EXPECT_FALSE(m_finishedWhenPosted.last()) << "observers see a job that still holds its place";
     const auto error = m_userInfos.last().value(VLPublishJobError).value<VLError>();
     EXPECT_EQ(error.code(), VLPublishingErrorConnectionFailed);
     EXPECT_FALSE(error.localizedDescription().isEmpty());
@@ -352,13 +379,7 @@ TEST_F(VLPublishJobTests, DueItemsFollowTheFutureItemsActionWithAMinuteOfLeeway)
 
 TEST_F(VLPublishJobTests, ArtworkAndThumbnailsGoUpOnlyWithTheirExtensionsOnTheirOwnOrTheFeedsServer)
 {
-    const auto png = [this](const QString &name) {
-        QImage image(40, 40, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        const QString path = m_files + u'/' + name;
-        image.save(path);
-        return path;
-    };
+    const auto png = [this](const QString &name) { return makePicture(m_files + u'/' + name, 40, 40); };
     const auto item = addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "x"));
     // The enclosure keeps a server and folder of its own; the pictures take the feed's server, and without a
     // folder of their own they land in the site's top folder.
@@ -374,9 +395,11 @@ TEST_F(VLPublishJobTests, ArtworkAndThumbnailsGoUpOnlyWithTheirExtensionsOnTheir
         VLFileUpload::uploadWithPath<VLMediaThumbnailImageUpload>(png("thumb.png")));
     m_feed->iTunesAttributes()->setImageUpload(
         VLFileUpload::uploadWithPath<VLiTunesImageUpload>(png("show.png")));
+    // The channel image belongs to RSS itself: no extension gates it.
+    m_feed->image()->setImageUpload(VLFileUpload::uploadWithPath<VLFeedImageUpload>(png("logo.png")));
     for (const auto &record : std::initializer_list<std::shared_ptr<VLFileUpload>>{
              item->iTunesAttributes()->imageUpload(), item->itemAttributes()->mediaThumbnailUpload(),
-             m_feed->iTunesAttributes()->imageUpload()})
+             m_feed->iTunesAttributes()->imageUpload(), m_feed->image()->imageUpload()})
         record->setUploadNextTime(true);
 
     const auto collected = [this] {
@@ -395,6 +418,7 @@ TEST_F(VLPublishJobTests, ArtworkAndThumbnailsGoUpOnlyWithTheirExtensionsOnTheir
                            QStringLiteral("Studio ") + m_site + QStringLiteral("/cover.png"),
                            QStringLiteral("Studio ") + m_site + QStringLiteral("/thumb.png"),
                            QStringLiteral("Studio ") + m_site + QStringLiteral("/show.png"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/logo.png"),
                            QStringLiteral("Studio ") + m_site + QStringLiteral("/show.xml")})
                   .join(u'\n')
                   .toStdString());
@@ -403,9 +427,93 @@ TEST_F(VLPublishJobTests, ArtworkAndThumbnailsGoUpOnlyWithTheirExtensionsOnTheir
     m_feed->setUseMediaExtension(false);
     EXPECT_EQ(collected(),
               (QStringList{QStringLiteral("Archive ") + m_site + QStringLiteral("/audio/one.mp3"),
+                           QStringLiteral("Studio ") + m_site + QStringLiteral("/logo.png"),
                            QStringLiteral("Studio ") + m_site + QStringLiteral("/show.xml")})
                   .join(u'\n')
                   .toStdString());
+}
+
+TEST_F(VLPublishJobTests, RecordsWithoutAnyServerGoToTheFeedsServerInTheDefaultFolderOfTheirKind)
+{
+    // Records of no item or feed have no server to fall back on; their own folder is not used.
+    const QString file = makeFile(QStringLiteral("file.png"), "x");
+    const struct
+    {
+        std::shared_ptr<VLFileUpload> upload;
+        QString path;
+    } cases[] = {
+        {VLFileUpload::uploadWithPath<VLFeedImageUpload>(file), QStringLiteral("/images/file.png")},
+        {VLFileUpload::uploadWithPath<VLImageUpload>(file), QStringLiteral("/images/file.png")},
+        {VLFileUpload::uploadWithPath<VLEnclosureUpload>(file), QStringLiteral("/media/file.png")},
+        {VLFileUpload::fileUploadWithPath(file), QStringLiteral("/file.png")},
+    };
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    for (const auto &testCase : cases) {
+        testCase.upload->setServerPath(QStringLiteral("own"));
+        ASSERT_FALSE(testCase.upload->actualServer());
+        const VLUploadDictionaryPointer dictionary = job->fileDictionaryForUpload(testCase.upload);
+        EXPECT_EQ(dictionary->server, m_server);
+        EXPECT_EQ(dictionary->serverFilePath, m_site + testCase.path)
+            << testCase.upload->className().toStdString();
+        EXPECT_EQ(dictionary->localFilename, file);
+    }
+}
+
+TEST_F(VLPublishJobTests, GeneratedPicturesOfTheSameNameGoUpWithTheirOwnPixelsAndAreDeletedAfterwards)
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(true, VLiTunesImageUpload::AutoResizePodcastArtworkKey);
+    defaults.setObject(32, VLiTunesImageUpload::PodcastArtworkDimensionKey);
+    defaults.setObject(VLImageUpload::CroppedToFit, VLiTunesImageUpload::PodcastDefaultImageSizeModeKey);
+    m_feed->setUseiTunesExtension(true);
+    const struct
+    {
+        QString guid;
+        QColor colour;
+        QString folder;
+    } episodes[] = {
+        {QStringLiteral("red"), QColor(230, 0, 0), QStringLiteral("images")},
+        {QStringLiteral("blue"), QColor(0, 0, 230), QStringLiteral("media")},
+    };
+    QList<std::shared_ptr<VLiTunesImageUpload>> artworks;
+    for (const auto &episode : episodes) {
+        const auto item = addItem(episode.guid, -60);
+        ASSERT_TRUE(item->iTunesAttributes());
+        const auto artwork = VLImageUpload::imageUploadForFile<VLiTunesImageUpload>(makePicture(
+            m_files + u'/' + episode.guid + QStringLiteral("/cover.jpg"), 64, 48, episode.colour));
+        // The item's record keeps it too: binding the record to the item again (as a reload of the feed
+        // file does) hands the item the record's episode image.
+        item->itemAttributes()->setITunesImageUpload(artwork);
+        item->iTunesAttributes()->setImageUpload(artwork);
+        artwork->setServerPath(episode.folder);
+        artwork->setUploadNextTime(true);
+        ASSERT_EQ(artwork->serverFilename(), QStringLiteral("cover-32px.jpg"));
+        artworks.append(artwork);
+    }
+
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
+    ASSERT_EQ(job->files().size(), 3);
+    const QString redGenerated = job->files().at(0)->localFilename;
+    const QString blueGenerated = job->files().at(1)->localFilename;
+    EXPECT_NE(redGenerated, blueGenerated);
+    for (const QString &generated : {redGenerated, blueGenerated})
+        EXPECT_FALSE(QFileInfo::exists(generated)) << generated.toStdString();
+
+    const QImage red(onServer(QStringLiteral("images/cover-32px.jpg")));
+    const QImage blue(onServer(QStringLiteral("media/cover-32px.jpg")));
+    ASSERT_EQ(red.size(), QSize(32, 32));
+    ASSERT_EQ(blue.size(), QSize(32, 32));
+    EXPECT_GT(qRed(red.pixel(16, 16)), 200);
+    EXPECT_LT(qBlue(red.pixel(16, 16)), 50);
+    EXPECT_GT(qBlue(blue.pixel(16, 16)), 200);
+    EXPECT_LT(qRed(blue.pixel(16, 16)), 50);
+    for (const auto &artwork : artworks) {
+        EXPECT_FALSE(artwork->uploadNextTime());
+        EXPECT_TRUE(artwork->dateLastUploaded().isValid());
+        EXPECT_TRUE(QFileInfo::exists(artwork->localFilename()));
+    }
 }
 
 TEST_F(VLPublishJobTests, GivenFilesAreUploadedAsGivenWithAFreshFeedFileOnlyForTheFeedsOwnFile)
@@ -465,8 +573,51 @@ TEST_F(VLPublishJobTests, AFeedThatCannotBeLoadedFailsBeforeStarting)
     EXPECT_EQ(m_events, QStringList{VLPublishJobDidEncounterErrorNotification});
     EXPECT_EQ(m_userInfos.last().value(VLPublishJobErrorMessage).toString(),
               QStringLiteral("Error loading feed."));
+    // The notification carries the load error itself; the job's own error wraps its description.
+    const auto loadError = m_userInfos.last().value(VLPublishJobError).value<VLError>();
+    EXPECT_EQ(loadError.domain(), VLFeed::ErrorDomain);
+    EXPECT_EQ(job->error().domain(), VLPublishingErrorDomain);
+    EXPECT_EQ(job->error().code(), VLPublishingErrorConnectionFailed);
+    EXPECT_EQ(job->error().userInfo().value(VLPublishJobErrorMessage).toString(),
+              QStringLiteral("Error loading feed."));
+    EXPECT_EQ(job->error().localizedDescription(), loadError.localizedDescription());
+    EXPECT_TRUE(m_finishedWhenPosted.last());
     EXPECT_TRUE(job->isError());
     EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusError);
+}
+
+TEST_F(VLPublishJobTests, AnUnloadedFeedIsLoadedOnTheMainThreadAndPublished)
+{
+    const auto unloaded = placedFeed(*makeFolder(*m_library, QStringLiteral("Later")),
+                                     QStringLiteral("later.xml"), MinimalChannelFile, false);
+    unloaded->feedAttributes()->setServer(m_server);
+    unloaded->feedAttributes()->setServerFilename(QStringLiteral("later.xml"));
+    QList<bool> loadedOnMainThread;
+    observe(VLFeedDidLoadNotification, [&](const VLNotification &notification) {
+        if (notification.object == unloaded.get())
+            loadedOnMainThread.append(VLMainQueue::isMainThread());
+    });
+    const auto job = VLPublishJob::publishJobWithFeed(unloaded);
+    ASSERT_TRUE(run(job));
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
+    EXPECT_EQ(loadedOnMainThread, QList<bool>{true});
+    EXPECT_EQ(m_events.last(), VLPublishJobDidEndNotification);
+    EXPECT_TRUE(fileBytes(onServer(QStringLiteral("later.xml"))).contains("<title>Show</title>"));
+}
+
+TEST_F(VLPublishJobTests, AFeedFileThatCannotBeWrittenFailsBeforeStartingWithTheWritersError)
+{
+    const auto item = addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "first"));
+    // A name that leaves nothing to name the file by, as synced data may bring.
+    m_feed->setFilename(QStringLiteral("  "));
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    EXPECT_EQ(m_events, QStringList{VLPublishJobDidEncounterErrorNotification});
+    EXPECT_EQ(job->error().code(), VLFeedXMLWriter::XMLDataGenerationError);
+    EXPECT_EQ(m_userInfos.last().value(VLPublishJobError).value<VLError>(), job->error());
+    EXPECT_EQ(job->status(), VLPublishJob::VLPublishJobStatusError);
+    EXPECT_TRUE(enclosureOf(*item)->uploadNextTime());
+    EXPECT_FALSE(QFileInfo::exists(onServer(QStringLiteral("media/one.mp3"))));
 }
 
 TEST_F(VLPublishJobTests, AMissingLocalFileFailsTheJobAndStampsNothingAfterIt)
@@ -538,9 +689,33 @@ TEST_F(VLPublishJobTests, AFolderNameLeavingTheSiteFailsAndWritesNothingOutside)
 
     const auto job = VLPublishJob::publishJobWithFeed(m_feed);
     ASSERT_TRUE(run(job));
-    EXPECT_EQ(m_events.count(VLPublishJobDidEncounterErrorNotification), 1);
-    EXPECT_EQ(job->error().code(), VLPublishingErrorConnectionFailed);
+    EXPECT_EQ(m_events,
+              (QStringList{VLPublishJobWillStartNotification, VLPublishJobDidEncounterErrorNotification}));
+    EXPECT_FALSE(m_finishedWhenPosted.last());
+    // A refused start: the job's own error, with the connection's description of the refusal.
+    const VLError &error = job->error();
+    EXPECT_EQ(m_userInfos.last().value(VLPublishJobError).value<VLError>(), error);
+    EXPECT_EQ(error.domain(), VLPublishingErrorDomain);
+    EXPECT_EQ(error.code(), VLPublishingErrorConnectionFailed);
+    EXPECT_EQ(error.userInfo().value(VLPublishJobErrorMessage).toString(),
+              QStringLiteral("Error connecting to \"Export\" server."));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("cannot be used")))
+        << error.localizedDescription().toStdString();
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/outside")));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/site/show.xml")));
     EXPECT_TRUE(enclosureOf(*item)->uploadNextTime());
+}
+
+TEST_F(VLPublishJobTests, AFileWithNoServerToGoToFailsWithTheGeneralConnectionTexts)
+{
+    m_feed->feedAttributes()->setServer(nullptr);
+    addItem(QStringLiteral("one"), -60, makeFile(QStringLiteral("one.mp3"), "first"));
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    EXPECT_EQ(m_events.count(VLPublishJobDidEncounterErrorNotification), 1);
+    EXPECT_EQ(job->error().code(), VLPublishingErrorConnectionFailed);
+    EXPECT_EQ(job->error().userInfo().value(VLPublishJobErrorMessage).toString(),
+              QStringLiteral("Error connecting to \"\" server."));
+    EXPECT_EQ(job->error().localizedDescription(),
+              QStringLiteral("Check connection and server settings and try again."));
 }
