@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -80,6 +81,65 @@ TEST(VLOperationQueue, QueueDestroyedWithPendingWorkStillRunsIt)
             });
     }
     ASSERT_TRUE(VLTest::waitUntil([&] { return count.load() == 10; }));
+}
+
+TEST(VLOperationQueue, AnAsynchronousOperationHoldsItsSlotUntilItsFirstReport)
+{
+    VLOperationQueue queue(1);
+    std::mutex mutex;
+    std::function<void()> report;
+    std::atomic<int> running{0};
+    std::atomic<int> overlap{0};
+    std::atomic<int> ran{0};
+    queue.addAsynchronousOperation([&](const std::function<void()> &reportFinished) {
+        std::lock_guard lock(mutex);
+        report = reportFinished;
+    });
+    for (int i = 0; i < 2; ++i)
+        queue.addOperation([&] {
+            if (running.fetch_add(1) != 0)
+                ++overlap;
+            QThread::msleep(20);
+            ++ran;
+            running.fetch_sub(1);
+        });
+    ASSERT_TRUE(VLTest::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return bool(report);
+    }));
+    // Its body has returned, yet nothing else starts.
+    QThread::msleep(50);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(queue.operationCount(), 3);
+
+    // Reported from another thread, twice: only the first gives the slot back.
+    std::function<void()> reportFinished;
+    {
+        std::lock_guard lock(mutex);
+        reportFinished = report;
+    }
+    reportFinished();
+    reportFinished();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return queue.operationCount() <= 0; }));
+    EXPECT_EQ(queue.operationCount(), 0);
+    EXPECT_EQ(ran.load(), 2);
+    EXPECT_EQ(overlap.load(), 0);
+}
+
+TEST(VLOperationQueue, AReportDuringTheBodyGivesTheSlotBackWhenTheBodyReturns)
+{
+    VLOperationQueue queue(1);
+    std::atomic<bool> firstReturned{false};
+    std::atomic<bool> secondSawFirstReturned{false};
+    queue.addAsynchronousOperation([&](const std::function<void()> &reportFinished) {
+        reportFinished();
+        QThread::msleep(30);
+        firstReturned = true;
+    });
+    queue.addOperation([&] { secondSawFirstReturned = firstReturned.load(); });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(secondSawFirstReturned);
+    EXPECT_EQ(queue.operationCount(), 0);
 }
 
 TEST(VLMainQueue, WaitHelperRunsInlineOnTheMainThread)
