@@ -6,6 +6,7 @@
 #include "platform/VLClock.h"
 #include "platform/VLLog.h"
 #include "platform/VLPreciseTimer.h"
+#include "publishing/VLFileUpload.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"
@@ -712,6 +713,34 @@ TEST_F(VLPublishManagerRunTest, ADateThatComesWhileAJobOfTheFeedWaitsLeavesThePu
     EXPECT_EQ(publishManager().jobs(), QList{waiting});
     EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
     EXPECT_FALSE(scheduled->publishJob());
+}
+
+TEST_F(VLPublishManagerRunTest, ADateThatComesWhileAJobOfTheFeedWaitsWithGivenFilesRunsAfterIt)
+{
+    const auto item = addItem(m_feed, QStringLiteral("SOON"), VLClock::now().addSecs(60));
+    const auto scheduled = publishManager().scheduledJobForItem(item);
+    ASSERT_TRUE(scheduled);
+    // The feed file handed over was written before the item's date and goes up as it is.
+    const QString written = VLTest::makeTemporaryFolder() + QStringLiteral("/show.xml");
+    writeFile(written, MinimalChannelFile);
+    const auto given = VLPublishJob::publishJobWithFeed(m_feed);
+    const auto feedFile = given->fileDictionaryForUpload(VLFileUpload::fileUploadWithPath(written));
+    feedFile->isFeed = true;
+    given->setFiles({feedFile});
+    holdQueue();
+    publishManager().addJob(given);
+
+    advance(60s);
+    ASSERT_TRUE(scheduled->publishJob());
+    EXPECT_EQ(publishManager().jobs(),
+              (QList<std::shared_ptr<VLPublishJob>>{given, scheduled->publishJob()}));
+    releaseQueue();
+    ASSERT_TRUE(waitUntilIdle());
+    for (const VLPublishJob *job : {given.get(), scheduled->publishJob().get()})
+        EXPECT_EQ(eventsOf(job),
+                  (QStringList{VLPublishJobWillStartNotification, VLPublishJobDidEndNotification}));
+    EXPECT_TRUE(fileBytes(m_site + QStringLiteral("/show.xml")).contains("SOON"));
+    EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
 }
 
 // A system bus of our own that lets anyone own any name, and a stand-in for the login manager on it that
