@@ -743,6 +743,49 @@ TEST_F(VLPublishManagerRunTest, ADateThatComesWhileAJobOfTheFeedWaitsWithGivenFi
     EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
 }
 
+TEST_F(VLPublishManagerRunTest, AFeedLeavingTheLibraryTakesItsPublishingAlongButAMoveDoesNot)
+{
+    const auto folder = m_feed->parentFolder();
+    const auto root = m_library->rootFolder();
+    addItem(m_feed, QStringLiteral("E1"), VLClock::now().addDays(1));
+    addItem(m_other, QStringLiteral("O1"), VLClock::now().addDays(1));
+    const auto otherJob = publishManager().scheduledJobsForFeed(m_other).value(0);
+    ASSERT_TRUE(otherJob);
+
+    // Another computer moved the feed into the root folder, ahead of its old folder, which is read after
+    // the feed left it: its job stays, armed.
+    QVariantMap node = root->propertyListRepresentation();
+    QVariantList rootItems = node.value(QStringLiteral("items")).toList();
+    QVariantMap folderNode = rootItems.first().toMap();
+    QVariantList folderItems = folderNode.value(QStringLiteral("items")).toList();
+    const QVariant feedNode = folderItems.takeFirst();
+    folderNode.insert(QStringLiteral("items"), folderItems);
+    rootItems = {feedNode, folderNode};
+    node.insert(QStringLiteral("items"), rootItems);
+    root->setValuesFromPropertyListRepresentation(node);
+    ASSERT_EQ(m_feed->parentFolder(), root);
+    ASSERT_EQ(publishManager().scheduledJobsForFeed(m_feed).size(), 1);
+    EXPECT_TRUE(publishManager().scheduledJobsForFeed(m_feed).first()->timer());
+
+    holdQueue();
+    const auto waiting = VLPublishJob::publishJobWithFeed(m_feed);
+    publishManager().addJob(waiting);
+    root->removeFeed(m_feed);
+    EXPECT_TRUE(publishManager().scheduledJobsForFeed(m_feed).isEmpty());
+    EXPECT_EQ(publishManager().scheduledJobs(), QList{otherJob});
+    EXPECT_TRUE(otherJob->timer());
+
+    // The feeds below a removed folder.
+    root->removeFolder(folder);
+    EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
+    EXPECT_FALSE(otherJob->timer());
+
+    releaseQueue();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(eventsOf(waiting.get()), QStringList{VLPublishJobDidCancelNotification});
+    EXPECT_FALSE(QFileInfo::exists(m_site + QStringLiteral("/show.xml")));
+}
+
 // A system bus of our own that lets anyone own any name, and a stand-in for the login manager on it that
 // announces a sleep and a wake.
 const char SystemBusConfig[] =
