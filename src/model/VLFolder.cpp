@@ -6,6 +6,7 @@
 #include "platform/VLLog.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
+#include "publishing/VLPublishManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -226,11 +227,11 @@ void VLFolder::addFolder(const std::shared_ptr<VLFolder> &folder)
 
 void VLFolder::removeFolder(const std::shared_ptr<VLFolder> &folder)
 {
-    const qsizetype index = m_items.indexOf(folder);
-    if (index < 0)
-        return;
-    registerUndo([folder](VLFolder &self) { self.addFolder(folder); });
-    removeObjectFromItemsAtIndex(index);
+    // Feeds that left the library must not be published by what was queued or scheduled for them.
+    if (takeOutItem(folder)) {
+        for (const std::shared_ptr<VLFeed> &feed : folder->allFeeds())
+            VLPublishManager::sharedManager().cancelJobsForFeed(feed);
+    }
 }
 
 void VLFolder::addFeed(const std::shared_ptr<VLFeed> &feed)
@@ -248,11 +249,23 @@ void VLFolder::addFeed(const std::shared_ptr<VLFeed> &feed)
 
 void VLFolder::removeFeed(const std::shared_ptr<VLFeed> &feed)
 {
-    const qsizetype index = m_items.indexOf(feed);
+    if (takeOutItem(feed))
+        VLPublishManager::sharedManager().cancelJobsForFeed(feed);
+}
+
+bool VLFolder::takeOutItem(const std::shared_ptr<VLFolderItem> &item)
+{
+    const qsizetype index = m_items.indexOf(item);
     if (index < 0)
-        return;
-    registerUndo([feed](VLFolder &self) { self.addFeed(feed); });
+        return false;
+    registerUndo([item](VLFolder &self) {
+        if (auto folder = std::dynamic_pointer_cast<VLFolder>(item))
+            self.addFolder(folder);
+        else if (auto feed = std::dynamic_pointer_cast<VLFeed>(item))
+            self.addFeed(feed);
+    });
     removeObjectFromItemsAtIndex(index);
+    return true;
 }
 
 bool VLFolder::containsSubfolder(const VLFolder &folder) const

@@ -60,7 +60,8 @@ public:
     void removeObjectFromItemsAtIndex(qsizetype index);
 
     // Undoable forms for commands, without an action name: append the node, or take it out when it is a
-    // direct child.
+    // direct child. A feed taken out leaves the library: its waiting and running publish jobs are
+    // cancelled and its scheduled jobs removed, as are those of every feed below a folder taken out.
     void addFolder(const std::shared_ptr<VLFolder> &folder);
     void removeFolder(const std::shared_ptr<VLFolder> &folder);
     // Also writes the feed's library folder when it does not exist yet and the library may be written.
@@ -108,6 +109,9 @@ private:
     QString treeRootPath();
     void collectFeeds(QList<std::shared_ptr<VLFeed>> &feeds) const;
     void collectFolders(QList<std::shared_ptr<VLFolder>> &folders) const;
+    // Takes a direct child out and registers adding it back as the undo; false when it is none. The node
+    // stays in the library, which is what a move to another folder needs.
+    bool takeOutItem(const std::shared_ptr<VLFolderItem> &item);
     // Registers the inverse on the library's undo manager; it reaches this folder only while it lives.
     void registerUndo(std::function<void(VLFolder &)> inverse);
 

@@ -158,12 +158,9 @@ private:
         const std::shared_ptr<VLFolder> parent = item->parentFolder();
         if (parent == into)
             return;
-        if (parent) {
-            if (auto folder = std::dynamic_pointer_cast<VLFolder>(item))
-                parent->removeFolder(folder);
-            else if (auto feed = std::dynamic_pointer_cast<VLFeed>(item))
-                parent->removeFeed(feed);
-        }
+        // A move, not a removal: the node's publishing stays as it is.
+        if (parent)
+            parent->takeOutItem(item);
         if (parent && wasMovedElsewhere(*item, *into))
             item->VLFolderItem::setParentFolder(into);
         else

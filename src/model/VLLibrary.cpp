@@ -314,12 +314,17 @@ void VLLibrary::readDevicesFolder()
 
 void VLLibrary::readScheduledJobs(const QVariant &value)
 {
-    readRecords(m_scheduledJobs, value, [](const QVariantMap &dictionary) {
-        auto job = std::make_shared<VLScheduledPublishJob>();
-        job->setValuesFromPropertyListRepresentation(dictionary);
-        // A job whose feed is gone has nothing left to publish.
-        return job->feed() ? job : nullptr;
-    });
+    readRecords(m_scheduledJobs, value,
+                [](const QVariantMap &dictionary) -> std::shared_ptr<VLScheduledPublishJob> {
+                    // A value of the wrong kind would leave a job that matches no item and never fires, yet
+                    // counts as scheduled.
+                    if (!VLScheduledPublishJob::hasValuesOfTheirKinds(dictionary))
+                        return nullptr;
+                    auto job = std::make_shared<VLScheduledPublishJob>();
+                    job->setValuesFromPropertyListRepresentation(dictionary);
+                    // A job whose feed is gone has nothing left to publish.
+                    return job->feed() ? job : nullptr;
+                });
 }
 
 std::shared_ptr<VLLibraryDevice> VLLibrary::currentDeviceRecord() const

@@ -106,6 +106,21 @@ void VLScheduledPublishJob::setValuesFromPropertyListRepresentation(const QVaria
         VLPropertyKeyTable::acceptedValue(VLValueType::Date, dictionary.value(FireDateKey)).toDateTime();
 }
 
+bool VLScheduledPublishJob::hasValuesOfTheirKinds(const QVariantMap &dictionary)
+{
+    const std::pair<const QString &, VLValueType> kinds[] = {
+        {FeedKey, VLValueType::String},
+        {ItemGUIDKey, VLValueType::String},
+        {LibraryObjectIdentifierKey, VLValueType::String},
+        {FireDateKey, VLValueType::Date},
+    };
+    return std::all_of(std::begin(kinds), std::end(kinds), [&dictionary](const auto &kind) {
+        const auto found = dictionary.constFind(kind.first);
+        return found == dictionary.constEnd() ||
+               VLPropertyKeyTable::acceptedValue(kind.second, found.value()).isValid();
+    });
+}
+
 void VLScheduledPublishJob::schedule()
 {
     if (isInProgress())

@@ -76,6 +76,8 @@ public:
     // Finds the feed named by "feed" in the library manager's current library (none when it is not
     // there), then takes the other keys; a value of the wrong kind counts as none.
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary);
+    // Whether each of the four keys is absent, null or of its kind (a string, or a date for "fireDate").
+    static bool hasValuesOfTheirKinds(const QVariantMap &dictionary);
 
     // Arms the job for its fire date, or for 5 seconds from now when that date has passed; without a
     // fire date it only disarms. A job whose run is queued or under way is left as it is, so that it

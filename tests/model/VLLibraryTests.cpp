@@ -247,10 +247,21 @@ TEST_F(VLLibraryTest, ReadingTakesWhatFitsAndSkipsTheRest)
                                                        {"libraryObjectIdentifier", FeedIdentifier},
                                                        {"identifier", VLString::UUIDString()}}}}}},
          {"scheduledJobs",
-          QJsonArray{QJsonObject{{"feed", FeedIdentifier}, {"itemGUID", "kept"}},
-                     QJsonObject{{"feed", "$VLNULL$"}, {"itemGUID", "no feed"}},
-                     QJsonObject{{"feed", VLString::UUIDString()}, {"itemGUID", "deleted feed"}},
-                     "not a dictionary"}}});
+          QJsonArray{
+              QJsonObject{{"feed", FeedIdentifier}, {"itemGUID", "kept"}},
+              // A job without a date or a GUID is a job still, one that never fires.
+              QJsonObject{{"feed", FeedIdentifier},
+                          {"itemGUID", "$VLNULL$"},
+                          {"fireDate", "$VLNULL$"},
+                          {"libraryObjectIdentifier", "$VLNULL$"}},
+              QJsonObject{{"feed", "$VLNULL$"}, {"itemGUID", "no feed"}},
+              QJsonObject{{"feed", VLString::UUIDString()}, {"itemGUID", "deleted feed"}},
+              QJsonObject{{"feed", FeedIdentifier}, {"itemGUID", 12}},
+              QJsonObject{{"feed", FeedIdentifier}, {"itemGUID", "date as text"}, {"fireDate", "tomorrow"}},
+              QJsonObject{{"feed", FeedIdentifier},
+                          {"itemGUID", "identifier as list"},
+                          {"libraryObjectIdentifier", QJsonArray{}}},
+              "not a dictionary"}}});
 
     VLLogCapture log;
     const auto library = readLibrary();
@@ -275,9 +286,11 @@ TEST_F(VLLibraryTest, ReadingTakesWhatFitsAndSkipsTheRest)
     EXPECT_TRUE(QFile::exists(devices + QStringLiteral("Z-repeat.vldevice")));
 
     ASSERT_EQ(library->rootFolder()->allFeeds().size(), 1);
-    ASSERT_EQ(library->scheduledJobs().size(), 1);
+    ASSERT_EQ(library->scheduledJobs().size(), 2);
     EXPECT_EQ(library->scheduledJobs().first()->itemGUID(), QStringLiteral("kept"));
     EXPECT_EQ(library->scheduledJobs().first()->feed(), library->rootFolder()->allFeeds().first());
+    EXPECT_TRUE(library->scheduledJobs().last()->itemGUID().isEmpty());
+    EXPECT_FALSE(library->scheduledJobs().last()->fireDate().isValid());
     EXPECT_TRUE(library->dateLibraryFileLastChanged().isValid());
     EXPECT_FALSE(library->isBeingUpdated());
 }

@@ -431,6 +431,31 @@ TEST_F(VLPingSendingTest, AnAcceptedPingWritesOnlyItsSendingLine)
         EXPECT_EQ(request.contentType, QByteArray("text/xml"));
 }
 
+TEST_F(VLPingSendingTest, AnExtendedPingForAFeedWithoutALinkSendsEmptyLinks)
+{
+    const auto linkless =
+        placedFeed(*makeFolder(*m_library, QStringLiteral("Other")), QStringLiteral("linkless.xml"),
+                   "<rss version=\"2.0\"><channel><title>Quiet</title>"
+                   "<description>Episodes</description></channel></rss>");
+    linkless->feedAttributes()->setSourceURL(QUrl(QStringLiteral("http://127.0.0.1/feeds/linkless.xml")));
+    const auto extended = pingService(QStringLiteral("Extended"),
+                                      QStringLiteral("weblogUpdates.extendedPing"), s_peer->url().toString());
+    sendPings({extended}, linkless);
+
+    // The peer answers anything but four strings with a fault, which would be logged as a failure.
+    EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("Sending Ping to Extended")});
+    const QList<VLPingPeer::Request> requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().body.toStdString(),
+              std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<methodCall>"
+                          "<methodName>weblogUpdates.extendedPing</methodName><params>"
+                          "<param><value>Quiet</value></param>"
+                          "<param><value/></param>"
+                          "<param><value/></param>"
+                          "<param><value>http://127.0.0.1/feeds/linkless.xml</value></param>"
+                          "</params></methodCall>\n"));
+}
+
 TEST_F(VLPingSendingTest, WithServerDebugTheRequestAndTheAnswerAreLogged)
 {
     VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));

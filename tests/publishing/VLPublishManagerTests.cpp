@@ -6,6 +6,7 @@
 #include "platform/VLClock.h"
 #include "platform/VLLog.h"
 #include "platform/VLPreciseTimer.h"
+#include "publishing/VLFileUpload.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"
@@ -712,6 +713,77 @@ TEST_F(VLPublishManagerRunTest, ADateThatComesWhileAJobOfTheFeedWaitsLeavesThePu
     EXPECT_EQ(publishManager().jobs(), QList{waiting});
     EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
     EXPECT_FALSE(scheduled->publishJob());
+}
+
+TEST_F(VLPublishManagerRunTest, ADateThatComesWhileAJobOfTheFeedWaitsWithGivenFilesRunsAfterIt)
+{
+    const auto item = addItem(m_feed, QStringLiteral("SOON"), VLClock::now().addSecs(60));
+    const auto scheduled = publishManager().scheduledJobForItem(item);
+    ASSERT_TRUE(scheduled);
+    // The feed file handed over was written before the item's date and goes up as it is.
+    const QString written = VLTest::makeTemporaryFolder() + QStringLiteral("/show.xml");
+    writeFile(written, MinimalChannelFile);
+    const auto given = VLPublishJob::publishJobWithFeed(m_feed);
+    const auto feedFile = given->fileDictionaryForUpload(VLFileUpload::fileUploadWithPath(written));
+    feedFile->isFeed = true;
+    given->setFiles({feedFile});
+    holdQueue();
+    publishManager().addJob(given);
+
+    advance(60s);
+    ASSERT_TRUE(scheduled->publishJob());
+    EXPECT_EQ(publishManager().jobs(),
+              (QList<std::shared_ptr<VLPublishJob>>{given, scheduled->publishJob()}));
+    releaseQueue();
+    ASSERT_TRUE(waitUntilIdle());
+    for (const VLPublishJob *job : {given.get(), scheduled->publishJob().get()})
+        EXPECT_EQ(eventsOf(job),
+                  (QStringList{VLPublishJobWillStartNotification, VLPublishJobDidEndNotification}));
+    EXPECT_TRUE(fileBytes(m_site + QStringLiteral("/show.xml")).contains("SOON"));
+    EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
+}
+
+TEST_F(VLPublishManagerRunTest, AFeedLeavingTheLibraryTakesItsPublishingAlongButAMoveDoesNot)
+{
+    const auto folder = m_feed->parentFolder();
+    const auto root = m_library->rootFolder();
+    addItem(m_feed, QStringLiteral("E1"), VLClock::now().addDays(1));
+    addItem(m_other, QStringLiteral("O1"), VLClock::now().addDays(1));
+    const auto otherJob = publishManager().scheduledJobsForFeed(m_other).value(0);
+    ASSERT_TRUE(otherJob);
+
+    // Another computer moved the feed into the root folder, ahead of its old folder, which is read after
+    // the feed left it: its job stays, armed.
+    QVariantMap node = root->propertyListRepresentation();
+    QVariantList rootItems = node.value(QStringLiteral("items")).toList();
+    QVariantMap folderNode = rootItems.first().toMap();
+    QVariantList folderItems = folderNode.value(QStringLiteral("items")).toList();
+    const QVariant feedNode = folderItems.takeFirst();
+    folderNode.insert(QStringLiteral("items"), folderItems);
+    rootItems = {feedNode, folderNode};
+    node.insert(QStringLiteral("items"), rootItems);
+    root->setValuesFromPropertyListRepresentation(node);
+    ASSERT_EQ(m_feed->parentFolder(), root);
+    ASSERT_EQ(publishManager().scheduledJobsForFeed(m_feed).size(), 1);
+    EXPECT_TRUE(publishManager().scheduledJobsForFeed(m_feed).first()->timer());
+
+    holdQueue();
+    const auto waiting = VLPublishJob::publishJobWithFeed(m_feed);
+    publishManager().addJob(waiting);
+    root->removeFeed(m_feed);
+    EXPECT_TRUE(publishManager().scheduledJobsForFeed(m_feed).isEmpty());
+    EXPECT_EQ(publishManager().scheduledJobs(), QList{otherJob});
+    EXPECT_TRUE(otherJob->timer());
+
+    // The feeds below a removed folder.
+    root->removeFolder(folder);
+    EXPECT_TRUE(publishManager().scheduledJobs().isEmpty());
+    EXPECT_FALSE(otherJob->timer());
+
+    releaseQueue();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(eventsOf(waiting.get()), QStringList{VLPublishJobDidCancelNotification});
+    EXPECT_FALSE(QFileInfo::exists(m_site + QStringLiteral("/show.xml")));
 }
 
 // A system bus of our own that lets anyone own any name, and a stand-in for the login manager on it that
