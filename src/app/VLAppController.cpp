@@ -135,8 +135,11 @@ void VLAppController::continueAfterLibraryLoad()
         library->deviceForScheduledFeeds()->isCurrentDevice())
         VLPublishManager::sharedManager().schedulePublishJobs();
     // Sleep unschedules the jobs and waking schedules them again; without logind there is nothing to watch.
-    m_sleepMonitor = std::make_unique<VLSystemSleepMonitor>();
-    m_sleepMonitor->start();
+    // A launch that runs no scheduled jobs must not have them armed by the first wake either.
+    if (m_runScheduledJobs) {
+        m_sleepMonitor = std::make_unique<VLSystemSleepMonitor>();
+        m_sleepMonitor->start();
+    }
 
     if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
         undoManager->removeAllActions();

@@ -15,6 +15,9 @@ const QString OpeningError = QStringLiteral("An error occurred opening the libra
 const QString UpgradeError = QStringLiteral("An error occurred while trying to upgrade the library.");
 const QString ChooseLibrary = QStringLiteral("Choose Velmor Library");
 const QString Unreadable = QStringLiteral("Velmor couldn't open its library file.");
+// What the sleep monitor logs when it starts without a system bus, as in these launches.
+const QString FollowsSleepAndWake =
+    QStringLiteral("No system bus: scheduled publishing does not follow sleep and wake");
 
 void writeFile(const QString &path, const QByteArray &data = "old library")
 {
@@ -91,6 +94,8 @@ TEST(VLAppControllerLaunch, HeldKeysAndTheirOptions)
         EXPECT_EQ(result.value("log").toArray().contains(
                       QStringLiteral("Skipping scheduled jobs because Command + Shift held down.")),
                   c.safe);
+        // Waking from sleep would arm the scheduled jobs the launch left alone.
+        EXPECT_EQ(result.value("log").toArray().contains(FollowsSleepAndWake), !c.safe);
     }
 }
 

@@ -106,6 +106,9 @@ QProcessEnvironment VLLaunchFixture::environment() const
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No system bus: whether a launch follows sleep and wake shows in its log.
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + root + QStringLiteral("/runtime/no-system-bus"));
     return environment;
 }
 
