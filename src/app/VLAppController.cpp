@@ -35,7 +35,10 @@ const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation
 
 VLAppController::VLAppController(const VLLaunchArguments &arguments, QObject *parent)
     : QObject(parent), m_openFilenames(arguments.filePaths), m_chooseLibraryOption(arguments.chooseLibrary),
-      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); })
+      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); }),
+      m_secondLayoutLocator([](bool *copyToDefaultFolder) {
+          return VLLibraryManager::sharedManager().version2LibraryPath(copyToDefaultFolder);
+      })
 {
     // The engine asks to end the program from inside its own work (an alert's "Quit" while the library
     // loads): the request is taken up once that work has returned to the event loop.
