@@ -35,7 +35,10 @@ const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation
 
 VLAppController::VLAppController(const VLLaunchArguments &arguments, QObject *parent)
     : QObject(parent), m_openFilenames(arguments.filePaths), m_chooseLibraryOption(arguments.chooseLibrary),
-      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); })
+      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); }),
+      m_secondLayoutLocator([](bool *copyToDefaultFolder) {
+          return VLLibraryManager::sharedManager().version2LibraryPath(copyToDefaultFolder);
+      })
 {
     // The engine asks to end the program from inside its own work (an alert's "Quit" while the library
     // loads): the request is taken up once that work has returned to the event loop.
@@ -135,8 +138,11 @@ void VLAppController::continueAfterLibraryLoad()
         library->deviceForScheduledFeeds()->isCurrentDevice())
         VLPublishManager::sharedManager().schedulePublishJobs();
     // Sleep unschedules the jobs and waking schedules them again; without logind there is nothing to watch.
-    m_sleepMonitor = std::make_unique<VLSystemSleepMonitor>();
-    m_sleepMonitor->start();
+    // A launch that runs no scheduled jobs must not have them armed by the first wake either.
+    if (m_runScheduledJobs) {
+        m_sleepMonitor = std::make_unique<VLSystemSleepMonitor>();
+        m_sleepMonitor->start();
+    }
 
     if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
         undoManager->removeAllActions();

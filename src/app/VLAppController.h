@@ -65,6 +65,11 @@ public:
 
     // How the program finally ends (QCoreApplication::exit unless replaced; for tests).
     void setExitHandler(std::function<void(int)> handler) { m_exitHandler = std::move(handler); }
+    // Where a library of the second layout is looked for: the library manager's version2LibraryPath unless
+    // replaced (for tests: on this system the manager looks in the default folder only, so it never asks
+    // for the copy into that folder).
+    using SecondLayoutLocator = std::function<QString(bool *copyToDefaultFolder)>;
+    void setSecondLayoutLocator(SecondLayoutLocator locator) { m_secondLayoutLocator = std::move(locator); }
 
 private:
     // loadLibrary's parts; each answers false when the launch must end.
@@ -94,5 +99,6 @@ private:
     // "VLCustomLibraryLocation" as the launch found it, put back when no library could be opened.
     QVariant m_customLibraryLocationAtLaunch;
     std::function<void(int)> m_exitHandler;
+    SecondLayoutLocator m_secondLayoutLocator;
     VLApplication::TerminationHandler m_previousTerminationHandler;
 };

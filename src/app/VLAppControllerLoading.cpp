@@ -40,7 +40,7 @@ bool VLAppController::loadLibrary()
     const QFileInfo pathInfo(path);
     if (pathInfo.exists()) {
         upgrade = pathInfo.suffix() == QLatin1String("vllibrary");
-    } else if (QFileInfo::exists(m_libraryManager->version2LibraryPath(nullptr))) {
+    } else if (QFileInfo::exists(m_secondLayoutLocator(nullptr))) {
         upgrade = true;
     } else if (QFileInfo::exists(m_libraryManager->version1LibraryFolderPath())) {
         if (!copyFirstLayoutLibrary(&path))
@@ -77,6 +77,7 @@ bool VLAppController::loadLibrary()
         if (!copyToTrash.isEmpty() && !QFile::moveToTrash(copyToTrash))
             VLLog::log("Cannot move the upgraded library copy %@ to the Trash.", copyToTrash);
     }
+    // The manager does not watch its package for other programs' changes yet: nothing to register here.
     return true;
 }
 
@@ -110,7 +111,7 @@ bool VLAppController::upgradeSecondLayoutLibrary(QString *path, QString *copyToT
     bool copyToDefaultFolder = true;
     // A library file the user opened is upgraded where it lies, beside itself.
     const bool openedFile = QFileInfo(*path).isFile();
-    const QString oldFile = openedFile ? *path : m_libraryManager->version2LibraryPath(&copyToDefaultFolder);
+    const QString oldFile = openedFile ? *path : m_secondLayoutLocator(&copyToDefaultFolder);
     const QString defaultFolder = m_libraryManager->defaultLibraryFolderPath();
     const QString defaultFeeds = inFolder(defaultFolder, FeedsFolderName);
     QDir().mkpath(defaultFolder);

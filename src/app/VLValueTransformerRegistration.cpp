@@ -20,7 +20,7 @@
 #include "controls/VLTimeDateFormatTransformer.h"
 #include "controls/VLValidFilenameTransformer.h"
 #include "editing/VLHTMLImageAlignmentTransformer.h"
-#include "model/VLTemplateTypeStringTransformer.h"
+#include "editors/VLTemplateTypeStringTransformer.h"
 #include "platform/VLValueTransformer.h"
 #include "servers/VLServerProtocolTransformer.h"
 #include "weblogs/VLSharingButtonTitleTransformer.h"

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,6 +21,10 @@ int presentAlert(const VLAlert &alert)
     box.setTextFormat(Qt::PlainText);
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
+    // The box's text format reaches only its message: the label it makes for the informative text would
+    // still read markup, and open links.
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     QList<QPushButton *> buttons;
     for (const QString &title : alert.buttonTitles)
         buttons.append(box.addButton(title, QMessageBox::ActionRole));
@@ -37,28 +43,53 @@ int presentAlert(const VLAlert &alert)
     return index >= 0 ? int(index) : VLAlert::NoAnswer;
 }
 
+// Qt's own dialog: a native one cannot take a ".vllib" folder and a ".vllibrary" file in one panel. A package
+// is a folder here: choosing it, or opening it, takes it rather than showing what lies inside.
+class LibraryPickerDialog : public QFileDialog
+{
+public:
+    LibraryPickerDialog(const QString &title, const QString &startFolder)
+        : QFileDialog(QApplication::activeWindow(), title, startFolder,
+                      QFileDialog::tr("Velmor Library (*.vllib *.vllibrary)"))
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+        connect(this, &QFileDialog::directoryEntered, this, &LibraryPickerDialog::takeIfPackage);
+    }
+
+    QString chosenPath() const
+    {
+        if (!m_package.isEmpty())
+            return m_package;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() != 1 || !takeIfPackage(files.first()))
+            QFileDialog::accept();
+    }
+
+private:
+    bool takeIfPackage(const QString &folder)
+    {
+        if (!folder.endsWith(QLatin1String(".vllib")) || !QFileInfo(folder).isDir())
+            return false;
+        m_package = folder;
+        done(QDialog::Accepted);
+        return true;
+    }
+
+    QString m_package;
+};
+
 QString presentLibraryPicker(const QString &title, const QString &prompt, const QString &startFolder)
 {
-    // Qt's own dialog: a native one cannot take a ".vllib" folder and a ".vllibrary" file in one panel.
-    QFileDialog dialog(QApplication::activeWindow(), title, startFolder,
-                       QFileDialog::tr("Velmor Library (*.vllib *.vllibrary)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    LibraryPickerDialog dialog(title, startFolder);
     dialog.setLabelText(QFileDialog::Accept, prompt);
-    QString chosenPackage;
-    // A package is a folder here: opening it chooses it rather than showing what lies inside.
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&](const QString &folder) {
-        if (folder.endsWith(QLatin1String(".vllib"))) {
-            chosenPackage = folder;
-            static_cast<QDialog &>(dialog).done(QDialog::Accepted);
-        }
-    });
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    if (!chosenPackage.isEmpty())
-        return chosenPackage;
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    return dialog.exec() == QDialog::Accepted ? dialog.chosenPath() : QString();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-#include "VLLaunchChild.h"
+#include "app/VLAppController.h"
+#include "app/VLSoftwareUpdater.h"
+#include "platform/VLUserDefaults.h"
 
+#include "VLLaunchChild.h"
 #include "VLTestSupport.h"
 
 #include <QDir>
@@ -15,6 +18,9 @@ const QString OpeningError = QStringLiteral("An error occurred opening the libra
 const QString UpgradeError = QStringLiteral("An error occurred while trying to upgrade the library.");
 const QString ChooseLibrary = QStringLiteral("Choose Velmor Library");
 const QString Unreadable = QStringLiteral("Velmor couldn't open its library file.");
+// What the sleep monitor logs when it starts without a system bus, as in these launches.
+const QString FollowsSleepAndWake =
+    QStringLiteral("No system bus: scheduled publishing does not follow sleep and wake");
 
 void writeFile(const QString &path, const QByteArray &data = "old library")
 {
@@ -91,6 +97,8 @@ TEST(VLAppControllerLaunch, HeldKeysAndTheirOptions)
         EXPECT_EQ(result.value("log").toArray().contains(
                       QStringLiteral("Skipping scheduled jobs because Command + Shift held down.")),
                   c.safe);
+        // Waking from sleep would arm the scheduled jobs the launch left alone.
+        EXPECT_EQ(result.value("log").toArray().contains(FollowsSleepAndWake), !c.safe);
     }
 }
 
@@ -245,4 +253,80 @@ TEST(VLAppControllerLaunch, SecondLayoutInTheDefaultFolderIsUpgradedInPlace)
     EXPECT_TRUE(result.value("custom").toString().isEmpty());
     EXPECT_EQ(contents(old), "old library");
     EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+}
+
+TEST(VLAppControllerLaunch, SecondLayoutElsewhereIsCopiedIntoTheDefaultFolder)
+{
+    const struct
+    {
+        const char *name;
+        bool feedsBesideIt; // without them the copy fails
+        const char *answers;
+        QStringList alerts;
+        bool launched;
+    } cases[] = {
+        // The archive cannot be read: "Rebuild" in the manager's alert, so that the upgrade goes on.
+        {"copied", true, "0", {Unreadable}, true},
+        {"copy failed, Quit", false, "0", {UpgradeError}, false},
+        {"copy failed, Continue", false, "1,0", {UpgradeError, Unreadable}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VLLaunchFixture fixture;
+        const QString old = fixture.root + QStringLiteral("/Old/Velmor Library.vllibrary");
+        writeFile(old);
+        // A folder of feeds; feed files would each be read by the rebuild and alert about their content.
+        if (c.feedsBesideIt)
+            QDir().mkpath(fixture.root + QStringLiteral("/Old/Feeds/News"));
+        fixture.secondLayoutLibrary = old;
+        const QString copy = fixture.defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllibrary");
+        const QString trashedCopy =
+            fixture.root + QStringLiteral("/data/Trash/files/Velmor Library.vllibrary");
+
+        const QJsonObject result = fixture.launch(c.answers, "none");
+        EXPECT_EQ(VLLaunchFixture::alertMessages(result), c.alerts);
+        EXPECT_EQ(contents(old), "old library");
+        if (!c.launched) {
+            expectEndedWithoutLibrary(result, 0);
+            EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+        } else if (c.feedsBesideIt) {
+            // Upgraded in the default folder; the copy it was made from goes to the Trash.
+            EXPECT_TRUE(launchedFully(result));
+            EXPECT_TRUE(result.value("custom").toString().isEmpty());
+            EXPECT_TRUE(QFileInfo(fixture.defaultLibraryPackage()).isDir());
+            EXPECT_TRUE(QFileInfo(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/News")).isDir());
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_EQ(contents(trashedCopy), "old library");
+        } else {
+            // Goes on with the old file where it lies, upgraded beside it; nothing goes to the Trash.
+            EXPECT_TRUE(launchedFully(result));
+            EXPECT_EQ(result.value("custom").toString(),
+                      fixture.root + QStringLiteral("/Old/Velmor Library.vllib"));
+            EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+            EXPECT_FALSE(QFileInfo::exists(trashedCopy));
+        }
+    }
+}
+
+TEST(VLAppController, StoredVersionsOneTo219TurnAutomaticDownloadingOff)
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    const struct
+    {
+        QVariant stored;
+        bool downloads;
+    } cases[] = {{QVariant(), true}, {0, true}, {1, false}, {219, false}, {220, true}, {372, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        if (c.stored.isValid())
+            defaults.setObject(c.stored, QStringLiteral("VelmorVersion"));
+        else
+            defaults.removeObjectForKey(QStringLiteral("VelmorVersion"));
+        defaults.setObject(true, VLSoftwareUpdater::AutomaticallyDownloadsKey);
+        VLAppController controller(VLLaunchArguments{});
+        controller.awakeFromNib();
+        EXPECT_EQ(controller.softwareUpdater()->automaticallyDownloadsUpdates(), c.downloads);
+    }
+    defaults.removeObjectForKey(QStringLiteral("VelmorVersion"));
+    defaults.removeObjectForKey(VLSoftwareUpdater::AutomaticallyDownloadsKey);
 }

@@ -1,5 +1,6 @@
 #include "app/VLAppController.h"
 #include "librarywindow/VLLibraryController.h"
+#include "model/VLFileManager.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLAlert.h"
 #include "platform/VLLog.h"
@@ -25,7 +26,8 @@ const QString SaveFailed = QStringLiteral("The library couldn't be saved.");
 
 // Launches on a fresh library, puts a folder where the library's data file goes so that saving fails,
 // then quits with questions ("ask") or as a signal does ("signal"). The first alert about saving takes
-// the obstacle away before it answers, so "Try Again" succeeds.
+// the obstacle away before it answers, so "Try Again" succeeds. A file is left in the program's temporary
+// folder, which the quit removes in every case.
 int runQuitWithSaveError(const QStringList &arguments)
 {
     const bool ask = arguments.value(0) == QLatin1String("ask");
@@ -50,6 +52,8 @@ int runQuitWithSaveError(const QStringList &arguments)
     dataFile = VLLibraryManager::sharedManager().libraryDataFilePath();
     QFile::remove(dataFile);
     QDir().mkpath(dataFile + QStringLiteral("/in the way"));
+    const QString temporaryFolder = VLFileManager::temporaryDirectoryForApplication();
+    QFile(temporaryFolder + QStringLiteral("/upload.part")).open(QIODevice::WriteOnly);
     if (ask)
         controller.terminate();
     else
@@ -61,7 +65,8 @@ int runQuitWithSaveError(const QStringList &arguments)
                              {"exitStatus", exitStatus},
                              {"exits", exits},
                              {"log", QJsonArray::fromStringList(log.lines())},
-                             {"saved", QFileInfo(dataFile).isFile()}};
+                             {"saved", QFileInfo(dataFile).isFile()},
+                             {"temporaryFolderLeft", QFileInfo::exists(temporaryFolder)}};
     QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);
     return 0;
 }
@@ -100,6 +105,7 @@ TEST(VLAppControllerQuitting, ASaveErrorAtQuitIsLoggedAndOfferedAgain)
     EXPECT_EQ(result.value("exits").toInt(), 1);
     EXPECT_TRUE(result.value("log").toArray().contains(QStringLiteral("App quitting")));
     EXPECT_TRUE(logged(result, QStringLiteral("Error saving library when quitting: ")));
+    EXPECT_FALSE(result.value("temporaryFolderLeft").toBool());
 
     // "Quit Anyway" ends without the save.
     result = quit({"ask", "1"});
@@ -115,6 +121,7 @@ TEST(VLAppControllerQuitting, ASignalQuitOnlyLogsASaveError)
     EXPECT_FALSE(result.value("saved").toBool());
     EXPECT_TRUE(logged(result, QStringLiteral("Error saving library when quitting: ")));
     EXPECT_EQ(result.value("exitStatus").toInt(), 0);
+    EXPECT_FALSE(result.value("temporaryFolderLeft").toBool());
 }
 
 TEST(VLLibraryController, ClosingTheLastWindowQuitsAndShowingBringsItBack)

@@ -25,6 +25,8 @@
 
 namespace {
 
+const char SecondLayoutLibraryVariable[] = "VELMOR_TEST_SECOND_LAYOUT_LIBRARY";
+
 Qt::KeyboardModifiers modifiersNamed(const QString &name)
 {
     if (name == QLatin1String("alt"))
@@ -56,6 +58,13 @@ int runLaunch(const QStringList &arguments)
     VLLogCapture log;
     VLAppController controller(
         VLLaunchArguments::parse(QStringList{QStringLiteral("velmor")} + arguments.mid(3)));
+    const QString secondLayoutLibrary = qEnvironmentVariable(SecondLayoutLibraryVariable);
+    if (!secondLayoutLibrary.isEmpty())
+        controller.setSecondLayoutLocator([secondLayoutLibrary](bool *copyToDefaultFolder) {
+            if (copyToDefaultFolder)
+                *copyToDefaultFolder = true;
+            return secondLayoutLibrary;
+        });
     bool terminated = false;
     int exitStatus = -1;
     controller.setExitHandler([&](int status) {
@@ -106,6 +115,11 @@ QProcessEnvironment VLLaunchFixture::environment() const
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No system bus: whether a launch follows sleep and wake shows in its log.
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + root + QStringLiteral("/runtime/no-system-bus"));
+    if (!secondLayoutLibrary.isEmpty())
+        environment.insert(QString::fromLatin1(SecondLayoutLibraryVariable), secondLayoutLibrary);
     return environment;
 }
 

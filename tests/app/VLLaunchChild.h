@@ -26,4 +26,6 @@ struct VLLaunchFixture
     static QStringList alertMessages(const QJsonObject &result);
 
     QString root;
+    // A second-layout library the launches find outside the default folder, to be copied into it.
+    QString secondLayoutLibrary;
 };

@@ -3,19 +3,29 @@
 #include "platform/VLAlert.h"
 #include "platform/VLUserDefaults.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString RunningQuestion = QStringLiteral("There are unfinished publishing jobs in progress.");
 const QString ScheduledQuestion = QStringLiteral("Jobs are scheduled to be published.");
+const QHash<QString, QString> InformativeTexts{
+    {RunningQuestion, QStringLiteral("Are you sure you want to quit? This will cancel any incomplete jobs.")},
+    {ScheduledQuestion,
+     QStringLiteral("If you quit now, publish jobs that are scheduled will not be run. Are "
+                    "you sure you want to quit?")},
+};
 
-// Answers each alert with "Quit" (0) or "Cancel" (1) in turn and keeps what was asked.
+// Answers each alert with "Quit" (0) or "Cancel" (1) in turn, checks its texts and buttons and keeps what
+// was asked.
 struct ScriptedAnswers
 {
     explicit ScriptedAnswers(QList<int> answers)
         : m_answers(std::move(answers)), m_previous(VLAlert::setPresenter([this](const VLAlert &alert) {
               asked.append(alert.messageText);
+              EXPECT_EQ(alert.informativeText, InformativeTexts.value(alert.messageText));
               EXPECT_EQ(alert.buttonTitles, (QStringList{QStringLiteral("Quit"), QStringLiteral("Cancel")}));
               return m_answers.isEmpty() ? VLAlert::NoAnswer : m_answers.takeFirst();
           }))

@@ -73,12 +73,15 @@ TEST(VLVelmorProcess, StartsLogsReopensAndQuitsOnSIGTERM)
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(readLog(fixture).count(firstLine), 1);
 
+    // The load wrote the library's data file; only the save at quit can bring it back.
+    const QString dataFile = fixture.defaultLibraryPackage() + QStringLiteral("/Library.vllibdata");
+    ASSERT_TRUE(QFile::remove(dataFile));
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(readLog(fixture).contains(" App quitting\n"));
-    EXPECT_TRUE(QFileInfo::exists(fixture.defaultLibraryPackage() + QStringLiteral("/Library.vllibdata")));
+    EXPECT_TRUE(QFileInfo::exists(dataFile));
 }
 
 TEST(VLVelmorProcess, HelpListsTheOptions)

@@ -1,4 +1,4 @@
-#include "model/VLTemplateTypeStringTransformer.h"
+#include "editors/VLTemplateTypeStringTransformer.h"
 
 #include <gtest/gtest.h>
 

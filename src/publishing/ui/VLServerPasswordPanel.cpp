@@ -13,6 +13,8 @@ VLServerPasswordPanel::VLServerPasswordPanel(QWidget *parent)
       m_passwordField(new QLineEdit(this))
 {
     m_messageLabel->setWordWrap(true);
+    // The message names the server as the user or an imported file named it: never read it as markup.
+    m_messageLabel->setTextFormat(Qt::PlainText);
     m_passwordField->setEchoMode(QLineEdit::Password);
 
     auto *fields = new QFormLayout;

@@ -32,6 +32,9 @@ VLUploadProgressPanel::VLUploadProgressPanel(QWidget *parent)
     m_messageLabel->setFont(bold);
     m_messageLabel->setWordWrap(true);
     m_informativeLabel->setWordWrap(true);
+    // The message names the file being uploaded: never read it as markup.
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_informativeLabel->setTextFormat(Qt::PlainText);
     m_progress->setTextVisible(false);
     connect(m_cancelButton, &QPushButton::clicked, this, &VLUploadProgressPanel::cancel);
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -190,10 +191,20 @@ TEST_F(VLUploadProgressPanelTests, AMissingPasswordIsAskedForAndARefusalEndsWith
 {
     const auto server = ftpRecord();
     server->setPassword(QString());
+    // A name that reads as markup is shown as it is written, like every text on the sheet.
+    server->setName(QStringLiteral("<b>Site</b>"));
     const int loginsBefore = s_ftp->loginCount();
-    answerPrompts([](VLServerPasswordPanel &prompt) {
+    answerPrompts([this](VLServerPasswordPanel &prompt) {
         EXPECT_EQ(prompt.userNameField()->text(), QStringLiteral("anonymous"));
         EXPECT_EQ(prompt.passwordField()->text(), QString());
+        const auto labels = prompt.findChildren<QLabel *>();
+        const auto message = std::find_if(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->text().contains(QStringLiteral("<b>Site</b>"));
+        });
+        ASSERT_NE(message, labels.end());
+        EXPECT_EQ((*message)->textFormat(), Qt::PlainText);
+        for (const QLabel *label : m_panel.findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
         prompt.reject();
     });
     show(fileRecord(server));

@@ -1,6 +1,6 @@
 #include "VLTemplateTypeStringTransformer.h"
 
-#include "VLTemplate.h"
+#include "model/VLTemplate.h"
 
 #include <QCoreApplication>
 

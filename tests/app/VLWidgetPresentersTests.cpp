@@ -1,0 +1,115 @@
+#include "app/VLLibraryPicker.h"
+#include "app/VLWidgetPresenters.h"
+#include "platform/VLAlert.h"
+
+#include "VLTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Acts on the modal dialog of the given type as soon as it is up, from inside its own event loop.
+template <typename Dialog> void whenShown(std::function<void(Dialog &)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(*dialog);
+    });
+    timer->start();
+}
+
+class VLWidgetPresentersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousAlertPresenter = VLAlert::setPresenter({});
+        m_previousPickerPresenter = VLLibraryPicker::setPresenter({});
+        VLWidgetPresenters::install();
+    }
+    void TearDown() override
+    {
+        VLAlert::setPresenter(std::move(m_previousAlertPresenter));
+        VLLibraryPicker::setPresenter(std::move(m_previousPickerPresenter));
+    }
+
+private:
+    VLAlert::Presenter m_previousAlertPresenter;
+    VLLibraryPicker::Presenter m_previousPickerPresenter;
+};
+
+} // namespace
+
+TEST_F(VLWidgetPresentersTest, AlertTextsStayPlainAndKeysAnswerInButtonOrder)
+{
+    // An error text quoting a server or a path that looks like markup, with a link in it.
+    const QString markup = QStringLiteral("<a href=\"https://example.com/\">/tmp/<b>Feeds</b></a>");
+    const struct
+    {
+        QStringList buttons;
+        Qt::Key key;
+        int answer;
+    } cases[] = {
+        {{"Quit", "Continue"}, Qt::Key_Return, 0},
+        {{"Quit", "Continue"}, Qt::Key_Escape, 0},
+        {{"Choose Library…", "Open Default", "Quit"}, Qt::Key_Escape, 2},
+        // "Cancel" is the way out before "Quit".
+        {{"Quit", "Cancel"}, Qt::Key_Escape, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.buttons.join(',').toStdString() << " key " << c.key);
+        whenShown<QMessageBox>([&](QMessageBox &box) {
+            QStringList titles;
+            for (const QAbstractButton *button : box.buttons())
+                titles.append(button->text());
+            EXPECT_EQ(titles, c.buttons);
+            int shown = 0;
+            for (const QLabel *label : box.findChildren<QLabel *>()) {
+                if (label->text() != markup)
+                    continue;
+                ++shown;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            }
+            EXPECT_EQ(shown, 2) << "message and informative text";
+            QTimer::singleShot(5000, &box, &QDialog::reject);
+            QTest::keyClick(&box, c.key);
+        });
+        EXPECT_EQ((VLAlert{markup, markup, c.buttons}.runModal()), c.answer);
+    }
+}
+
+TEST_F(VLWidgetPresentersTest, TheLibraryPickerChoosesAPackageFolderWhenItIsEntered)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString package = folder + QStringLiteral("/Mine.vllib");
+    ASSERT_TRUE(QDir().mkpath(package));
+
+    whenShown<QFileDialog>([&](QFileDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choose Velmor Library Location"));
+        EXPECT_EQ(dialog.labelText(QFileDialog::Accept), QStringLiteral("Choose"));
+        EXPECT_EQ(dialog.directory().absolutePath(), QDir(folder).absolutePath());
+        // Never left waiting when the package is not taken.
+        QTimer::singleShot(5000, &dialog, &QDialog::reject);
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(QStringLiteral("Mine.vllib"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(VLLibraryPicker::chooseLibrary(folder), package);
+}
