@@ -1,8 +1,8 @@
 #include "../model/VLLibraryTestFixture.h"
 
-#include "librarywindow/VLControlAction.h"
 #include "librarywindow/VLPublishButton.h"
 
+#include "controls/VLControlAction.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "publishing/VLEnclosureUpload.h"
