@@ -7,6 +7,7 @@
 #include "librarywindow/VLSidebarItemError.h"
 #include "librarywindow/VLSidebarScrollView.h"
 #include "model/VLFolder.h"
+#include "model/VLLibraryManager.h"
 #include "publishing/VLPublishJobNotifications.h"
 
 #include <QApplication>
@@ -236,6 +237,7 @@ TEST_F(VLSidebarControllerTest, ReloadsAskedForInOneTurnMakeOneReload)
         center.postNotification(VLFeedDidCheckValidationNotification, m_morning.get());
         center.postNotification(VLFolderNameDidChangeNotification, m_shows.get());
         center.postNotification(VLLibraryDidUpdateNotification, m_library.get());
+        center.postNotification(VLLibraryManagerDidRemoveFeedNotification, m_top.get());
     }
     EXPECT_EQ(resets.size(), 0);
     VLTest::spinEventLoop(50ms);
@@ -258,15 +260,30 @@ TEST_F(VLSidebarControllerTest, ReloadsAskedForInOneTurnMakeOneReload)
 TEST_F(VLSidebarControllerTest, AVanishedSelectionBecomesNoneAndShowsTheItems)
 {
     VLSidebarController &sidebar = makeSidebar();
-    sidebar.selectObject(m_morning);
-    const int shown = m_delegate.itemsViewShown;
+    // The library merged from disk without the feed, and a feed another computer removed.
+    const struct
+    {
+        std::shared_ptr<VLFeed> feed;
+        QString notification;
+        const void *sender;
+    } cases[] = {
+        {m_morning, VLLibraryDidUpdateNotification, m_library.get()},
+        {m_keynote, VLLibraryManagerDidRemoveFeedNotification, m_keynote.get()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.notification.toStdString());
+        sidebar.selectObject(c.feed);
+        ASSERT_EQ(sidebar.selectedFeed(), c.feed);
+        const int shown = m_delegate.itemsViewShown;
 
-    m_shows->removeObjectFromItemsAtIndex(0);
-    VLNotificationCenter::defaultCenter().postNotification(VLLibraryDidUpdateNotification, m_library.get());
-    ASSERT_TRUE(VLTest::waitUntil([&] { return sidebar.selectedFeed() == nullptr; }));
-    EXPECT_FALSE(indexOf(m_morning).isValid());
-    EXPECT_EQ(m_delegate.changes.last(), nullptr);
-    EXPECT_EQ(m_delegate.itemsViewShown, shown + 1);
+        const std::shared_ptr<VLFolder> folder = c.feed->parentFolder();
+        folder->removeObjectFromItemsAtIndex(folder->items().indexOf(c.feed));
+        VLNotificationCenter::defaultCenter().postNotification(c.notification, c.sender);
+        ASSERT_TRUE(VLTest::waitUntil([&] { return sidebar.selectedFeed() == nullptr; }));
+        EXPECT_FALSE(indexOf(c.feed).isValid());
+        EXPECT_EQ(m_delegate.changes.last(), nullptr);
+        EXPECT_EQ(m_delegate.itemsViewShown, shown + 1);
+    }
 }
 
 TEST_F(VLSidebarControllerTest, FoldersOpenAsTheyWereAndEveryToggleIsKept)
