@@ -12,12 +12,30 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
+
+// Records the region of every paint of a widget.
+class VLPaintRecorder : public QObject
+{
+public:
+    explicit VLPaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
 
 // A library of two folders with feeds: Shows (Morning, Evening) and Talks (Keynote), and a feed at the top.
 class VLSidebarControllerTest : public VLSidebarTestFixture
@@ -320,21 +338,76 @@ TEST_F(VLSidebarControllerTest, FoldersOpenAsTheyWereAndEveryToggleIsKept)
 TEST_F(VLSidebarControllerTest, ProgressChangesOnlyThatRowsValue)
 {
     publishesToFolder(m_keynote);
+    addEnclosure(m_keynote, 5 * 1024 * 1024 + 17);
     holdQueue();
     const auto job = VLPublishJob::publishJobWithFeed(m_keynote);
     VLPublishManager::sharedManager().addJob(job);
+
+    // Each report of the job as the sidebar's own handling of it left things: observed just before the
+    // sidebar and just after it, with the repaint it asked for done at once.
+    struct Report
+    {
+        int resets = 0, changes = 0;
+        qint64 kept = 0, written = 0;
+        QList<QRegion> paints;
+    };
+    QList<Report> reports;
+    int resets = 0, changes = 0;
+    std::unique_ptr<VLPaintRecorder> painted;
+    observe(VLPublishJobDidUpdateProgressNotification, [&](const VLNotification &notification) {
+        if (notification.object == job.get() && painted)
+            reports.append({resets, changes, 0, 0, {}});
+    });
     VLSidebarController &sidebar = makeSidebar();
+    observe(VLPublishJobDidUpdateProgressNotification, [&](const VLNotification &notification) {
+        if (notification.object != job.get() || !painted)
+            return;
+        Report &report = reports.last();
+        report.resets = resets - report.resets;
+        report.changes = changes - report.changes;
+        report.kept = indexOf(m_keynote).data(VLSidebarModel::BytesWrittenRole).toLongLong();
+        report.written = job->bytesWritten();
+        painted->regions.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        report.paints = painted->regions;
+    });
+    QObject::connect(sidebar.sidebarModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(sidebar.sidebarModel(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
     ASSERT_EQ(kindOf(m_keynote), QStringLiteral("ProgressCell"));
-    QSignalSpy resets(sidebar.sidebarModel(), &QAbstractItemModel::modelReset);
-    QSignalSpy changed(sidebar.sidebarModel(), &QAbstractItemModel::dataChanged);
 
     // Keynote's folder is closed: its row is not shown, and nothing is drawn for it.
     VLNotificationCenter::defaultCenter().postNotification(VLPublishJobDidUpdateProgressNotification,
                                                            job.get());
     VLTest::spinEventLoop(30ms);
-    EXPECT_EQ(resets.size(), 0);
-    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(indexOf(m_keynote).data(VLSidebarModel::BytesWrittenRole).toLongLong(), job->bytesWritten());
+
+    // Shown, the row takes every report of the running job, and only its rectangle is painted again.
+    outline().expand(indexOf(m_talks));
+    showInWindow();
+    VLTest::spinEventLoop(30ms);
+    const QRect row = outline().visualRect(indexOf(m_keynote));
+    ASSERT_TRUE(outline().viewport()->rect().contains(row));
+    painted = std::make_unique<VLPaintRecorder>(outline().viewport());
+    releaseQueue();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return job->isFinished(); }, 30s));
+    EXPECT_FALSE(job->isError());
+
+    ASSERT_GE(reports.size(), 3);
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Report &report = reports.at(i);
+        EXPECT_EQ(report.resets, 0);
+        EXPECT_EQ(report.changes, 0);
+        EXPECT_EQ(report.kept, report.written);
+        // The first report may meet the repaint of the reload that the job's start made.
+        if (i == 0)
+            continue;
+        ASSERT_EQ(report.paints.size(), 1);
+        EXPECT_TRUE(row.contains(report.paints.first().boundingRect()));
+    }
+    EXPECT_GT(reports.last().kept, reports.first().kept);
 }
 
 TEST_F(VLSidebarControllerTest, TheSelectedFeedsNewNameRetitlesTheWindow)
