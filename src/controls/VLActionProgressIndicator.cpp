@@ -1,6 +1,6 @@
 #include "VLActionProgressIndicator.h"
 
-#include "platform/VLLog.h"
+#include "VLControlAction.h"
 
 #include <QMouseEvent>
 
@@ -8,10 +8,8 @@ VLActionProgressIndicator::VLActionProgressIndicator(QWidget *parent) : QProgres
 
 void VLActionProgressIndicator::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_action.isEmpty() && m_target && rect().contains(event->position().toPoint())) {
-        if (!QMetaObject::invokeMethod(m_target, m_action.constData(), Qt::DirectConnection,
-                                       Q_ARG(QObject *, this)))
-            VLLog::log("The progress indicator's action %@ is unknown to its target.", m_action.constData());
-    }
+    // The indicator knows no application controller: an action without a target stays in the windows.
+    if (!m_action.isEmpty() && rect().contains(event->position().toPoint()))
+        VLControlAction::sendAction(m_action, m_target, nullptr, this);
     QProgressBar::mousePressEvent(event);
 }

@@ -102,8 +102,9 @@ void VLLibraryController::showWindow()
 void VLLibraryController::loadSelectedFeed()
 {
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
-    // A missing file is the sidebar's to report; nothing can be loaded from it.
-    if (feed && !feed->isLoaded() && feed->fileExists())
+    // A missing file is the sidebar's to report; nothing can be loaded from it. A load that failed since
+    // the feed was selected has had its alert: it is tried again when the feed is chosen again.
+    if (feed && !feed->isLoaded() && feed->fileExists() && !m_sidebarController->selectedFeedFailedToLoad())
         m_sidebarController->loadSelectedFeed(feed);
 }
 

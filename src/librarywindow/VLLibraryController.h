@@ -38,7 +38,8 @@ public:
     ~VLLibraryController() override;
 
     // Shows the window, un-minimised, and brings it to the front; then loads the selected feed when it is
-    // not loaded yet, with an alert when it cannot be.
+    // not loaded yet, with an alert when it cannot be, unless its load failed with an alert already since
+    // it was selected (at launch, before the window showed).
     void showWindow();
     void saveFrame() const;
 

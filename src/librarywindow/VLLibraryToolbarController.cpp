@@ -1,10 +1,11 @@
 #include "VLLibraryToolbarController.h"
 
-#include "VLControlAction.h"
 #include "VLPublishButton.h"
 #include "VLToolbar.h"
 #include "VLToolbarButton.h"
 #include "VLToolbarItemGroup.h"
+
+#include "controls/VLControlAction.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "VLPublishButton.h"
 
-#include "VLControlAction.h"
 #include "VLTemplateIcon.h"
 
+#include "controls/VLControlAction.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"

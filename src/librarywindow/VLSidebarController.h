@@ -68,6 +68,9 @@ public:
     // Loads the feed; afterwards its row shows what loading and validating found. A failure is told in
     // the alert "The feed "…" could not be loaded." and leaves the feed selected and unloaded.
     void loadSelectedFeed(const std::shared_ptr<VLFeed> &feed);
+    // Whether loading the selected feed failed, and was told, since it was selected: as at launch, when
+    // the stored selection is loaded before the window shows.
+    bool selectedFeedFailedToLoad() const { return m_selectedFeedFailedToLoad; }
 
 signals:
     // Emitted after the delegate call whenever selectedFeed changes.
@@ -110,6 +113,7 @@ private:
     VLSidebarScrollView *m_scrollView;
     QPointer<QAbstractButton> m_sidebarButton;
     std::shared_ptr<VLFeed> m_selectedFeed;
+    bool m_selectedFeedFailedToLoad = false;
     QList<VLNotificationCenter::Token> m_observers;
     bool m_reloadQueued = false;
     // While set, the outline's own selection changes are the controller's doing and are not handled.

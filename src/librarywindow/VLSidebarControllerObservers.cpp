@@ -35,6 +35,8 @@ void VLSidebarController::registerObservers()
     observe(VLFeedDidLoadNotification, nullptr, &VLSidebarController::reloadRowOfFeed);
     observe(VLFolderNameDidChangeNotification, nullptr, &VLSidebarController::reloadOutline);
     observe(VLFeedNameDidChangeNotification, nullptr, &VLSidebarController::feedNameDidChange);
+    // The feed has left the tree already: it is no longer there to be found.
+    observe(VLLibraryManagerDidRemoveFeedNotification, nullptr, &VLSidebarController::reloadOutline);
     if (m_library)
         observe(VLLibraryDidUpdateNotification, m_library.get(), &VLSidebarController::reloadOutline);
     observe(VLLibrarySidebarWillExpandNotification, nullptr, &VLSidebarController::showSidebarButton);

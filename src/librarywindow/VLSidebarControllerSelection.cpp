@@ -33,6 +33,7 @@ void VLSidebarController::setSelectedFeed(const std::shared_ptr<VLFeed> &feed)
     if (feed && feed == m_selectedFeed)
         return;
     m_selectedFeed = feed;
+    m_selectedFeedFailedToLoad = false;
     // The library keeps the selection for the next launch.
     if (m_library)
         m_library->setSelectedFeed(feed);
@@ -66,6 +67,8 @@ void VLSidebarController::loadSelectedFeed(const std::shared_ptr<VLFeed> &feed)
             Qt::QueuedConnection);
         return;
     }
+    if (feed == m_selectedFeed)
+        m_selectedFeedFailedToLoad = true;
     VLAlert alert;
     alert.messageText = tr("The feed \"%1\" could not be loaded.").arg(feed->name());
     alert.informativeText = error.localizedDescription();

@@ -1,6 +1,6 @@
 #include "VLToolbarItem.h"
 
-#include "VLControlAction.h"
+#include "controls/VLControlAction.h"
 
 #include <QMetaMethod>
 

@@ -1,6 +1,6 @@
 #include "VLViewToolbarItem.h"
 
-#include "VLControlAction.h"
+#include "controls/VLControlAction.h"
 
 #include <QAbstractButton>
 #include <QMetaMethod>

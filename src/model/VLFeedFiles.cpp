@@ -10,6 +10,27 @@
 
 #include <QFileInfo>
 
+namespace {
+
+bool isAliasPath(const QString &path)
+{
+    return !path.isEmpty() && VLFileManager::isAliasAtURL(QUrl::fromLocalFile(path));
+}
+
+// The file the alias at the path stands for; the path itself when the alias cannot be resolved.
+QString originalPathOfAlias(const QString &path)
+{
+    VLError error;
+    const QUrl original = VLFileManager::originalURLForAliasAtURL(QUrl::fromLocalFile(path), &error);
+    if (original.isEmpty()) {
+        VLLog::log("Error getting original path of %@: %@", path, error);
+        return path;
+    }
+    return original.toLocalFile();
+}
+
+} // namespace
+
 QString VLFeed::filename() const
 {
     return m_feedAttributes->filename();
@@ -32,27 +53,20 @@ QString VLFeed::velmorAbsoluteFilename() const
 
 bool VLFeed::isAlias() const
 {
-    const QString path = velmorAbsoluteFilename();
-    return !path.isEmpty() && VLFileManager::isAliasAtURL(QUrl::fromLocalFile(path));
+    return isAliasPath(velmorAbsoluteFilename());
 }
 
 QString VLFeed::aliasAbsoluteFilename() const
 {
     const QString path = velmorAbsoluteFilename();
-    if (path.isEmpty())
-        return path;
-    VLError error;
-    const QUrl original = VLFileManager::originalURLForAliasAtURL(QUrl::fromLocalFile(path), &error);
-    if (original.isEmpty()) {
-        VLLog::log("Error getting original path of %@: %@", path, error);
-        return path;
-    }
-    return original.toLocalFile();
+    return path.isEmpty() ? path : originalPathOfAlias(path);
 }
 
 QString VLFeed::absoluteFilename() const
 {
-    return isAlias() ? aliasAbsoluteFilename() : velmorAbsoluteFilename();
+    // The path through the folders is worked out once.
+    const QString path = velmorAbsoluteFilename();
+    return isAliasPath(path) ? originalPathOfAlias(path) : path;
 }
 
 bool VLFeed::fileExists() const

@@ -23,6 +23,10 @@ inline const QString VLLibraryManagerErrorDomain = QStringLiteral("VLLibraryMana
 // Posted (sender: the manager) before the open library closes; library objects stop presenting their files.
 inline const QString VLLibraryManagerWillCloseLibraryNotification =
     QStringLiteral("VLLibraryManagerWillCloseLibraryNotification");
+// Posted on the main thread (sender: the feed) after a feed whose library folder another computer deleted
+// has left its folder.
+inline const QString VLLibraryManagerDidRemoveFeedNotification =
+    QStringLiteral("VLLibraryManagerDidRemoveFeedNotification");
 
 // The process-wide manager of the open library: every path of the library and of this computer's own
 // folders, and the saving of changed library objects. Used on the main thread only.

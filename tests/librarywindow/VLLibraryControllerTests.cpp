@@ -265,7 +265,10 @@ TEST_F(VLLibraryControllerTest, ShowingTheWindowLoadsTheSelectedFeedOrSaysWhyItC
     EXPECT_TRUE(m_alerts.isEmpty()) << "a missing file has the sidebar's alert";
     window().hide();
 
-    select(broken);
+    // At launch the stored selection is loaded before the window shows: one alert, not one more on
+    // showing.
+    closeWindow();
+    m_library->setSelectedFeed(broken);
     m_alerts.clear();
     window().showWindow();
     ASSERT_EQ(m_alerts.size(), 1);
@@ -274,6 +277,11 @@ TEST_F(VLLibraryControllerTest, ShowingTheWindowLoadsTheSelectedFeedOrSaysWhyItC
     EXPECT_FALSE(m_alerts.first().informativeText.isEmpty());
     EXPECT_EQ(window().sidebarController()->selectedFeed(), broken);
     EXPECT_FALSE(broken->isLoaded());
+
+    // Chosen again, it is tried again.
+    select(good);
+    select(broken);
+    EXPECT_EQ(m_alerts.size(), 2);
 }
 
 TEST_F(VLLibraryControllerTest, AClosingLibraryEndsTheWindowsObserving)

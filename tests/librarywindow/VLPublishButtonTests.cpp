@@ -1,11 +1,9 @@
 #include "../model/VLLibraryTestFixture.h"
 
-#include "librarywindow/VLControlAction.h"
 #include "librarywindow/VLPublishButton.h"
 
+#include "controls/VLControlAction.h"
 #include "model/VLFeedItem.h"
-#include "model/VLFeedItemAttributes.h"
-#include "publishing/VLEnclosureUpload.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"
@@ -58,20 +56,6 @@ protected:
         feed->feedAttributes()->setServerFilename(filename);
         undoManager().removeAllActions();
         return feed;
-    }
-
-    // An enclosure big enough to be copied in several chunks, so the job reports progress between 0 and 1.
-    void addEnclosure(const std::shared_ptr<VLFeed> &feed, qint64 size)
-    {
-        const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/episode.mp3");
-        writeFile(path, QByteArray(size, 'e'));
-        auto item = VLFeedItem::initWithFeed(feed);
-        item->setGuid(QStringLiteral("episode"));
-        item->setPubDate(QDateTime::currentDateTimeUtc().addSecs(-60));
-        feed->insertObjectInItemsAtIndex(item, feed->items().size());
-        item->itemAttributes()->setEnclosureUpload(
-            VLEnclosureUpload::enclosureUploadForItem(item, QUrl::fromLocalFile(path)));
-        undoManager().removeAllActions();
     }
 
     std::shared_ptr<VLPublishJob> addJob(const std::shared_ptr<VLFeed> &feed)

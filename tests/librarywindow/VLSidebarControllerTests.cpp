@@ -7,16 +7,35 @@
 #include "librarywindow/VLSidebarItemError.h"
 #include "librarywindow/VLSidebarScrollView.h"
 #include "model/VLFolder.h"
+#include "model/VLLibraryManager.h"
 #include "publishing/VLPublishJobNotifications.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
+
+// Records the region of every paint of a widget.
+class VLPaintRecorder : public QObject
+{
+public:
+    explicit VLPaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
 
 // A library of two folders with feeds: Shows (Morning, Evening) and Talks (Keynote), and a feed at the top.
 class VLSidebarControllerTest : public VLSidebarTestFixture
@@ -236,6 +255,7 @@ TEST_F(VLSidebarControllerTest, ReloadsAskedForInOneTurnMakeOneReload)
         center.postNotification(VLFeedDidCheckValidationNotification, m_morning.get());
         center.postNotification(VLFolderNameDidChangeNotification, m_shows.get());
         center.postNotification(VLLibraryDidUpdateNotification, m_library.get());
+        center.postNotification(VLLibraryManagerDidRemoveFeedNotification, m_top.get());
     }
     EXPECT_EQ(resets.size(), 0);
     VLTest::spinEventLoop(50ms);
@@ -258,15 +278,30 @@ TEST_F(VLSidebarControllerTest, ReloadsAskedForInOneTurnMakeOneReload)
 TEST_F(VLSidebarControllerTest, AVanishedSelectionBecomesNoneAndShowsTheItems)
 {
     VLSidebarController &sidebar = makeSidebar();
-    sidebar.selectObject(m_morning);
-    const int shown = m_delegate.itemsViewShown;
+    // The library merged from disk without the feed, and a feed another computer removed.
+    const struct
+    {
+        std::shared_ptr<VLFeed> feed;
+        QString notification;
+        const void *sender;
+    } cases[] = {
+        {m_morning, VLLibraryDidUpdateNotification, m_library.get()},
+        {m_keynote, VLLibraryManagerDidRemoveFeedNotification, m_keynote.get()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.notification.toStdString());
+        sidebar.selectObject(c.feed);
+        ASSERT_EQ(sidebar.selectedFeed(), c.feed);
+        const int shown = m_delegate.itemsViewShown;
 
-    m_shows->removeObjectFromItemsAtIndex(0);
-    VLNotificationCenter::defaultCenter().postNotification(VLLibraryDidUpdateNotification, m_library.get());
-    ASSERT_TRUE(VLTest::waitUntil([&] { return sidebar.selectedFeed() == nullptr; }));
-    EXPECT_FALSE(indexOf(m_morning).isValid());
-    EXPECT_EQ(m_delegate.changes.last(), nullptr);
-    EXPECT_EQ(m_delegate.itemsViewShown, shown + 1);
+        const std::shared_ptr<VLFolder> folder = c.feed->parentFolder();
+        folder->removeObjectFromItemsAtIndex(folder->items().indexOf(c.feed));
+        VLNotificationCenter::defaultCenter().postNotification(c.notification, c.sender);
+        ASSERT_TRUE(VLTest::waitUntil([&] { return sidebar.selectedFeed() == nullptr; }));
+        EXPECT_FALSE(indexOf(c.feed).isValid());
+        EXPECT_EQ(m_delegate.changes.last(), nullptr);
+        EXPECT_EQ(m_delegate.itemsViewShown, shown + 1);
+    }
 }
 
 TEST_F(VLSidebarControllerTest, FoldersOpenAsTheyWereAndEveryToggleIsKept)
@@ -303,21 +338,76 @@ TEST_F(VLSidebarControllerTest, FoldersOpenAsTheyWereAndEveryToggleIsKept)
 TEST_F(VLSidebarControllerTest, ProgressChangesOnlyThatRowsValue)
 {
     publishesToFolder(m_keynote);
+    addEnclosure(m_keynote, 5 * 1024 * 1024 + 17);
     holdQueue();
     const auto job = VLPublishJob::publishJobWithFeed(m_keynote);
     VLPublishManager::sharedManager().addJob(job);
+
+    // Each report of the job as the sidebar's own handling of it left things: observed just before the
+    // sidebar and just after it, with the repaint it asked for done at once.
+    struct Report
+    {
+        int resets = 0, changes = 0;
+        qint64 kept = 0, written = 0;
+        QList<QRegion> paints;
+    };
+    QList<Report> reports;
+    int resets = 0, changes = 0;
+    std::unique_ptr<VLPaintRecorder> painted;
+    observe(VLPublishJobDidUpdateProgressNotification, [&](const VLNotification &notification) {
+        if (notification.object == job.get() && painted)
+            reports.append({resets, changes, 0, 0, {}});
+    });
     VLSidebarController &sidebar = makeSidebar();
+    observe(VLPublishJobDidUpdateProgressNotification, [&](const VLNotification &notification) {
+        if (notification.object != job.get() || !painted)
+            return;
+        Report &report = reports.last();
+        report.resets = resets - report.resets;
+        report.changes = changes - report.changes;
+        report.kept = indexOf(m_keynote).data(VLSidebarModel::BytesWrittenRole).toLongLong();
+        report.written = job->bytesWritten();
+        painted->regions.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        report.paints = painted->regions;
+    });
+    QObject::connect(sidebar.sidebarModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(sidebar.sidebarModel(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
     ASSERT_EQ(kindOf(m_keynote), QStringLiteral("ProgressCell"));
-    QSignalSpy resets(sidebar.sidebarModel(), &QAbstractItemModel::modelReset);
-    QSignalSpy changed(sidebar.sidebarModel(), &QAbstractItemModel::dataChanged);
 
     // Keynote's folder is closed: its row is not shown, and nothing is drawn for it.
     VLNotificationCenter::defaultCenter().postNotification(VLPublishJobDidUpdateProgressNotification,
                                                            job.get());
     VLTest::spinEventLoop(30ms);
-    EXPECT_EQ(resets.size(), 0);
-    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(indexOf(m_keynote).data(VLSidebarModel::BytesWrittenRole).toLongLong(), job->bytesWritten());
+
+    // Shown, the row takes every report of the running job, and only its rectangle is painted again.
+    outline().expand(indexOf(m_talks));
+    showInWindow();
+    VLTest::spinEventLoop(30ms);
+    const QRect row = outline().visualRect(indexOf(m_keynote));
+    ASSERT_TRUE(outline().viewport()->rect().contains(row));
+    painted = std::make_unique<VLPaintRecorder>(outline().viewport());
+    releaseQueue();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return job->isFinished(); }, 30s));
+    EXPECT_FALSE(job->isError());
+
+    ASSERT_GE(reports.size(), 3);
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Report &report = reports.at(i);
+        EXPECT_EQ(report.resets, 0);
+        EXPECT_EQ(report.changes, 0);
+        EXPECT_EQ(report.kept, report.written);
+        // The first report may meet the repaint of the reload that the job's start made.
+        if (i == 0)
+            continue;
+        ASSERT_EQ(report.paints.size(), 1);
+        EXPECT_TRUE(row.contains(report.paints.first().boundingRect()));
+    }
+    EXPECT_GT(reports.last().kept, reports.first().kept);
 }
 
 TEST_F(VLSidebarControllerTest, TheSelectedFeedsNewNameRetitlesTheWindow)

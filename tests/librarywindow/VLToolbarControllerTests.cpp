@@ -1,4 +1,4 @@
-#include "librarywindow/VLControlAction.h"
+#include "controls/VLControlAction.h"
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLPublishButton.h"
 #include "librarywindow/VLToolbar.h"

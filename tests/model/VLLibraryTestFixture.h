@@ -4,12 +4,15 @@
 
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
 #include "model/VLFolder.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
+#include "publishing/VLEnclosureUpload.h"
 #include "servers/VLServer.h"
 
 #include <QDir>
@@ -117,6 +120,21 @@ protected:
         }
         undoManager().removeAllActions();
         return feed;
+    }
+
+    // An episode whose enclosure is big enough to be copied in several chunks, so that publishing the feed
+    // reports progress between nothing and all.
+    static void addEnclosure(const std::shared_ptr<VLFeed> &feed, qint64 size)
+    {
+        const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/episode.mp3");
+        writeFile(path, QByteArray(size, 'e'));
+        auto item = VLFeedItem::initWithFeed(feed);
+        item->setGuid(QStringLiteral("episode"));
+        item->setPubDate(QDateTime::currentDateTimeUtc().addSecs(-60));
+        feed->insertObjectInItemsAtIndex(item, feed->items().size());
+        item->itemAttributes()->setEnclosureUpload(
+            VLEnclosureUpload::enclosureUploadForItem(item, QUrl::fromLocalFile(path)));
+        undoManager().removeAllActions();
     }
 
     static std::shared_ptr<VLServer> makeServer(const QString &name, qint32 protocol = VLServerProtocolFTP)
