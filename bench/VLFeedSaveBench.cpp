@@ -114,19 +114,19 @@ void BM_SetImageTitleSaveAndValidate(benchmark::State &state)
     });
 }
 
-void itemSizes(benchmark::internal::Benchmark *benchmark)
+void saveItemSizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgName("items")->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-void onceTiny(benchmark::internal::Benchmark *benchmark)
+void saveOnceTiny(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgName("items")->Arg(TinyItemCount)->Iterations(1)->UseManualTime();
 }
 
-BENCHMARK(BM_SetTitleSaveAndValidate)->Apply(itemSizes);
-BENCHMARK(BM_SetImageTitleSaveAndValidate)->Apply(itemSizes);
-BENCHMARK(BM_SetTitleSaveAndValidate)->Name("BM_SetTitleSaveAndValidateTiny")->Apply(onceTiny);
-BENCHMARK(BM_SetImageTitleSaveAndValidate)->Name("BM_SetImageTitleSaveAndValidateTiny")->Apply(onceTiny);
+BENCHMARK(BM_SetTitleSaveAndValidate)->Apply(saveItemSizes);
+BENCHMARK(BM_SetImageTitleSaveAndValidate)->Apply(saveItemSizes);
+BENCHMARK(BM_SetTitleSaveAndValidate)->Name("BM_SetTitleSaveAndValidateTiny")->Apply(saveOnceTiny);
+BENCHMARK(BM_SetImageTitleSaveAndValidate)->Name("BM_SetImageTitleSaveAndValidateTiny")->Apply(saveOnceTiny);
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr int DuplicateGUIDPairs = 10;
 const QUrl ShowLink(QStringLiteral("https://example.com/podcast/"));
 
 // Newest first, one episode every six hours, the newest a day old.
-QDateTime publicationDate(int itemIndex)
+QDateTime podcastPublicationDate(int itemIndex)
 {
     static const QDateTime newest = QDateTime::currentDateTimeUtc().addDays(-1);
     return QDateTime::fromSecsSinceEpoch(newest.toSecsSinceEpoch() - qint64(itemIndex) * 6 * 3600, Qt::UTC);
@@ -101,7 +101,7 @@ bool VLPodcastLibraryGenerator::writeLibrary(const QString &libraryFolder, VLErr
     feed->setDescriptionText(QStringLiteral("A weekly show that has been running for a long time."));
     feed->setFilename(QStringLiteral("long-show.xml"));
     feed->setUseiTunesExtension(true);
-    feed->feedAttributes()->setLastPublished(publicationDate(0).addSecs(3600));
+    feed->feedAttributes()->setLastPublished(podcastPublicationDate(0).addSecs(3600));
     library->rootFolder()->addFeed(feed);
     undoManager->enableUndoRegistration();
 
@@ -121,7 +121,7 @@ bool VLPodcastLibraryGenerator::writeItemRecords(const QStringList &guids, VLErr
     m_orphanRecordFiles.clear();
     for (int index = 0; index < m_itemCount + orphans; ++index) {
         const bool orphan = index >= m_itemCount;
-        const QDateTime published = publicationDate(std::min(index, m_itemCount - 1));
+        const QDateTime published = podcastPublicationDate(std::min(index, m_itemCount - 1));
         const auto record = VLLibraryObject::create<VLFeedItemAttributes>();
         record->setItemGUID(orphan ? VLString::UUIDString() : guids.at(index));
         record->setLastEdited(published);
@@ -184,7 +184,7 @@ bool VLPodcastLibraryGenerator::writeFeedFile(const QStringList &guids, VLError 
         xml.writeEndElement();
         xml.writeTextElement(
             QStringLiteral("pubDate"),
-            c.toString(publicationDate(index), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")));
+            c.toString(podcastPublicationDate(index), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")));
         xml.writeEmptyElement(QStringLiteral("enclosure"));
         xml.writeAttribute(QStringLiteral("url"),
                            QStringLiteral("https://media.example.com/podcast/") + enclosureFilename(episode));

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");
+const QString LoadingCustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");
 const QString LibraryFileName = QStringLiteral("Velmor Library.vllibrary");
 const QString FeedsFolderName = QStringLiteral("Feeds");
 
@@ -138,9 +138,9 @@ bool VLAppController::upgradeSecondLayoutLibrary(QString *path, QString *copyToT
                     QStringLiteral("vllib"));
     VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
     if (sameFile(package, m_libraryManager->defaultLibraryFilePath()))
-        defaults.removeObjectForKey(CustomLibraryLocationKey);
+        defaults.removeObjectForKey(LoadingCustomLibraryLocationKey);
     else
-        defaults.setObject(package, CustomLibraryLocationKey);
+        defaults.setObject(package, LoadingCustomLibraryLocationKey);
     return true;
 }
 
@@ -171,7 +171,7 @@ bool VLAppController::showChooseLibraryAlert()
         chooseExistingLibrary();
         return true;
     case 1:
-        VLUserDefaults::standardUserDefaults().removeObjectForKey(CustomLibraryLocationKey);
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(LoadingCustomLibraryLocationKey);
         return true;
     default:
         return false;
@@ -184,5 +184,5 @@ void VLAppController::chooseExistingLibrary()
         VLLibraryPicker::chooseLibrary(QFileInfo(VLLibraryManager::sharedManager().libraryFilePath()).path());
     if (!path.isEmpty())
         VLUserDefaults::standardUserDefaults().setObject(QFileInfo(path).absoluteFilePath(),
-                                                         CustomLibraryLocationKey);
+                                                         LoadingCustomLibraryLocationKey);
 }

@@ -15,7 +15,7 @@ namespace {
 // A record is a few lines; anything longer was not written by us.
 constexpr qint64 MaximumRecordSize = 16 * 1024;
 
-QString tr(const char *text)
+QString crashReporterTr(const char *text)
 {
     return QCoreApplication::translate("VLCrashReporter", text);
 }
@@ -55,15 +55,18 @@ void VLCrashReporter::checkForCrash()
         VLLog::log("The crash-report address is not an https: address: %@", addressText);
 
     VLAlert alert;
-    alert.messageText = tr("Velmor quit unexpectedly the last time it ran.");
-    alert.informativeText = QString::fromUtf8(record).trimmed() + QStringLiteral("\n\n") +
-                            tr("This record is kept in the log in %1.").arg(VLLog::applicationLogDirectory());
+    alert.messageText = crashReporterTr("Velmor quit unexpectedly the last time it ran.");
+    alert.informativeText =
+        QString::fromUtf8(record).trimmed() + QStringLiteral("\n\n") +
+        crashReporterTr("This record is kept in the log in %1.").arg(VLLog::applicationLogDirectory());
     if (canSend) {
         alert.informativeText +=
-            QLatin1Char(' ') + tr("You can send it to %1 to help fix the problem.").arg(address.host());
-        alert.buttonTitles = {tr("Send Report"), tr("Show Log Folder"), tr("Don't Send")};
+            QLatin1Char(' ') +
+            crashReporterTr("You can send it to %1 to help fix the problem.").arg(address.host());
+        alert.buttonTitles = {crashReporterTr("Send Report"), crashReporterTr("Show Log Folder"),
+                              crashReporterTr("Don't Send")};
     } else {
-        alert.buttonTitles = {tr("Show Log Folder"), tr("OK")};
+        alert.buttonTitles = {crashReporterTr("Show Log Folder"), crashReporterTr("OK")};
     }
     const int answer = alert.runModal();
     const int showFolderButton = canSend ? 1 : 0;

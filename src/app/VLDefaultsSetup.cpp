@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString VersionKey = QStringLiteral("VelmorVersion");
+const QString DefaultsVersionKey = QStringLiteral("VelmorVersion");
 const QString ArtworkDimensionKey = QStringLiteral("VLPodcastArtworkDimension");
 const QString SortDescriptorsKey = QStringLiteral("ItemTableSortDescriptors");
 const QString TagsColorKey = QStringLiteral("VLEditTagsColor");
@@ -210,7 +210,7 @@ const std::array<Step, 16> Chain{{
 
 void VLDefaultsSetup::setupDefaults()
 {
-    const qint64 storedVersion = defaults().integerForKey(VersionKey);
+    const qint64 storedVersion = defaults().integerForKey(DefaultsVersionKey);
     bool entered = false;
     for (const Step &step : Chain) {
         entered = entered || (step.version && *step.version >= storedVersion);

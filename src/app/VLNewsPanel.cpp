@@ -20,7 +20,7 @@ const QString VLNewsPanel::FirstRunProductCodesKey = QStringLiteral("VLNewsFirst
 
 namespace {
 
-QString tr(const char *text)
+QString newsPanelTr(const char *text)
 {
     return QCoreApplication::translate("VLNewsPanel", text);
 }
@@ -28,19 +28,20 @@ QString tr(const char *text)
 std::optional<QString> runSubscribeDialog(const QString &)
 {
     QDialog dialog;
-    dialog.setWindowTitle(tr("Velmor News"));
+    dialog.setWindowTitle(newsPanelTr("Velmor News"));
     auto *layout = new QVBoxLayout(&dialog);
-    auto *label = new QLabel(tr("Hear about new versions of Velmor: enter your e-mail address to subscribe "
-                                "to its news."));
+    auto *label =
+        new QLabel(newsPanelTr("Hear about new versions of Velmor: enter your e-mail address to subscribe "
+                               "to its news."));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
     auto *field = new QLineEdit;
-    field->setPlaceholderText(tr("name@example.com"));
+    field->setPlaceholderText(newsPanelTr("name@example.com"));
     layout->addWidget(field);
     auto *buttons = new QDialogButtonBox;
-    QPushButton *subscribe = buttons->addButton(tr("Subscribe"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("Not Now"), QDialogButtonBox::RejectRole);
+    QPushButton *subscribe = buttons->addButton(newsPanelTr("Subscribe"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(newsPanelTr("Not Now"), QDialogButtonBox::RejectRole);
     subscribe->setDefault(true);
     subscribe->setEnabled(false);
     QObject::connect(field, &QLineEdit::textChanged, subscribe, [subscribe](const QString &text) {
@@ -70,9 +71,9 @@ QByteArray formBody(const QString &address, const QString &productCode)
 void presentFailure(const VLError &error)
 {
     VLAlert alert;
-    alert.messageText = tr("Velmor could not subscribe you to its news.");
+    alert.messageText = newsPanelTr("Velmor could not subscribe you to its news.");
     alert.informativeText = error.toString();
-    alert.buttonTitles = {tr("OK")};
+    alert.buttonTitles = {newsPanelTr("OK")};
     alert.runModal();
 }
 
@@ -103,8 +104,9 @@ void VLNewsPanel::showSubscribePanelForProductCode(const QString &productCode)
     if (!emailAddress)
         return;
     if (!isPlausibleEmailAddress(*emailAddress)) {
-        presentFailure(VLError::withDescription(QStringLiteral("VLNewsPanelErrorDomain"), 1,
-                                                tr("\"%1\" is not an e-mail address.").arg(*emailAddress)));
+        presentFailure(
+            VLError::withDescription(QStringLiteral("VLNewsPanelErrorDomain"), 1,
+                                     newsPanelTr("\"%1\" is not an e-mail address.").arg(*emailAddress)));
         return;
     }
     VLHTTPSRequest::post(address, formBody(*emailAddress, productCode), "application/x-www-form-urlencoded",

@@ -37,7 +37,7 @@ constexpr qint64 MaximumAppcastSize = qint64(16) << 20;
 // before the check is due just waits again.
 constexpr std::chrono::seconds LongestTimerWait = std::chrono::hours(24);
 
-VLUserDefaults &defaults()
+VLUserDefaults &updaterDefaults()
 {
     return VLUserDefaults::standardUserDefaults();
 }
@@ -58,47 +58,47 @@ VLSoftwareUpdater::VLSoftwareUpdater(QObject *parent) : QObject(parent)
 
 bool VLSoftwareUpdater::automaticallyChecksForUpdates() const
 {
-    const QVariant value = defaults().objectForKey(AutomaticallyChecksKey);
+    const QVariant value = updaterDefaults().objectForKey(AutomaticallyChecksKey);
     return !value.isValid() || value.toBool();
 }
 
 void VLSoftwareUpdater::setAutomaticallyChecksForUpdates(bool automaticallyChecks)
 {
-    defaults().setObject(automaticallyChecks, AutomaticallyChecksKey);
+    updaterDefaults().setObject(automaticallyChecks, AutomaticallyChecksKey);
     scheduleNextCheck();
 }
 
 qint64 VLSoftwareUpdater::updateCheckInterval() const
 {
-    const QVariant value = defaults().objectForKey(CheckIntervalKey);
+    const QVariant value = updaterDefaults().objectForKey(CheckIntervalKey);
     return value.isValid() ? std::max(value.toLongLong(), MinimumCheckInterval) : DefaultCheckInterval;
 }
 
 void VLSoftwareUpdater::setUpdateCheckInterval(qint64 seconds)
 {
-    defaults().setObject(seconds, CheckIntervalKey);
+    updaterDefaults().setObject(seconds, CheckIntervalKey);
     scheduleNextCheck();
 }
 
 bool VLSoftwareUpdater::automaticallyDownloadsUpdates() const
 {
-    return defaults().boolForKey(AutomaticallyDownloadsKey);
+    return updaterDefaults().boolForKey(AutomaticallyDownloadsKey);
 }
 
 void VLSoftwareUpdater::setAutomaticallyDownloadsUpdates(bool automaticallyDownloads)
 {
-    defaults().setObject(automaticallyDownloads, AutomaticallyDownloadsKey);
+    updaterDefaults().setObject(automaticallyDownloads, AutomaticallyDownloadsKey);
 }
 
 QUrl VLSoftwareUpdater::updateURL() const
 {
-    const QString text = defaults().stringForKey(UpdateURLKey).trimmed();
+    const QString text = updaterDefaults().stringForKey(UpdateURLKey).trimmed();
     return text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl(text);
 }
 
 QDateTime VLSoftwareUpdater::lastUpdateCheckDate() const
 {
-    return QDateTime::fromString(defaults().stringForKey(LastCheckTimeKey), Qt::ISODate);
+    return QDateTime::fromString(updaterDefaults().stringForKey(LastCheckTimeKey), Qt::ISODate);
 }
 
 qint64 VLSoftwareUpdater::secondsUntilNextCheck() const
@@ -177,7 +177,7 @@ void VLSoftwareUpdater::readLocalAppcast(bool userInitiated, const QString &path
 void VLSoftwareUpdater::finishCheck(bool userInitiated, const QByteArray &data, VLError error)
 {
     m_checking = false;
-    defaults().setObject(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), LastCheckTimeKey);
+    updaterDefaults().setObject(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), LastCheckTimeKey);
     scheduleNextCheck();
 
     std::optional<VLAppcast> newest;

@@ -13,7 +13,7 @@ const QString VLEditorTheme::DefaultEditorThemeKey = QStringLiteral("VLDefaultEd
 
 namespace {
 
-const QString NameKey = QStringLiteral("name");
+const QString ThemeNameKey = QStringLiteral("name");
 const QString TextColorKey = QStringLiteral("textColor");
 const QString BackgroundColorKey = QStringLiteral("backgroundColor");
 const QString TagsColorKey = QStringLiteral("tagsColor");
@@ -33,10 +33,10 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedDefaultTheme()
         QJsonDocument::fromJson(
             VLUserDefaults::standardUserDefaults().stringForKey(DefaultEditorThemeKey).toUtf8())
             .object();
-    if (stored.value(NameKey).toString().isEmpty())
+    if (stored.value(ThemeNameKey).toString().isEmpty())
         return defaultTheme();
     auto theme = std::make_shared<VLEditorTheme>();
-    theme->m_name = stored.value(NameKey).toString();
+    theme->m_name = stored.value(ThemeNameKey).toString();
     theme->m_textColor = colorIn(stored, TextColorKey);
     theme->m_backgroundColor = colorIn(stored, BackgroundColorKey);
     theme->m_tagsColor = colorIn(stored, TagsColorKey);
@@ -94,7 +94,7 @@ void VLEditorTheme::saveThemeToDefaults()
     if (m_name.isEmpty())
         return;
     const QJsonObject archived{
-        {NameKey, m_name},
+        {ThemeNameKey, m_name},
         {TextColorKey, VLUserDefaults::storedColorString(m_textColor)},
         {BackgroundColorKey, VLUserDefaults::storedColorString(m_backgroundColor)},
         {TagsColorKey, VLUserDefaults::storedColorString(m_tagsColor)},

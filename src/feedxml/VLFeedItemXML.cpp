@@ -27,7 +27,7 @@ namespace {
 const QString CategoryName = QStringLiteral("category");
 const QString EncodedName = QStringLiteral("encoded");
 
-void addTextElement(VLXMLElement &item, const QString &name, const QString &text)
+void addItemTextElement(VLXMLElement &item, const QString &name, const QString &text)
 {
     if (!text.isEmpty())
         item.addElementWithName(name, text);
@@ -238,11 +238,11 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
     const bool podcast = feed && feed->useiTunesExtension();
 
     VLXMLElement item = parent.addElementWithName(QStringLiteral("item"));
-    addTextElement(item, QStringLiteral("title"), m_title);
+    addItemTextElement(item, QStringLiteral("title"), m_title);
     addURLElement(item, QStringLiteral("link"), m_link);
     if (!m_descriptionText.isEmpty())
         writeDescription(item, m_descriptionText, podcast, *m_contentAttributes);
-    addTextElement(item, QStringLiteral("author"), m_author);
+    addItemTextElement(item, QStringLiteral("author"), m_author);
     if (m_pubDate.isValid())
         item.addElementWithName(QStringLiteral("pubDate"),
                                 VLXMLDateExtensions::stringInRFC822Format(m_pubDate));
@@ -250,7 +250,7 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
         category->writeToElement(item);
     // Blog tags travel as plain categories; the channel reader turns them back into tags.
     for (const QString &tag : m_weblogAttributes->tags())
-        addTextElement(item, CategoryName, tag);
+        addItemTextElement(item, CategoryName, tag);
     addURLElement(item, QStringLiteral("comments"), m_comments);
     if (!m_enclosure->url().isEmpty())
         m_enclosure->writeToElement(item);

@@ -30,7 +30,7 @@ constexpr std::array<ZoneName, 12> ZoneNames = {{{"GMT", 0},
                                                  {"PST", -8},
                                                  {"PDT", -7}}};
 
-bool isDigit(QChar c)
+bool isDateDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -61,7 +61,7 @@ public:
     {
         int count = 0;
         int result = 0;
-        while (count < maximum && !atEnd() && isDigit(m_text[m_position])) {
+        while (count < maximum && !atEnd() && isDateDigit(m_text[m_position])) {
             result = result * 10 + (m_text[m_position].unicode() - u'0');
             ++m_position;
             ++count;
@@ -163,7 +163,7 @@ public:
             return false;
         int count = 0;
         int result = 0;
-        while (!atEnd() && isDigit(m_text[m_position])) {
+        while (!atEnd() && isDateDigit(m_text[m_position])) {
             if (count < 3)
                 result = result * 10 + (m_text[m_position].unicode() - u'0');
             ++count;
@@ -242,7 +242,7 @@ QDateTime dateFromRFC822String(const QString &string)
         return {};
     Scanner scanner(text);
     // The weekday is optional, and its value is not checked against the date.
-    if (!isDigit(text.front())) {
+    if (!isDateDigit(text.front())) {
         if (scanner.name(WeekdayNames) < 0)
             return {};
         scanner.blanks();

@@ -13,7 +13,7 @@ const QString VLiTunesAttributes::ImageUploadKey = QStringLiteral("imageUpload")
 
 namespace {
 
-const QString AuthorKey = QStringLiteral("author");
+const QString ITunesAuthorKey = QStringLiteral("author");
 const QString SubtitleKey = QStringLiteral("subtitle");
 const QString KeywordsKey = QStringLiteral("keywords");
 const QString ImageURLKey = QStringLiteral("imageURL");
@@ -91,7 +91,7 @@ void VLiTunesAttributes::takeImageUploadValues(const QVariantMap &dictionary)
 void VLiTunesAttributes::encodeWithCoder(VLKeyedArchiver &coder) const
 {
     encodeLibraryObjectKeys(coder);
-    coder.encodeString(AuthorKey, m_author);
+    coder.encodeString(ITunesAuthorKey, m_author);
     coder.encodeString(SubtitleKey, m_subtitle);
     coder.encodeString(KeywordsKey, m_keywords);
     coder.encodeURL(ImageURLKey, m_imageURL);
@@ -103,7 +103,7 @@ void VLiTunesAttributes::encodeWithCoder(VLKeyedArchiver &coder) const
 
 void VLiTunesAttributes::decodeValues(VLKeyedUnarchiver &coder)
 {
-    m_author = coder.decodeStringForKey(AuthorKey);
+    m_author = coder.decodeStringForKey(ITunesAuthorKey);
     m_subtitle = coder.decodeStringForKey(SubtitleKey);
     setKeywords(coder.decodeStringForKey(KeywordsKey));
     m_imageURL = coder.decodeURLForKey(ImageURLKey);

@@ -16,7 +16,7 @@ namespace {
 const QString DurationKey = QStringLiteral("duration");
 const QString SeasonKey = QStringLiteral("season");
 const QString EpisodeKey = QStringLiteral("episode");
-const QString TitleKey = QStringLiteral("title");
+const QString ITunesTitleKey = QStringLiteral("title");
 const QString EpisodeTypeKey = QStringLiteral("episodeType");
 const QString IsCloseCaptionedKey = QStringLiteral("isCloseCaptioned");
 
@@ -99,7 +99,7 @@ void VLiTunesItemAttributes::setValueForKey(const QString &key, const QVariant &
         Table::key(QStringLiteral("imageURL"), &VLiTunesItemAttributes::setImageURL),
         Table::key(QStringLiteral("explicitFlag"), &VLiTunesItemAttributes::setExplicitFlag),
         Table::key(QStringLiteral("blockFlag"), &VLiTunesItemAttributes::setBlockFlag),
-        Table::key(TitleKey, &VLiTunesItemAttributes::setTitle),
+        Table::key(ITunesTitleKey, &VLiTunesItemAttributes::setTitle),
         Table::key(SeasonKey, &VLiTunesItemAttributes::setSeason),
         Table::key(EpisodeKey, &VLiTunesItemAttributes::setEpisode),
         Table::key(EpisodeTypeKey, &VLiTunesItemAttributes::setEpisodeType),
@@ -115,7 +115,7 @@ void VLiTunesItemAttributes::encodeWithCoder(VLKeyedArchiver &coder) const
     coder.encodeObject(DurationKey, m_duration);
     coder.encodeInt64(SeasonKey, m_season);
     coder.encodeInt64(EpisodeKey, m_episode);
-    coder.encodeString(TitleKey, m_title);
+    coder.encodeString(ITunesTitleKey, m_title);
     // Stored signed; the unsigned value comes back bit for bit.
     coder.encodeInt64(EpisodeTypeKey, qint64(m_episodeType));
     coder.encodeBool(IsCloseCaptionedKey, m_isCloseCaptioned);
@@ -127,7 +127,7 @@ void VLiTunesItemAttributes::decodeValues(VLKeyedUnarchiver &coder)
     setDuration(
         coder.decodeObjectOfClassForKey<VLiTunesDuration>(DurationKey, VLFeedItem::archivedClasses()));
     m_episodeType = quint64(coder.decodeInt64ForKey(EpisodeTypeKey));
-    m_title = coder.decodeStringForKey(TitleKey);
+    m_title = coder.decodeStringForKey(ITunesTitleKey);
     m_season = coder.decodeInt64ForKey(SeasonKey);
     m_episode = coder.decodeInt64ForKey(EpisodeKey);
     m_isCloseCaptioned = coder.decodeBoolForKey(IsCloseCaptionedKey);

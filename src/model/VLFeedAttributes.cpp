@@ -65,7 +65,7 @@ bool isUndoing()
 
 // The comparison of the undoable setters: a missing new string or URL never counts as equal, so setting
 // one always takes effect.
-template <typename V> bool isSameValue(const V &stored, const V &value)
+template <typename V> bool isSameAttributeValue(const V &stored, const V &value)
 {
     if constexpr (std::is_same_v<V, QString>)
         return !value.isNull() && stored == value;
@@ -155,7 +155,7 @@ void VLFeedAttributes::setUndoActionName(const char *actionName)
 template <typename V, typename Setter>
 bool VLFeedAttributes::setUndoably(V &field, const V &value, Setter setter, const char *actionName)
 {
-    if (isSameValue(field, value))
+    if (isSameAttributeValue(field, value))
         return false;
     registerUndo([setter, old = field](VLFeedAttributes &self) { (self.*setter)(old); });
     setUndoActionName(actionName);

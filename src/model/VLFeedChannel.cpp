@@ -17,7 +17,9 @@
 
 namespace {
 
-// Setting none always registers and saves (see VLSetterEquality).
+// Setting none always registers and saves (see VLSetterEquality). A namespace of its own keeps these
+// overloads apart from other files' comparisons in a unity build.
+namespace ChannelEquality {
 using VLSetterEquality::isSameValue;
 
 bool isSameValue(qint64 value, qint64 current)
@@ -30,6 +32,8 @@ template <typename T> bool isSameValue(const std::shared_ptr<T> &value, const st
 {
     return value == current;
 }
+
+} // namespace ChannelEquality
 
 // The day of the date with the time of the current value; the date as it is when there is no current value.
 QDateTime dateWithDayOf(const QDateTime &date, const QDateTime &current)
@@ -71,7 +75,7 @@ void VLFeed::registerUndo(std::function<void(VLFeed &)> inverse, const char *act
 template <typename T, typename Setter>
 bool VLFeed::changeValue(T VLFeed::*field, Setter setter, const T &value, const char *actionName)
 {
-    if (isSameValue(value, this->*field))
+    if (ChannelEquality::isSameValue(value, this->*field))
         return false;
     registerUndo([setter, current = this->*field](VLFeed &feed) { (feed.*setter)(current); }, actionName);
     this->*field = value;
@@ -215,11 +219,11 @@ void VLFeed::takeCloud(const std::shared_ptr<VLFeedCloud> &cloud)
 void VLFeed::setName(const QString &name)
 {
     const QString current = m_feedAttributes->name();
-    if (isSameValue(name, current))
+    if (ChannelEquality::isSameValue(name, current))
         return;
     registerUndo([current](VLFeed &feed) { feed.setName(current); }, QT_TRANSLATE_NOOP("VLFeed", "Set Name"));
     // A name equal to the title is not stored, so that the name follows later changes of the title.
-    m_feedAttributes->setName(isSameValue(name, m_title) ? QString() : name);
+    m_feedAttributes->setName(ChannelEquality::isSameValue(name, m_title) ? QString() : name);
     saveFeedFile();
     postNameDidChange(this);
 }

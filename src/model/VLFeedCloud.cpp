@@ -11,7 +11,7 @@ const QString VLFeedCloud::ErrorDomain = QStringLiteral("Feed Cloud");
 
 namespace {
 
-const QString DomainKey = QStringLiteral("domain");
+const QString CloudDomainKey = QStringLiteral("domain");
 const QString PortKey = QStringLiteral("port");
 const QString PathKey = QStringLiteral("path");
 const QString RegisterProcedureKey = QStringLiteral("registerProcedure");
@@ -22,7 +22,7 @@ const QString ProtocolKey = QStringLiteral("protocol");
 std::shared_ptr<VLFeedCloud> VLFeedCloud::feedCloudWithElement(const VLXMLElement &element)
 {
     auto cloud = std::make_shared<VLFeedCloud>();
-    cloud->setDomain(element.attributeValue(DomainKey));
+    cloud->setDomain(element.attributeValue(CloudDomainKey));
     bool isNumber = false;
     const qint64 port = element.attributeValue(PortKey).trimmed().toLongLong(&isNumber);
     cloud->setPort(isNumber ? port : 0);
@@ -35,7 +35,7 @@ std::shared_ptr<VLFeedCloud> VLFeedCloud::feedCloudWithElement(const VLXMLElemen
 void VLFeedCloud::writeToElement(VLXMLElement &parent) const
 {
     VLXMLElement element = parent.addElementWithName(QStringLiteral("cloud"));
-    element.setAttribute(DomainKey, m_domain);
+    element.setAttribute(CloudDomainKey, m_domain);
     element.setAttribute(PortKey, QString::number(m_port));
     element.setAttribute(PathKey, m_path);
     element.setAttribute(RegisterProcedureKey, m_registerProcedure);
@@ -111,7 +111,7 @@ bool VLFeedCloud::isValid(VLValidationErrors *errors) const
         const char *failureReason;
     };
     const Check checks[] = {
-        {m_domain.isEmpty(), DomainKey, QT_TRANSLATE_NOOP("VLFeedCloud", "Cloud Domain is empty."),
+        {m_domain.isEmpty(), CloudDomainKey, QT_TRANSLATE_NOOP("VLFeedCloud", "Cloud Domain is empty."),
          QT_TRANSLATE_NOOP("VLFeedCloud",
                            "Enter a domain for the cloud or remove the contents of the other cloud fields.")},
         {m_port == 0, PortKey, QT_TRANSLATE_NOOP("VLFeedCloud", "Cloud Port not specified."),

@@ -23,18 +23,16 @@
 
 #include <QCoreApplication>
 
-using VLSetterEquality::isSameValue;
-
 namespace {
 
 // The day of the date with the time of the stored pubDate; the date as given when there is none stored.
-QDateTime dateWithDayOf(const QDateTime &date, const QDateTime &stored)
+QDateTime itemDateWithDayOf(const QDateTime &date, const QDateTime &stored)
 {
     return stored.isValid() ? VLXMLDateExtensions::dateWithDateElementFromDate(date, stored) : date;
 }
 
 // The day of the stored pubDate with the time given; the time as given when there is none stored.
-QDateTime dateWithTimeOf(const QDateTime &time, const QDateTime &stored)
+QDateTime itemDateWithTimeOf(const QDateTime &time, const QDateTime &stored)
 {
     return stored.isValid() ? VLXMLDateExtensions::dateWithDateElementFromDate(stored, time) : time;
 }
@@ -47,7 +45,7 @@ QString nameWithoutExtension(const QString &path)
     return dot > 0 ? name.left(dot) : name;
 }
 
-bool isSameCategory(const VLCategory &category, const VLCategory &other)
+bool isSameItemCategory(const VLCategory &category, const VLCategory &other)
 {
     return category.name() == other.name() && category.domain() == other.domain();
 }
@@ -150,7 +148,7 @@ template <typename T>
 bool VLFeedItem::changeValue(T VLFeedItem::*field, void (VLFeedItem::*setter)(const T &), const T &value,
                              const char *actionName)
 {
-    if (isSameValue(value, this->*field))
+    if (VLSetterEquality::isSameValue(value, this->*field))
         return false;
     registerUndo([setter, current = this->*field](VLFeedItem &item) { (item.*setter)(current); }, actionName);
     this->*field = value;
@@ -240,8 +238,8 @@ void VLFeedItem::setPubDateDate(const QDateTime &date)
         setPubDate(date);
         return;
     }
-    const QDateTime combined = dateWithDayOf(date, m_pubDate);
-    if (isSameValue(combined, m_pubDate))
+    const QDateTime combined = itemDateWithDayOf(date, m_pubDate);
+    if (VLSetterEquality::isSameValue(combined, m_pubDate))
         return;
     // The stored pubDate's other half is the new one's, so setting its day back restores it whole.
     registerUndo([old = m_pubDate](VLFeedItem &item) { item.setPubDateDate(old); },
@@ -255,8 +253,8 @@ void VLFeedItem::setPubDateTime(const QDateTime &time)
         setPubDate(VLXMLDateExtensions::startOfDay(m_pubDate));
         return;
     }
-    const QDateTime combined = dateWithTimeOf(time, m_pubDate);
-    if (isSameValue(combined, m_pubDate))
+    const QDateTime combined = itemDateWithTimeOf(time, m_pubDate);
+    if (VLSetterEquality::isSameValue(combined, m_pubDate))
         return;
     // Setting no time means midnight, not no date: an item that had none gets none back through setPubDate.
     registerUndo(
@@ -355,7 +353,7 @@ void VLFeedItem::setCategories(const QList<std::shared_ptr<VLCategory>> &categor
         const QList<std::shared_ptr<VLCategory>> &known = feed->itemCategories();
         const bool listed =
             std::any_of(known.begin(), known.end(), [&](const std::shared_ptr<VLCategory> &other) {
-                return isSameCategory(*category, *other);
+                return isSameItemCategory(*category, *other);
             });
         if (!listed)
             feed->addItemCategory(category);
@@ -384,7 +382,7 @@ void VLFeedItem::addCategory(const std::shared_ptr<VLCategory> &category)
 void VLFeedItem::removeCategory(const std::shared_ptr<VLCategory> &category)
 {
     for (qsizetype index = 0; index < m_categories.size(); ++index) {
-        if (isSameCategory(*m_categories.at(index), *category)) {
+        if (isSameItemCategory(*m_categories.at(index), *category)) {
             removeObjectFromCategoriesAtIndex(index);
             return;
         }

@@ -37,7 +37,7 @@ const QString EnclosureUploadKey = QStringLiteral("enclosureUpload");
 const QString MediaThumbnailUploadKey = QStringLiteral("mediaThumbnailUpload");
 const QString ITunesImageUploadKey = QStringLiteral("iTunesImageUpload");
 
-QVariant propertyListValue(const std::shared_ptr<VLLibraryObject> &upload)
+QVariant itemPropertyListValue(const std::shared_ptr<VLLibraryObject> &upload)
 {
     return upload ? QVariant(upload->propertyListRepresentation()) : VLPropertyList::null();
 }
@@ -265,11 +265,11 @@ QUrl VLFeedItemAttributes::fileURLInFeed(const VLFeed &feed) const
 QVariantMap VLFeedItemAttributes::propertyListRepresentation() const
 {
     QVariantMap dictionary = VLLibraryObject::propertyListRepresentation();
-    dictionary.insert(EnclosureUploadKey, propertyListValue(m_enclosureUpload));
-    dictionary.insert(MediaThumbnailUploadKey, propertyListValue(m_mediaThumbnailUpload));
+    dictionary.insert(EnclosureUploadKey, itemPropertyListValue(m_enclosureUpload));
+    dictionary.insert(MediaThumbnailUploadKey, itemPropertyListValue(m_mediaThumbnailUpload));
     // The episode image the item shows: one chosen since the record was bound would otherwise be lost
     // at the next load, when binding hands the item what the file holds.
-    dictionary.insert(ITunesImageUploadKey, propertyListValue(episodeImageUpload()));
+    dictionary.insert(ITunesImageUploadKey, itemPropertyListValue(episodeImageUpload()));
     return dictionary;
 }
 

@@ -8,13 +8,14 @@
 
 namespace {
 
-bool isSameCategory(const VLCategory &category, const QString &name, const QString &domain)
+bool isSameCategoryName(const VLCategory &category, const QString &name, const QString &domain)
 {
     return category.name() == name && category.domain() == domain;
 }
 
 // The tables answer the first category of a key, so a later one never replaces it.
-template <typename Key> void insertIfAbsent(QHash<Key, qsizetype> &table, const Key &key, qsizetype index)
+template <typename Key>
+void insertCategoryIfAbsent(QHash<Key, qsizetype> &table, const Key &key, qsizetype index)
 {
     if (!table.contains(key))
         table.insert(key, index);
@@ -28,9 +29,9 @@ void VLFeed::buildItemCategoryIndex() const
     m_itemCategoryIndex.byNameAndDomain.clear();
     for (qsizetype index = 0; index < m_itemCategories.size(); ++index) {
         const VLCategory &category = *m_itemCategories.at(index);
-        insertIfAbsent(m_itemCategoryIndex.byName, category.name(), index);
-        insertIfAbsent(m_itemCategoryIndex.byNameAndDomain, std::pair(category.name(), category.domain()),
-                       index);
+        insertCategoryIfAbsent(m_itemCategoryIndex.byName, category.name(), index);
+        insertCategoryIfAbsent(m_itemCategoryIndex.byNameAndDomain,
+                               std::pair(category.name(), category.domain()), index);
     }
     m_itemCategoryIndex.isBuilt = true;
 }
@@ -41,8 +42,9 @@ void VLFeed::indexAppendedItemCategory() const
         return;
     const qsizetype index = m_itemCategories.size() - 1;
     const VLCategory &category = *m_itemCategories.at(index);
-    insertIfAbsent(m_itemCategoryIndex.byName, category.name(), index);
-    insertIfAbsent(m_itemCategoryIndex.byNameAndDomain, std::pair(category.name(), category.domain()), index);
+    insertCategoryIfAbsent(m_itemCategoryIndex.byName, category.name(), index);
+    insertCategoryIfAbsent(m_itemCategoryIndex.byNameAndDomain, std::pair(category.name(), category.domain()),
+                           index);
 }
 
 namespace {
@@ -83,7 +85,9 @@ std::shared_ptr<VLCategory> VLFeed::itemCategoryWithName(const QString &name) co
 
 std::shared_ptr<VLCategory> VLFeed::itemCategoryWithName(const QString &name, const QString &domain) const
 {
-    const auto matches = [&](const VLCategory &category) { return isSameCategory(category, name, domain); };
+    const auto matches = [&](const VLCategory &category) {
+        return isSameCategoryName(category, name, domain);
+    };
     const std::pair key(name, domain);
     if (!m_itemCategoryIndex.isBuilt)
         buildItemCategoryIndex();

@@ -36,9 +36,9 @@ const QString VLFeedItem::ClassName = QStringLiteral("VLFeedItem");
 
 namespace {
 
-const QString TitleKey = QStringLiteral("title");
-const QString LinkKey = QStringLiteral("link");
-const QString DescriptionTextKey = QStringLiteral("descriptionText");
+const QString ItemTitleKey = QStringLiteral("title");
+const QString ItemLinkKey = QStringLiteral("link");
+const QString ItemDescriptionTextKey = QStringLiteral("descriptionText");
 const QString AuthorKey = QStringLiteral("author");
 const QString CommentsKey = QStringLiteral("comments");
 const QString CategoriesKey = QStringLiteral("categories");
@@ -96,9 +96,9 @@ QList<std::shared_ptr<VLCategory>> decodeCategories(VLKeyedUnarchiver &coder)
 
 void VLFeedItem::encodeWithCoder(VLKeyedArchiver &coder) const
 {
-    coder.encodeString(TitleKey, m_title);
-    coder.encodeURL(LinkKey, m_link);
-    coder.encodeString(DescriptionTextKey, m_descriptionText);
+    coder.encodeString(ItemTitleKey, m_title);
+    coder.encodeURL(ItemLinkKey, m_link);
+    coder.encodeString(ItemDescriptionTextKey, m_descriptionText);
     coder.encodeString(AuthorKey, m_author);
     coder.encodeURL(CommentsKey, m_comments);
     QVariantList categories;
@@ -127,9 +127,9 @@ std::shared_ptr<VLFeedItem> VLFeedItem::initWithCoder(VLKeyedUnarchiver &coder)
     std::shared_ptr<VLFeedItem> item(new VLFeedItem);
     // Not archived, yet every item object needs one: it tells a draft apart from the item it edits.
     item->m_identifier = VLString::UUIDString();
-    item->m_title = coder.decodeStringForKey(TitleKey);
-    item->m_link = coder.decodeURLForKey(LinkKey);
-    item->m_descriptionText = coder.decodeStringForKey(DescriptionTextKey);
+    item->m_title = coder.decodeStringForKey(ItemTitleKey);
+    item->m_link = coder.decodeURLForKey(ItemLinkKey);
+    item->m_descriptionText = coder.decodeStringForKey(ItemDescriptionTextKey);
     item->m_author = coder.decodeStringForKey(AuthorKey);
     item->m_comments = coder.decodeURLForKey(CommentsKey);
     item->m_categories = decodeCategories(coder);

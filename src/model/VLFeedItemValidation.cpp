@@ -21,14 +21,14 @@ const QString VLFeedItem::ValidationErrorDomain = QStringLiteral("Feed Item");
 
 namespace {
 
-QString tr(const char *text)
+QString feedItemValidationTr(const char *text)
 {
     return QCoreApplication::translate("VLFeedItem", text);
 }
 
 // A sub-object's dictionary goes under its key only when the sub-object found it invalid.
-bool addSubObjectErrors(VLValidationErrors &errors, const QString &key, bool subObjectValid,
-                        const VLValidationErrors &subErrors)
+bool addItemSubObjectErrors(VLValidationErrors &errors, const QString &key, bool subObjectValid,
+                            const VLValidationErrors &subErrors)
 {
     if (!subObjectValid)
         errors.insert(key, subErrors);
@@ -42,7 +42,7 @@ bool addExtensionErrors(VLValidationErrors &errors, const QString &key,
         return true;
     VLValidationErrors attributeErrors;
     const bool valid = attributes->isValid(attributeErrors);
-    return addSubObjectErrors(errors, key, valid, attributeErrors);
+    return addItemSubObjectErrors(errors, key, valid, attributeErrors);
 }
 
 // A field typed on one line: no line breaks, no control or unassigned characters.
@@ -68,7 +68,8 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
     const auto fail = [&](const char *key, const char *description, const char *failureReason) {
         VLValidation::addError(errors, QString::fromLatin1(key),
                                VLError::withDescription(ValidationErrorDomain, InvalidItemError,
-                                                        tr(description), tr(failureReason)));
+                                                        feedItemValidationTr(description),
+                                                        feedItemValidationTr(failureReason)));
         valid = false;
     };
 
@@ -99,13 +100,15 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
         VLValidationErrors uploadErrors;
         const bool uploadValid = m_itemAttributes->enclosureUpload()->isValid(uploadErrors);
         valid =
-            addSubObjectErrors(errors, QStringLiteral("enclosureUpload"), uploadValid, uploadErrors) && valid;
+            addItemSubObjectErrors(errors, QStringLiteral("enclosureUpload"), uploadValid, uploadErrors) &&
+            valid;
     }
     if (m_enclosure && !m_enclosure->isEmpty()) {
         VLValidationErrors enclosureErrors;
         const bool enclosureValid = m_enclosure->isValid(&enclosureErrors);
         valid =
-            addSubObjectErrors(errors, QStringLiteral("enclosure"), enclosureValid, enclosureErrors) && valid;
+            addItemSubObjectErrors(errors, QStringLiteral("enclosure"), enclosureValid, enclosureErrors) &&
+            valid;
     }
     VLValidationErrors categoryErrors;
     for (const std::shared_ptr<VLCategory> &category : m_categories) {
@@ -113,9 +116,9 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
         if (!category->isValid(&errorsOfCategory))
             categoryErrors.insert(category->identifier(), errorsOfCategory);
     }
-    valid =
-        addSubObjectErrors(errors, QStringLiteral("categories"), categoryErrors.isEmpty(), categoryErrors) &&
-        valid;
+    valid = addItemSubObjectErrors(errors, QStringLiteral("categories"), categoryErrors.isEmpty(),
+                                   categoryErrors) &&
+            valid;
 
     // The podcast values have no item checks of their own yet; the appcast, Dublin Core and Media RSS
     // values are asked only while the feed uses their extension.

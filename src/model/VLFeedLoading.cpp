@@ -23,7 +23,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString feedLoadingTr(const char *text)
 {
     return QCoreApplication::translate("VLFeed", text);
 }
@@ -32,12 +32,12 @@ QString tr(const char *text)
 QString descriptionOf(const VLError &error)
 {
     const QString description = error.isNull() ? QString() : error.localizedDescription();
-    return description.isEmpty() ? tr("An unknown error occurred.") : description;
+    return description.isEmpty() ? feedLoadingTr("An unknown error occurred.") : description;
 }
 
 void showSaveAlert(const QString &message, const VLError &error)
 {
-    const VLAlert alert{message, descriptionOf(error), {tr("OK")}};
+    const VLAlert alert{message, descriptionOf(error), {feedLoadingTr("OK")}};
     alert.runModal();
 }
 
@@ -84,8 +84,9 @@ bool VLFeed::loadData(VLError *error)
     const QString path = absoluteFilename();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         VLLog::log("Couldn't load the feed \"%@\" because the original file is missing: %@", m_title, path);
-        VLError::set(error, VLError::withDescription(ErrorDomain, OriginalFileMissingError,
-                                                     tr("The original file is missing: %1").arg(path)));
+        VLError::set(error,
+                     VLError::withDescription(ErrorDomain, OriginalFileMissingError,
+                                              feedLoadingTr("The original file is missing: %1").arg(path)));
         return false;
     }
     if (!m_feedXMLFileManager)
@@ -114,7 +115,7 @@ bool VLFeed::save()
     VLError error;
     if (saveData(&error))
         return true;
-    showSaveAlert(tr("Couldn't save the feed \"%1\"").arg(m_title), error);
+    showSaveAlert(feedLoadingTr("Couldn't save the feed \"%1\"").arg(m_title), error);
     return false;
 }
 
@@ -138,7 +139,7 @@ bool VLFeed::saveEntireFeed()
             });
     }
     if (!saved)
-        showSaveAlert(tr("Couldn't save the entire feed \"%1\"").arg(m_title), error);
+        showSaveAlert(feedLoadingTr("Couldn't save the entire feed \"%1\"").arg(m_title), error);
     return saved;
 }
 
@@ -167,7 +168,7 @@ bool VLFeed::reloadFromData(const QByteArray &data, const QString &type, VLError
         read = VLFeedXMLReader::readFromData(*this, data, &readError);
     } else {
         readError = VLError::withDescription(ErrorDomain, UnknownFeedFormatError,
-                                             tr("Unable to determine feed format."));
+                                             feedLoadingTr("Unable to determine feed format."));
     }
 
     if (read) {

@@ -22,13 +22,13 @@ namespace {
 
 const QString GUIDKey = QStringLiteral("guid");
 const QString ImageKey = QStringLiteral("image");
-const QString CategoriesKey = QStringLiteral("categories");
+const QString FeedCategoriesKey = QStringLiteral("categories");
 const QString CloudKey = QStringLiteral("cloud");
 const QString StylesheetsKey = QStringLiteral("stylesheets");
 const QString HasValidationErrorsKey = QStringLiteral("hasValidationErrors");
 const QString ItemsHaveValidationErrorsKey = QStringLiteral("itemsHaveValidationErrors");
 
-QString tr(const char *text)
+QString feedValidationTr(const char *text)
 {
     return QCoreApplication::translate("VLFeed", text);
 }
@@ -37,15 +37,17 @@ VLError duplicateGUIDError(qsizetype otherItemNumber)
 {
     return VLError::withDescription(
         VLFeed::ErrorDomain, VLFeed::DuplicateGUIDError,
-        VLLog::format(tr("Unique ID is same as for Item %lu."), {QString::number(otherItemNumber)}),
-        tr("Change one of the items' Unique IDs to be unique for this feed."));
+        VLLog::format(feedValidationTr("Unique ID is same as for Item %lu."),
+                      {QString::number(otherItemNumber)}),
+        feedValidationTr("Change one of the items' Unique IDs to be unique for this feed."));
 }
 
 QString emailFailureReason()
 {
-    return tr("Enter an email address, or remove everything from the field. To include both an email address "
-              "and a name, place the name in parentheses after the email address, like so: "
-              "jane.doe@example.com (Jane Doe).");
+    return feedValidationTr(
+        "Enter an email address, or remove everything from the field. To include both an email address "
+        "and a name, place the name in parentheses after the email address, like so: "
+        "jane.doe@example.com (Jane Doe).");
 }
 
 // A sub-object's dictionary goes under its key only when it reports something.
@@ -77,7 +79,7 @@ bool refuseEmptyField(VLError *error, const char *description, const char *failu
 {
     if (error)
         *error = VLError::withDescription(VLFeed::ErrorDomain, VLFeed::EmptyRequiredFieldError,
-                                          tr(description), tr(failureReason));
+                                          feedValidationTr(description), feedValidationTr(failureReason));
     return false;
 }
 
@@ -108,21 +110,21 @@ bool VLFeed::isValid(VLValidationErrors &errors)
 {
     bool valid = true;
     const auto fail = [&](const char *key, const char *description, const QString &failureReason) {
-        VLValidation::addError(
-            errors, QString::fromLatin1(key),
-            VLError::withDescription(ErrorDomain, InvalidChannelError, tr(description), failureReason));
+        VLValidation::addError(errors, QString::fromLatin1(key),
+                               VLError::withDescription(ErrorDomain, InvalidChannelError,
+                                                        feedValidationTr(description), failureReason));
         valid = false;
     };
 
     if (m_title.isEmpty())
         fail("title", QT_TRANSLATE_NOOP("VLFeed", "Title is empty."),
-             tr("Enter a descriptive title for the feed."));
+             feedValidationTr("Enter a descriptive title for the feed."));
     if (m_link.isEmpty())
         fail("link", QT_TRANSLATE_NOOP("VLFeed", "Link is empty."),
-             tr("Enter the URL for the web page where this feed can be found."));
+             feedValidationTr("Enter the URL for the web page where this feed can be found."));
     if (m_descriptionText.isEmpty())
         fail("descriptionText", QT_TRANSLATE_NOOP("VLFeed", "Description is empty."),
-             tr("Enter a brief description for this feed."));
+             feedValidationTr("Enter a brief description for this feed."));
     if (!m_webMaster.isEmpty() && !VLString::containsEmailAddress(m_webMaster))
         fail("webMaster", QT_TRANSLATE_NOOP("VLFeed", "Webmaster does not contain an email address."),
              emailFailureReason());
@@ -138,7 +140,7 @@ bool VLFeed::isValid(VLValidationErrors &errors)
             valid = false;
         }
     }
-    valid = addCollectionErrors(errors, CategoriesKey, m_categories) && valid;
+    valid = addCollectionErrors(errors, FeedCategoriesKey, m_categories) && valid;
     if (m_cloud && !m_cloud->isEmpty()) {
         VLValidationErrors cloudErrors;
         if (!m_cloud->isValid(&cloudErrors)) {

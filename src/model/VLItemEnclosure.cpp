@@ -23,11 +23,11 @@ const QString VLItemEnclosure::ErrorDomain = QStringLiteral("Item Enclosure");
 
 namespace {
 
-const QString URLKey = QStringLiteral("url");
+const QString EnclosureURLKey = QStringLiteral("url");
 const QString TypeKey = QStringLiteral("type");
 const QString LengthKey = QStringLiteral("length");
 
-QString tr(const char *text)
+QString itemEnclosureTr(const char *text)
 {
     return QCoreApplication::translate("VLItemEnclosure", text);
 }
@@ -53,7 +53,7 @@ QString withoutPercentEscapes(const QString &text)
 std::shared_ptr<VLItemEnclosure> VLItemEnclosure::enclosureWithElement(const VLXMLElement &element)
 {
     auto enclosure = std::make_shared<VLItemEnclosure>();
-    const QString urlText = element.attributeValue(URLKey);
+    const QString urlText = element.attributeValue(EnclosureURLKey);
     const QUrl url(urlText, QUrl::StrictMode);
     if (!urlText.isEmpty() && url.isValid())
         enclosure->setURL(url);
@@ -67,7 +67,7 @@ std::shared_ptr<VLItemEnclosure> VLItemEnclosure::enclosureWithElement(const VLX
 void VLItemEnclosure::writeToElement(VLXMLElement &parent) const
 {
     VLXMLElement enclosure = parent.addElementWithName(QStringLiteral("enclosure"));
-    enclosure.setAttribute(URLKey, m_url.toString(QUrl::FullyEncoded));
+    enclosure.setAttribute(EnclosureURLKey, m_url.toString(QUrl::FullyEncoded));
     enclosure.setAttribute(LengthKey, QString::number(m_length));
     enclosure.setAttribute(TypeKey, m_type);
 }
@@ -108,7 +108,8 @@ bool VLItemEnclosure::isValid(VLValidationErrors *errors) const
         if (errors)
             VLValidation::addError(*errors, key,
                                    VLError::withDescription(ErrorDomain, InvalidEnclosureError,
-                                                            tr(description), tr(failureReason)));
+                                                            itemEnclosureTr(description),
+                                                            itemEnclosureTr(failureReason)));
         valid = false;
     };
 
@@ -120,7 +121,7 @@ bool VLItemEnclosure::isValid(VLValidationErrors *errors) const
         feed && feed->feedAttributes() && feed->feedAttributes()->allowHTTPSEnclosureURLs();
     const QString scheme = m_url.scheme();
     if (m_url.isEmpty()) {
-        fail(URLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL not specified."),
+        fail(EnclosureURLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL not specified."),
              QT_TRANSLATE_NOOP(
                  "VLItemEnclosure",
                  "Enter an enclosure URL or remove the contents of the other enclosure fields."));
@@ -128,13 +129,14 @@ bool VLItemEnclosure::isValid(VLValidationErrors *errors) const
         // Every feed takes http.
     } else if (allowsHTTPS) {
         if (scheme != QLatin1String("https"))
-            fail(URLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL scheme is not http or https."),
+            fail(EnclosureURLKey,
+                 QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL scheme is not http or https."),
                  QT_TRANSLATE_NOOP("VLItemEnclosure",
                                    "Enter a http:// or https:// enclosure URL or remove the "
                                    "contents of the other enclosure fields."));
     } else if (!isAppcast) {
         // An appcast may name its release by any scheme unless https was explicitly allowed.
-        fail(URLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL scheme is not http."),
+        fail(EnclosureURLKey, QT_TRANSLATE_NOOP("VLItemEnclosure", "Enclosure URL scheme is not http."),
              QT_TRANSLATE_NOOP(
                  "VLItemEnclosure",
                  "Enter a http:// enclosure URL or remove the contents of the other enclosure fields."));
@@ -172,7 +174,7 @@ QString VLItemEnclosure::urlFilename() const
     if (isEmpty())
         return {};
     if (m_url.isEmpty())
-        return tr("No URL Specified");
+        return itemEnclosureTr("No URL Specified");
     return withoutPercentEscapes(lastPathComponent(m_url.toString(QUrl::FullyEncoded)));
 }
 
@@ -185,8 +187,8 @@ QString VLItemEnclosure::formattedLength() const
 QString VLItemEnclosure::filenameAndLength() const
 {
     if (isEmpty())
-        return tr("No Enclosure File");
-    return VLLog::format(tr("%@ (%@)"), {urlFilename(), formattedLength()});
+        return itemEnclosureTr("No Enclosure File");
+    return VLLog::format(itemEnclosureTr("%@ (%@)"), {urlFilename(), formattedLength()});
 }
 
 QString VLItemEnclosure::URLStringToDisplay() const
@@ -245,7 +247,7 @@ void VLItemEnclosure::setValueForKey(const QString &key, const QVariant &value)
 {
     using Table = VLTemplateKeyTable<VLItemEnclosure>;
     static const Table table{
-        Table::key(URLKey, &VLItemEnclosure::setURL),
+        Table::key(EnclosureURLKey, &VLItemEnclosure::setURL),
         Table::key(TypeKey, &VLItemEnclosure::setType),
         Table::key(LengthKey, &VLItemEnclosure::setLength),
     };
@@ -255,7 +257,7 @@ void VLItemEnclosure::setValueForKey(const QString &key, const QVariant &value)
 
 void VLItemEnclosure::encodeWithCoder(VLKeyedArchiver &coder) const
 {
-    coder.encodeURL(URLKey, m_url);
+    coder.encodeURL(EnclosureURLKey, m_url);
     coder.encodeString(TypeKey, m_type);
     // Stored signed; the unsigned value comes back bit for bit.
     coder.encodeInt64(LengthKey, qint64(m_length));
@@ -263,7 +265,7 @@ void VLItemEnclosure::encodeWithCoder(VLKeyedArchiver &coder) const
 
 void VLItemEnclosure::decodeValues(VLKeyedUnarchiver &coder)
 {
-    m_url = coder.decodeURLForKey(URLKey);
+    m_url = coder.decodeURLForKey(EnclosureURLKey);
     m_type = coder.decodeStringForKey(TypeKey);
     m_length = quint64(coder.decodeInt64ForKey(LengthKey));
 }

@@ -80,7 +80,7 @@ std::optional<qint64> buildVersion()
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-QString stringValue(const QVariant &value)
+QString libraryStringValue(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
@@ -132,8 +132,8 @@ void mergeRecords(const QList<std::shared_ptr<T>> &list, const QVariant &value, 
         if (element.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap dictionary = element.toMap();
-        std::shared_ptr<T> record =
-            byIdentifier.value(stringValue(dictionary.value(VLLibraryObject::LibraryObjectIdentifierKey)));
+        std::shared_ptr<T> record = byIdentifier.value(
+            libraryStringValue(dictionary.value(VLLibraryObject::LibraryObjectIdentifierKey)));
         if (record) {
             record->setValuesFromPropertyListRepresentation(dictionary);
         } else {
@@ -272,7 +272,7 @@ bool VLLibrary::readDictionary(const QVariantMap &dictionary, VLError *error)
     appendCurrentDeviceIfMissing();
     readDevicesFolder();
     m_defaultTemplate =
-        templateWithLibraryObjectIdentifier(stringValue(dictionary.value(DefaultTemplateKey)));
+        templateWithLibraryObjectIdentifier(libraryStringValue(dictionary.value(DefaultTemplateKey)));
     // Assigned rather than set: reading starts no scheduled job, the application does that after start-up.
     m_deviceForScheduledFeeds =
         deviceForScheduledFeedsFromValue(dictionary.value(DeviceForScheduledFeedsKey));
@@ -342,7 +342,7 @@ void VLLibrary::appendCurrentDeviceIfMissing()
 
 std::shared_ptr<VLLibraryDevice> VLLibrary::deviceForScheduledFeedsFromValue(const QVariant &value) const
 {
-    const QString identifier = stringValue(value);
+    const QString identifier = libraryStringValue(value);
     if (identifier.isEmpty())
         return currentDeviceRecord();
     if (auto device = deviceWithIdentifier(identifier))
@@ -459,7 +459,7 @@ void VLLibrary::merge(const QVariantMap &dictionary)
     }
     // After the templates, so that a default template that is new in the file is found.
     m_defaultTemplate =
-        templateWithLibraryObjectIdentifier(stringValue(dictionary.value(DefaultTemplateKey)));
+        templateWithLibraryObjectIdentifier(libraryStringValue(dictionary.value(DefaultTemplateKey)));
 
     appendCurrentDeviceIfMissing();
     // The open tree takes the change in: its folders and feeds are reused and moved, never rebuilt.

@@ -26,7 +26,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString libraryCollectionsTr(const char *text)
 {
     return QCoreApplication::translate("VLLibrary", text);
 }
@@ -409,8 +409,9 @@ QString VLLibrary::uniqueNameForServer(const VLServer &server) const
     // A record still carrying the name every new record starts with counts as unnamed.
     if (baseName.isEmpty() || baseName == VLServer::defaultServerName()) {
         if (dynamic_cast<const VLMobileMeServer *>(&server))
-            baseName = server.userName().isEmpty() ? tr("MobileMe")
-                                                   : tr("%1 (%2)").arg(tr("MobileMe"), server.userName());
+            baseName = server.userName().isEmpty() ? libraryCollectionsTr("MobileMe")
+                                                   : libraryCollectionsTr("%1 (%2)").arg(
+                                                         libraryCollectionsTr("MobileMe"), server.userName());
         else if (dynamic_cast<const VLFileServer *>(&server))
             baseName = server.webAddress().host();
     }

@@ -23,7 +23,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString libraryManagerLoadingTr(const char *text)
 {
     return QCoreApplication::translate("VLLibraryManager", text);
 }
@@ -115,9 +115,10 @@ bool VLLibraryManager::loadArchivedLibrary(const QUrl &url, VLError *error)
     // this version does not have. Saying so beats opening an empty library in their place.
     VLError::set(error, VLError::withDescription(
                             VLLibraryManagerErrorDomain, ArchivedLibraryUnreadableError,
-                            tr("The library couldn't be opened."),
-                            tr("The library \"%1\" was saved in an older format that this version of Velmor "
-                               "cannot read.")
+                            libraryManagerLoadingTr("The library couldn't be opened."),
+                            libraryManagerLoadingTr(
+                                "The library \"%1\" was saved in an older format that this version of Velmor "
+                                "cannot read.")
                                 .arg(QFileInfo(url.toLocalFile()).fileName())));
     return false;
 }
@@ -154,10 +155,11 @@ bool VLLibraryManager::recoverFromFailedLoad(const QUrl &url, const VLError &loa
     if (loadError.domain() == VLLibraryErrorDomain &&
         loadError.code() == VLLibrary::NewerLibraryVersionError) {
         const VLAlert alert{
-            tr("Velmor's library was saved with a newer version of Velmor."),
-            tr("Velmor's library was saved with a newer version of Velmor. This could mean that "
-               "Velmor will be unable to load this library. Do you wish to continue?"),
-            {tr("Quit"), tr("Continue")}};
+            libraryManagerLoadingTr("Velmor's library was saved with a newer version of Velmor."),
+            libraryManagerLoadingTr(
+                "Velmor's library was saved with a newer version of Velmor. This could mean that "
+                "Velmor will be unable to load this library. Do you wish to continue?"),
+            {libraryManagerLoadingTr("Quit"), libraryManagerLoadingTr("Continue")}};
         if (alert.runModal() != 1) {
             VLApplication::terminate();
             return false;
@@ -175,11 +177,12 @@ bool VLLibraryManager::recoverFromFailedLoad(const QUrl &url, const VLError &loa
     VLLog::log("Error opening library: %@",
                loadError.isNull() ? QStringLiteral("No library file.") : loadError.toString());
     const VLAlert alert{
-        tr("Velmor couldn't open its library file."),
-        tr("The file located at \"%1\" is either corrupt or not a valid library file. Velmor will "
-           "attempt to rebuild its library, although some information will be lost.")
+        libraryManagerLoadingTr("Velmor couldn't open its library file."),
+        libraryManagerLoadingTr(
+            "The file located at \"%1\" is either corrupt or not a valid library file. Velmor will "
+            "attempt to rebuild its library, although some information will be lost.")
             .arg(libraryFilePath()),
-        {tr("Rebuild"), tr("Quit")}};
+        {libraryManagerLoadingTr("Rebuild"), libraryManagerLoadingTr("Quit")}};
     if (alert.runModal() == 0)
         return rebuildLibrary(error);
     VLApplication::terminate();

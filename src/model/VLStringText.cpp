@@ -49,7 +49,7 @@ bool mayStandInURL(uchar byte)
            (byte != 0 && std::strchr(allowed, byte) != nullptr);
 }
 
-bool isHexDigit(char c)
+bool isTextHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -129,8 +129,8 @@ QString stringByPercentEncodingURLString(const QString &receiver)
     result.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const uchar byte = uchar(bytes[i]);
-        const bool startsEscape =
-            byte == '%' && i + 2 < bytes.size() && isHexDigit(bytes[i + 1]) && isHexDigit(bytes[i + 2]);
+        const bool startsEscape = byte == '%' && i + 2 < bytes.size() && isTextHexDigit(bytes[i + 1]) &&
+                                  isTextHexDigit(bytes[i + 2]);
         if (mayStandInURL(byte) || startsEscape) {
             result.append(QLatin1Char(char(byte)));
         } else {

@@ -26,7 +26,7 @@ const QString ResourceName = QStringLiteral("ItemTemplates");
 const QString DefaultTemplateEntryKey = QStringLiteral("VLDefaultTemplate");
 const QString StandardTemplatesEntryKey = QStringLiteral("VLStandardTemplates");
 const QString ExtensionViewSettingsEntryKey = QStringLiteral("VLExtensionViewSettings");
-const QString NameKey = QStringLiteral("name");
+const QString TemplateNameKey = QStringLiteral("name");
 const QString DescriptionTextKey = QStringLiteral("descriptionText");
 // The definition version of a template made new.
 constexpr qint64 NewTemplateVersion = 372;
@@ -433,7 +433,7 @@ const VLPropertyKeyTable &VLTemplate::propertyKeys() const
     static const VLPropertyKeyTable table(
         &baseKeyTable(),
         {
-            vlProperty(NameKey, &VLTemplate::name, &VLTemplate::setName),
+            vlProperty(TemplateNameKey, &VLTemplate::name, &VLTemplate::setName),
             vlProperty(DescriptionTextKey, &VLTemplate::descriptionText, &VLTemplate::setDescriptionText),
             vlProperty("identifier", &VLTemplate::identifier, &VLTemplate::setIdentifier),
             vlProperty("templateType", &VLTemplate::templateType, &VLTemplate::setTemplateType),

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr qint64 MSecsFrom1970To2001 = 978307200000LL;
+constexpr qint64 WriterMSecsFrom1970To2001 = 978307200000LL;
 
 // Bytes the format uses for an unsigned value: 1, 2, 4 or 8.
 int byteCountFor(quint64 value)
@@ -171,7 +171,7 @@ bool VLBinaryPropertyListWriter::add(const QVariant &value, int depth, quint64 *
         if (!date.isValid())
             return refuse(VLPropertyList::WriteInvalidValueError,
                           QStringLiteral("The value at “%1” is an invalid date."));
-        const double seconds = double(date.toMSecsSinceEpoch() - MSecsFrom1970To2001) / 1000.0;
+        const double seconds = double(date.toMSecsSinceEpoch() - WriterMSecsFrom1970To2001) / 1000.0;
         *index = addObject({Kind::Date, std::bit_cast<quint64>(seconds)});
         return true;
     }

@@ -10,7 +10,7 @@
 namespace {
 
 // Seconds from 2001 whose milliseconds still fit a qint64 once shifted to 1970.
-constexpr double LargestDateSeconds = 9.0e15;
+constexpr double LargestArchivedDateSeconds = 9.0e15;
 
 QString describe(const QVariant &value)
 {
@@ -315,10 +315,10 @@ bool VLKeyedUnarchiver::decodeStandard(const QString &name, const QVariantMap &f
         const QVariant time = fields.value(Time);
         const double seconds = time.toDouble();
         if ((time.typeId() != QMetaType::Double && time.typeId() != QMetaType::LongLong) ||
-            !std::isfinite(seconds) || std::fabs(seconds) > LargestDateSeconds)
+            !std::isfinite(seconds) || std::fabs(seconds) > LargestArchivedDateSeconds)
             return fail(QStringLiteral("An archived date has no valid time."));
         const auto msecs = qint64(std::floor(seconds * 1000.0 + 0.5));
-        *value = QDateTime::fromMSecsSinceEpoch(msecs + MSecsFrom1970To2001, Qt::UTC);
+        *value = QDateTime::fromMSecsSinceEpoch(msecs + VLKeyedArchiveKeys::MSecsFrom1970To2001, Qt::UTC);
         return true;
     }
     if (name == URLClass) {

@@ -16,7 +16,7 @@
 namespace {
 
 // The platform's codes for failed file writes, in VLErrorDomain::Cocoa.
-constexpr qint64 FileWriteUnknownError = 512;
+constexpr qint64 PropertyListWriteUnknownError = 512;
 constexpr qint64 FileWriteNoPermissionError = 513;
 constexpr qint64 FileWriteOutOfSpaceError = 640;
 
@@ -88,7 +88,7 @@ qint64 fileWriteErrorCode(int errnum)
     case EDQUOT:
         return FileWriteOutOfSpaceError;
     default:
-        return FileWriteUnknownError;
+        return PropertyListWriteUnknownError;
     }
 }
 

@@ -12,15 +12,15 @@ struct Pair
     VLValueTransformer::Function reverse;
 };
 
-struct Registry
+struct TransformerRegistry
 {
     std::mutex mutex;
     QHash<QString, Pair> transformers;
 };
 
-Registry &registry()
+TransformerRegistry &transformerRegistry()
 {
-    static Registry shared;
+    static TransformerRegistry shared;
     return shared;
 }
 
@@ -29,7 +29,7 @@ Registry &registry()
 void VLValueTransformer::setValueTransformerForName(const QString &name, Function transformer,
                                                     Function reverseTransformer)
 {
-    Registry &shared = registry();
+    TransformerRegistry &shared = transformerRegistry();
     const std::lock_guard lock(shared.mutex);
     if (transformer)
         shared.transformers.insert(name, Pair{std::move(transformer), std::move(reverseTransformer)});
@@ -39,14 +39,14 @@ void VLValueTransformer::setValueTransformerForName(const QString &name, Functio
 
 VLValueTransformer::Function VLValueTransformer::valueTransformerForName(const QString &name)
 {
-    Registry &shared = registry();
+    TransformerRegistry &shared = transformerRegistry();
     const std::lock_guard lock(shared.mutex);
     return shared.transformers.value(name).forward;
 }
 
 VLValueTransformer::Function VLValueTransformer::reverseValueTransformerForName(const QString &name)
 {
-    Registry &shared = registry();
+    TransformerRegistry &shared = transformerRegistry();
     const std::lock_guard lock(shared.mutex);
     return shared.transformers.value(name).reverse;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString connectionCheckTr(const char *text)
 {
     return QCoreApplication::translate("VLConnectionCheck", text);
 }
@@ -22,12 +22,14 @@ std::optional<VLAlert> alertForConnectionToURL(const QUrl &url)
         return std::nullopt;
     // A host the system can route to but cannot reach without the user's help (a link to be dialled).
     if (host.isReachable())
-        return VLAlert{
-            tr("No network connection exists."), tr("Connect to the network and try again."), {tr("OK")}};
+        return VLAlert{connectionCheckTr("No network connection exists."),
+                       connectionCheckTr("Connect to the network and try again."),
+                       {connectionCheckTr("OK")}};
     // The display form leaves out a password the URL may carry.
-    return VLAlert{tr("No network connection available."),
-                   tr("No network connection is available to connect to %1.").arg(url.toDisplayString()),
-                   {tr("OK")}};
+    return VLAlert{
+        connectionCheckTr("No network connection available."),
+        connectionCheckTr("No network connection is available to connect to %1.").arg(url.toDisplayString()),
+        {connectionCheckTr("OK")}};
 }
 
 bool checkConnectionToURL(const QUrl &url)

@@ -11,12 +11,12 @@
 
 namespace {
 
-QString tr(const char *text)
+QString oneOffUploadTr(const char *text)
 {
     return QCoreApplication::translate("VLOneOffUpload", text);
 }
 
-QString joinedPath(const QString &folder, const QString &name)
+QString oneOffJoinedPath(const QString &folder, const QString &name)
 {
     return VLString::stringByAppendingPathComponents(folder, {name});
 }
@@ -30,8 +30,8 @@ VLAlert alertForError(const VLError &error, const QString &fallbackMessage)
         message = fallbackMessage;
     QString description = error.userInfo().value(VLError::LocalizedDescriptionKey).toString();
     if (description.isEmpty())
-        description = tr("Check connection and server settings and try again.");
-    return VLAlert{message, description, {tr("OK")}};
+        description = oneOffUploadTr("Check connection and server settings and try again.");
+    return VLAlert{message, description, {oneOffUploadTr("OK")}};
 }
 
 } // namespace
@@ -55,10 +55,10 @@ VLOneOffUpload::uploadDictionaryForFileUpload(const std::shared_ptr<VLFileUpload
 {
     auto file = std::make_shared<VLUploadDictionary>();
     file->fileUpload = fileUpload;
-    file->filePath = joinedPath(fileUpload->serverPath(), fileUpload->serverFilename());
+    file->filePath = oneOffJoinedPath(fileUpload->serverPath(), fileUpload->serverFilename());
     file->server = fileUpload->actualServer();
     const QString sitePath = file->server ? file->server->path() : QString();
-    file->serverFilePath = sitePath.isEmpty() ? file->filePath : joinedPath(sitePath, file->filePath);
+    file->serverFilePath = sitePath.isEmpty() ? file->filePath : oneOffJoinedPath(sitePath, file->filePath);
     file->localFilename = fileUpload->localFilename();
     return file;
 }
@@ -70,12 +70,12 @@ bool VLOneOffUpload::needsPasswordForServer(const VLServer &server)
 
 VLAlert VLOneOffUpload::alertForRefusedStart(const VLError &error, const QString &serverName)
 {
-    return alertForError(error, tr("Error connecting to \"%1\" server.").arg(serverName));
+    return alertForError(error, oneOffUploadTr("Error connecting to \"%1\" server.").arg(serverName));
 }
 
 VLAlert VLOneOffUpload::alertForFailure(const VLError &error, const QString &fileDisplayName)
 {
-    return alertForError(error, tr("An error occured uploading \"%1\".").arg(fileDisplayName));
+    return alertForError(error, oneOffUploadTr("An error occured uploading \"%1\".").arg(fileDisplayName));
 }
 
 bool VLOneOffUpload::start(VLError *error)
@@ -83,7 +83,7 @@ bool VLOneOffUpload::start(VLError *error)
     if (!m_server) {
         VLError::set(error,
                      VLError::withDescription(VLPublishingErrorDomain, VLPublishingErrorConnectionFailed,
-                                              tr("The file has no server to be uploaded to.")));
+                                              oneOffUploadTr("The file has no server to be uploaded to.")));
         return false;
     }
     m_uploadDictionary = uploadDictionaryForFileUpload(m_fileUpload);

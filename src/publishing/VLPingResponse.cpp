@@ -6,7 +6,7 @@
 
 namespace {
 
-QString translated(const char *text)
+QString pingResponseTr(const char *text)
 {
     return QCoreApplication::translate("VLPingResponse", text);
 }
@@ -26,7 +26,7 @@ QString faultReason(const VLXMLElement &fault)
 {
     const VLXMLElement details =
         fault.firstChildForName(QStringLiteral("value")).firstChildForName(QStringLiteral("struct"));
-    return translated("The service answered with fault %1: %2")
+    return pingResponseTr("The service answered with fault %1: %2")
         .arg(memberValue(details, QStringLiteral("faultCode")),
              memberValue(details, QStringLiteral("faultString")));
 }
@@ -41,8 +41,8 @@ QString flerrorReason(const VLXMLElement &params)
     if (flerror != QLatin1String("1") && flerror.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0)
         return {};
     const QString message = memberValue(result, QStringLiteral("message"));
-    return message.isEmpty() ? translated("The service refused the ping.")
-                             : translated("The service refused the ping: %1").arg(message);
+    return message.isEmpty() ? pingResponseTr("The service refused the ping.")
+                             : pingResponseTr("The service refused the ping: %1").arg(message);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ QString flerrorReason(const VLXMLElement &params)
 QString VLPingResponse::failureReason(int httpStatus, const QByteArray &answer)
 {
     if (httpStatus < 200 || httpStatus > 299)
-        return translated("The server answered with HTTP status %1.").arg(httpStatus);
+        return pingResponseTr("The server answered with HTTP status %1.").arg(httpStatus);
 
     VLError error;
     const std::optional<VLXMLDocument> document =
@@ -61,5 +61,5 @@ QString VLPingResponse::failureReason(int httpStatus, const QByteArray &answer)
         return faultReason(fault);
     if (const VLXMLElement params = response.firstChildForName(QStringLiteral("params")))
         return flerrorReason(params);
-    return translated("The answer is not an XML-RPC response.");
+    return pingResponseTr("The answer is not an XML-RPC response.");
 }

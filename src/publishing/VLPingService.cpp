@@ -28,7 +28,7 @@ namespace {
 
 quint64 handledPings = 0;
 
-QString translated(const char *text)
+QString pingServiceTr(const char *text)
 {
     return QCoreApplication::translate("VLPingService", text);
 }
@@ -36,7 +36,7 @@ QString translated(const char *text)
 void writeLineToLog(const char *format, const QStringList &arguments)
 {
     VLPublishLogController::sharedLogController().writeLineToLog(
-        VLLog::format(translated(format), arguments));
+        VLLog::format(pingServiceTr(format), arguments));
 }
 
 // Posted after the ping's log lines, which travel through the main queue too: once counted, they are in.
@@ -93,7 +93,7 @@ std::shared_ptr<VLPingService> VLPingService::initBuiltInServiceWithPropertyList
 
 QString VLPingService::defaultPingServiceName()
 {
-    return translated("New Ping Service");
+    return pingServiceTr("New Ping Service");
 }
 
 void VLPingService::init()
@@ -156,7 +156,7 @@ bool VLPingService::isEqual(const VLPingService &other) const
 QString VLPingService::displayAddress() const
 {
     if (m_url.isEmpty())
-        return translated("No Address Set");
+        return pingServiceTr("No Address Set");
     return VLURLExtensions::displayStringWithoutScheme(m_url);
 }
 

@@ -32,7 +32,7 @@ namespace {
 // Items dated this far ahead already go up with a publish, as the feed file's publish form keeps them.
 constexpr qint64 DueItemLeewaySeconds = 60;
 
-QString tr(const char *text)
+QString publishJobTr(const char *text)
 {
     return QCoreApplication::translate("VLPublishJob", text);
 }
@@ -103,8 +103,8 @@ bool VLPublishJob::prepareFiles()
         if (!m_feed->loadData(&loadError)) {
             QString description = loadError.userInfo().value(VLError::LocalizedDescriptionKey).toString();
             if (description.isEmpty())
-                description = tr("An unknown error occurred.");
-            const QString message = tr("Error loading feed.");
+                description = publishJobTr("An unknown error occurred.");
+            const QString message = publishJobTr("Error loading feed.");
             QVariantMap userInfo = VLError::dictionaryWithErrorDescription(description);
             userInfo.insert(VLPublishJobErrorMessage, message);
             m_error = VLError(VLPublishingErrorDomain, VLPublishingErrorConnectionFailed, userInfo);
@@ -370,11 +370,11 @@ void VLPublishJob::failToStartUpload(const VLError &connectionError, const QStri
 {
     QString message = connectionError.userInfo().value(VLPublishJobErrorMessage).toString();
     if (message.isEmpty())
-        message = tr("Error connecting to \"%1\" server.").arg(serverName);
+        message = publishJobTr("Error connecting to \"%1\" server.").arg(serverName);
     // The error's own text: localizedDescription() always has one, a generic line for an error without it.
     QString description = connectionError.userInfo().value(VLError::LocalizedDescriptionKey).toString();
     if (description.isEmpty())
-        description = tr("Check connection and server settings and try again.");
+        description = publishJobTr("Check connection and server settings and try again.");
     QVariantMap userInfo = VLError::dictionaryWithErrorDescription(description);
     userInfo.insert(VLPublishJobErrorMessage, message);
     dropConnection();

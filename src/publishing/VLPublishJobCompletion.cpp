@@ -18,14 +18,15 @@
 
 namespace {
 
-QString tr(const char *text)
+QString publishJobCompletionTr(const char *text)
 {
     return QCoreApplication::translate("VLPublishJob", text);
 }
 
 void writeLineToPublishLog(const char *format, const QString &argument)
 {
-    VLPublishLogController::sharedLogController().writeLineToLog(VLLog::format(tr(format), {argument}));
+    VLPublishLogController::sharedLogController().writeLineToLog(
+        VLLog::format(publishJobCompletionTr(format), {argument}));
 }
 
 } // namespace

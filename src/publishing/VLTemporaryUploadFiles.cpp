@@ -13,7 +13,7 @@
 
 namespace {
 
-QString folderCouldNotBeMadeDescription()
+QString uploadFolderCouldNotBeMadeDescription()
 {
     return QStringLiteral("The folder for generated pictures couldn't be created.");
 }
@@ -44,7 +44,7 @@ QString folderForRecord(const QString &recordIdentifier, VLError *error)
     const QString parent = VLFileManager::temporaryDirectoryForApplication();
     if (parent.isEmpty()) {
         // The application's temporary folder logged why it was refused.
-        VLError::set(error, VLError::fromErrno(EACCES, folderCouldNotBeMadeDescription()));
+        VLError::set(error, VLError::fromErrno(EACCES, uploadFolderCouldNotBeMadeDescription()));
         return {};
     }
     const QString path = parent + QLatin1Char('/') + folderNameForIdentifier(recordIdentifier);
@@ -52,14 +52,14 @@ QString folderForRecord(const QString &recordIdentifier, VLError *error)
     if (::mkdir(nativePath.constData(), S_IRWXU) != 0) {
         const int failure = errno;
         if (failure != EEXIST) {
-            VLError::set(error, VLError::fromErrno(failure, folderCouldNotBeMadeDescription()));
+            VLError::set(error, VLError::fromErrno(failure, uploadFolderCouldNotBeMadeDescription()));
             return {};
         }
     }
     // Nobody else can enter the parent, but a file of ours might stand at the name.
     struct stat status;
     if (::lstat(nativePath.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        VLError::set(error, VLError::fromErrno(ENOTDIR, folderCouldNotBeMadeDescription()));
+        VLError::set(error, VLError::fromErrno(ENOTDIR, uploadFolderCouldNotBeMadeDescription()));
         return {};
     }
     return path;

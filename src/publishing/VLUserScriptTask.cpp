@@ -17,20 +17,20 @@ const QString VLUserScriptTask::ErrorDomain = QStringLiteral("VLUserScriptTask")
 
 namespace {
 
-QString tr(const char *text)
+QString userScriptTaskTr(const char *text)
 {
     return QCoreApplication::translate("VLUserScriptTask", text);
 }
 
 QString refusedDescription(const QString &path)
 {
-    return tr("The script \"%1\" cannot be run.").arg(QFileInfo(path).fileName());
+    return userScriptTaskTr("The script \"%1\" cannot be run.").arg(QFileInfo(path).fileName());
 }
 
 VLError refused(VLUserScriptTask::ErrorCode code, const QString &path, const char *reason)
 {
     return VLError::withDescription(VLUserScriptTask::ErrorDomain, code, refusedDescription(path),
-                                    tr(reason));
+                                    userScriptTaskTr(reason));
 }
 
 // The user scripts folder with every link resolved; empty when it cannot be had.
@@ -64,11 +64,11 @@ VLError endError(const QString &path, int exitCode, QProcess::ExitStatus exitSta
     const QString name = QFileInfo(path).fileName();
     if (exitStatus == QProcess::CrashExit)
         return VLError::withDescription(VLUserScriptTask::ErrorDomain, VLUserScriptTask::Crashed,
-                                        tr("The script \"%1\" crashed.").arg(name));
+                                        userScriptTaskTr("The script \"%1\" crashed.").arg(name));
     if (exitCode != 0)
         return VLError::withDescription(
             VLUserScriptTask::ErrorDomain, VLUserScriptTask::ExitedWithFailure,
-            tr("The script \"%1\" ended with exit status %2.").arg(name).arg(exitCode));
+            userScriptTaskTr("The script \"%1\" ended with exit status %2.").arg(name).arg(exitCode));
     return {};
 }
 
@@ -110,7 +110,8 @@ void VLUserScriptTask::executeWithArguments(const QStringList &arguments, Comple
                              return;
                          handler(VLError::withDescription(
                              ErrorDomain, FailedToStart,
-                             tr("The script \"%1\" could not be started.").arg(QFileInfo(path).fileName()),
+                             userScriptTaskTr("The script \"%1\" could not be started.")
+                                 .arg(QFileInfo(path).fileName()),
                              process->errorString()));
                          process->deleteLater();
                      });

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString translated(const char *text)
+QString ftpConnectionTr(const char *text)
 {
     return QCoreApplication::translate("VLCURLFTPConnection", text);
 }
@@ -94,7 +94,7 @@ bool VLCURLFTPConnection::writeFiles(const QList<VLUploadDictionaryPointer> &fil
     if (files.isEmpty()) {
         VLError::set(error,
                      VLError::withDescription(VLPublishingErrorDomain, VLPublishingErrorConnectionFailed,
-                                              translated("There are no files to upload.")));
+                                              ftpConnectionTr("There are no files to upload.")));
         return false;
     }
     setConnectionMode(WritingMode);
@@ -124,7 +124,7 @@ bool VLCURLFTPConnection::startRequest(ConnectionMode mode, const QString &path,
 {
     setPath(path);
     setConnectionMode(mode);
-    writeLineToLog(VLLog::format(translated(logFormat), {path}));
+    writeLineToLog(VLLog::format(ftpConnectionTr(logFormat), {path}));
     if (!VLFTPRequestURL::checkPath(path, error))
         return false;
     beginNewOperation();
@@ -178,7 +178,7 @@ bool VLCURLFTPConnection::setCurrentFile(const VLUploadDictionaryPointer &file, 
         exists ? "Cannot open \u201D%1\u201D for uploading" : "The file \u201D%1\u201D cannot be found.";
     VLError::set(error,
                  VLError::withDescription(VLPublishingErrorDomain, VLPublishingErrorLocalFileUnavailable,
-                                          translated(message).arg(localFilename)));
+                                          ftpConnectionTr(message).arg(localFilename)));
     return false;
 }
 
@@ -348,7 +348,7 @@ void VLCURLFTPConnection::processWriteComplete(quint64 operation,
         return endWithCancel();
     if (debugMode())
         VLLog::log("processWriteComplete");
-    writeLineToLog(translated("File written successfully"));
+    writeLineToLog(ftpConnectionTr("File written successfully"));
     delegate.connectionDidFinishUploadingFile(*this, request->file);
     // The delegate may have started another operation or cancelled this one from its callback.
     if (hasOperationEnded(operation))

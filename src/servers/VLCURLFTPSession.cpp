@@ -18,7 +18,7 @@ namespace {
 // buffer still fits the processor's cache (2 MiB, libcurl's largest, measured slower than curl itself).
 constexpr long UploadBufferSize = 256 * 1024;
 
-QString translated(const char *text)
+QString ftpSessionTr(const char *text)
 {
     return QCoreApplication::translate("VLCURLFTPConnection", text);
 }
@@ -75,7 +75,7 @@ VLCURLFTPSession::Outcome VLCURLFTPSession::fetchHomeDirectory(const VLFTPReques
     if (m_homeDirectory.isEmpty()) {
         // Asking again would get the same answer on every request; the login folder is "/" to most servers.
         m_homeDirectory = QStringLiteral("/");
-        log(translated("The server did not name its home directory; using \"/\".") + QLatin1Char('\n'));
+        log(ftpSessionTr("The server did not name its home directory; using \"/\".") + QLatin1Char('\n'));
         flushTranscript();
     }
     if (m_settings.debugMode)
@@ -108,7 +108,7 @@ CURL *VLCURLFTPSession::createNewCURLHandle(VLError *error)
     if (!handle) {
         VLError::set(error,
                      VLError::withDescription(VLPublishingErrorDomain, VLPublishingErrorConnectionFailed,
-                                              translated("Couldn't create CURLHandle instance.")));
+                                              ftpSessionTr("Couldn't create CURLHandle instance.")));
         return nullptr;
     }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -135,7 +135,7 @@ CURL *VLCURLFTPSession::createNewCURLHandle(VLError *error)
         if (m_settings.verifyPeerCertificate)
             curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
         else
-            log(translated("Certificate verification is off: the server's identity is not checked.") +
+            log(ftpSessionTr("Certificate verification is off: the server's identity is not checked.") +
                 QLatin1Char('\n'));
         // As the curl tool does, so a user (or a test) can name the certificates to trust.
         const QByteArray certificateFile = qgetenv("SSL_CERT_FILE");
@@ -219,7 +219,7 @@ VLCURLFTPSession::Outcome VLCURLFTPSession::run(CURL *handle, const VLFTPRequest
     if (m_transfer.readFailed) {
         VLError::set(error, VLError::withDescription(
                                 VLPublishingErrorDomain, VLPublishingErrorLocalFileUnavailable,
-                                translated("Cannot read \u201D%1\u201D for uploading: %2")
+                                ftpSessionTr("Cannot read \u201D%1\u201D for uploading: %2")
                                     .arg(request.file->localFilename, request.localFile->errorString())));
         return Outcome::Failed;
     }

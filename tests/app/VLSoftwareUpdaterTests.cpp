@@ -36,7 +36,7 @@ QByteArray appcast(const QByteArray &items)
            items + "</channel></rss>";
 }
 
-QString writeFile(const QString &folder, const QString &name, const QByteArray &data)
+QString writeUpdaterFile(const QString &folder, const QString &name, const QByteArray &data)
 {
     const QString path = folder + QLatin1Char('/') + name;
     QFile file(path);
@@ -141,14 +141,14 @@ TEST_F(VLSoftwareUpdaterTests, CheckForUpdatesTellsTheOutcome)
         const char *message;
         const char *informativePart;
     } cases[] = {
-        {"older", writeFile(m_folder, "older.xml", appcast(appcastItem(QString::number(Build - 1)))),
+        {"older", writeUpdaterFile(m_folder, "older.xml", appcast(appcastItem(QString::number(Build - 1)))),
          "You're up to date!", "newest version available"},
-        {"same", writeFile(m_folder, "same.xml", appcast(appcastItem(QString::number(Build)))),
+        {"same", writeUpdaterFile(m_folder, "same.xml", appcast(appcastItem(QString::number(Build)))),
          "You're up to date!", "newest version available"},
-        {"newer", writeFile(m_folder, "newer.xml", appcast(appcastItem(QString::number(Build + 1)))),
+        {"newer", writeUpdaterFile(m_folder, "newer.xml", appcast(appcastItem(QString::number(Build + 1)))),
          "A new version of Velmor is available.", "package manager"},
         {"missing file", m_folder + "/missing.xml", "Velmor could not check for updates.", "cannot be read"},
-        {"not an appcast", writeFile(m_folder, "page.html", "<html><p>moved</p></html>"),
+        {"not an appcast", writeUpdaterFile(m_folder, "page.html", "<html><p>moved</p></html>"),
          "Velmor could not check for updates.", "does not lead to an appcast"},
         {"no address", QString(), "Velmor could not check for updates.", "No update address is set."},
         {"plain http", "http://127.0.0.1:9/appcast.xml", "Velmor could not check for updates.",
@@ -171,7 +171,7 @@ TEST_F(VLSoftwareUpdaterTests, CheckForUpdatesTellsTheOutcome)
 
 TEST_F(VLSoftwareUpdaterTests, NewerReleaseOffersItsPageInTheBrowserOnly)
 {
-    const QString path = writeFile(
+    const QString path = writeUpdaterFile(
         m_folder, "newer.xml",
         appcast(appcastItem(QString::number(Build + 1), "<link>https://example.org/release</link>")));
     for (const int answer : {0, 1}) {
@@ -198,7 +198,8 @@ TEST_F(VLSoftwareUpdaterTests, IntervalFallsBackToADayAndIsNeverUnderAnHour)
 
 TEST_F(VLSoftwareUpdaterTests, AutomaticChecksRunOnlyWhenOnWithAnAddress)
 {
-    const QString newer = writeFile(m_folder, "newer.xml", appcast(appcastItem(QString::number(Build + 1))));
+    const QString newer =
+        writeUpdaterFile(m_folder, "newer.xml", appcast(appcastItem(QString::number(Build + 1))));
     const QString recently = QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate);
     const struct
     {
@@ -253,7 +254,8 @@ TEST_F(VLSoftwareUpdaterTests, ReadsTheAppcastOverVerifiedHTTPS)
     VLHTTPSTestServer server;
     QString problem;
     ASSERT_TRUE(server.start(&problem)) << qPrintable(problem);
-    writeFile(server.documentFolder(), "appcast.xml", appcast(appcastItem(QString::number(Build + 1))));
+    writeUpdaterFile(server.documentFolder(), "appcast.xml",
+                     appcast(appcastItem(QString::number(Build + 1))));
     auto updater = manualUpdater(server.url("/appcast.xml").toString());
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "trusted" : "self-signed, untrusted");

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QDateTime PubDate(QDate(2024, 5, 17), QTime(8, 30, 0), Qt::UTC);
+const QDateTime ItemPubDate(QDate(2024, 5, 17), QTime(8, 30, 0), Qt::UTC);
 
 QByteArray rssWithItems(const QByteArray &items)
 {
@@ -44,7 +44,7 @@ std::shared_ptr<VLFeed> quietFeed()
     return feed;
 }
 
-std::shared_ptr<VLFeed> readFeed(const QByteArray &data)
+std::shared_ptr<VLFeed> readItemFeed(const QByteArray &data)
 {
     auto feed = quietFeed();
     VLError error;
@@ -57,7 +57,7 @@ std::shared_ptr<VLFeed> readFeed(const QByteArray &data)
 std::shared_ptr<VLFeedItem> readItem(const QByteArray &children)
 {
     static QList<std::shared_ptr<VLFeed>> feeds;
-    feeds.append(readFeed(rssWithItems("<item>" + children + "</item>")));
+    feeds.append(readItemFeed(rssWithItems("<item>" + children + "</item>")));
     EXPECT_EQ(feeds.last()->countOfItems(), 1);
     return feeds.last()->countOfItems() == 1 ? feeds.last()->objectInItemsAtIndex(0) : nullptr;
 }
@@ -73,7 +73,7 @@ QByteArray namespaceDeclarations()
 }
 
 // The item element the item writes, as text.
-QByteArray itemElement(const VLFeedItem &item)
+QByteArray itemXMLElement(const VLFeedItem &item)
 {
     const QByteArray data = documentWithItem(item);
     const qsizetype start = data.indexOf("<item");
@@ -104,7 +104,7 @@ std::shared_ptr<VLFeedItem> itemWithChildren(const std::shared_ptr<VLFeed> &feed
                                       children + "</item></channel></rss>");
 }
 
-std::shared_ptr<VLFeedItem> roundTrip(const std::shared_ptr<VLFeed> &feed, const VLFeedItem &item)
+std::shared_ptr<VLFeedItem> roundTripItem(const std::shared_ptr<VLFeed> &feed, const VLFeedItem &item)
 {
     return itemFromDocument(feed, documentWithItem(item));
 }
@@ -141,15 +141,15 @@ TEST(VLFeedItemXMLTest, ItemRowsStandInOrderAndOnlyWhenSet)
 {
     const auto feed = quietFeed();
     const auto item = VLFeedItem::initWithFeed(feed);
-    EXPECT_EQ(itemElement(*item), QByteArray("<item/>"));
+    EXPECT_EQ(itemXMLElement(*item), QByteArray("<item/>"));
 
     item->setTitle(QStringLiteral("Fish & <Chips>"));
-    EXPECT_EQ(itemElement(*item), QByteArray("<item><title>Fish &amp; &lt;Chips&gt;</title></item>"));
+    EXPECT_EQ(itemXMLElement(*item), QByteArray("<item><title>Fish &amp; &lt;Chips&gt;</title></item>"));
 
     item->setLink(QUrl(QStringLiteral("https://example.com/a?x=1&y=2")));
     item->setDescriptionText(QStringLiteral("<p>Hello</p>"));
     item->setAuthor(QStringLiteral("me@example.com (Me)"));
-    item->setPubDate(PubDate);
+    item->setPubDate(ItemPubDate);
     item->setComments(QUrl(QStringLiteral("https://example.com/a#comments")));
     item->setGuid(QStringLiteral("tag:example.com,2024:1"));
     item->setSource(QStringLiteral("Elsewhere"));
@@ -161,7 +161,7 @@ TEST(VLFeedItemXMLTest, ItemRowsStandInOrderAndOnlyWhenSet)
     item->enclosure()->setURL(QUrl(QStringLiteral("https://example.com/a.mp3")));
     item->enclosure()->setLength(1234);
     item->enclosure()->setType(QStringLiteral("audio/mpeg"));
-    const QByteArray data = itemElement(*item);
+    const QByteArray data = itemXMLElement(*item);
     const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(data, nullptr);
     ASSERT_TRUE(document);
     const VLXMLElement element = document->rootElement();
@@ -177,12 +177,12 @@ TEST(VLFeedItemXMLTest, ItemRowsStandInOrderAndOnlyWhenSet)
     EXPECT_EQ(element.firstChildForName(QStringLiteral("link")).stringValue(),
               QStringLiteral("https://example.com/a?x=1&y=2"));
     EXPECT_EQ(element.firstChildForName(QStringLiteral("pubDate")).stringValue(),
-              VLXMLDateExtensions::stringInRFC822Format(PubDate));
+              VLXMLDateExtensions::stringInRFC822Format(ItemPubDate));
     EXPECT_TRUE(data.contains("<guid isPermaLink=\"false\">tag:example.com,2024:1</guid>"));
     EXPECT_TRUE(data.contains("<source url=\"https://elsewhere.example.com/rss\">Elsewhere</source>"));
 
     item->setIsPermaLink(true);
-    EXPECT_TRUE(itemElement(*item).contains("<guid isPermaLink=\"true\">"));
+    EXPECT_TRUE(itemXMLElement(*item).contains("<guid isPermaLink=\"true\">"));
 }
 
 TEST(VLFeedItemXMLTest, ADescriptionHoldingTheCDATAEndMarkerRoundTrips)
@@ -211,7 +211,7 @@ TEST(VLFeedItemXMLTest, ADescriptionHoldingTheCDATAEndMarkerRoundTrips)
                 // Pretty printing indents a nested description; the indentation is no part of the text.
                 EXPECT_TRUE(data.contains(podcast ? "<content:encoded><![CDATA[" : "<description><![CDATA["))
                     << data.toStdString();
-                const auto read = readFeed(data);
+                const auto read = readItemFeed(data);
                 ASSERT_EQ(read->countOfItems(), 1);
                 EXPECT_EQ(read->objectInItemsAtIndex(0)->descriptionText(), description);
             }
@@ -240,7 +240,7 @@ TEST(VLFeedItemXMLTest, ReaderRulesSetOnlyTheFieldsTheyName)
     EXPECT_EQ(item->link(), QUrl(QStringLiteral("https://example.com/a")));
     EXPECT_EQ(item->descriptionText(), QStringLiteral("<p>One</p> and two"));
     EXPECT_EQ(item->author(), QStringLiteral("me@example.com"));
-    EXPECT_EQ(item->pubDate(), PubDate);
+    EXPECT_EQ(item->pubDate(), ItemPubDate);
     EXPECT_TRUE(item->comments().isEmpty());
     EXPECT_EQ(item->source(), QStringLiteral("Else"));
     EXPECT_EQ(item->sourceURL(), QUrl(QStringLiteral("https://else.example.com/rss")));
@@ -299,16 +299,16 @@ TEST(VLFeedItemXMLTest, GUIDsAndPermalinks)
 
 TEST(VLFeedItemXMLTest, ItemsKeepTheirOrderThroughWritingAndReading)
 {
-    const auto feed = readFeed(rssWithItems("<item><title>3</title></item><item><title>1</title></item>"
-                                            "<description>between</description>"
-                                            "<item><title>2</title></item>"));
+    const auto feed = readItemFeed(rssWithItems("<item><title>3</title></item><item><title>1</title></item>"
+                                                "<description>between</description>"
+                                                "<item><title>2</title></item>"));
     EXPECT_EQ(titles(*feed), QStringList({"3", "1", "2"}));
     EXPECT_EQ(feed->descriptionText(), QStringLiteral("between"));
     for (const auto &item : feed->items())
         EXPECT_TRUE(feed->containsItem(item.get()));
 
     const QByteArray data = writeFeed(*feed, VLTest::makeTemporaryFolder());
-    EXPECT_EQ(titles(*readFeed(data)), QStringList({"3", "1", "2"}));
+    EXPECT_EQ(titles(*readItemFeed(data)), QStringList({"3", "1", "2"}));
 }
 
 TEST(VLFeedItemXMLTest, ThePublishFormHoldsBackItemsDatedInTheFuture)
@@ -333,10 +333,11 @@ TEST(VLFeedItemXMLTest, ThePublishFormHoldsBackItemsDatedInTheFuture)
         feed->insertObjectInItemsAtIndex(item, feed->countOfItems());
     }
     const QString folder = VLTest::makeTemporaryFolder();
-    EXPECT_EQ(titles(*readFeed(writeFeed(*feed, folder, true))), QStringList({"past", "soon"}));
-    EXPECT_EQ(titles(*readFeed(writeFeed(*feed, folder))), QStringList({"past", "soon", "later", "undated"}));
+    EXPECT_EQ(titles(*readItemFeed(writeFeed(*feed, folder, true))), QStringList({"past", "soon"}));
+    EXPECT_EQ(titles(*readItemFeed(writeFeed(*feed, folder))),
+              QStringList({"past", "soon", "later", "undated"}));
     feed->feedAttributes()->setPublishFutureItemsAction(0);
-    EXPECT_EQ(titles(*readFeed(writeFeed(*feed, folder, true))),
+    EXPECT_EQ(titles(*readItemFeed(writeFeed(*feed, folder, true))),
               QStringList({"past", "soon", "later", "undated"}));
 }
 
@@ -400,7 +401,7 @@ TEST(VLFeedItemXMLTest, ExtensionObjectsWriteWhenTheFeedUsesThemAndTheyHoldSomet
         }
         }
         // After the RSS rows.
-        EXPECT_EQ(itemElement(*item),
+        EXPECT_EQ(itemXMLElement(*item),
                   c.used && c.filled
                       ? QByteArray("<item><guid isPermaLink=\"false\">g</guid><marker/></item>")
                       : QByteArray("<item><guid isPermaLink=\"false\">g</guid></item>"));
@@ -434,9 +435,9 @@ TEST(VLFeedItemXMLTest, PodcastDescriptionsNestTheEpisodeNotesUnlessTheLegacyFor
         const auto feed = c.podcast ? podcastFeed() : quietFeed();
         const auto item = VLFeedItem::initWithFeed(feed);
         item->setDescriptionText(text);
-        const QByteArray data = itemElement(*item);
+        const QByteArray data = itemXMLElement(*item);
         EXPECT_EQ(data, "<item>" + c.description + "</item>");
-        const auto read = roundTrip(feed, *item);
+        const auto read = roundTripItem(feed, *item);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->descriptionText(), text);
         // The nested notes are the description's, not the item's episode notes.
@@ -514,7 +515,7 @@ TEST(VLFeedItemXMLTest, ItemsShareTheFeedsCategoriesByNameAndDomain)
 
     // Written back with the domain only where there is one; a blog tag comes back as a category.
     subject->weblogAttributes()->setTags({QStringLiteral("Talk")});
-    const auto read = roundTrip(feed, *subject);
+    const auto read = roundTripItem(feed, *subject);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->countOfCategories(), 3);
     EXPECT_EQ(read->objectInCategoriesAtIndex(0), plainNews);
@@ -538,7 +539,7 @@ TEST(VLFeedItemXMLTest, TheFirstEnclosureWithAnAddressWins)
     EXPECT_FALSE(std::dynamic_pointer_cast<VLSparkleItemEnclosure>(item->enclosure()));
     EXPECT_TRUE(item->otherValues().isEmpty());
 
-    const auto read = roundTrip(feed, *item);
+    const auto read = roundTripItem(feed, *item);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->enclosure()->url(), item->enclosure()->url());
     EXPECT_EQ(read->enclosure()->length(), 10u);
@@ -576,7 +577,7 @@ TEST(VLFeedItemXMLTest, NamespacedElementsGoToTheirObjectsAndUnknownOnesAreGoneA
     const QVariantMap expected = {{"atom:updated", "2024"}, {"x:rating", "5"}, {"rating", "4"}};
     EXPECT_EQ(item->otherValues(), expected);
 
-    const QByteArray written = itemElement(*item);
+    const QByteArray written = itemXMLElement(*item);
     for (const char *gone : {"atom:", "rating", "dc:date"})
         EXPECT_FALSE(written.contains(gone)) << gone << " in " << written.toStdString();
 }
@@ -592,7 +593,7 @@ TEST(VLFeedItemXMLTest, CharactersXMLForbidsAreDroppedOnWrite)
     item->addCategory(
         VLCategory::categoryWithName(QStringLiteral("I") + QChar(0x0008) + QStringLiteral("J"), {}));
     item->weblogAttributes()->setTags({QStringLiteral("K") + QChar(0xDFFF) + QStringLiteral("L")});
-    const auto read = roundTrip(feed, *item);
+    const auto read = roundTripItem(feed, *item);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->title(), QStringLiteral("AB"));
     EXPECT_EQ(read->descriptionText(), QStringLiteral("CD"));

@@ -40,7 +40,7 @@
 
 namespace {
 
-const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
+const QString GoldenFormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
 const QByteArray GeneratorPlaceholder = "@GENERATOR@";
 
 QDateTime utc(int year, int month, int day, int hour, int minute, int second)
@@ -245,7 +245,7 @@ QString goldenFilePath(const QString &name)
     return QStringLiteral(VELMOR_FEEDXML_TEST_DATA) + u'/' + name;
 }
 
-QByteArray fileContents(const QString &path)
+QByteArray goldenFileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -280,7 +280,7 @@ protected:
 
     void TearDown() override
     {
-        VLUserDefaults::standardUserDefaults().removeObjectForKey(FormatXMLFilesKey);
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(GoldenFormatXMLFilesKey);
         VLLibraryManager::undoManager()->removeAllActions();
     }
 
@@ -298,12 +298,12 @@ protected:
 TEST_P(VLFeedXMLGoldenTest, TheWrittenFileMatchesAndReadsBack)
 {
     const GoldenFile &golden = GetParam();
-    VLUserDefaults::standardUserDefaults().setObject(golden.formatXMLFiles, FormatXMLFilesKey);
+    VLUserDefaults::standardUserDefaults().setObject(golden.formatXMLFiles, GoldenFormatXMLFilesKey);
     const auto feed = fullFeed(golden.useiTunesExtension);
     const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/feed.xml");
     VLError error;
     ASSERT_TRUE(VLFeedXMLWriter::writeXMLToFile(*feed, path, &error)) << error.toString().toStdString();
-    const QByteArray written = fileContents(path);
+    const QByteArray written = goldenFileContents(path);
 
     const QString goldenPath = goldenFilePath(QString::fromUtf8(golden.name));
     if (qEnvironmentVariableIntValue("VELMOR_WRITE_GOLDEN_FILES") == 1) {
@@ -311,7 +311,7 @@ TEST_P(VLFeedXMLGoldenTest, TheWrittenFileMatchesAndReadsBack)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray(written).replace(generatorText(), GeneratorPlaceholder));
     }
-    const QByteArray expected = fileContents(goldenPath);
+    const QByteArray expected = goldenFileContents(goldenPath);
     ASSERT_FALSE(expected.isEmpty()) << goldenPath.toStdString();
     EXPECT_EQ(written.toStdString(),
               QByteArray(expected).replace(GeneratorPlaceholder, generatorText()).toStdString());

@@ -51,7 +51,7 @@ protected:
     const QLocale m_previousLocale;
 };
 
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
+QDateTime dateUtc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
@@ -64,7 +64,7 @@ struct ReadCase
 
 TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreReadInEveryFormFeedsUse)
 {
-    const QDateTime moment = utc(2002, 9, 7, 9, 42, 31);
+    const QDateTime moment = dateUtc(2002, 9, 7, 9, 42, 31);
     const ReadCase cases[] = {
         {"Sat, 07 Sep 2002 09:42:31 GMT", moment},
         {"Sat, 07 Sep 2002 09:42:31 +0000", moment},
@@ -83,11 +83,11 @@ TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreReadInEveryFormFeedsUse)
         {"Sat , 07 Sep 2002 09:42:31 GMT", moment},
         {"Sat, 07 Sep 02 09:42:31 GMT", moment},
         {"Sat, 07 Sep 102 09:42:31 GMT", moment},
-        {"Tue, 07 Sep 99 09:42:31 GMT", utc(1999, 9, 7, 9, 42, 31)},
-        {"Sat, 07 Sep 49 09:42:31 GMT", utc(2049, 9, 7, 9, 42, 31)},
-        {"Sat, 07 Sep 50 09:42:31 GMT", utc(1950, 9, 7, 9, 42, 31)},
-        {"Sat, 07 Sep 2002 09:42 GMT", utc(2002, 9, 7, 9, 42)},
-        {"07 Sep 2002 11:42 +0200", utc(2002, 9, 7, 9, 42)},
+        {"Tue, 07 Sep 99 09:42:31 GMT", dateUtc(1999, 9, 7, 9, 42, 31)},
+        {"Sat, 07 Sep 49 09:42:31 GMT", dateUtc(2049, 9, 7, 9, 42, 31)},
+        {"Sat, 07 Sep 50 09:42:31 GMT", dateUtc(1950, 9, 7, 9, 42, 31)},
+        {"Sat, 07 Sep 2002 09:42 GMT", dateUtc(2002, 9, 7, 9, 42)},
+        {"07 Sep 2002 11:42 +0200", dateUtc(2002, 9, 7, 9, 42)},
         {"Sat, 07 Sep 2002 09:42:31 A", moment}, // military letters: sign unknown, read as UTC
         {"Sat, 07 Sep 2002 09:42:31 z", moment},
         // Not dates.
@@ -128,12 +128,13 @@ TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreWrittenWithEnglishNamesAndTheirOwn
         QDateTime date;
         const char *expected;
     } cases[] = {
-        {"Europe/Berlin", utc(2024, 7, 4, 16, 0, 0, 999), "Thu, 04 Jul 2024 18:00:00 +0200"}, // summer time
-        {"Europe/Berlin", utc(2024, 12, 31, 23, 30, 5), "Wed, 01 Jan 2025 00:30:05 +0100"},   // winter time
-        {"UTC", utc(2002, 9, 7, 9, 42, 31), "Sat, 07 Sep 2002 09:42:31 +0000"},
-        {"Asia/Kolkata", utc(2024, 1, 1, 20, 0, 5), "Tue, 02 Jan 2024 01:30:05 +0530"},
-        {"America/New_York", utc(2024, 3, 4, 3, 0, 0), "Sun, 03 Mar 2024 22:00:00 -0500"},
-        {"America/New_York", utc(1969, 7, 20, 20, 17, 40, 500), "Sun, 20 Jul 1969 16:17:40 -0400"},
+        {"Europe/Berlin", dateUtc(2024, 7, 4, 16, 0, 0, 999),
+         "Thu, 04 Jul 2024 18:00:00 +0200"},                                                    // summer time
+        {"Europe/Berlin", dateUtc(2024, 12, 31, 23, 30, 5), "Wed, 01 Jan 2025 00:30:05 +0100"}, // winter time
+        {"UTC", dateUtc(2002, 9, 7, 9, 42, 31), "Sat, 07 Sep 2002 09:42:31 +0000"},
+        {"Asia/Kolkata", dateUtc(2024, 1, 1, 20, 0, 5), "Tue, 02 Jan 2024 01:30:05 +0530"},
+        {"America/New_York", dateUtc(2024, 3, 4, 3, 0, 0), "Sun, 03 Mar 2024 22:00:00 -0500"},
+        {"America/New_York", dateUtc(1969, 7, 20, 20, 17, 40, 500), "Sun, 20 Jul 1969 16:17:40 -0400"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
@@ -149,21 +150,21 @@ TEST_F(VLXMLDateExtensionsTest, ISO8601DatesAreReadByForm)
 {
     const ReadCase cases[] = {
         // Date-only forms at local midnight, in winter and in summer.
-        {"2024", utc(2023, 12, 31, 23)},
-        {"2024-07", utc(2024, 6, 30, 22)},
-        {"2024-05-17", utc(2024, 5, 16, 22)},
-        {"2024-12-17", utc(2024, 12, 16, 23)},
-        {"2024-05-17T10:30Z", utc(2024, 5, 17, 10, 30)},
-        {"2024-05-17T10:30:15Z", utc(2024, 5, 17, 10, 30, 15)},
-        {"2024-05-17T10:30:15+01:00", utc(2024, 5, 17, 9, 30, 15)},
-        {"2024-05-17T10:30:15-05:30", utc(2024, 5, 17, 16, 0, 15)},
-        {"2024-05-17T10:30:15.5+01:00", utc(2024, 5, 17, 9, 30, 15, 500)},
-        {"2024-05-17T10:30:15.123456+01:00", utc(2024, 5, 17, 9, 30, 15, 123)},
-        {"2024-05-17T10:30:15.250Z", utc(2024, 5, 17, 10, 30, 15, 250)},
+        {"2024", dateUtc(2023, 12, 31, 23)},
+        {"2024-07", dateUtc(2024, 6, 30, 22)},
+        {"2024-05-17", dateUtc(2024, 5, 16, 22)},
+        {"2024-12-17", dateUtc(2024, 12, 16, 23)},
+        {"2024-05-17T10:30Z", dateUtc(2024, 5, 17, 10, 30)},
+        {"2024-05-17T10:30:15Z", dateUtc(2024, 5, 17, 10, 30, 15)},
+        {"2024-05-17T10:30:15+01:00", dateUtc(2024, 5, 17, 9, 30, 15)},
+        {"2024-05-17T10:30:15-05:30", dateUtc(2024, 5, 17, 16, 0, 15)},
+        {"2024-05-17T10:30:15.5+01:00", dateUtc(2024, 5, 17, 9, 30, 15, 500)},
+        {"2024-05-17T10:30:15.123456+01:00", dateUtc(2024, 5, 17, 9, 30, 15, 123)},
+        {"2024-05-17T10:30:15.250Z", dateUtc(2024, 5, 17, 10, 30, 15, 250)},
         // Offsets written without the colon, or as hours alone.
-        {"2024-05-17T10:30:15+0100", utc(2024, 5, 17, 9, 30, 15)},
-        {"2024-05-17T10:30:15-01", utc(2024, 5, 17, 11, 30, 15)},
-        {"2024-05-17T10:30:15.75-0100", utc(2024, 5, 17, 11, 30, 15, 750)},
+        {"2024-05-17T10:30:15+0100", dateUtc(2024, 5, 17, 9, 30, 15)},
+        {"2024-05-17T10:30:15-01", dateUtc(2024, 5, 17, 11, 30, 15)},
+        {"2024-05-17T10:30:15.75-0100", dateUtc(2024, 5, 17, 11, 30, 15, 750)},
         // Not dates.
         {"", {}},
         {"24", {}},
@@ -198,10 +199,10 @@ TEST_F(VLXMLDateExtensionsTest, ISO8601AndXMLRPCDatesAreWrittenInTheirFixedForms
         QDateTime date;
         const char *iso;
     } cases[] = {
-        {"Europe/Berlin", utc(2024, 7, 4, 16, 5, 9, 7), "2024-07-04T18:05:09.007+02:00"},
-        {"Europe/Berlin", utc(2024, 12, 31, 23, 30, 5), "2025-01-01T00:30:05.000+01:00"},
-        {"America/St_Johns", utc(2024, 1, 1, 12, 0, 0, 250), "2024-01-01T08:30:00.250-03:30"},
-        {"UTC", utc(1969, 12, 31, 23, 59, 59, 999), "1969-12-31T23:59:59.999+00:00"},
+        {"Europe/Berlin", dateUtc(2024, 7, 4, 16, 5, 9, 7), "2024-07-04T18:05:09.007+02:00"},
+        {"Europe/Berlin", dateUtc(2024, 12, 31, 23, 30, 5), "2025-01-01T00:30:05.000+01:00"},
+        {"America/St_Johns", dateUtc(2024, 1, 1, 12, 0, 0, 250), "2024-01-01T08:30:00.250-03:30"},
+        {"UTC", dateUtc(1969, 12, 31, 23, 59, 59, 999), "1969-12-31T23:59:59.999+00:00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.iso);
@@ -210,7 +211,7 @@ TEST_F(VLXMLDateExtensionsTest, ISO8601AndXMLRPCDatesAreWrittenInTheirFixedForms
         EXPECT_EQ(dateFromISO8601String(stringInISO8601Format(c.date)), c.date);
     }
     // The XML-RPC form is UTC whatever the local zone.
-    EXPECT_EQ(stringInXMLRPCISO8601Format(utc(2024, 7, 4, 23, 5, 9, 999)),
+    EXPECT_EQ(stringInXMLRPCISO8601Format(dateUtc(2024, 7, 4, 23, 5, 9, 999)),
               QStringLiteral("20240704T23:05:09Z"));
     EXPECT_EQ(stringInISO8601Format(QDateTime()), QString());
     EXPECT_EQ(stringInXMLRPCISO8601Format(QDateTime()), QString());
@@ -219,14 +220,14 @@ TEST_F(VLXMLDateExtensionsTest, ISO8601AndXMLRPCDatesAreWrittenInTheirFixedForms
 TEST_F(VLXMLDateExtensionsTest, DOSListingDatesAreReadInLocalTimeOnTheTwelveHourClock)
 {
     const ReadCase cases[] = {
-        {"05-17-24  10:30PM", utc(2024, 5, 17, 20, 30)},
-        {"05-17-2024  10:30AM", utc(2024, 5, 17, 8, 30)},
-        {"01-02-2024  12:05AM", utc(2024, 1, 1, 23, 5)}, // midnight hour
-        {"01-02-2024  12:05PM", utc(2024, 1, 2, 11, 5)}, // noon hour
-        {"01-02-24  01:00pm", utc(2024, 1, 2, 12)},
-        {"12-31-79  11:59PM", utc(2079, 12, 31, 22, 59)},
+        {"05-17-24  10:30PM", dateUtc(2024, 5, 17, 20, 30)},
+        {"05-17-2024  10:30AM", dateUtc(2024, 5, 17, 8, 30)},
+        {"01-02-2024  12:05AM", dateUtc(2024, 1, 1, 23, 5)}, // midnight hour
+        {"01-02-2024  12:05PM", dateUtc(2024, 1, 2, 11, 5)}, // noon hour
+        {"01-02-24  01:00pm", dateUtc(2024, 1, 2, 12)},
+        {"12-31-79  11:59PM", dateUtc(2079, 12, 31, 22, 59)},
         {"01-01-80  00:00AM", {}}, // no hour 0 on the 12-hour clock
-        {"01-01-80  01:00AM", utc(1980, 1, 1, 0)},
+        {"01-01-80  01:00AM", dateUtc(1980, 1, 1, 0)},
         {"05-17-24  13:30PM", {}},
         {"13-17-24  10:30PM", {}},
         {"02-30-24  10:30PM", {}},
@@ -249,17 +250,17 @@ TEST_F(VLXMLDateExtensionsTest, DOSListingDatesAreReadInLocalTimeOnTheTwelveHour
 TEST_F(VLXMLDateExtensionsTest, DateAndTimeHalvesAndComparisons)
 {
     // 2024-05-17 23:10:20.750 local summer time.
-    const QDateTime lateEvening = utc(2024, 5, 17, 21, 10, 20, 750);
+    const QDateTime lateEvening = dateUtc(2024, 5, 17, 21, 10, 20, 750);
     // 2024-01-02 06:07:08 local winter time.
-    const QDateTime morning = utc(2024, 1, 2, 5, 7, 8);
+    const QDateTime morning = dateUtc(2024, 1, 2, 5, 7, 8);
 
-    EXPECT_EQ(dateWithDateElementFromDate(lateEvening, morning), utc(2024, 5, 17, 4, 7, 8));
-    EXPECT_EQ(dateWithDateElementFromDate(morning, lateEvening), utc(2024, 1, 2, 22, 10, 20));
-    EXPECT_EQ(dateWithDateElementFromDate(morning, QDateTime()), utc(2024, 1, 1, 23));
+    EXPECT_EQ(dateWithDateElementFromDate(lateEvening, morning), dateUtc(2024, 5, 17, 4, 7, 8));
+    EXPECT_EQ(dateWithDateElementFromDate(morning, lateEvening), dateUtc(2024, 1, 2, 22, 10, 20));
+    EXPECT_EQ(dateWithDateElementFromDate(morning, QDateTime()), dateUtc(2024, 1, 1, 23));
     EXPECT_EQ(dateWithDateElementFromDate(QDateTime(), morning), QDateTime());
 
-    EXPECT_EQ(startOfDay(lateEvening), utc(2024, 5, 16, 22, 0, 0, 750));
-    EXPECT_EQ(startOfDay(morning), utc(2024, 1, 1, 23));
+    EXPECT_EQ(startOfDay(lateEvening), dateUtc(2024, 5, 16, 22, 0, 0, 750));
+    EXPECT_EQ(startOfDay(morning), dateUtc(2024, 1, 1, 23));
     EXPECT_EQ(startOfDay(QDateTime()), QDateTime());
 
     const QDateTime later = morning.addMSecs(1);
@@ -293,7 +294,7 @@ TEST_F(VLXMLDateExtensionsTest, DateAndTimeHalvesAndComparisons)
 // The listing parsers read dates on their connections' threads while the main thread writes feeds.
 TEST_F(VLXMLDateExtensionsTest, DatesAreReadAndWrittenAlikeOnSeveralThreads)
 {
-    const QDateTime date = utc(2024, 7, 4, 16, 0, 0);
+    const QDateTime date = dateUtc(2024, 7, 4, 16, 0, 0);
     const QString expected = QStringLiteral("Thu, 04 Jul 2024 18:00:00 +0200");
     std::atomic<int> mismatches = 0;
     std::vector<std::thread> threads;

@@ -541,7 +541,7 @@ TEST_F(VLElementTypesTest, StylesheetsRoundTripThroughAFileInListOrder)
     }
 }
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="utf-8"?>
+const QByteArray ElementTypesChannelFile = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0"><channel><title>Morning Show</title><link>https://example.com/morning/</link>
 <description>News at dawn</description></channel></rss>
 )";
@@ -556,7 +556,7 @@ protected:
         VLLibraryTestFixture::SetUp();
         m_library = installNewLibrary(true);
         m_folder = makeFolder(*m_library, QStringLiteral("A"));
-        m_feed = placedFeed(*m_folder, QStringLiteral("show.xml"), ChannelFile);
+        m_feed = placedFeed(*m_folder, QStringLiteral("show.xml"), ElementTypesChannelFile);
     }
 
     // Runs the change with the feed file removed; answers whether the change wrote it again.

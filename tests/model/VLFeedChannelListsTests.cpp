@@ -14,7 +14,7 @@
 
 namespace {
 
-const QByteArray ChannelFile = R"(<?xml version="1.0" encoding="utf-8"?>
+const QByteArray ChannelListsChannelFile = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0"><channel><title>Morning Show</title><link>https://example.com/morning/</link>
 <description>News at dawn</description>
 <item><title>One</title><guid>one</guid><enclosure url="https://example.com/1.mp3" length="10" type="audio/mpeg"/></item>
@@ -40,7 +40,7 @@ protected:
         VLLibraryTestFixture::SetUp();
         m_library = installNewLibrary(true);
         m_folderA = makeFolder(*m_library, QStringLiteral("A"));
-        m_feed = placedFeed(*m_folderA, QStringLiteral("show.xml"), ChannelFile);
+        m_feed = placedFeed(*m_folderA, QStringLiteral("show.xml"), ChannelListsChannelFile);
     }
 
     // Deletes the feed file, runs the change and answers whether it wrote the file again.

@@ -40,7 +40,7 @@ QDateTime minutesFromNow(std::optional<int> minutes)
     return minutes ? now.addSecs(qint64(*minutes) * 60) : QDateTime();
 }
 
-QSet<QString> keysOf(const QJsonObject &object)
+QSet<QString> itemKeysOf(const QJsonObject &object)
 {
     const QStringList keys = object.keys();
     return {keys.cbegin(), keys.cend()};
@@ -421,7 +421,7 @@ TEST_F(VLFeedItemAttributesTest, ARecordFileHoldsTheNineKeysAndReadsBack)
 
     const QString path = record.libraryFileURL().toLocalFile();
     const QJsonObject stored = VLTest::readPropertyListWithPython(path);
-    EXPECT_EQ(keysOf(stored),
+    EXPECT_EQ(itemKeysOf(stored),
               (QSet<QString>{QStringLiteral("libraryObjectIdentifier"),
                              QStringLiteral("libraryObjectAppVersion"), QStringLiteral("itemGUID"),
                              QStringLiteral("editorTextFormat"), QStringLiteral("originalMarkdownText"),

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QDateTime SomeDate = QDateTime::fromMSecsSinceEpoch(1709251198250, Qt::UTC);
+const QDateTime DraftSomeDate = QDateTime::fromMSecsSinceEpoch(1709251198250, Qt::UTC);
 
 // A keyed archive as another program would write it: the root object of the class, with a GUID, a title
 // and, when a class is named, an enclosure object of that class.
@@ -102,8 +102,8 @@ protected:
         item->setIsPermaLink(true);
         item->setSource(QStringLiteral("Elsewhere"));
         item->setSourceURL(QUrl(QStringLiteral("https://elsewhere.example.com/feed")));
-        item->setPubDate(SomeDate);
-        item->itemAttributes()->setLastEdited(SomeDate);
+        item->setPubDate(DraftSomeDate);
+        item->itemAttributes()->setLastEdited(DraftSomeDate);
         item->iTunesAttributes()->setTitle(QStringLiteral("Pilot"));
         item->iTunesAttributes()->setSeason(2);
         item->dublinCoreAttributes()->setCreator(QStringLiteral("Bob"));
@@ -151,11 +151,11 @@ TEST_F(VLFeedItemDraftTest, DraftRoundTripKeepsEveryValueAndOtherProgramsReadThe
     EXPECT_TRUE(read->isPermaLink());
     EXPECT_EQ(read->source(), item->source());
     EXPECT_EQ(read->sourceURL(), item->sourceURL());
-    EXPECT_EQ(read->pubDate(), SomeDate);
+    EXPECT_EQ(read->pubDate(), DraftSomeDate);
     EXPECT_EQ(read->itemAttributes()->libraryObjectIdentifier(),
               item->itemAttributes()->libraryObjectIdentifier());
     EXPECT_EQ(read->itemAttributes()->itemGUID(), item->guid());
-    EXPECT_EQ(read->itemAttributes()->lastEdited(), SomeDate);
+    EXPECT_EQ(read->itemAttributes()->lastEdited(), DraftSomeDate);
     EXPECT_EQ(read->iTunesAttributes()->title(), QStringLiteral("Pilot"));
     EXPECT_EQ(read->iTunesAttributes()->season(), 2);
     EXPECT_EQ(read->dublinCoreAttributes()->creator(), QStringLiteral("Bob"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QDateTime SomeDate(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
+const QDateTime ItemSomeDate(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
 
 class VLFeedItemTest : public VLLibraryTestFixture
 {
@@ -110,11 +110,11 @@ TEST_F(VLFeedItemTest, UndoableSettersStoreRegisterTheirNameAndUndoOnTheItemsMan
          [](const VLFeedItem &item) { return QVariant(item.source()); }},
         {"Set Source URL", [&](VLFeedItem &item) { item.setSourceURL(link); },
          [](const VLFeedItem &item) { return QVariant(item.sourceURL()); }},
-        {"Set Publication Date", [](VLFeedItem &item) { item.setPubDate(SomeDate); },
+        {"Set Publication Date", [](VLFeedItem &item) { item.setPubDate(ItemSomeDate); },
          [](const VLFeedItem &item) { return QVariant(item.pubDate()); }},
-        {"Set Publication Date", [](VLFeedItem &item) { item.setPubDateDate(SomeDate.addDays(-3)); },
+        {"Set Publication Date", [](VLFeedItem &item) { item.setPubDateDate(ItemSomeDate.addDays(-3)); },
          [](const VLFeedItem &item) { return QVariant(item.pubDate()); }},
-        {"Set Publication Time", [](VLFeedItem &item) { item.setPubDateTime(SomeDate.addSecs(-3600)); },
+        {"Set Publication Time", [](VLFeedItem &item) { item.setPubDateTime(ItemSomeDate.addSecs(-3600)); },
          [](const VLFeedItem &item) { return QVariant(item.pubDate()); }},
         {"Set Enclosure", [&](VLFeedItem &item) { item.setEnclosure(enclosure); },
          [](const VLFeedItem &item) {
@@ -125,7 +125,7 @@ TEST_F(VLFeedItemTest, UndoableSettersStoreRegisterTheirNameAndUndoOnTheItemsMan
         SCOPED_TRACE(setter.actionName);
         const auto item = editedItem();
         // The date halves need a date to change half of.
-        item->setPubDate(SomeDate.addDays(10));
+        item->setPubDate(ItemSomeDate.addDays(10));
         m_undoManager.removeAllActions();
         const QVariant before = setter.value(*item);
 
@@ -164,7 +164,7 @@ TEST_F(VLFeedItemTest, ClearingAnEmptyFieldIsAStepButWithoutUndoManagerNothingIs
 TEST_F(VLFeedItemTest, PubDateHalvesChangeOnlyTheirHalfAndUndoToNoDate)
 {
     const auto item = editedItem();
-    const QDateTime stored = SomeDate.toLocalTime();
+    const QDateTime stored = ItemSomeDate.toLocalTime();
     item->setPubDate(stored);
     const QDateTime otherDay = stored.addDays(-40).addSecs(-5 * 3600);
     item->setPubDateDate(otherDay);
@@ -178,8 +178,8 @@ TEST_F(VLFeedItemTest, PubDateHalvesChangeOnlyTheirHalfAndUndoToNoDate)
     // Without a stored date the time sets a whole date; undo gives no date back, not a midnight.
     const auto undated = editedItem();
     m_undoManager.removeAllActions();
-    undated->setPubDateTime(SomeDate);
-    EXPECT_EQ(undated->pubDate(), SomeDate);
+    undated->setPubDateTime(ItemSomeDate);
+    EXPECT_EQ(undated->pubDate(), ItemSomeDate);
     m_undoManager.undo();
     EXPECT_FALSE(undated->pubDate().isValid());
 }
@@ -435,7 +435,7 @@ TEST_F(VLFeedItemTest, CopyIsIndependentButSharesGUIDAndCategories)
     item->enclosure()->setURL(QUrl(QStringLiteral("https://example.com/1.mp3")));
     item->setGuid(QStringLiteral("guid-1"));
     item->setIsPermaLink(true);
-    item->setPubDate(SomeDate);
+    item->setPubDate(ItemSomeDate);
     item->iTunesAttributes()->setSubtitle(QStringLiteral("Sub"));
     item->dublinCoreAttributes()->setCreator(QStringLiteral("Bob"));
     item->contentAttributes()->setEncoded(QStringLiteral("Notes"));
@@ -453,7 +453,7 @@ TEST_F(VLFeedItemTest, CopyIsIndependentButSharesGUIDAndCategories)
     EXPECT_EQ(copy->title(), item->title());
     EXPECT_EQ(copy->link(), item->link());
     EXPECT_EQ(copy->descriptionText(), item->descriptionText());
-    EXPECT_EQ(copy->pubDate(), SomeDate);
+    EXPECT_EQ(copy->pubDate(), ItemSomeDate);
     EXPECT_EQ(copy->categories(), item->categories());
     EXPECT_EQ(copy->otherValues(), item->otherValues());
     EXPECT_NE(copy->enclosure(), item->enclosure());

@@ -16,9 +16,9 @@
 
 namespace {
 
-const QDateTime Tomorrow = QDateTime::currentDateTimeUtc().addDays(1);
+const QDateTime ItemsTomorrow = QDateTime::currentDateTimeUtc().addDays(1);
 const QDateTime DayAfterTomorrow = QDateTime::currentDateTimeUtc().addDays(2);
-const QDateTime Yesterday = QDateTime::currentDateTimeUtc().addDays(-1);
+const QDateTime ItemsYesterday = QDateTime::currentDateTimeUtc().addDays(-1);
 
 // The texts of the items' guid elements in the feed file, in file order.
 QStringList itemGUIDsInFile(const QString &path)
@@ -97,7 +97,7 @@ protected:
     static void waitForSaves() { manager().operationQueue().waitUntilAllOperationsAreFinished(); }
 
     static std::shared_ptr<VLFeedItem> makeItem(const std::shared_ptr<VLFeed> &feed, const QString &guid,
-                                                const QDateTime &pubDate = Tomorrow)
+                                                const QDateTime &pubDate = ItemsTomorrow)
     {
         auto item = VLFeedItem::initWithFeed(feed);
         item->setGuid(guid);
@@ -208,7 +208,7 @@ TEST_F(VLFeedItemsTest, EveryListOperationKeepsRecordsSchedulesFileAndNotificati
          nothing,
          [](VLFeed &f, const Items &i) {
              const auto edited = i.b->copy();
-             edited->setPubDate(Yesterday);
+             edited->setPubDate(ItemsYesterday);
              f.replaceItem(edited, edited);
          },
          {"A", "B", "C"},

@@ -36,7 +36,7 @@ int writeDraft(const QStringList &arguments)
 VL_TEST_CHILD(writeDraft, writeDraft);
 
 // Child: PATH BYTES. Writes the bytes in place.
-int writeBytes(const QStringList &arguments)
+int writeFolderBytes(const QStringList &arguments)
 {
     QFile file(arguments.value(0));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -44,7 +44,7 @@ int writeBytes(const QStringList &arguments)
                ? 0
                : 1;
 }
-VL_TEST_CHILD(writeBytes, writeBytes);
+VL_TEST_CHILD(writeFolderBytes, writeFolderBytes);
 
 // Child: PATH. Deletes the file.
 int deleteFile(const QStringList &arguments)
@@ -53,7 +53,7 @@ int deleteFile(const QStringList &arguments)
 }
 VL_TEST_CHILD(deleteFile, deleteFile);
 
-void runChild(const QStringList &arguments)
+void runFolderChild(const QStringList &arguments)
 {
     QProcess child;
     child.start(VLTest::testProgramPath(), QStringList{QStringLiteral("--child")} + arguments);
@@ -358,7 +358,7 @@ TEST_F(VLFeedLibraryFolderTest, DraftsAnotherProcessWritesReplacesOrDeletesArriv
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.child.join(u' ').toStdString());
-        runChild(step.child);
+        runFolderChild(step.child);
         EXPECT_TRUE(VLTest::waitUntil([&] { return titles() == step.titles; }))
             << titles().join(u',').toStdString();
         EXPECT_FALSE(undoManager().canUndo());
@@ -368,7 +368,7 @@ TEST_F(VLFeedLibraryFolderTest, DraftsAnotherProcessWritesReplacesOrDeletesArriv
 
     // A draft that does not read is logged and changes nothing.
     VLLogCapture log;
-    runChild(
+    runFolderChild(
         {QStringLiteral("writeBytes"), drafts + QStringLiteral("broken.vldraft"), QStringLiteral("garbage")});
     EXPECT_TRUE(VLTest::waitUntil(
         [&] { return !log.lines().filter(QStringLiteral("Cannot read updated draft: ")).isEmpty(); }));

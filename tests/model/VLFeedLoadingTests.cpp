@@ -43,7 +43,7 @@ const QByteArray ReloadedItems = R"(<?xml version="1.0" encoding="UTF-8"?>
 </channel></rss>
 )";
 
-QStringList guidsOf(const VLFeed &feed)
+QStringList loadedGuidsOf(const VLFeed &feed)
 {
     QStringList guids;
     for (const auto &item : feed.items())
@@ -147,7 +147,7 @@ TEST_F(VLFeedLoadingTest, LoadingReadsTheFileOnceValidatesAndPostsOrNamesTheMiss
     const auto feed = showFeed(false);
     VLError error;
     ASSERT_TRUE(feed->loadData(&error)) << error.toString().toStdString();
-    EXPECT_EQ(guidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(loadedGuidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(m_posted, QStringList({VLFeedDidCheckValidationNotification, VLFeedDidLoadNotification}));
 
     // Loaded once: the file is not needed again.
@@ -210,7 +210,7 @@ TEST_F(VLFeedLoadingTest, AReloadKeepsRecordsByGUIDAndDropsTheVanishedOnesFiles)
         << error.toString().toStdString();
     waitForSaves();
 
-    EXPECT_EQ(guidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(loadedGuidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_EQ(feed->itemWithGUID(QStringLiteral("a"))->itemAttributes(), recordA);
     EXPECT_EQ(recordA->lastEdited(), edited);
     EXPECT_NE(feed->itemWithGUID(QStringLiteral("c"))->itemAttributes(), recordB);
@@ -284,7 +284,7 @@ TEST_F(VLFeedLoadingTest, AFailedReloadRestoresTheFeedFromItsFile)
         EXPECT_TRUE(feed->isLoaded());
         EXPECT_EQ(feed->title(), QStringLiteral("Show"));
         EXPECT_EQ(feed->copyright(), QStringLiteral("(c) Show"));
-        ASSERT_EQ(guidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        ASSERT_EQ(loadedGuidsOf(*feed), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
         EXPECT_EQ(feed->itemWithGUID(QStringLiteral("a"))->itemAttributes(), recordA);
         EXPECT_EQ(feed->drafts(), QList<std::shared_ptr<VLFeedItem>>({draft}));
         EXPECT_FALSE(undoManager().canUndo());

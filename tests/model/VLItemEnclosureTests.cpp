@@ -28,7 +28,7 @@ std::string writtenEnclosure(const VLItemEnclosure &enclosure)
     return data.mid(data.indexOf("<item>")).trimmed().toStdString();
 }
 
-QStringList errorList(const VLValidationErrors &errors)
+QStringList enclosureErrorList(const VLValidationErrors &errors)
 {
     QStringList list;
     for (auto it = errors.cbegin(); it != errors.cend(); ++it)
@@ -101,9 +101,9 @@ TEST_F(VLItemEnclosureTest, URLSchemesDependOnAppcastAndTheHTTPSSetting)
         enclosure->setType(QStringLiteral("audio/mpeg"));
         VLValidationErrors errors;
         EXPECT_EQ(enclosure->isValid(&errors), !*c.error);
-        EXPECT_EQ(errorList(errors), *c.error
-                                         ? QStringList{QStringLiteral("url: ") + QString::fromLatin1(c.error)}
-                                         : QStringList());
+        EXPECT_EQ(enclosureErrorList(errors),
+                  *c.error ? QStringList{QStringLiteral("url: ") + QString::fromLatin1(c.error)}
+                           : QStringList());
         EXPECT_EQ(enclosure->isValid(nullptr), !*c.error);
     }
 
@@ -143,7 +143,7 @@ TEST_F(VLItemEnclosureTest, TypesNeedOneInnerSlash)
         enclosure.setType(QString::fromLatin1(c.type));
         VLValidationErrors errors;
         EXPECT_EQ(enclosure.isValid(&errors), !*c.error);
-        EXPECT_EQ(errorList(errors),
+        EXPECT_EQ(enclosureErrorList(errors),
                   *c.error ? QStringList{QStringLiteral("type: ") + QString::fromLatin1(c.error)}
                            : QStringList());
     }
@@ -152,7 +152,7 @@ TEST_F(VLItemEnclosureTest, TypesNeedOneInnerSlash)
     nothing.setLength(10);
     VLValidationErrors errors;
     EXPECT_FALSE(nothing.isValid(&errors));
-    EXPECT_EQ(errorList(errors),
+    EXPECT_EQ(enclosureErrorList(errors),
               QStringList({"type: Enclosure Type not specified.", "url: Enclosure URL not specified."}));
 }
 

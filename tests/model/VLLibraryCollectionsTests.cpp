@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString ForeignDevice = QStringLiteral("6F1C2B3A-0D4E-4F50-8A61-B7C8D9E0F1A2");
+const QString CollectionsForeignDevice = QStringLiteral("6F1C2B3A-0D4E-4F50-8A61-B7C8D9E0F1A2");
 const QString OtherForeignDevice = QStringLiteral("7A2B3C4D-5E6F-4071-8293-A4B5C6D7E8F9");
 
 using VLLibraryCollectionsTest = VLLibraryTestFixture;
@@ -29,7 +29,7 @@ std::shared_ptr<VLLibraryDevice> makeDevice(const QString &identifier)
     return device;
 }
 
-std::shared_ptr<VLPingService> makePingService()
+std::shared_ptr<VLPingService> makeCollectionsPingService()
 {
     auto service = VLLibraryObject::create<VLPingService>();
     service->setName(QStringLiteral("Ping"));
@@ -157,15 +157,15 @@ TEST_F(VLLibraryCollectionsTest, TemplateChangesAnnounceThemselvesAndTheDefaultI
 TEST_F(VLLibraryCollectionsTest, RemovingAPingServiceGoesByEqualityAndReachesTheFeeds)
 {
     const auto library = installNewLibrary(false);
-    const auto listed = makePingService();
+    const auto listed = makeCollectionsPingService();
     library->addPingService(listed);
     const auto feed = addFeed(*library->rootFolder());
     // Equal in name, method and address, though another record.
-    feed->feedAttributes()->addPingService(makePingService());
+    feed->feedAttributes()->addPingService(makeCollectionsPingService());
 
     EXPECT_EQ(library->feedsUsingPingService(*listed), QList<std::shared_ptr<VLFeed>>{feed});
     const qsizetype before = library->countOfPingServices();
-    library->removePingService(makePingService());
+    library->removePingService(makeCollectionsPingService());
     EXPECT_EQ(library->countOfPingServices(), before - 1);
     EXPECT_FALSE(library->pingServices().contains(listed));
     EXPECT_TRUE(feed->feedAttributes()->pingServices().isEmpty());
@@ -253,13 +253,13 @@ TEST_F(VLScheduledFeedsTest, JobsRunOnlyOnTheDeviceForScheduledFeeds)
 
     m_library->schedulePublishJobs();
     ASSERT_TRUE(isArmed());
-    const auto other = makeDevice(ForeignDevice);
+    const auto other = makeDevice(CollectionsForeignDevice);
     m_library->addDevice(other);
     m_library->setDeviceForScheduledFeeds(other);
     EXPECT_FALSE(isArmed());
     manager().operationQueue().waitUntilAllOperationsAreFinished();
     EXPECT_EQ(VLTest::readPropertyListWithPython(dataFilePath())["deviceForScheduledFeeds"].toString(),
-              ForeignDevice);
+              CollectionsForeignDevice);
 
     m_library->setDeviceForScheduledFeeds(thisComputer);
     EXPECT_TRUE(isArmed());
@@ -267,7 +267,7 @@ TEST_F(VLScheduledFeedsTest, JobsRunOnlyOnTheDeviceForScheduledFeeds)
 
 TEST_F(VLScheduledFeedsTest, ResetKeepsOnlyThisComputerAndTakesTheJobsOver)
 {
-    for (const QString &identifier : {ForeignDevice, OtherForeignDevice}) {
+    for (const QString &identifier : {CollectionsForeignDevice, OtherForeignDevice}) {
         const auto device = makeDevice(identifier);
         m_library->addDevice(device);
         ASSERT_TRUE(device->saveInLibrary(nullptr));
@@ -283,7 +283,7 @@ TEST_F(VLScheduledFeedsTest, ResetKeepsOnlyThisComputerAndTakesTheJobsOver)
     EXPECT_EQ(m_library->devices(), QList<std::shared_ptr<VLLibraryDevice>>{thisComputer});
     EXPECT_EQ(m_library->deviceForScheduledFeeds(), thisComputer);
     EXPECT_TRUE(isArmed());
-    EXPECT_FALSE(QFile::exists(deviceFilePath(ForeignDevice)));
+    EXPECT_FALSE(QFile::exists(deviceFilePath(CollectionsForeignDevice)));
     EXPECT_FALSE(QFile::exists(deviceFilePath(OtherForeignDevice)));
     EXPECT_TRUE(QFile::exists(deviceFilePath(thisComputer->deviceIdentifier())));
 }

@@ -19,7 +19,7 @@ QString applicationSupportFolder()
     return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Velmor");
 }
 
-void writeFile(const QString &path)
+void writePathsFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -66,7 +66,7 @@ TEST_F(VLLibraryManagerPaths, DefaultLibraryLiesInTheApplicationSupportFolder)
 TEST_F(VLLibraryManagerPaths, UnusableCustomLocationIsForgotten)
 {
     const QString folder = VLTest::makeTemporaryFolder();
-    writeFile(folder + QStringLiteral("/file"));
+    writePathsFile(folder + QStringLiteral("/file"));
 
     const struct
     {
@@ -135,7 +135,7 @@ TEST_F(VLLibraryManagerPaths, ComputerFolderBlockedByAFileIsLogged)
     for (const auto &c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
         QDir(path).removeRecursively();
-        writeFile(path);
+        writePathsFile(path);
 
         VLLogCapture capture;
         EXPECT_EQ(c.ask(), c.answeredAnyway ? path : QString()) << c.name;
@@ -157,7 +157,7 @@ TEST_F(VLLibraryManagerPaths, SecondLayoutLibraryIsLookedForInTheApplicationSupp
     EXPECT_EQ(m_manager.version2LibraryPath(nullptr), candidate);
 
     // Found there, it already lies in the default folder and needs no copying.
-    writeFile(candidate);
+    writePathsFile(candidate);
     copyToDefaultFolder = true;
     EXPECT_EQ(m_manager.version2LibraryPath(&copyToDefaultFolder), candidate);
     EXPECT_FALSE(copyToDefaultFolder);

@@ -25,7 +25,7 @@ namespace {
 
 const QUrl SiteURL(QStringLiteral("https://example.com/feeds/podcast.xml?a=1&b=%C3%A9"));
 
-QByteArray fileBytes(const QString &path)
+QByteArray objectFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -162,7 +162,7 @@ TEST_F(VLLibraryObjectTest, MarkersSurviveAWriteAndARead)
     record->setLink(SiteURL);
     ASSERT_TRUE(record->saveInLibrary(nullptr));
     const QString path = record->libraryFileURL().toLocalFile();
-    EXPECT_TRUE(fileBytes(path).startsWith("bplist00"));
+    EXPECT_TRUE(objectFileBytes(path).startsWith("bplist00"));
 
     VLError error;
     const auto read = VLLibraryObject::initWithFileAtURL<VLTestRecord>(record->libraryFileURL(), &error);
@@ -194,7 +194,7 @@ TEST_F(VLLibraryObjectTest, MarkersSurviveAWriteAndARead)
                                      "plistlib.dump(plistlib.load(open(sys.argv[1],'rb')), "
                                      "open(sys.argv[2],'wb'), fmt=plistlib.FMT_XML)"),
                       {path, xmlPath});
-    ASSERT_TRUE(fileBytes(xmlPath).startsWith("<?xml"));
+    ASSERT_TRUE(objectFileBytes(xmlPath).startsWith("<?xml"));
     const auto fromXML =
         VLLibraryObject::initWithFileAtURL<VLTestRecord>(QUrl::fromLocalFile(xmlPath), nullptr);
     ASSERT_TRUE(fromXML);
@@ -206,13 +206,13 @@ TEST_F(VLLibraryObjectTest, FailedWriteKeepsTheOldFileWhole)
 {
     auto record = savedRecord(QStringLiteral("Old"));
     const QString path = record->libraryFileURL().toLocalFile();
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = objectFileBytes(path);
 
     record->setInfo({{QStringLiteral("list"), QVariantList{QStringLiteral("a"), VLPropertyList::null()}}});
     VLError error;
     EXPECT_FALSE(record->saveInLibrary(&error));
     EXPECT_FALSE(error.isNull());
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(objectFileBytes(path), before);
 
     // A folder that cannot hold the file: its place is taken by a regular file.
     record->setInfo({});

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Case
+struct ParagraphsCase
 {
     const char *input;
     const char *expected;
@@ -14,7 +14,7 @@ struct Case
 
 TEST(VLStringHTMLParagraphs, AddsParagraphsAndLineBreaks)
 {
-    const Case cases[] = {
+    const ParagraphsCase cases[] = {
         {"Hello", "Hello"},
         {"  Hello  \n", "Hello"},
         {"a\nb", "<p>a\n<br />b</p>"},
@@ -34,7 +34,7 @@ TEST(VLStringHTMLParagraphs, AddsParagraphsAndLineBreaks)
         // Two blank lines keep both, and a paragraph may hold supplementary characters.
         {"\xF0\x9F\x98\x80\n\n\nb", "<p>\xF0\x9F\x98\x80</p>\n\n\n<p>b</p>"},
     };
-    for (const Case &c : cases) {
+    for (const ParagraphsCase &c : cases) {
         EXPECT_EQ(
             VLString::stringByAddingHTMLParagraphsAndLineBreaks(QString::fromUtf8(c.input)).toStdString(),
             c.expected)
@@ -44,7 +44,7 @@ TEST(VLStringHTMLParagraphs, AddsParagraphsAndLineBreaks)
 
 TEST(VLStringHTMLParagraphs, RemovesParagraphsAndLineBreaks)
 {
-    const Case cases[] = {
+    const ParagraphsCase cases[] = {
         {"<p>a</p><p>b</p>", "a\n\nb"},
         {"a<br>b", "a\nb"},
         {"a<BR />b<br/>c", "a\nb\nc"},
@@ -56,7 +56,7 @@ TEST(VLStringHTMLParagraphs, RemovesParagraphsAndLineBreaks)
         {"a < b <i>c</i>", "a < b <i>c</i>"},
         {"  <p>text  ", "text"},
     };
-    for (const Case &c : cases) {
+    for (const ParagraphsCase &c : cases) {
         EXPECT_EQ(
             VLString::stringByRemovingHTMLParagraphsAndLineBreaks(QString::fromUtf8(c.input)).toStdString(),
             c.expected)

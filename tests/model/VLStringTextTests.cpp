@@ -11,18 +11,18 @@
 
 namespace {
 
-const QString Grinning = QString::fromUcs4(U"\U0001F600");
-const QString BeamingFace = QString::fromUcs4(U"\U0001F601"); // same high surrogate as Grinning
+const QString TextGrinning = QString::fromUcs4(U"\U0001F600");
+const QString BeamingFace = QString::fromUcs4(U"\U0001F601"); // same high surrogate as TextGrinning
 
 } // namespace
 
 TEST(VLCharacterSet, TellsSupplementaryCharactersApartByWholeCodePoint)
 {
-    VLCharacterSet set = VLCharacterSet::fromString(QStringLiteral("a") + Grinning);
+    VLCharacterSet set = VLCharacterSet::fromString(QStringLiteral("a") + TextGrinning);
     EXPECT_TRUE(set.contains(U'a'));
     EXPECT_TRUE(set.contains(0x1F600));
     EXPECT_FALSE(set.contains(0x1F601));
-    EXPECT_FALSE(set.contains(Grinning[0].unicode())); // its high surrogate alone is not a member
+    EXPECT_FALSE(set.contains(TextGrinning[0].unicode())); // its high surrogate alone is not a member
 
     set.insertRange(0x20000, 0x2FFFF);
     set.removeCharactersInString(QString::fromUcs4(U"\U00020010"));
@@ -96,17 +96,17 @@ TEST(VLStringText, RemovesNewlinesAndControlAndIllegalCharacters)
                   QStringLiteral("a\nb\rc\u000Bd\u000Ce\u0085f\u2028g\u2029h\r\ni\tj")),
               QStringLiteral("abcdefghi\tj"));
 
-    const QString dirty = QStringLiteral("a\u0001b\u200Bc\u0378d\uFFFFe\t") + Grinning +
+    const QString dirty = QStringLiteral("a\u0001b\u200Bc\u0378d\uFFFFe\t") + TextGrinning +
                           QString::fromUcs4(U"\U000E0001") + QStringLiteral("\u00E9");
     EXPECT_EQ(VLString::stringByRemovingControlAndIllegalCharacters(dirty),
-              QStringLiteral("abcde") + Grinning + QStringLiteral("\u00E9"));
+              QStringLiteral("abcde") + TextGrinning + QStringLiteral("\u00E9"));
 }
 
 TEST(VLStringText, RemovingCharactersInSetTakesSurrogatePairsWhole)
 {
-    const VLCharacterSet set = VLCharacterSet::fromString(Grinning);
+    const VLCharacterSet set = VLCharacterSet::fromString(TextGrinning);
     EXPECT_EQ(VLString::stringByRemovingCharactersInSet(
-                  Grinning + QStringLiteral("x") + BeamingFace + Grinning, set),
+                  TextGrinning + QStringLiteral("x") + BeamingFace + TextGrinning, set),
               QStringLiteral("x") + BeamingFace);
 }
 

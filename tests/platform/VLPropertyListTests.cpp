@@ -28,12 +28,12 @@ namespace {
 
 constexpr qint64 MSecsFrom1970To2001 = 978307200000LL;
 
-QDateTime utc(qint64 msecsSince1970)
+QDateTime plistUtc(qint64 msecsSince1970)
 {
     return QDateTime::fromMSecsSinceEpoch(msecsSince1970, Qt::UTC);
 }
 
-QDateTime utc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
+QDateTime plistUtc(int year, int month, int day, int hour, int minute, int second, int msec = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
@@ -211,11 +211,11 @@ QVariantMap sampleValue()
         {QStringLiteral("tiny"), -2.5e-300},
         {QStringLiteral("infinite"), std::numeric_limits<double>::infinity()},
         {QStringLiteral("whole"), 3.0},
-        {QStringLiteral("date"), utc(2024, 5, 6, 12, 34, 56, 789)},
-        {QStringLiteral("before2001"), utc(1999, 12, 31, 23, 59, 58, 250)},
-        {QStringLiteral("justBefore2001"), utc(MSecsFrom1970To2001 - 400)},
-        {QStringLiteral("old"), utc(1850, 6, 1, 8, 0, 0)},
-        {QStringLiteral("late"), utc(2999, 12, 31, 23, 59, 59)},
+        {QStringLiteral("date"), plistUtc(2024, 5, 6, 12, 34, 56, 789)},
+        {QStringLiteral("before2001"), plistUtc(1999, 12, 31, 23, 59, 58, 250)},
+        {QStringLiteral("justBefore2001"), plistUtc(MSecsFrom1970To2001 - 400)},
+        {QStringLiteral("old"), plistUtc(1850, 6, 1, 8, 0, 0)},
+        {QStringLiteral("late"), plistUtc(2999, 12, 31, 23, 59, 59)},
         {QStringLiteral("data"), allBytes},
         {QStringLiteral("noData"), QByteArray()},
         {QStringLiteral("unicode"), QStringLiteral("h\u00e9llo w\u00f6rld \u2713 \U0001F600 \u4e2d\u6587")},
@@ -362,7 +362,7 @@ int accessWithoutPermission(const QStringList &arguments)
 }
 VL_TEST_CHILD(propertyListWithoutPermission, accessWithoutPermission);
 
-int runChild(const QString &name, const QStringList &arguments)
+int runPropertyListChild(const QString &name, const QStringList &arguments)
 {
     QProcess child;
     child.start(VLTest::testProgramPath(), QStringList{QStringLiteral("--child"), name} + arguments);
@@ -399,7 +399,7 @@ TEST(VLPropertyList, BinaryRoundTripKeepsEveryTypeAndValue)
     EXPECT_EQ(map.value(QStringLiteral("yes")).typeId(), QMetaType::Bool);
     EXPECT_EQ(map.value(QStringLiteral("one")).typeId(), QMetaType::LongLong);
     EXPECT_EQ(map.value(QStringLiteral("negative")).toLongLong(), -42);
-    EXPECT_EQ(map.value(QStringLiteral("justBefore2001")).toDateTime(), utc(MSecsFrom1970To2001 - 400));
+    EXPECT_EQ(map.value(QStringLiteral("justBefore2001")).toDateTime(), plistUtc(MSecsFrom1970To2001 - 400));
 }
 
 TEST(VLPropertyList, RootOfAnyTypeAndBoundaryShapesRoundTrip)
@@ -411,8 +411,8 @@ TEST(VLPropertyList, RootOfAnyTypeAndBoundaryShapesRoundTrip)
         QStringLiteral("just a string"),
         qint64(-1),
         true,
-        utc(1, 1, 1, 0, 0, 0),
-        utc(9999, 12, 31, 23, 59, 59, 999),
+        plistUtc(1, 1, 1, 0, 0, 0),
+        plistUtc(9999, 12, 31, 23, 59, 59, 999),
         QVariantList(),
         QVariantMap(),
         QString::fromUtf16(u"with\0NUL", 8),
@@ -623,7 +623,7 @@ TEST(VLPropertyList, DatesReadToTheNearestMillisecond)
     };
     for (const auto &c : cases)
         EXPECT_EQ(parse(assemble({dateObject(c.seconds)})).toDateTime(),
-                  utc(MSecsFrom1970To2001 + c.msecsFrom2001))
+                  plistUtc(MSecsFrom1970To2001 + c.msecsFrom2001))
             << c.seconds;
 }
 
@@ -688,8 +688,8 @@ TEST(VLPropertyList, XMLReadsEveryTypeStrictly)
         {QStringLiteral("real"), 0.1},
         {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
         {QStringLiteral("negativeInfinity"), -std::numeric_limits<double>::infinity()},
-        {QStringLiteral("date"), utc(2024, 5, 6, 12, 34, 56)},
-        {QStringLiteral("old"), utc(1, 1, 1, 0, 0, 0)},
+        {QStringLiteral("date"), plistUtc(2024, 5, 6, 12, 34, 56)},
+        {QStringLiteral("old"), plistUtc(1, 1, 1, 0, 0, 0)},
         {QStringLiteral("data"), QByteArray("\x00\x01\x02\xFF", 4)},
         {QStringLiteral("yes"), true},
         {QStringLiteral("no"), false},
@@ -828,7 +828,8 @@ TEST(VLPropertyList, UnreadableFileIsAPOSIXErrorAndUnwritableFolderKeepsTheOldFi
     const QString unreadable = folder.filePath(QStringLiteral("unreadable.plist"));
     writeFile(unreadable, binary(sampleValue()));
     QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
-    EXPECT_EQ(runChild(QStringLiteral("propertyListWithoutPermission"), {QStringLiteral("read"), unreadable}),
+    EXPECT_EQ(runPropertyListChild(QStringLiteral("propertyListWithoutPermission"),
+                                   {QStringLiteral("read"), unreadable}),
               0);
 
     const QString path = folder.filePath(QStringLiteral("object.plist"));
@@ -837,7 +838,9 @@ TEST(VLPropertyList, UnreadableFileIsAPOSIXErrorAndUnwritableFolderKeepsTheOldFi
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
                                     QFileDevice::WriteOther);
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | others);
-    EXPECT_EQ(runChild(QStringLiteral("propertyListWithoutPermission"), {QStringLiteral("write"), path}), 0);
+    EXPECT_EQ(runPropertyListChild(QStringLiteral("propertyListWithoutPermission"),
+                                   {QStringLiteral("write"), path}),
+              0);
     QFile::setPermissions(folder.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(path), QByteArray("second"));
@@ -860,7 +863,7 @@ TEST(VLPropertyList, AtomicWriteReplacesWholeOrFailsLeavingTheOldFile)
     // The write fails after the temporary file has begun to fill, also when all of it would have fitted in
     // one buffer and failed only as the file was committed.
     for (const QString &size : {QStringLiteral("9000"), QString::number(1 << 20)}) {
-        EXPECT_EQ(runChild(QStringLiteral("propertyListWriteBeyondLimit"), {path, size}), 0)
+        EXPECT_EQ(runPropertyListChild(QStringLiteral("propertyListWriteBeyondLimit"), {path, size}), 0)
             << size.toStdString();
         EXPECT_EQ(readFile(path), QByteArray("second"));
     }
@@ -914,8 +917,8 @@ TEST(VLPropertyList, WeReadWhatPythonWritesExactly)
     }
     // Spot checks against the values Python was given, beyond its own reading of them.
     const QVariantMap read = VLPropertyList::propertyListFromFile(binaryPath, nullptr).toMap();
-    EXPECT_EQ(read.value(QStringLiteral("date")).toDateTime(), utc(2024, 5, 6, 12, 34, 56, 789));
-    EXPECT_EQ(read.value(QStringLiteral("before2001")).toDateTime(), utc(1999, 12, 31, 23, 59, 58, 250));
+    EXPECT_EQ(read.value(QStringLiteral("date")).toDateTime(), plistUtc(2024, 5, 6, 12, 34, 56, 789));
+    EXPECT_EQ(read.value(QStringLiteral("before2001")).toDateTime(), plistUtc(1999, 12, 31, 23, 59, 58, 250));
     EXPECT_EQ(read.value(QStringLiteral("minimum")).toLongLong(), std::numeric_limits<qint64>::min());
     EXPECT_EQ(read.value(QStringLiteral("yes")).typeId(), QMetaType::Bool);
 }
@@ -926,8 +929,8 @@ TEST(VLPropertyList, PlistutilConvertsOurFilesBothWays)
     QVariantMap sample = sampleValue();
     for (const char *key : {"date", "before2001", "justBefore2001", "old", "late"})
         sample.remove(QString::fromLatin1(key));
-    sample.insert(QStringLiteral("date"), utc(2024, 5, 6, 12, 34, 56));
-    sample.insert(QStringLiteral("before2001"), utc(1999, 12, 31, 23, 59, 58));
+    sample.insert(QStringLiteral("date"), plistUtc(2024, 5, 6, 12, 34, 56));
+    sample.insert(QStringLiteral("before2001"), plistUtc(1999, 12, 31, 23, 59, 58));
 
     const QString folder = VLTest::makeTemporaryFolder();
     const QString ours = folder + QStringLiteral("/ours.bplist");

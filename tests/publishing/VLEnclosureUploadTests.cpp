@@ -17,14 +17,14 @@
 
 namespace {
 
-const QDateTime UploadDate(QDate(2024, 5, 1), QTime(8, 0, 0), Qt::UTC);
+const QDateTime EnclosureUploadDate(QDate(2024, 5, 1), QTime(8, 0, 0), Qt::UTC);
 
-std::string text(const QUrl &url)
+std::string urlText(const QUrl &url)
 {
     return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
-QVariantMap storedForm(const VLFileUpload &upload)
+QVariantMap enclosureStoredForm(const VLFileUpload &upload)
 {
     return VLLibraryObject::dictionaryForPropertyListSerialization(upload.propertyListRepresentation());
 }
@@ -98,12 +98,12 @@ TEST_F(VLEnclosureUploadTests, EveryWayOfMakingARecordKeepsTheClassTheExtensionP
         EXPECT_EQ(upload->className(), testCase.className) << name;
         upload->setServer(m_server);
         upload->setServerPath(QStringLiteral("media"));
-        upload->setDateLastUploaded(UploadDate);
+        upload->setDateLastUploaded(EnclosureUploadDate);
         upload->setItemGUID(QStringLiteral("episode-1"));
         upload->setAliasData(QByteArray("bookmark of another computer", 28));
 
         // Property list: every key, restored as the same class with the same values, the bookmark as read.
-        const QVariantMap stored = storedForm(*upload);
+        const QVariantMap stored = enclosureStoredForm(*upload);
         EXPECT_EQ(stored.keys(),
                   (QStringList{"aliasData", "dateLastUploaded", "itemGUID", "lastKnownFilename",
                                "libraryObjectAppVersion", "libraryObjectIdentifier", "server",
@@ -112,7 +112,7 @@ TEST_F(VLEnclosureUploadTests, EveryWayOfMakingARecordKeepsTheClassTheExtensionP
         const auto restored = VLEnclosureUpload::initWithPropertyListRepresentation(
             VLLibraryObject::dictionaryFromPropertyListSerialization(stored));
         EXPECT_EQ(restored->className(), testCase.className) << name;
-        EXPECT_EQ(storedForm(*restored), stored) << name;
+        EXPECT_EQ(enclosureStoredForm(*restored), stored) << name;
 
         // Through the item's record, as a library is read.
         const auto record = VLLibraryObject::initWithPropertyListRepresentation<VLFeedItemAttributes>(
@@ -132,7 +132,7 @@ TEST_F(VLEnclosureUploadTests, EveryWayOfMakingARecordKeepsTheClassTheExtensionP
             VLKeyedUnarchiver::unarchivedObject(data, archived, &error));
         ASSERT_TRUE(unarchived) << name << error.toString().toStdString();
         EXPECT_EQ(unarchived->className(), testCase.className) << name;
-        EXPECT_EQ(storedForm(*unarchived), stored) << name;
+        EXPECT_EQ(enclosureStoredForm(*unarchived), stored) << name;
     }
 }
 
@@ -211,17 +211,17 @@ TEST_F(VLEnclosureUploadTests, FileURLOnServerPutsTheMeasurementPrefixInsideTheF
         settings.setRedirectEnclosureURLs(testCase.redirecting);
         settings.setEnclosuresRedirectURL(redirect);
         settings.setIncludeSchemeInRedirectedURLs(testCase.includeScheme);
-        EXPECT_EQ(text(upload->fileURLOnServer()), testCase.expected) << testCase.name;
+        EXPECT_EQ(urlText(upload->fileURLOnServer()), testCase.expected) << testCase.name;
     }
 
     // Redirecting needs a redirect URL; the measurement prefix is for media files and is a setting.
     settings.setEnclosuresRedirectURL(QUrl());
     VLUserDefaults::standardUserDefaults().setObject(QStringLiteral("https://measure.example.org"),
                                                      VLURLRedirects::PodTracRedirectURLKey);
-    EXPECT_EQ(text(upload->fileURLOnServer()),
+    EXPECT_EQ(urlText(upload->fileURLOnServer()),
               "https://measure.example.org/redirect.mp3/example.com/show/episode-1.mp3");
     const auto notes = uploadForItem(QStringLiteral("notes.pdf"));
-    EXPECT_EQ(text(notes->fileURLOnServer()), "https://example.com/show/notes.pdf");
+    EXPECT_EQ(urlText(notes->fileURLOnServer()), "https://example.com/show/notes.pdf");
 
     m_feed->setLink(QUrl());
     EXPECT_TRUE(upload->fileURLOnServer().isEmpty()) << "neither server nor feed link";
@@ -240,7 +240,7 @@ TEST_F(VLEnclosureUploadTests, SetServerIsUndoableAndTakesTheServersEnclosuresFo
 
     upload->setServer(m_server);
     EXPECT_EQ(upload->serverPath(), QStringLiteral("audio"));
-    EXPECT_EQ(text(m_item->enclosure()->url()), "https://cdn.example.com/site/audio/episode-1.mp3");
+    EXPECT_EQ(urlText(m_item->enclosure()->url()), "https://cdn.example.com/site/audio/episode-1.mp3");
     EXPECT_EQ(itemUndo.undoActionName(), QStringLiteral("Set Server"));
     EXPECT_FALSE(undoManager().canUndo());
 
@@ -248,7 +248,7 @@ TEST_F(VLEnclosureUploadTests, SetServerIsUndoableAndTakesTheServersEnclosuresFo
     // Undoing goes through the setter: the folder typed before is not brought back.
     EXPECT_FALSE(upload->server());
     EXPECT_TRUE(upload->serverPath().isNull());
-    EXPECT_EQ(text(m_item->enclosure()->url()), "https://example.com/show/episode-1.mp3");
+    EXPECT_EQ(urlText(m_item->enclosure()->url()), "https://example.com/show/episode-1.mp3");
     itemUndo.redo();
     EXPECT_EQ(upload->server(), m_server);
     EXPECT_EQ(upload->serverPath(), QStringLiteral("audio"));

@@ -24,7 +24,7 @@ namespace {
 const QString Password = QStringLiteral("Zq7-distinctive-Secret");
 
 // Hears everything a connection reports, as short event texts, and checks that it all comes on main.
-class RecordingDelegate : public VLServerConnectionDelegate
+class RecordingFTPDelegate : public VLServerConnectionDelegate
 {
 public:
     QStringList events;
@@ -80,7 +80,7 @@ public:
     {
         return VLTest::waitUntil([this] { return endings > 0; }, std::chrono::seconds(30));
     }
-    void reset() { *this = RecordingDelegate(); }
+    void reset() { *this = RecordingFTPDelegate(); }
 
 private:
     void record(const QString &event)
@@ -103,7 +103,7 @@ struct TransferMode
     bool reuse;
 };
 
-QString writeFile(const QString &path, const QByteArray &content)
+QString writeFTPFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -209,7 +209,7 @@ protected:
     static constexpr TransferMode PassiveEPSV{"passive EPSV", true, true, true};
 
     QString m_localFolder;
-    std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingFTPDelegate> m_delegate = std::make_shared<RecordingFTPDelegate>();
 };
 
 // Every transfer mode on both kinds of server: folder creation, three uploads, the logins they cost, a
@@ -246,7 +246,7 @@ TEST_F(VLCURLFTPConnectionTest, worksInEveryTransferModeOverFTPAndFTPS)
             QList<VLUploadDictionaryPointer> files;
             for (int i = 0; i < 3; ++i)
                 files << VLTest::uploadDictionary(
-                    writeFile(m_localFolder + QStringLiteral("/%1-%2").arg(name).arg(i), contents[i]),
+                    writeFTPFile(m_localFolder + QStringLiteral("/%1-%2").arg(name).arg(i), contents[i]),
                     QStringLiteral("incoming/%1/a/b/c/f%2").arg(name).arg(i));
             const int loginsBefore = server->loginCount();
             m_delegate->reset();
@@ -299,8 +299,9 @@ TEST_F(VLCURLFTPConnectionTest, firstUploadsCostTwoLoginsWithReuseAndFourWithout
             connect(record(*s_plain, {"", true, true, reuse}));
         QList<VLUploadDictionaryPointer> files;
         for (int i = 0; i < 3; ++i)
-            files << VLTest::uploadDictionary(writeFile(m_localFolder + QStringLiteral("/r%1").arg(i), "x"),
-                                              QStringLiteral("incoming/reuse-%1-%2").arg(reuse).arg(i));
+            files << VLTest::uploadDictionary(
+                writeFTPFile(m_localFolder + QStringLiteral("/r%1").arg(i), "x"),
+                QStringLiteral("incoming/reuse-%1-%2").arg(reuse).arg(i));
         const int loginsBefore = s_plain->loginCount();
         m_delegate->reset();
         ASSERT_TRUE(connection->writeFiles(files, nullptr));
@@ -331,7 +332,7 @@ TEST_F(VLCURLFTPConnectionTest, sendsPathsEscapedAndResolvedOnTheWire)
         SCOPED_TRACE(c.path);
         VLPublishLogController::sharedLogController().clear();
         m_delegate->reset();
-        const QString local = writeFile(m_localFolder + QStringLiteral("/wire"), c.path);
+        const QString local = writeFTPFile(m_localFolder + QStringLiteral("/wire"), c.path);
         ASSERT_TRUE(
             connection->writeFiles({VLTest::uploadDictionary(local, QString::fromUtf8(c.path))}, nullptr));
         ASSERT_TRUE(m_delegate->waitForEnd());
@@ -354,7 +355,7 @@ TEST_F(VLCURLFTPConnectionTest, sendsPathsEscapedAndResolvedOnTheWire)
     // A server path with a line break never reaches the server as a second command.
     VLError error;
     EXPECT_FALSE(connection->writeFiles(
-        {VLTest::uploadDictionary(writeFile(m_localFolder + "/x", "x"), "incoming/a\r\nDELE b")}, &error));
+        {VLTest::uploadDictionary(writeFTPFile(m_localFolder + "/x", "x"), "incoming/a\r\nDELE b")}, &error));
     EXPECT_EQ(error.code(), VLPublishingErrorConnectionFailed);
     EXPECT_FALSE(connection->listFilesAtPath(QStringLiteral("incoming/../.."), &error));
 }
@@ -402,7 +403,7 @@ TEST_F(VLCURLFTPConnectionTest, checksTheServerCertificate)
 TEST_F(VLCURLFTPConnectionTest, cancelEndsTheOperationOnceAndNothingFollows)
 {
     const QString big = makeSparseFile(m_localFolder + QStringLiteral("/big"), 256 * 1024 * 1024);
-    const QString small = writeFile(m_localFolder + QStringLiteral("/small"), "small");
+    const QString small = writeFTPFile(m_localFolder + QStringLiteral("/small"), "small");
 
     // Cancelled from the first piece: no file ends, the later ones never start.
     {
@@ -541,7 +542,7 @@ TEST_F(VLCURLFTPConnectionTest, refusesUploadsWithoutALocalFile)
               QStringLiteral("The file \u201D%1\u201D cannot be found.").arg(missing));
 
     // A later file that is missing reaches the delegate after the earlier one was sent.
-    const QString present = writeFile(m_localFolder + QStringLiteral("/present"), "p");
+    const QString present = writeFTPFile(m_localFolder + QStringLiteral("/present"), "p");
     ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(present, "incoming/present"),
                                         VLTest::uploadDictionary(missing, "incoming/m")},
                                        nullptr));

@@ -38,7 +38,7 @@ QString pathForAnswer(VLPingPeer::Answer answer)
     return {};
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readPeerFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -113,11 +113,11 @@ QList<VLPingPeer::Request> VLPingPeer::requests() const
     const QDir folder(m_folder.path());
     // The metadata file is renamed into place last: a request with one is complete.
     for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        const QJsonObject meta = QJsonDocument::fromJson(readAll(folder.filePath(name))).object();
+        const QJsonObject meta = QJsonDocument::fromJson(readPeerFile(folder.filePath(name))).object();
         requests.append(
             {meta.value(QStringLiteral("path")).toString(),
              meta.value(QStringLiteral("contentType")).toString().toUtf8(),
-             readAll(folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".body")))});
+             readPeerFile(folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".body")))});
     }
     return requests;
 }
