@@ -12,20 +12,18 @@ namespace {
 constexpr char32_t FirstSupplementaryCodePoint = 0x10000;
 constexpr char32_t LastCodePoint = 0x10FFFF;
 
-} // namespace
-
-// Not in the anonymous namespace: VLCharacterSet::Data holds these, and in a unity batch GCC warns about a
-// member whose type is internal to the file (-Wsubobject-linkage).
-struct VLCodePointRange
+struct Range
 {
     char32_t first;
     char32_t last;
 };
 
+} // namespace
+
 struct VLCharacterSet::Data : QSharedData
 {
     std::array<quint64, 0x10000 / 64> bmp{};
-    std::vector<VLCodePointRange> supplementary; // sorted, neither overlapping nor touching
+    std::vector<Range> supplementary; // sorted, neither overlapping nor touching
 
     void setBit(char32_t codePoint, bool on)
     {
@@ -36,7 +34,7 @@ struct VLCharacterSet::Data : QSharedData
             bmp[codePoint / 64] &= ~bit;
     }
 
-    void addSupplementary(VLCodePointRange range)
+    void addSupplementary(Range range)
     {
         // Sets are mostly built in ascending order, which needs no re-sorting.
         if (supplementary.empty() || range.first > supplementary.back().last + 1) {
@@ -50,9 +48,9 @@ struct VLCharacterSet::Data : QSharedData
     void normaliseSupplementary()
     {
         std::sort(supplementary.begin(), supplementary.end(),
-                  [](const VLCodePointRange &a, const VLCodePointRange &b) { return a.first < b.first; });
-        std::vector<VLCodePointRange> merged;
-        for (const VLCodePointRange &r : supplementary) {
+                  [](const Range &a, const Range &b) { return a.first < b.first; });
+        std::vector<Range> merged;
+        for (const Range &r : supplementary) {
             if (!merged.empty() && r.first <= merged.back().last + 1)
                 merged.back().last = std::max(merged.back().last, r.last);
             else
@@ -66,12 +64,12 @@ struct VLCharacterSet::Data : QSharedData
         for (auto it = supplementary.begin(); it != supplementary.end(); ++it) {
             if (codePoint < it->first || codePoint > it->last)
                 continue;
-            const VLCodePointRange original = *it;
+            const Range original = *it;
             it = supplementary.erase(it);
             if (codePoint < original.last)
-                it = supplementary.insert(it, VLCodePointRange{codePoint + 1, original.last});
+                it = supplementary.insert(it, Range{codePoint + 1, original.last});
             if (codePoint > original.first)
-                supplementary.insert(it, VLCodePointRange{original.first, codePoint - 1});
+                supplementary.insert(it, Range{original.first, codePoint - 1});
             return;
         }
     }
@@ -94,9 +92,8 @@ bool VLCharacterSet::contains(char32_t codePoint) const
     if (codePoint < FirstSupplementaryCodePoint)
         return (d->bmp[codePoint / 64] >> (codePoint % 64)) & 1;
     const auto &ranges = d->supplementary;
-    const auto it =
-        std::upper_bound(ranges.begin(), ranges.end(), codePoint,
-                         [](char32_t value, const VLCodePointRange &r) { return value < r.first; });
+    const auto it = std::upper_bound(ranges.begin(), ranges.end(), codePoint,
+                                     [](char32_t value, const Range &r) { return value < r.first; });
     return it != ranges.begin() && codePoint <= std::prev(it)->last;
 }
 
@@ -124,7 +121,7 @@ void VLCharacterSet::insertRange(char32_t first, char32_t last)
     for (char32_t c = first; c <= last && c < FirstSupplementaryCodePoint; ++c)
         d->setBit(c, true);
     if (last >= FirstSupplementaryCodePoint)
-        d->addSupplementary(VLCodePointRange{std::max(first, FirstSupplementaryCodePoint), last});
+        d->addSupplementary(Range{std::max(first, FirstSupplementaryCodePoint), last});
 }
 
 void VLCharacterSet::insertCharactersInString(QStringView characters)
@@ -267,7 +264,7 @@ VLCharacterSet VLCharacterSet::nullAndIllegalCharacterSet()
 VLCharacterSet VLCharacterSet::xmlEncodedEntityCharacterSet()
 {
     static const VLCharacterSet set = [] {
-        static constexpr VLCodePointRange ranges[] = {
+        static constexpr Range ranges[] = {
             {0x00A0, 0x00FF}, {0x0152, 0x0153}, {0x0160, 0x0161}, {0x0178, 0x0178}, {0x0191, 0x0191},
             {0x02C6, 0x02C6}, {0x02DC, 0x02DC}, {0x0391, 0x03A1}, {0x03A3, 0x03A9}, {0x03B1, 0x03C9},
             {0x03D1, 0x03D2}, {0x2002, 0x2003}, {0x2009, 0x2009}, {0x200C, 0x200F}, {0x2013, 0x2014},
@@ -283,7 +280,7 @@ VLCharacterSet VLCharacterSet::xmlEncodedEntityCharacterSet()
             {0x25CA, 0x25CA}, {0x2660, 0x2660}, {0x2663, 0x2663}, {0x2665, 0x2666},
         };
         VLCharacterSet s;
-        for (const VLCodePointRange &r : ranges)
+        for (const Range &r : ranges)
             s.insertRange(r.first, r.last);
         return s;
     }();
