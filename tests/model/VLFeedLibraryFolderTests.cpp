@@ -44,7 +44,7 @@ int writeFolderBytes(const QStringList &arguments)
                ? 0
                : 1;
 }
-VL_TEST_CHILD(writeFolderBytes, writeFolderBytes);
+VL_TEST_CHILD(writeBytes, writeFolderBytes);
 
 // Child: PATH. Deletes the file.
 int deleteFile(const QStringList &arguments)
