@@ -416,6 +416,12 @@ public:
     // Whether any item is scheduled (status 2).
     bool hasScheduledItems() const;
 
+    // --- The numbers a new podcast episode takes. The season: the highest season any item has (0 without
+    // items), at least 1 for a serial podcast. The episode: the highest episode number among the items of
+    // that season, 0 when none has one.
+    qint64 currentPodcastSeason() const;
+    qint64 currentPodcastEpisode() const;
+
     // --- The feed file.
     // Reads the feed file once through the XML file manager, validates and posts VLFeedDidLoadNotification;
     // the original-file-missing error when it is not there.
