@@ -10,40 +10,14 @@
 
 #include "model/VLFeedImage.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <functional>
 
 namespace {
 
 using namespace VLPodcastBench;
-
-using XMLDocument = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
-
-XMLDocument parsedFeedFile(const QString &path)
-{
-    QFile file(path);
-    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    return XMLDocument(xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr, XML_PARSE_NONET),
-                       xmlFreeDoc);
-}
-
-bool serialiseAndWrite(xmlDoc *document, const QString &path)
-{
-    xmlChar *bytes = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(document, &bytes, &size, "utf-8", 0);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(reinterpret_cast<const char *>(bytes), size) == size && file.commit();
-    xmlFree(bytes);
-    return written;
-}
 
 // Changes one channel value to something else each time it is called; the change rewrites the file.
 using ChannelEdit = std::function<void(VLFeed &feed)>;

@@ -3,6 +3,10 @@
 #include "VLBenchmarkHome.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <libxml/parser.h>
 
 #include <map>
 
@@ -58,6 +62,26 @@ void setTimePerItem(benchmark::State &state)
 {
     state.counters["per_item"] = benchmark::Counter(
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+XMLDocument parsedFeedFile(const QString &path)
+{
+    QFile file(path);
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return XMLDocument(xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr, XML_PARSE_NONET),
+                       xmlFreeDoc);
+}
+
+bool serialiseAndWrite(xmlDoc *document, const QString &path)
+{
+    xmlChar *bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(document, &bytes, &size, "utf-8", 0);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(reinterpret_cast<const char *>(bytes), size) == size && file.commit();
+    xmlFree(bytes);
+    return written;
 }
 
 } // namespace VLPodcastBench

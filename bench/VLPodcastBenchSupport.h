@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <libxml/tree.h>
+
 #include <memory>
 
 namespace VLPodcastBench {
@@ -33,6 +35,12 @@ void skip(benchmark::State &state, const QString &what, const VLError &error);
 const VLPodcastLibraryGenerator *generatorFor(benchmark::State &state);
 // Reports the time per item of the benchmark's size.
 void setTimePerItem(benchmark::State &state);
+
+// libxml2 alone, for the bare work the feed's own is compared with: the file parsed into a tree (none when
+// it does not parse), and a tree serialised and written atomically.
+using XMLDocument = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
+XMLDocument parsedFeedFile(const QString &path);
+bool serialiseAndWrite(xmlDoc *document, const QString &path);
 
 // The podcast library, loaded for one benchmark and closed again afterwards (with the record writes that
 // were queued), as a session of the program would leave it. Opening puts back what earlier runs changed:

@@ -11,6 +11,7 @@
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLFeedLanguage.h"
+#include "model/VLTemplate.h"
 #include "model/VLXMLStylesheet.h"
 #include "platform/VLNotificationCenter.h"
 
@@ -56,6 +57,7 @@ QString VLFeed::untitledFeedName()
 
 VLFeed::~VLFeed()
 {
+    VLNotificationCenter::defaultCenter().removeObserver(m_itemTemplateObserver);
     releaseFeedOf(m_image, this);
     releaseFeedOf(m_cloud, this);
     releaseFeedOf(m_iTunesAttributes, this);
@@ -77,6 +79,10 @@ void VLFeed::init()
     setITunesAttributes(VLLibraryObject::create<VLiTunesChannelAttributes>());
     setFlattrAttributes(std::make_shared<VLFlattrFeedAttributes>());
     setFeedAttributes(VLLibraryObject::create<VLFeedAttributes>());
+    // Main thread only, like the feed: the observer goes with the feed in its destructor.
+    m_itemTemplateObserver = VLNotificationCenter::defaultCenter().addObserver(
+        VLItemTemplateDidChangeNotification, nullptr,
+        [this](const VLNotification &notification) { itemTemplateDidChange(notification); });
 }
 
 std::shared_ptr<VLFeed> VLFeed::initWithFileAtURL(const QUrl &url, VLError *error)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class VLCategory;
 class VLFeedAttributes;
 class VLFeedItem;
@@ -33,6 +34,7 @@ class VLiTunesChannelAttributes;
 class VLTemplate;
 class VLXMLElement;
 class VLXMLStylesheet;
+struct VLNotification;
 
 // Sender: the feed.
 inline const QString VLFeedItemsDidChangeNotification = QStringLiteral("VLFeedItemsDidChangeNotification");
@@ -64,6 +66,7 @@ public:
     // "Feed": the domain of the feed's own errors.
     static const QString ErrorDomain;
     enum ErrorCode : qint64 {
+        FilenameExistsError = 20001,     // the check of a new feed file name
         EmptyRequiredFieldError = 20002, // the key validators of the bound text fields
         InvalidChannelError = 20004,     // the channel checks of isValid
         UnknownFeedFormatError = 20006,
@@ -190,12 +193,31 @@ public:
     // the PodTrac prefix when that is on, else the feed's redirect URL when redirecting is on and one is
     // set, else loses a PodTrac prefix. Then rewrites the feed file.
     void updateEnclosureURLs();
+    // The same walk, taking the redirect URL off every enclosure URL that begins with it (an upload record
+    // still gives its item's URL).
+    void updateEnclosureURLsToRemoveRedirect(const QUrl &redirectURL);
+    // The items' enclosure URLs, to put back after a rewrite.
+    struct EnclosureURL
+    {
+        std::weak_ptr<VLFeedItem> item;
+        QString guid;
+        QUrl url;
+    };
+    QList<EnclosureURL> enclosureURLs() const;
+    // Puts the URLs back on the items still listed (the same object, else the item with the GUID), rewrites
+    // the feed file once and registers putting back the URLs it replaced as the undo step.
+    void restoreEnclosureURLs(const QList<EnclosureURL> &urls);
     // Clears the channel's podcast values in place, before a reload reads the new ones.
     void removeAlliTunesAttributes();
     // Applies the template's feed settings: the extension switches and the record's flag and integer
     // settings ("feedAttributes.<key>"), each only with a value of its kind; any other entry is logged and
     // ignored, so that a template from synced or imported data cannot reach other settings.
     void takeValuesFromTemplate(const VLTemplate &itemTemplate);
+    // After an import: takes the library's podcast (serial podcast) or appcast template, shared, when the
+    // feed uses that extension and its template does not; adds the Dublin Core and Media RSS rows and the
+    // enclosure row (when an item has an enclosure) to a template of its own (a copy of type 0 of any
+    // other); stores the template and posts VLItemTemplateDidChangeNotification (VLEditor: this feed).
+    void updateTemplateForExtensions();
     const std::shared_ptr<VLiTunesChannelAttributes> &iTunesAttributes() const { return m_iTunesAttributes; }
     void setITunesAttributes(std::shared_ptr<VLiTunesChannelAttributes> attributes);
     const std::shared_ptr<VLFlattrFeedAttributes> &flattrAttributes() const { return m_flattrAttributes; }
@@ -282,9 +304,11 @@ public:
     const std::shared_ptr<VLFeedXMLFileManager> &feedXMLFileManager() const { return m_feedXMLFileManager; }
     void setFeedXMLFileManager(std::shared_ptr<VLFeedXMLFileManager> manager);
 
-    // The feed file's name in its folder's directory, kept in the record. For now only stored.
+    // The feed file's name in its folder's directory, kept in the record (see VLFeedAttributes::setFilename:
+    // another name renames the file).
     QString filename() const;
     void setFilename(const QString &filename);
+    void setFilenameWithoutRename(const QString &filename);
     // The file in the library tree: the parent folder's directory and the file name; none without a parent.
     QString velmorAbsoluteFilename() const;
     // Whether the file in the library tree is a symbolic link.
@@ -340,6 +364,12 @@ public:
     bool containsItem(const VLFeedItem *item) const { return m_itemSet.contains(item); }
     // The first item with the GUID; none for an empty GUID. Answered from a table (see m_itemIndex).
     std::shared_ptr<VLFeedItem> itemWithGUID(const QString &guid) const;
+    // The items for which VLFeedItem::containsString holds, in item order.
+    QList<std::shared_ptr<VLFeedItem>> itemsContainingString(const QString &string) const;
+    // Sorts the items in place by an order in the stored form of VLItemSortDescriptors, keeping the order
+    // of items it cannot tell apart; observers see one change of the whole list. Registers no undo and
+    // saves nothing: the caller decides.
+    void reorderItemsWithSortDescriptors(const QString &sortDescriptors);
 
     // --- Drafts: unsaved edits of items, one file each in the library folder's "Drafts".
     const QList<std::shared_ptr<VLFeedItem>> &drafts() const { return m_drafts; }
@@ -416,6 +446,30 @@ public:
     // Whether any item is scheduled (status 2).
     bool hasScheduledItems() const;
 
+    // --- The numbers a new podcast episode takes. The season: the highest season any item has (0 without
+    // items), at least 1 for a serial podcast. The episode: the highest episode number among the items of
+    // that season, 0 when none has one.
+    qint64 currentPodcastSeason() const;
+    qint64 currentPodcastEpisode() const;
+    // The record's source URL for podcast applications: a leading "http://" becomes "itpc://", any other
+    // address stays as it is; none without a source URL.
+    QUrl podcastSubscribeURL() const;
+
+    // --- The item pasteboard. Besides the program's own type (VLFeedItem::pboardType) items travel as RSS
+    // items: a property list of one dictionary per item under RSSItemPboardType.
+    static QString RSSItemPboardType() { return QStringLiteral("CorePasteboardFlavorType 0x52535369"); }
+    // One dictionary per item, in the given order: "rssItemTitle", "rssItemLink" (the feed's link for an
+    // item without one), "rssItemDescription", "sourceName" (the feed's title) and "sourceHomeURL" (the
+    // feed's link); a key without a value is left out.
+    QVariantList prepareItemsForPasteboard(const QList<std::shared_ptr<VLFeedItem>> &items) const;
+    // Puts those dictionaries on the pasteboard as a binary property list under RSSItemPboardType.
+    void writeItemsToPasteboard(const QList<std::shared_ptr<VLFeedItem>> &items, QMimeData &pasteboard) const;
+    // Adds one new item (without template defaults) per RSS item dictionary on the pasteboard, in order,
+    // each at the front, dated now when the record updates item dates; the feed file is written once.
+    // Data from any program: what is no property list adds nothing, a value that is not text is taken as
+    // none. Answers how many items were added.
+    qsizetype importItemsFromPasteboard(const QMimeData &pasteboard);
+
     // --- The feed file.
     // Reads the feed file once through the XML file manager, validates and posts VLFeedDidLoadNotification;
     // the original-file-missing error when it is not there.
@@ -487,9 +541,18 @@ private:
     bool changeValue(T VLFeed::*field, Setter setter, const T &value, const char *actionName);
     void registerUndo(std::function<void(VLFeed &)> inverse, const char *actionName);
     void saveFeedFile();
+    // The walk of the enclosure URL updates: an item with an upload record takes its URL from it, any other
+    // URL the rewrite's answer unless that is none; then one rewrite of the feed file.
+    void rewriteEnclosureURLs(const std::function<QUrl(const QUrl &)> &rewrite);
     void takeImage(const std::shared_ptr<VLFeedImage> &image);
     void takeCloud(const std::shared_ptr<VLFeedCloud> &cloud);
     void makeFeedXMLFileManager();
+    // Every feed follows changes of its item template made elsewhere (the template editor, another feed):
+    // those of its own template object, or of the library's default template while it has none.
+    void itemTemplateDidChange(const VLNotification &notification);
+    // The template as one this feed may change: its own (type 0) as it is, else a new copy of type 0 of
+    // it, or of the library's default template for none; the record does not hold a copy yet.
+    std::shared_ptr<VLTemplate> editableItemTemplate(const std::shared_ptr<VLTemplate> &itemTemplate) const;
     // The copy's part of the items and item categories.
     void copyItemsFrom(const VLFeed &source);
     // The lookup tables (see m_itemIndex): built whole, or kept up by one append.
@@ -572,4 +635,5 @@ private:
     VLValidationErrors m_channelErrors;
     QMap<qsizetype, VLValidationErrors> m_itemErrors;
     VLObserverList<QString> m_validationObservers;
+    quint64 m_itemTemplateObserver = 0;
 };

@@ -1,6 +1,7 @@
 #include "VLFeedAttributes.h"
 
 #include "editing/VLPreviewStyle.h"
+#include "feedxml/VLFeedXMLFileManager.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeed.h"
 #include "model/VLLibrary.h"
@@ -17,6 +18,8 @@
 #include "weblogs/VLWeblog.h"
 
 #include <QCoreApplication>
+
+#include <optional>
 
 const QString VLFeedAttributes::DefaultEditorTextFormatKey = QStringLiteral("DefaultEditorTextFormat");
 const QString VLFeedAttributes::ShowPublishConfirmationKey = QStringLiteral("VLShowPublishConfirmation");
@@ -301,26 +304,51 @@ std::shared_ptr<VLPreviewStyle> VLFeedAttributes::previewStyle() const
 
 void VLFeedAttributes::setRedirectEnclosureURLs(bool value)
 {
-    setUndoably(m_redirectEnclosureURLs, value, &VLFeedAttributes::setRedirectEnclosureURLs,
-                "Redirect Enclosure URLs");
+    if (setUndoably(m_redirectEnclosureURLs, value, &VLFeedAttributes::setRedirectEnclosureURLs,
+                    "Redirect Enclosure URLs"))
+        didChangeKey(QStringLiteral("redirectEnclosureURLs"));
 }
 
 void VLFeedAttributes::setEnclosuresRedirectURL(const QUrl &url)
 {
-    setUndoably(m_enclosuresRedirectURL, url, &VLFeedAttributes::setEnclosuresRedirectURL,
-                "Enclosure URL Redirect");
+    if (setUndoably(m_enclosuresRedirectURL, url, &VLFeedAttributes::setEnclosuresRedirectURL,
+                    "Enclosure URL Redirect"))
+        didChangeKey(QStringLiteral("enclosuresRedirectURL"));
 }
 
 void VLFeedAttributes::setAllowHTTPSEnclosureURLs(bool value)
 {
-    setUndoably(m_allowHTTPSEnclosureURLs, value, &VLFeedAttributes::setAllowHTTPSEnclosureURLs,
-                "Allow HTTP Enclosures");
+    // Whether https enclosure URLs count as valid changes the feed's errors at once.
+    if (setUndoably(m_allowHTTPSEnclosureURLs, value, &VLFeedAttributes::setAllowHTTPSEnclosureURLs,
+                    "Allow HTTP Enclosures") &&
+        m_feed)
+        m_feed->validate();
 }
 
 void VLFeedAttributes::setIncludeSchemeInRedirectedURLs(bool value)
 {
-    setUndoably(m_includeSchemeInRedirectedURLs, value, &VLFeedAttributes::setIncludeSchemeInRedirectedURLs,
-                "Include Scheme in Redirects");
+    if (value == m_includeSchemeInRedirectedURLs)
+        return;
+    // Reading the record's file finds the URLs already in the form it describes.
+    const bool rewrites =
+        m_feed && !isBeingUpdated() && m_redirectEnclosureURLs && !m_enclosuresRedirectURL.isEmpty();
+    {
+        // Taking the old form off and putting the new one on is one change of the feed file.
+        std::optional<VLFeedXMLFileManager::SaveSuspension> suspension;
+        if (rewrites && m_feed->feedXMLFileManager())
+            suspension.emplace(*m_feed->feedXMLFileManager());
+        if (rewrites)
+            m_feed->updateEnclosureURLsToRemoveRedirect(m_enclosuresRedirectURL);
+        setUndoably(m_includeSchemeInRedirectedURLs, value,
+                    &VLFeedAttributes::setIncludeSchemeInRedirectedURLs, "Include Scheme in Redirects");
+        if (rewrites)
+            m_feed->updateEnclosureURLs();
+    }
+    if (rewrites)
+        m_feed->saveData(nullptr);
+    else if (m_feed)
+        m_feed->validate();
+    didChangeKey(QStringLiteral("includeSchemeInRedirectedURLs"));
 }
 
 // Publishing locations
@@ -342,17 +370,20 @@ void VLFeedAttributes::setServer(std::shared_ptr<VLServer> server)
     }
     dataDidChange();
     setUndoActionName("Set Server");
+    didChangeKey(QStringLiteral("server"));
     postFeedNotification(VLFeedServerDidChangeNotification);
 }
 
 void VLFeedAttributes::setServerPath(const QString &path)
 {
-    setUndoably(m_serverPath, path, &VLFeedAttributes::setServerPath, "Set Server Path");
+    if (setUndoably(m_serverPath, path, &VLFeedAttributes::setServerPath, "Set Server Path"))
+        didChangeKey(QStringLiteral("serverPath"));
 }
 
 void VLFeedAttributes::setServerFilename(const QString &filename)
 {
-    setUndoably(m_serverFilename, filename, &VLFeedAttributes::setServerFilename, "Set Server File Name");
+    if (setUndoably(m_serverFilename, filename, &VLFeedAttributes::setServerFilename, "Set Server File Name"))
+        didChangeKey(QStringLiteral("serverFilename"));
 }
 
 void VLFeedAttributes::setImagesServer(std::shared_ptr<VLServer> server)
@@ -365,11 +396,13 @@ void VLFeedAttributes::setImagesServer(std::shared_ptr<VLServer> server)
         setImagesPath(m_imagesServer ? m_imagesServer->defaultImagesPath() : QString());
     setUndoActionName("Set Images Server");
     dataDidChange();
+    didChangeKey(QStringLiteral("imagesServer"));
 }
 
 void VLFeedAttributes::setImagesPath(const QString &path)
 {
-    setUndoably(m_imagesPath, path, &VLFeedAttributes::setImagesPath, "Set Images Path");
+    if (setUndoably(m_imagesPath, path, &VLFeedAttributes::setImagesPath, "Set Images Path"))
+        didChangeKey(QStringLiteral("imagesPath"));
 }
 
 void VLFeedAttributes::setEnclosuresServer(std::shared_ptr<VLServer> server)
@@ -382,11 +415,13 @@ void VLFeedAttributes::setEnclosuresServer(std::shared_ptr<VLServer> server)
         setEnclosuresPath(m_enclosuresServer ? m_enclosuresServer->defaultEnclosuresPath() : QString());
     setUndoActionName("Set Enclosures Server");
     dataDidChange();
+    didChangeKey(QStringLiteral("enclosuresServer"));
 }
 
 void VLFeedAttributes::setEnclosuresPath(const QString &path)
 {
-    setUndoably(m_enclosuresPath, path, &VLFeedAttributes::setEnclosuresPath, "Set Enclosures Path");
+    if (setUndoably(m_enclosuresPath, path, &VLFeedAttributes::setEnclosuresPath, "Set Enclosures Path"))
+        didChangeKey(QStringLiteral("enclosuresPath"));
 }
 
 // Publishing

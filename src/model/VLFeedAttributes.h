@@ -2,6 +2,7 @@
 
 #include "model/VLLibraryObject.h"
 #include "model/VLValidationErrors.h"
+#include "platform/VLObserverList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -74,9 +75,19 @@ public:
     // The display name; none while it equals the channel title. Not undoable (the feed's setName is).
     const QString &name() const { return m_name; }
     void setName(const QString &name);
-    // The feed file's name in its folder's directory; the setter only stores it.
+    // The feed file's name in its folder's directory. Another name than the stored one renames the file in
+    // the library tree and, for a linked feed, the feed file the link leads to in its own directory (the
+    // link then leads to it under its new name); a failure is shown in an alert (only logged while the
+    // record is updated from another computer's data) and keeps the stored name. The first name only
+    // stores; a change reports itself, without undo.
     const QString &filename() const { return m_filename; }
-    void setFilename(const QString &filename) { m_filename = filename; }
+    void setFilename(const QString &filename);
+    // Stores the name and nothing else: the file is put in place apart (an imported feed document).
+    void setFilenameWithoutRename(const QString &filename) { m_filename = filename; }
+    // The check before setFilename: YES for the stored name; NO with a "Feed" 20001 error for an empty
+    // name, one that is not a single path component, and one another entry of the file's directory (or of
+    // the link target's) has, ignoring letter case and Unicode form.
+    bool validateFilename(const QString &filename, VLError *error) const;
     const QUrl &sourceURL() const { return m_sourceURL; }
     void setSourceURL(const QUrl &url);
 
@@ -130,6 +141,10 @@ public:
     std::shared_ptr<VLPreviewStyle> previewStyle() const;
     void setPreviewStyle(std::shared_ptr<VLPreviewStyle> style) { m_previewStyle = std::move(style); }
 
+    // The enclosure redirects: the PodTrac prefix (enablePodTrac) and the feed's own redirect URL, put in
+    // front of the URL with or without its scheme. Setting them rewrites no URL, but for the scheme switch:
+    // while redirecting through a URL it takes the redirect off every enclosure URL and puts it on again
+    // in the new form (one write of the feed file). It and the https switch validate the feed after.
     bool redirectEnclosureURLs() const { return m_redirectEnclosureURLs; }
     void setRedirectEnclosureURLs(bool value);
     const QUrl &enclosuresRedirectURL() const { return m_enclosuresRedirectURL; }
@@ -138,6 +153,16 @@ public:
     void setAllowHTTPSEnclosureURLs(bool value);
     bool includeSchemeInRedirectedURLs() const { return m_includeSchemeInRedirectedURLs; }
     void setIncludeSchemeInRedirectedURLs(bool value);
+    // The checks the editing controls run before those setters; they always pass. They ask the user
+    // (VLAlert) and rewrite the enclosure URLs of the items in the feed as if the proposed value were in
+    // force; that rewrite is undone in the same step as the setter that follows. "Cancel" turns the
+    // proposed value into the stored one, so that nothing changes.
+    bool validateEnablePodTrac(bool &value, VLError *error);
+    bool validateRedirectEnclosureURLs(bool &value, VLError *error);
+    bool validateEnclosuresRedirectURL(QUrl &url, VLError *error);
+    // "Example: <address>" of an enclosure "example.mp3" beside the channel link behind the redirect URL
+    // (a placeholder while none is set); null while not redirecting.
+    QString exampleRedirectURLString() const;
 
     // Publishing locations. Records of the library, referred to, not owned. Setting a server fills in its
     // default folders; the feed server's setter posts VLFeedServerDidChangeNotification.
@@ -160,6 +185,27 @@ public:
     // The address of the published feed file: the server's web address with serverPath and serverFilename
     // (each when not empty) joined to its path, or to "/"; null without a server or a web address.
     QString feedURLPreview() const;
+    // The folders' addresses, ending in "/": the web address of the server that applies with the folder
+    // (when not empty) joined to its path, runs of "/" made one; null without a server or a web address.
+    QString imagesPathURLPreview() const;
+    QString enclosuresPathURLPreview() const;
+    // The server images (enclosures) go to: their own, else the feed server.
+    std::shared_ptr<VLServer> defaultImagesServer() const;
+    std::shared_ptr<VLServer> defaultEnclosuresServer() const;
+    // The checks before the server setters; they always pass. A separate server is never the feed server
+    // itself: a proposed feed server that is the images or enclosures server clears that one, and a
+    // proposed images or enclosures server that is the feed server becomes none.
+    bool validateServer(std::shared_ptr<VLServer> &server, VLError *error);
+    bool validateImagesServer(std::shared_ptr<VLServer> &server, VLError *error);
+    bool validateEnclosuresServer(std::shared_ptr<VLServer> &server, VLError *error);
+
+    // Observers of the values worked out from the settings, called with the value's key
+    // ("feedURLPreview", "imagesPathURLPreview", "enclosuresPathURLPreview", "defaultImagesServer",
+    // "defaultEnclosuresServer", "exampleRedirectURLString", "absoluteFilename", "publishFutureItemsAction")
+    // whenever a setting it depends on changed. The answer is the token that removes the observer.
+    using DerivedValueObserver = std::function<void(const QString &key)>;
+    qint64 addDerivedValueObserver(DerivedValueObserver observer);
+    void removeDerivedValueObserver(qint64 token);
 
     // Not undoable.
     const QDateTime &lastPublished() const { return m_lastPublished; }
@@ -257,6 +303,12 @@ private:
     void setUndoActionName(const char *actionName);
     void postFeedNotification(const QString &name, const QVariantMap &userInfo = {});
     void readRelations(QVariantMap &dictionary);
+    // Runs the rewrite of the feed's enclosure URLs and registers putting the former ones back.
+    void rewriteEnclosureURLsUndoably(const std::function<void(VLFeed &)> &rewrite);
+    // Tells the observers of the values that depend on the setting of the key.
+    void didChangeKey(const QString &key);
+    // Moves the feed's file (and a link's target) to the name; false when it did not (shown or logged).
+    bool renameFeedFile(const QString &name);
 
     VLFeed *m_feed = nullptr;
     QString m_name;
@@ -302,4 +354,5 @@ private:
     std::shared_ptr<VLTwitterSettings> m_twitterSettings;
     QList<std::shared_ptr<VLFeedItemAttributes>> m_itemAttributes;
     VLValidationErrors m_sharingErrors;
+    VLObserverList<QString> m_derivedValueObservers;
 };

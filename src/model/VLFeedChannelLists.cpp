@@ -11,7 +11,6 @@
 #include "model/VLFeedItem.h"
 #include "model/VLFeedSkipDay.h"
 #include "model/VLFeedSkipHour.h"
-#include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLTemplate.h"
 #include "model/VLXMLStylesheet.h"
@@ -68,13 +67,6 @@ void nameStylesheetAction(const char *actionName)
     VLUndoManager *undoManager = VLLibraryManager::undoManager();
     if (undoManager && !undoManager->isUndoing())
         undoManager->setActionName(QString::fromLatin1(actionName));
-}
-
-std::shared_ptr<VLTemplate> libraryDefaultTemplate()
-{
-    if (const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library())
-        return library->defaultTemplate();
-    return VLTemplate::defaultTemplate();
 }
 
 } // namespace
@@ -361,18 +353,14 @@ void VLFeed::setUseFlattrExtension(bool use)
 
 void VLFeed::setUseExtension(bool use, const QString &templateKey, const QString &prefix)
 {
-    std::shared_ptr<VLTemplate> itemTemplate = m_feedAttributes->itemTemplate();
-    if (itemTemplate && itemTemplate->extensionSwitch(templateKey) == use)
+    const std::shared_ptr<VLTemplate> &current = m_feedAttributes->itemTemplate();
+    if (current && current->extensionSwitch(templateKey) == use)
         return;
-    const bool isOwnTemplate = itemTemplate && itemTemplate->templateType() == VLTemplate::FeedTemplateType;
-    if (!isOwnTemplate) {
-        // The copy holds its dictionaries by value, so the rows added below never reach the template
-        // other feeds share.
-        itemTemplate = (itemTemplate ? itemTemplate : libraryDefaultTemplate())->copy();
-        itemTemplate->setTemplateType(VLTemplate::FeedTemplateType);
-        // Saved with the record that takes it below, not as a change of the library's data.
+    const std::shared_ptr<VLTemplate> itemTemplate = editableItemTemplate(current);
+    const bool isOwnTemplate = itemTemplate == current;
+    // A copy is saved with the record that takes it below, not as a change of the library's data.
+    if (!isOwnTemplate)
         itemTemplate->setIsBeingUpdated(true);
-    }
     // The rows first: adding them reports no change, and setting the switch saves the template's holder
     // with both.
     if (use)

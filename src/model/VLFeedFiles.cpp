@@ -41,6 +41,11 @@ void VLFeed::setFilename(const QString &filename)
     m_feedAttributes->setFilename(filename);
 }
 
+void VLFeed::setFilenameWithoutRename(const QString &filename)
+{
+    m_feedAttributes->setFilenameWithoutRename(filename);
+}
+
 QString VLFeed::velmorAbsoluteFilename() const
 {
     const std::shared_ptr<VLFolder> parent = parentFolder();

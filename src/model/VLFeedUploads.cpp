@@ -10,8 +10,6 @@
 #include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
-#include "model/VLItemEnclosure.h"
-#include "model/VLURLRedirects.h"
 #include "publishing/VLEnclosureUpload.h"
 #include "publishing/VLFeedImageUpload.h"
 #include "publishing/VLMediaThumbnailImageUpload.h"
@@ -29,22 +27,6 @@ bool markForNextUpload(VLFileUpload *upload, bool ignoreMissingFiles)
         return false;
     upload->setUploadNextTime(true);
     return true;
-}
-
-// The URL of an enclosure not uploaded from here under the feed's redirect settings: the PodTrac prefix
-// when it is on (it wins over the feed's redirect), else the feed's redirect, else the URL without a
-// PodTrac prefix. None when the composed text makes no URL.
-QUrl redirectedEnclosureURL(const QUrl &url, const VLFeedAttributes &settings)
-{
-    if (settings.enablePodTrac())
-        return VLURLRedirects::URLWithPodTracRedirect(url);
-    const QUrl &redirectURL = settings.enclosuresRedirectURL();
-    if (!settings.redirectEnclosureURLs() || redirectURL.isEmpty())
-        return VLURLRedirects::URLWithoutPodTracRedirect(url);
-    // Rewriting again must not put the prefix in front a second time.
-    if (url.toString(QUrl::FullyEncoded).startsWith(redirectURL.toString(QUrl::FullyEncoded)))
-        return url;
-    return VLURLRedirects::URLWithRedirectURL(url, redirectURL, settings.includeSchemeInRedirectedURLs());
 }
 
 } // namespace
@@ -66,21 +48,6 @@ void VLFeed::resetFileUploadsIgnoringMissingFiles(bool ignoreMissingFiles)
             record.setLastEdited(QDateTime::currentDateTimeUtc());
     }
     validate();
-}
-
-void VLFeed::updateEnclosureURLs()
-{
-    for (const auto &item : std::as_const(m_items)) {
-        if (const std::shared_ptr<VLEnclosureUpload> &upload = item->itemAttributes()->enclosureUpload())
-            upload->updateEnclosureURL();
-        else if (VLItemEnclosure &enclosure = *item->enclosure(); !enclosure.url().isEmpty()) {
-            // A rewrite never loses the address it could not redirect.
-            if (const QUrl redirected = redirectedEnclosureURL(enclosure.url(), *m_feedAttributes);
-                !redirected.isEmpty())
-                enclosure.setURL(redirected);
-        }
-    }
-    saveFeedFile();
 }
 
 void VLFeed::removeAllFileUploads()

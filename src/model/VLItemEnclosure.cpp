@@ -6,6 +6,7 @@
 #include "model/VLFeedItem.h"
 #include "model/VLStringText.h"
 #include "model/VLTemplateKeyTable.h"
+#include "model/VLURLRedirects.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
@@ -161,11 +162,19 @@ bool VLItemEnclosure::isValid(VLValidationErrors *errors) const
     return valid;
 }
 
-bool VLItemEnclosure::validateUrl(QUrl &url, VLError *error) const
+bool VLItemEnclosure::validateUrl(QUrl &url, VLError *) const
 {
-    // Every address is accepted as it is typed.
-    Q_UNUSED(url);
-    Q_UNUSED(error);
+    if (url.isEmpty() || !VLURLRedirects::isPodTracURL(url))
+        return true;
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
+    if (!feed || !feed->feedAttributes()->enablePodTrac())
+        return true;
+    // An older prefix becomes the current one; an address the rules cannot rewrite stays as typed.
+    const QUrl current =
+        VLURLRedirects::URLWithPodTracRedirect(VLURLRedirects::URLWithoutPodTracRedirect(url));
+    if (!current.isEmpty())
+        url = current;
     return true;
 }
 

@@ -64,7 +64,8 @@ public:
     // "type" (missing, or not of the form "a/b"); null: only the answer counts. Plain feeds take http, and
     // https too when the feed's record allows it; appcasts take any scheme unless https is allowed.
     virtual bool isValid(VLValidationErrors *errors) const;
-    // The editor's URL field: accepted as it is.
+    // The editor's URL field; always accepted. While the feed puts the PodTrac prefix on, an address that
+    // already goes through the service is given the current prefix (an older one is replaced).
     bool validateUrl(QUrl &url, VLError *error) const;
 
     // --- What the windows show.

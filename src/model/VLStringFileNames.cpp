@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype MaximumOnlineBaseNameLength = 50;
@@ -113,6 +115,15 @@ QString makeFilenameUniqueInDirectory(const QString &name, const QString &direct
         if (!taken.contains(comparisonKey(candidate)))
             return candidate;
     }
+}
+
+bool isFilenameTakenInDirectory(const QString &name, const QString &directory, const QString &except)
+{
+    const QString key = comparisonKey(name);
+    const auto entries =
+        QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&](const QString &entry) { return entry != except && comparisonKey(entry) == key; });
 }
 
 QString stringSanitizedForFileName(const QString &receiver)

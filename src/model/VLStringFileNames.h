@@ -14,6 +14,10 @@ inline const QString GeneratedFilenameStyleKey = QStringLiteral("GeneratedFilena
 // from 1. Names are compared ignoring case, both NFC-normalised, since libraries live on case-insensitive
 // volumes too and names may arrive decomposed. Only the name is returned.
 QString makeFilenameUniqueInDirectory(const QString &name, const QString &directory);
+// Whether the directory holds an entry that a new entry of the name would clash with, compared as
+// makeFilenameUniqueInDirectory compares; the entry named `except` (an item about to be renamed) does not
+// count.
+bool isFilenameTakenInDirectory(const QString &name, const QString &directory, const QString &except = {});
 
 // A name for a local file or folder: trimmed, a leading "." and every "/", ":" and "~" made "-", cut at
 // the first line break.

@@ -41,6 +41,23 @@ QUrl URLByAppendingPathComponents(const QUrl &url, const QStringList &components
     return result;
 }
 
+QString tidyAbsoluteString(const QUrl &url)
+{
+    const QString absolute = url.toString(QUrl::FullyEncoded);
+    const QString scheme = url.scheme();
+    const qsizetype headLength =
+        absolute.startsWith(scheme + QStringLiteral("://")) ? scheme.size() + 3 : scheme.size() + 1;
+    QString rest = absolute.mid(headLength);
+    VLString::removeDuplicateConsecutiveOccurrencesOfString(rest, QStringLiteral("/"));
+    return absolute.left(headLength) + rest;
+}
+
+int compare(const QUrl &url, const QUrl &other)
+{
+    return QString::compare(url.toString(QUrl::FullyEncoded), other.toString(QUrl::FullyEncoded),
+                            Qt::CaseSensitive);
+}
+
 QString displayStringWithoutScheme(const QUrl &url)
 {
     const QString shown = url.toString(QUrl::FullyEncoded).mid(url.scheme().size());

@@ -22,6 +22,12 @@ QUrl URLFromFeedText(const QString &text);
 // parts; scheme, user, host, port, query and fragment stay.
 QUrl URLByAppendingPathComponents(const QUrl &url, const QStringList &components);
 
+// The URL's absolute string with every run of "/" after the scheme's "://" (or after its ":" in a URL
+// without "//") made a single "/".
+QString tidyAbsoluteString(const QUrl &url);
+// The order of lists of URLs: their absolute strings compared case-sensitively, below 0, 0 or above 0.
+int compare(const QUrl &url, const QUrl &other);
+
 // The address as the lists show it: the encoded URL without its scheme and without the ":" and "/" at
 // either end ("https://example.com/" shows as "example.com").
 QString displayStringWithoutScheme(const QUrl &url);

@@ -3,6 +3,7 @@
 #include "editing/VLPreviewStyle.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLTemplate.h"
+#include "model/VLURLExtensions.h"
 #include "platform/VLPropertyList.h"
 #include "publishing/VLPingService.h"
 #include "weblogs/VLTwitterSettings.h"
@@ -743,3 +744,150 @@ TEST_F(VLFeedAttributesTest, FeedURLPreviewJoinsTheWebAddressPathFolderAndFileNa
         EXPECT_EQ(record.feedURLPreview().toStdString(), testCase.expected) << testCase.webAddress;
     }
 }
+
+namespace {
+
+TEST_F(VLFeedAttributesTest, ASeparateServerIsNeverTheFeedServerItself)
+{
+    const auto library = installNewLibrary(false);
+    const auto feed = addFeed(*library->rootFolder());
+    VLFeedAttributes &record = *feed->feedAttributes();
+    const auto a = makeServerWithFolders("A", "/a/feeds", "/a/images", "/a/media");
+    const auto b = makeServerWithFolders("B", "/b/feeds", "/b/images", "/b/media");
+    record.setServer(a);
+    record.setImagesServer(b);
+    record.setEnclosuresServer(b);
+    EXPECT_EQ(record.defaultImagesServer(), b);
+
+    // Choosing the images server as feed server clears the separate ones; the setter then fills in the
+    // folders from the server's defaults.
+    std::shared_ptr<VLServer> proposed = b;
+    EXPECT_TRUE(record.validateServer(proposed, nullptr));
+    EXPECT_EQ(proposed, b);
+    EXPECT_EQ(record.imagesServer(), nullptr);
+    EXPECT_EQ(record.enclosuresServer(), nullptr);
+    record.setServer(proposed);
+    EXPECT_EQ(record.imagesPath(), QStringLiteral("/b/images"));
+    EXPECT_EQ(record.enclosuresPath(), QStringLiteral("/b/media"));
+    EXPECT_EQ(record.defaultImagesServer(), b);
+    EXPECT_EQ(record.defaultEnclosuresServer(), b);
+
+    // A proposed images or enclosures server equal to the feed server is stored as none.
+    for (const auto validate :
+         {&VLFeedAttributes::validateImagesServer, &VLFeedAttributes::validateEnclosuresServer}) {
+        proposed = b;
+        EXPECT_TRUE((record.*validate)(proposed, nullptr));
+        EXPECT_EQ(proposed, nullptr);
+        proposed = a;
+        EXPECT_TRUE((record.*validate)(proposed, nullptr));
+        EXPECT_EQ(proposed, a);
+    }
+    record.setEnclosuresServer(a);
+    EXPECT_EQ(record.defaultEnclosuresServer(), a);
+    EXPECT_EQ(record.defaultImagesServer(), b);
+    proposed = nullptr;
+    EXPECT_TRUE(record.validateServer(proposed, nullptr));
+    EXPECT_EQ(record.enclosuresServer(), a);
+}
+
+TEST_F(VLFeedAttributesTest, FolderPreviewsJoinTidyAndEndInASlash)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    VLFeedAttributes &record = *feed->feedAttributes();
+    EXPECT_TRUE(record.imagesPathURLPreview().isNull());
+    EXPECT_TRUE(record.enclosuresPathURLPreview().isNull());
+    const auto server = makeServer(QStringLiteral("Web"));
+    const auto media = makeServer(QStringLiteral("Media"));
+    record.setServer(server);
+    EXPECT_TRUE(record.imagesPathURLPreview().isNull()) << "a server without a web address";
+
+    const struct
+    {
+        const char *webAddress;
+        const char *folder;
+        const char *expected;
+    } cases[] = {
+        {"https://example.com/site/", "img//pics", "https://example.com/site/img/pics/"},
+        {"https://example.com", "", "https://example.com/"},
+        {"http://example.com:8080/site?x=1", "media/", "http://example.com:8080/site/media/?x=1"},
+        {"https://example.com//a///b", "//c", "https://example.com/a/b/c/"},
+    };
+    for (const auto &testCase : cases) {
+        server->setWebAddress(QUrl(QString::fromUtf8(testCase.webAddress)));
+        record.setImagesPath(QString::fromUtf8(testCase.folder));
+        record.setEnclosuresPath(QString::fromUtf8(testCase.folder));
+        EXPECT_EQ(record.imagesPathURLPreview().toStdString(), testCase.expected) << testCase.webAddress;
+        EXPECT_EQ(record.enclosuresPathURLPreview().toStdString(), testCase.expected) << testCase.webAddress;
+    }
+    // A separate server gives its own web address; the feed server's stays for the images.
+    media->setWebAddress(QUrl(QStringLiteral("https://cdn.example.net/")));
+    record.setEnclosuresServer(media);
+    record.setEnclosuresPath(QStringLiteral("episodes"));
+    EXPECT_EQ(record.enclosuresPathURLPreview(), QStringLiteral("https://cdn.example.net/episodes/"));
+    EXPECT_EQ(record.imagesPathURLPreview(), QStringLiteral("https://example.com/a/b/c/"));
+}
+
+TEST_F(VLFeedAttributesTest, TidyingCollapsesSlashRunsAfterTheSchemeAndURLsOrderAsText)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("https://example.com//a"), QStringLiteral("https://example.com/a")},
+        {QStringLiteral("https://example.com///a////b/"), QStringLiteral("https://example.com/a/b/")},
+        {QStringLiteral("https://example.com/a/b"), QStringLiteral("https://example.com/a/b")},
+        {QStringLiteral("mailto:a//b"), QStringLiteral("mailto:a/b")},
+    };
+    for (const auto &[url, tidy] : cases)
+        EXPECT_EQ(VLURLExtensions::tidyAbsoluteString(QUrl(url)), tidy) << url.toStdString();
+
+    QList<QUrl> urls = {QUrl(QStringLiteral("https://b.example/")),
+                        QUrl(QStringLiteral("https://B.example/x")),
+                        QUrl(QStringLiteral("https://a.example/"))};
+    std::sort(urls.begin(), urls.end(),
+              [](const QUrl &a, const QUrl &b) { return VLURLExtensions::compare(a, b) < 0; });
+    EXPECT_EQ(urls.first(), QUrl(QStringLiteral("https://a.example/")));
+    EXPECT_EQ(VLURLExtensions::compare(QUrl(QStringLiteral("https://a.example/")),
+                                       QUrl(QStringLiteral("https://a.example/"))),
+              0);
+}
+
+TEST_F(VLFeedAttributesTest, ObserversOfDerivedValuesHearOfTheSettingsTheyDependOn)
+{
+    const auto library = installNewLibrary(false);
+    const auto feed = addFeed(*library->rootFolder());
+    VLFeedAttributes &record = *feed->feedAttributes();
+    QStringList told;
+    const qint64 token = record.addDerivedValueObserver([&told](const QString &key) { told.append(key); });
+    const auto server = makeServer(QStringLiteral("Web"));
+    const auto toldAfter = [&](const std::function<void()> &change) {
+        told.clear();
+        change();
+        QStringList keys = QSet<QString>(told.cbegin(), told.cend()).values();
+        keys.sort();
+        return keys;
+    };
+
+    EXPECT_EQ(toldAfter([&] { record.setImagesPath(QStringLiteral("img")); }),
+              QStringList{QStringLiteral("imagesPathURLPreview")});
+    EXPECT_EQ(toldAfter([&] { record.setServerFilename(QStringLiteral("feed.xml")); }),
+              QStringList{QStringLiteral("feedURLPreview")});
+    EXPECT_EQ(
+        toldAfter([&] { record.setEnclosuresServer(server); }),
+        (QStringList{QStringLiteral("defaultEnclosuresServer"), QStringLiteral("enclosuresPathURLPreview")}));
+    EXPECT_EQ(
+        toldAfter([&] { record.setServer(server); }),
+        (QStringList{QStringLiteral("defaultEnclosuresServer"), QStringLiteral("defaultImagesServer"),
+                     QStringLiteral("enclosuresPathURLPreview"), QStringLiteral("feedURLPreview"),
+                     QStringLiteral("imagesPathURLPreview"), QStringLiteral("publishFutureItemsAction")}));
+    EXPECT_EQ(toldAfter([&] { record.setRedirectEnclosureURLs(true); }),
+              QStringList{QStringLiteral("exampleRedirectURLString")});
+    EXPECT_EQ(toldAfter([&] { record.setIncludeSchemeInRedirectedURLs(true); }),
+              QStringList{QStringLiteral("exampleRedirectURLString")});
+    EXPECT_EQ(toldAfter([&] { record.setEnclosuresRedirectURL(QUrl(QStringLiteral("https://r.example/"))); }),
+              QStringList{QStringLiteral("exampleRedirectURLString")});
+    // The same value again changes nothing.
+    record.setImagesPath(QStringLiteral("img"));
+    EXPECT_EQ(toldAfter([&] { record.setImagesPath(QStringLiteral("img")); }), QStringList());
+    record.removeDerivedValueObserver(token);
+    EXPECT_EQ(toldAfter([&] { record.setImagesPath(QStringLiteral("other")); }), QStringList());
+}
+
+} // namespace

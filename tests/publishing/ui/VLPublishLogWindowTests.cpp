@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -60,8 +61,13 @@ TEST_F(VLPublishLogWindowTest, ShowsTheLogReadOnlyInATenPointFixedPitchFont)
     EXPECT_EQ(late.logTextView()->toPlainText(), QStringLiteral("before\n"));
 
     EXPECT_TRUE(view().isReadOnly());
+    // What the text is laid out in, whichever fixed-pitch family the machine resolves to: some (Noto Sans
+    // Mono) are not flagged monospaced by the font configuration, yet every glyph has the same advance.
     const QFontInfo font(view().font());
-    EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
+    const QFontMetricsF metrics(view().font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+              metrics.horizontalAdvance(QStringLiteral("MMMM")))
+        << font.family().toStdString();
     EXPECT_EQ(font.pointSize(), 10);
 }
 
