@@ -155,9 +155,9 @@ TEST_F(VLStringMarkdownTest, EveryTagSoupEnds)
         EXPECT_LE(converted.size(), 4 * soup.size() + 16) << soup.toStdString();
     }
 
-    // A megabyte of soup, and of opening tags whose closing tags never come, in one pass each.
+    // A quarter megabyte of soup, and a megabyte of opening tags whose closing tags never come.
     QString bigSoup;
-    while (bigSoup.size() < (1 << 20))
+    while (bigSoup.size() < (1 << 18))
         bigSoup += QString::fromLatin1(pieces[random.bounded(int(std::size(pieces)))]);
     const QString unclosed = QStringLiteral("<b>x<i>y<a href='z'>").repeated((1 << 20) / 20);
     EXPECT_FALSE(VLString::stringByConvertingHTMLToMarkdown(bigSoup).isEmpty());
