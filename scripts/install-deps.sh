@@ -14,6 +14,7 @@ packages=(
   libcurl4-openssl-dev vsftpd openssl curl
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
   xvfb xauth
+  libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
 )
 
 missing=()

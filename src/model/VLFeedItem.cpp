@@ -272,7 +272,10 @@ void VLFeedItem::setPubDateTime(const QDateTime &time)
 
 void VLFeedItem::setDescriptionText(const QString &descriptionText)
 {
+    if (VLUndoableChange::isSameValue(descriptionText, m_descriptionText))
+        return;
     m_descriptionText = descriptionText;
+    m_plainDescriptionText = QString();
 }
 
 void VLFeedItem::setITunesAttributes(const std::shared_ptr<VLiTunesItemAttributes> &attributes)

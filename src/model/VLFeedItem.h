@@ -178,6 +178,10 @@ public:
     // Applies the item template's defaults with undo off: the feed record's template, else the library's
     // default one; the template's own extension switches decide which groups apply.
     void populateWithDefaultValues();
+    // A new episode of a podcast feed told in seasons: the feed's current season and the episode after its
+    // highest one there, through the undoable iTunes setters. Nothing without the iTunes extension or while
+    // the current season is 0.
+    void addSeasonAndEpisodeIfNecessary();
     // A new UUID GUID and isPermaLink off: two undo steps.
     void generateGUID();
     // 1-based position among the feed's items, else among its drafts; 0 when in neither.
@@ -230,6 +234,35 @@ public:
     // The record's status is 3: the feed holds a draft of the item.
     bool isDraft() const;
 
+    // --- Legacy autosave files of older versions, which the item editor imports as drafts.
+    // "<identifier>.vlautosave" in the library manager's autosave folder, which is created when missing
+    // (a failure is logged and the URL answered all the same). The feed does not enter the path. An
+    // identifier that is not a UUID string names no file: none, with a log line.
+    static QUrl autosaveURLForItemInFeed(const std::shared_ptr<VLFeed> &feed,
+                                         const QString &itemAttributesIdentifier);
+    // The autosave file of this item's record.
+    QUrl autosaveURL() const;
+
+    // --- The description as the editor shows it: 0 HTML, 1 plain text with paragraphs, 2 Markdown.
+    // The text in the record's effective format. A Markdown item whose HTML no longer matches its Markdown
+    // source (changed elsewhere), or that has a description but no source, opens as plain text: the record
+    // switches to format 1 and wasConverted is set. Formats outside 0 to 2 show the HTML. Out-parameters
+    // may be null.
+    QString descriptionTextForEditorWasConverted(bool *wasConverted, quint64 *format);
+    // Stores the editor's text as the HTML description and the format (with the Markdown source while it
+    // is Markdown) in the record, also when the HTML does not change. A changed HTML is one undo step
+    // without an action name, whose undo restores the previous HTML, stored format and Markdown source
+    // exactly. A format outside 0 to 2 is logged and the text stored as it is.
+    void setDescriptionTextForEditorTextFormat(const QString &text, quint64 format);
+
+    // --- What the item lists show of the description.
+    // The description without markup on one line: trimmed, each line feed a blank, then each two blanks
+    // one. Cached until the description changes.
+    QString plainDescriptionText() const;
+    // The web ("http...") addresses of the description's "<img" tags, largest width plus height first,
+    // equal sizes in the order they appear.
+    QList<QUrl> imagesURLsFromDescription() const;
+
     // --- Keyed coding.
     QString className() const override { return ClassName; }
     void encodeWithCoder(VLKeyedArchiver &coder) const override;
@@ -253,6 +286,10 @@ private:
     bool changeValue(T VLFeedItem::*field, void (VLFeedItem::*setter)(const T &), const T &value,
                      const char *actionName);
     std::shared_ptr<VLItemEnclosure> makeEmptyEnclosure() const;
+    // Puts back a description with the record's stored format and Markdown source, registering the
+    // state it replaces as its own inverse.
+    void restoreDescriptionForEditor(const QString &descriptionText, quint64 storedFormat,
+                                     const QString &originalMarkdownText);
 
     QString m_title;
     QUrl m_link;
@@ -278,4 +315,6 @@ private:
     VLValidationErrors m_errors;
     QString m_identifier;
     VLUndoManager *m_undoManager = nullptr;
+    // Null until plainDescriptionText is asked for after a change of the description.
+    mutable QString m_plainDescriptionText;
 };

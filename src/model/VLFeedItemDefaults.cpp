@@ -52,6 +52,18 @@ template <typename T> void setValues(T &object, const QVariantMap &values)
 
 } // namespace
 
+void VLFeedItem::addSeasonAndEpisodeIfNecessary()
+{
+    const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    if (!feed || !feed->useiTunesExtension())
+        return;
+    const qint64 season = feed->currentPodcastSeason();
+    if (season <= 0)
+        return;
+    m_iTunesAttributes->setSeason(season);
+    m_iTunesAttributes->setEpisode(feed->currentPodcastEpisode() + 1);
+}
+
 void VLFeedItem::populateWithDefaultValues()
 {
     const VLUndoRegistrationPause pause(m_undoManager);

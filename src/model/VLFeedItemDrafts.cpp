@@ -4,6 +4,10 @@
 
 #include "model/VLFeed.h"
 #include "model/VLFeedItemAttributes.h"
+#include "model/VLFileManager.h"
+#include "model/VLLibraryManager.h"
+#include "model/VLStringText.h"
+#include "platform/VLFileCoordinator.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
@@ -15,6 +19,10 @@
 #include <QFileInfo>
 
 const QString VLFeedItem::DraftFileExtension = QStringLiteral("vldraft");
+
+namespace {
+const QString AutosaveFileExtension = QStringLiteral("vlautosave");
+}
 
 namespace {
 
@@ -143,4 +151,34 @@ std::shared_ptr<VLFeedItem> VLFeedItem::draftItemFromURL(const QUrl &url, const 
 bool VLFeedItem::isDraft() const
 {
     return m_itemAttributes && m_itemAttributes->itemStatus() == VLFeedItemAttributes::DraftStatus;
+}
+
+QUrl VLFeedItem::autosaveURLForItemInFeed([[maybe_unused]] const std::shared_ptr<VLFeed> &feed,
+                                          const QString &itemAttributesIdentifier)
+{
+    // The identifier comes from a record another computer may have written; only a UUID is a safe name.
+    if (!VLString::isUUIDString(itemAttributesIdentifier)) {
+        VLLog::log("No autosave file for the record identifier “%@”: it is not a UUID string.",
+                   itemAttributesIdentifier);
+        return {};
+    }
+    const QString folder = VLLibraryManager::sharedManager().autosavePath();
+    if (!QFileInfo(folder).isDir()) {
+        VLError error;
+        VLFileCoordinator coordinator;
+        const bool created = coordinator.coordinateWritingItemAtURL(
+            QUrl::fromLocalFile(folder), VLFileCoordinator::WritingNormally, &error,
+            [](const QUrl &url, VLError *creationError) {
+                return VLFileManager::createDirectoryAtPath(url.toLocalFile(), creationError);
+            });
+        if (!created)
+            VLLog::log("Error creating autosave folder: %@", error);
+    }
+    return QUrl::fromLocalFile(QDir(folder).filePath(itemAttributesIdentifier + QLatin1Char('.') +
+                                                     AutosaveFileExtension));
+}
+
+QUrl VLFeedItem::autosaveURL() const
+{
+    return autosaveURLForItemInFeed(feed(), m_itemAttributes->libraryObjectIdentifier());
 }

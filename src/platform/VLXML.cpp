@@ -3,6 +3,7 @@
 #include "VLXMLTidy.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 #include <libxml/tree.h>
 
 #include <QHash>
@@ -344,6 +345,36 @@ QString VLXMLElement::innerXML() const
         xmlNodeDump(buffer.get(), m_node->doc, child, 0, 0);
     return QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())),
                              xmlBufferLength(buffer.get()));
+}
+
+QString VLXMLElement::XMLString() const
+{
+    if (!m_node)
+        return {};
+    const std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buffer(xmlBufferCreate(), xmlBufferFree);
+    if (!buffer)
+        return {};
+    // Saved as UTF-8 whatever the document says, so that "é" stays "é" rather than becoming "&#xE9;".
+    xmlSaveCtxtPtr context = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL);
+    if (!context)
+        return {};
+    xmlSaveTree(context, m_node);
+    xmlSaveClose(context);
+    return QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())),
+                             xmlBufferLength(buffer.get()));
+}
+
+void VLXMLElement::enumerateChildren(const std::function<void(const VLXMLElement &)> &element,
+                                     const std::function<void(const QString &)> &text) const
+{
+    if (!m_node)
+        return;
+    for (xmlNodePtr child = m_node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            element(VLXMLElement(child));
+        else if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            text(QString::fromUtf8(reinterpret_cast<const char *>(child->content)));
+    }
 }
 
 QList<std::pair<QString, QString>> VLXMLElement::declaredNamespaces() const

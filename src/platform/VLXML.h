@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -47,6 +48,14 @@ public:
     // The children serialised as XML, without the element's own tags (an Atom "xhtml" content's markup).
     // Entity references stay references.
     QString innerXML() const;
+    // The element itself serialised as XML, its own tags included, as UTF-8 text (no character is written
+    // as a reference that the parse did not require).
+    QString XMLString() const;
+    // Visits the children in document order: element children through the first function, text and CDATA
+    // through the second (entity references resolved by the parser). Comments and processing instructions
+    // are skipped.
+    void enumerateChildren(const std::function<void(const VLXMLElement &)> &element,
+                           const std::function<void(const QString &)> &text) const;
     // The namespaces declared on this element itself: prefix (empty for the default namespace) and URI,
     // in document order.
     QList<std::pair<QString, QString>> declaredNamespaces() const;

@@ -63,7 +63,69 @@ print(json.dumps({
     'enclosure': class_of(resolve(root['enclosure'])),
     'record': class_of(resolve(root['itemAttributes'])),
     'categories': [resolve(resolve(c)['name']) for c in resolve(root['categories'])['NS.objects']],
+    'categoryClasses': [class_of(resolve(c)) for c in resolve(root['categories'])['NS.objects']],
 }))
+)");
+
+// A draft as another installation of Velmor writes it: mutable strings ("NS.string"), dates ("NS.time", seconds
+// from 2001), URLs ("NS.base"/"NS.relative", one of them relative to a base), arrays and dictionaries
+// ("NS.objects", "NS.keys"), inline numbers, booleans and data, and "$classes" chains up to NSObject.
+const QString ForeignDraftScript = QStringLiteral(R"(
+import plistlib, sys
+path, guid, record_id, upload_id, server_id = sys.argv[1:6]
+UID = plistlib.UID
+objects = ['$null']
+classes = {}
+def add(value):
+    objects.append(value)
+    return UID(len(objects) - 1)
+def cls(*chain):
+    if chain[0] not in classes:
+        classes[chain[0]] = add({'$classname': chain[0], '$classes': list(chain) + ['NSObject']})
+    return classes[chain[0]]
+def obj(chain, **values):
+    values['$class'] = cls(*chain)
+    return add(values)
+def mstring(text):
+    return obj(['NSMutableString', 'NSString'], **{'NS.string': text})
+def url(relative, base=None):
+    return obj(['NSURL'], **{'NS.base': base or UID(0), 'NS.relative': add(relative)})
+def date(seconds):
+    return obj(['NSDate'], **{'NS.time': seconds})
+def array(*items):
+    return obj(['NSMutableArray', 'NSArray'], **{'NS.objects': list(items)})
+def dictionary(**entries):
+    return obj(['NSMutableDictionary', 'NSDictionary'], **{'NS.keys': [add(k) for k in entries],
+                                                           'NS.objects': list(entries.values())})
+library = ['VLLibraryObject']
+server = obj(['VLFTPServer', 'VLServer'] + library, libraryObjectIdentifier=add(server_id),
+             libraryObjectAppVersion=372, name=add('Elsewhere'), protocol=0, savePassword=True)
+upload = obj(['VLEnclosureUpload', 'VLFileUpload'] + library, libraryObjectIdentifier=add(upload_id),
+             libraryObjectAppVersion=372, aliasData=add(b'\x00alias'), lastKnownFilename=mstring('/Users/a/ep1.mp3'),
+             server=server, serverFilename=add('ep1.mp3'), serverPath=add('media'),
+             dateLastUploaded=date(700000000.5), uploadNextTime=True, itemGUID=add(guid))
+record = obj(['VLFeedItemAttributes'] + library, libraryObjectIdentifier=add(record_id),
+             libraryObjectAppVersion=372, itemGUID=add(guid), enclosureUpload=upload,
+             lastEdited=date(730000000.25), itemStatus=3, editorTextFormat=2,
+             originalMarkdownText=mstring('*Notes*'))
+base = url('https://example.com/show/')
+item = obj(['VLFeedItem'],
+    title=mstring('Épisode 1 🎧'), link=url('ep1.html', base), descriptionText=add('<p><em>Notes</em></p>\n'),
+    author=add('anna@example.com (Anna)'), comments=url('https://example.com/show/ep1.html#comments'),
+    categories=array(obj(['VLCategory'], name=add('News'), domain=add('dmoz')),
+                     obj(['VLCategory'], name=mstring('Sport'))),
+    enclosure=obj(['VLItemEnclosure'], url=url('https://cdn.example.com/ep1.mp3'), type=add('audio/mpeg'),
+                  length=5000000000),
+    guid=add(guid), isPermaLink=False, source=add('Elsewhere'), sourceURL=url('https://elsewhere.example.com/'),
+    pubDate=date(730000000.25), itemAttributes=record,
+    iTunesAttributes=obj(['VLiTunesItemAttributes', 'VLiTunesAttributes'], season=3, episode=8,
+                         title=add('Pilot'), subtitle=add('First'), isCloseCaptioned=True),
+    dublinCoreAttributes=obj(['VLDublinCoreItemAttributes', 'VLFeedExtensionItemAttributes'], creator=add('Bob')),
+    weblogAttributes=obj(['VLWeblogItemAttributes'], tags=array(add('a'), mstring('b'))),
+    contentAttributes=obj(['VLContentItemAttributes', 'VLFeedExtensionItemAttributes'], encoded=add('Notes')),
+    otherValues=dictionary(**{'media:rating': add('nonadult'), 'count': add(3)}))
+archive = {'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'root': item}, '$objects': objects}
+plistlib.dump(archive, open(path, 'wb'), fmt=plistlib.FMT_BINARY)
 )");
 
 qulonglong inodeOf(const QString &path)
@@ -183,6 +245,7 @@ TEST_F(VLFeedItemDraftTest, DraftRoundTripKeepsEveryValueAndOtherProgramsReadThe
     EXPECT_EQ(archive.value(QStringLiteral("enclosure")).toString(), QStringLiteral("VLItemEnclosure"));
     EXPECT_EQ(archive.value(QStringLiteral("record")).toString(), QStringLiteral("VLFeedItemAttributes"));
     EXPECT_EQ(archive.value(QStringLiteral("categories")).toArray(), (QJsonArray{"News", "Sport"}));
+    EXPECT_EQ(archive.value(QStringLiteral("categoryClasses")).toArray(), (QJsonArray{"VLCategory", "VLCategory"}));
 }
 
 TEST_F(VLFeedItemDraftTest, DraftFileNamesKeepSafeGUIDsAndHashTheRest)
@@ -357,4 +420,71 @@ TEST_F(VLFeedItemDraftTest, AnItemIsADraftWhileItsFeedHoldsOne)
     EXPECT_FALSE(item->isDraft());
     m_feed->addDraft(item);
     EXPECT_TRUE(item->isDraft());
+}
+
+TEST_F(VLFeedItemDraftTest, ADraftFromAnotherInstallationReadsAsTheItemItWasMadeFrom)
+{
+    const auto library = installNewLibrary(false);
+    const auto server = makeServer(QStringLiteral("Studio"));
+    library->insertObjectInServersAtIndex(server, 0);
+    const QString guid = VLString::UUIDString();
+    const QString recordIdentifier = VLString::UUIDString();
+    const QString uploadIdentifier = VLString::UUIDString();
+    const QString path = m_drafts + u'/' + guid + QStringLiteral(".vldraft");
+    VLTest::runPython(ForeignDraftScript,
+                      {path, guid, recordIdentifier, uploadIdentifier, server->libraryObjectIdentifier()});
+
+    VLError error;
+    const auto draft = VLFeedItem::draftItemFromURL(QUrl::fromLocalFile(path), m_feed, &error);
+    ASSERT_TRUE(draft) << error.toString().toStdString();
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(draft->title(), QStringLiteral("Épisode 1 🎧"));
+    EXPECT_EQ(draft->link(), QUrl(QStringLiteral("https://example.com/show/ep1.html")));
+    EXPECT_EQ(draft->descriptionText(), QStringLiteral("<p><em>Notes</em></p>\n"));
+    EXPECT_EQ(draft->author(), QStringLiteral("anna@example.com (Anna)"));
+    EXPECT_EQ(draft->comments(), QUrl(QStringLiteral("https://example.com/show/ep1.html#comments")));
+    EXPECT_EQ(draft->categoryNames(), QStringLiteral("News, Sport"));
+    EXPECT_EQ(draft->categories().first()->domain(), QStringLiteral("dmoz"));
+    EXPECT_EQ(draft->enclosure()->url(), QUrl(QStringLiteral("https://cdn.example.com/ep1.mp3")));
+    EXPECT_EQ(draft->enclosure()->type(), QStringLiteral("audio/mpeg"));
+    EXPECT_EQ(draft->enclosure()->length(), 5000000000ULL);
+    EXPECT_EQ(draft->guid(), guid);
+    EXPECT_FALSE(draft->isPermaLink());
+    EXPECT_EQ(draft->sourceURL(), QUrl(QStringLiteral("https://elsewhere.example.com/")));
+    EXPECT_EQ(draft->pubDate(), reference.addMSecs(730000000250));
+
+    const VLFeedItemAttributes &record = *draft->itemAttributes();
+    EXPECT_EQ(record.libraryObjectIdentifier(), recordIdentifier);
+    EXPECT_EQ(record.itemGUID(), guid);
+    EXPECT_EQ(record.lastEdited(), reference.addMSecs(730000000250));
+    EXPECT_EQ(record.storedItemStatus(), 3u);
+    EXPECT_EQ(record.editorTextFormat(), 2u);
+    EXPECT_EQ(record.originalMarkdownText(), QStringLiteral("*Notes*"));
+    ASSERT_TRUE(record.enclosureUpload());
+    const VLEnclosureUpload &upload = *record.enclosureUpload();
+    EXPECT_EQ(upload.libraryObjectIdentifier(), uploadIdentifier);
+    EXPECT_EQ(upload.server(), server);
+    EXPECT_EQ(upload.serverPath(), QStringLiteral("media"));
+    EXPECT_EQ(upload.dateLastUploaded(), reference.addMSecs(700000000500));
+    EXPECT_TRUE(upload.uploadNextTime());
+
+    EXPECT_EQ(draft->iTunesAttributes()->season(), 3);
+    EXPECT_EQ(draft->iTunesAttributes()->episode(), 8);
+    EXPECT_EQ(draft->iTunesAttributes()->title(), QStringLiteral("Pilot"));
+    EXPECT_EQ(draft->iTunesAttributes()->subtitle(), QStringLiteral("First"));
+    EXPECT_EQ(draft->dublinCoreAttributes()->creator(), QStringLiteral("Bob"));
+    EXPECT_EQ(draft->weblogAttributes()->tags(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(draft->contentAttributes()->encoded(), QStringLiteral("Notes"));
+    EXPECT_EQ(draft->otherValues(),
+              (QVariantMap{{QStringLiteral("media:rating"), QStringLiteral("nonadult")},
+                           {QStringLiteral("count"), qint64(3)}}));
+
+    // Written again here, it reads back the same, so the draft can go back and forth.
+    const QUrl again = draftURL(QStringLiteral("again.vldraft"));
+    ASSERT_TRUE(draft->writeDraftToURL(again, &error)) << error.toString().toStdString();
+    const auto reread = VLFeedItem::draftItemFromURL(again, m_feed, &error);
+    ASSERT_TRUE(reread) << error.toString().toStdString();
+    EXPECT_EQ(reread->link(), draft->link());
+    EXPECT_EQ(reread->itemAttributes()->enclosureUpload()->server(), server);
+    EXPECT_EQ(reread->otherValues(), draft->otherValues());
 }
