@@ -89,65 +89,47 @@ void VLiTunesAttributes::registerUndo(std::function<void(VLiTunesAttributes &)> 
         m_undoManager->setActionName(QCoreApplication::translate("VLiTunesAttributes", actionName));
 }
 
-template <typename V>
-void VLiTunesAttributes::changeValue(V &field, const V &value, void (VLiTunesAttributes::*setter)(const V &),
-                                     const char *actionName, const QString &key)
-{
-    if (value == field)
-        return;
-    registerUndo([setter, old = field](VLiTunesAttributes &self) { (self.*setter)(old); }, actionName);
-    field = value;
-    notifyChange(key);
-    valueDidChange();
-}
-
-template <typename V>
-void VLiTunesAttributes::changeScalar(V &field, V value, void (VLiTunesAttributes::*setter)(V),
-                                      const char *actionName, const QString &key)
-{
-    if (value == field)
-        return;
-    registerUndo([setter, old = field](VLiTunesAttributes &self) { (self.*setter)(old); }, actionName);
-    field = value;
-    notifyChange(key);
-    valueDidChange();
-}
-
 void VLiTunesAttributes::setAuthor(const QString &author)
 {
-    changeValue(m_author, author, &VLiTunesAttributes::setAuthor,
-                QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Author"), AuthorKey);
+    if (changeValue<VLiTunesAttributes>(m_author, author, &VLiTunesAttributes::setAuthor,
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Author"), AuthorKey))
+        valueDidChange();
 }
 
 void VLiTunesAttributes::setSubtitle(const QString &subtitle)
 {
-    changeValue(m_subtitle, subtitle, &VLiTunesAttributes::setSubtitle,
-                QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Subtitle"), SubtitleKey);
+    if (changeValue<VLiTunesAttributes>(m_subtitle, subtitle, &VLiTunesAttributes::setSubtitle,
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Subtitle"), SubtitleKey))
+        valueDidChange();
 }
 
 void VLiTunesAttributes::setSummary(const QString &summary)
 {
-    changeValue(m_summary, summary, &VLiTunesAttributes::setSummary,
-                QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Summary"), SummaryKey);
+    if (changeValue<VLiTunesAttributes>(m_summary, summary, &VLiTunesAttributes::setSummary,
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Summary"), SummaryKey))
+        valueDidChange();
 }
 
 void VLiTunesAttributes::setKeywords(const QString &keywords)
 {
     // An empty string is no value: "" over none is no change.
-    changeValue(m_keywords, keywords.isEmpty() ? QString() : keywords, &VLiTunesAttributes::setKeywords,
-                QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Keywords"), KeywordsKey);
+    if (changeValue<VLiTunesAttributes>(m_keywords, keywords.isEmpty() ? QString() : keywords, &VLiTunesAttributes::setKeywords,
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Keywords"), KeywordsKey))
+        valueDidChange();
 }
 
 void VLiTunesAttributes::setExplicitFlag(qint32 explicitFlag)
 {
-    changeScalar(m_explicitFlag, explicitFlag, &VLiTunesAttributes::setExplicitFlag,
-                 QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Advisory"), ExplicitFlagKey);
+    if (changeValue<VLiTunesAttributes>(m_explicitFlag, explicitFlag, &VLiTunesAttributes::setExplicitFlag,
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Advisory"), ExplicitFlagKey))
+        valueDidChange();
 }
 
 void VLiTunesAttributes::setBlockFlag(bool blockFlag)
 {
-    changeScalar(m_blockFlag, blockFlag, &VLiTunesAttributes::setBlockFlag,
-                 QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Block"), BlockFlagKey);
+    if (changeValue<VLiTunesAttributes>(m_blockFlag, blockFlag, &VLiTunesAttributes::setBlockFlag,
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Block"), BlockFlagKey))
+        valueDidChange();
 }
 
 // Artwork

@@ -152,13 +152,21 @@ protected:
     // A field typed on one line: no line breaks, no control or unassigned characters.
     static QString singleLineText(const QString &text);
 
+    // Stores a value that differs from the field's: registers the inverse (T's setter with the old value)
+    // under the action name and tells the observers of the key. Answers whether the value was stored.
+    template <typename T, typename V, typename Setter>
+    bool changeValue(V &field, const V &value, Setter setter, const char *actionName, const QString &key)
+    {
+        if (value == field)
+            return false;
+        registerUndo([setter, old = field](VLiTunesAttributes &self) { (static_cast<T &>(self).*setter)(old); },
+                     actionName);
+        field = value;
+        notifyChange(key);
+        return true;
+    }
+
 private:
-    template <typename V>
-    void changeValue(V &field, const V &value, void (VLiTunesAttributes::*setter)(const V &),
-                     const char *actionName, const QString &key);
-    template <typename V>
-    void changeScalar(V &field, V value, void (VLiTunesAttributes::*setter)(V), const char *actionName,
-                      const QString &key);
     // Puts back a stored address and record together: the inverse of both artwork setters.
     void restoreImage(const QUrl &imageURL, const std::shared_ptr<VLiTunesImageUpload> &imageUpload);
     // Registers the inverse of an artwork change, stores the record (keeping a removed record's server

@@ -53,13 +53,10 @@ void VLiTunesChannelAttributes::saveFeed() const
 
 void VLiTunesChannelAttributes::setPodcastType(qint64 podcastType)
 {
-    if (podcastType == m_podcastType)
+    if (!changeValue<VLiTunesChannelAttributes>(m_podcastType, podcastType, &VLiTunesChannelAttributes::setPodcastType,
+                                                QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes Podcast Type"),
+                                                QStringLiteral("podcastType")))
         return;
-    registerUndo([old = m_podcastType](VLiTunesAttributes &self) {
-        static_cast<VLiTunesChannelAttributes &>(self).setPodcastType(old);
-    }, QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes Podcast Type"));
-    m_podcastType = podcastType;
-    notifyChange(QStringLiteral("podcastType"));
     saveFeed();
     VLNotificationCenter::defaultCenter().postNotification(VLiTunesChannelAttributesPodcastTypeDidChangeNotification,
                                                            this);
@@ -67,26 +64,19 @@ void VLiTunesChannelAttributes::setPodcastType(qint64 podcastType)
 
 void VLiTunesChannelAttributes::setComplete(bool complete)
 {
-    if (complete == m_complete)
-        return;
-    registerUndo([old = m_complete](VLiTunesAttributes &self) {
-        static_cast<VLiTunesChannelAttributes &>(self).setComplete(old);
-    }, QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes U Collection Completed"));
-    m_complete = complete;
-    notifyChange(QStringLiteral("complete"));
-    saveFeed();
+    if (changeValue<VLiTunesChannelAttributes>(m_complete, complete, &VLiTunesChannelAttributes::setComplete,
+                                               QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes U Collection Completed"),
+                                               QStringLiteral("complete")))
+        saveFeed();
 }
 
 void VLiTunesChannelAttributes::setStoreNewFeedURL(const QUrl &storeNewFeedURL)
 {
-    if (storeNewFeedURL == m_storeNewFeedURL)
-        return;
-    registerUndo([old = m_storeNewFeedURL](VLiTunesAttributes &self) {
-        static_cast<VLiTunesChannelAttributes &>(self).setStoreNewFeedURL(old);
-    }, QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes New Feed URL"));
-    m_storeNewFeedURL = storeNewFeedURL;
-    notifyChange(QStringLiteral("storeNewFeedURL"));
-    saveFeed();
+    if (changeValue<VLiTunesChannelAttributes>(m_storeNewFeedURL, storeNewFeedURL,
+                                               &VLiTunesChannelAttributes::setStoreNewFeedURL,
+                                               QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes New Feed URL"),
+                                               QStringLiteral("storeNewFeedURL")))
+        saveFeed();
 }
 
 void VLiTunesChannelAttributes::setOwner(const std::shared_ptr<VLiTunesOwner> &owner)

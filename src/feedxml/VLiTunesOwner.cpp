@@ -20,20 +20,6 @@ QString ownerTr(const char *text)
     return QCoreApplication::translate("VLiTunesOwner", text);
 }
 
-// Owner edits belong to the feed, whichever editor makes them.
-void registerOwnerUndo(const std::weak_ptr<VLiTunesOwner> &owner, void (VLiTunesOwner::*setter)(const QString &),
-                       const QString &old, const char *actionName)
-{
-    VLUndoManager *undoManager = VLLibraryManager::undoManager();
-    if (!undoManager)
-        return;
-    undoManager->registerUndo([owner, setter, old] {
-        if (const auto strong = owner.lock())
-            ((*strong).*setter)(old);
-    });
-    undoManager->setActionName(ownerTr(actionName));
-}
-
 } // namespace
 
 VLiTunesOwner::VLiTunesOwner() : m_identifier(VLString::UUIDString()) {}
@@ -53,21 +39,29 @@ std::shared_ptr<VLiTunesOwner> VLiTunesOwner::ownerWithElement(const VLXMLElemen
 
 void VLiTunesOwner::setName(const QString &name)
 {
-    if (name == m_name)
-        return;
-    registerOwnerUndo(weak_from_this(), &VLiTunesOwner::setName, m_name,
-                      QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Name"));
-    m_name = name;
-    saveFeed();
+    changeText(m_name, name, &VLiTunesOwner::setName, QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Name"));
 }
 
 void VLiTunesOwner::setEmail(const QString &email)
 {
-    if (email == m_email)
+    changeText(m_email, email, &VLiTunesOwner::setEmail,
+               QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Email"));
+}
+
+void VLiTunesOwner::changeText(QString &field, const QString &value, void (VLiTunesOwner::*setter)(const QString &),
+                               const char *actionName)
+{
+    if (value == field)
         return;
-    registerOwnerUndo(weak_from_this(), &VLiTunesOwner::setEmail, m_email,
-                      QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Email"));
-    m_email = email;
+    // Owner edits belong to the feed, whichever editor makes them.
+    if (VLUndoManager *undoManager = VLLibraryManager::undoManager()) {
+        undoManager->registerUndo([owner = weak_from_this(), setter, old = field] {
+            if (const auto strong = owner.lock())
+                ((*strong).*setter)(old);
+        });
+        undoManager->setActionName(ownerTr(actionName));
+    }
+    field = value;
     saveFeed();
 }
 

@@ -51,6 +51,9 @@ public:
     std::shared_ptr<VLiTunesOwner> copy() const;
 
 private:
+    // Stores a different text with an undo step on the application-wide undo manager, then saves the feed.
+    void changeText(QString &field, const QString &value, void (VLiTunesOwner::*setter)(const QString &),
+                    const char *actionName);
     void saveFeed() const;
 
     QString m_name;

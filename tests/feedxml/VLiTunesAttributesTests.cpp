@@ -216,8 +216,7 @@ TEST_F(VLiTunesAttributesTest, OnlineArtworkMustBeAJPEGOrPNGOnTheWeb)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toString().toStdString());
         // The channel's own checks (a category, an owner) are not this test's business.
-        const auto attributes = VLLibraryObject::create<VLiTunesChannelAttributes>();
-        attributes->setUndoManager(nullptr);
+        const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
         attributes->setImageURL(c.url);
         VLValidationErrors errors;
         attributes->isValid(errors);
@@ -257,8 +256,7 @@ TEST_F(VLiTunesAttributesTest, ArtworkRecordComesAndGoesWithTheAddress)
     EXPECT_EQ(attributes->imageUpload()->iTunesAttributes(), attributes.get());
 
     // A record removed alone leaves its server address as the stored one.
-    const auto channel = VLLibraryObject::create<VLiTunesChannelAttributes>();
-    channel->setUndoManager(nullptr);
+    const auto channel = attributesWithoutUndo<VLiTunesChannelAttributes>();
     const auto upload = VLFileUpload::uploadWithPath<VLiTunesImageUpload>(local.toLocalFile());
     upload->setServerFilename(QStringLiteral("cover.png"));
     upload->setServerPath(QStringLiteral("art"));

@@ -33,8 +33,7 @@ std::string chosenText(const VLiTunesChannelAttributes &attributes)
 
 std::shared_ptr<VLiTunesChannelAttributes> channelReading(const QByteArray &children)
 {
-    auto attributes = VLLibraryObject::create<VLiTunesChannelAttributes>();
-    attributes->setUndoManager(nullptr);
+    const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
     readITunesElements(*attributes, children);
     return attributes;
 }
@@ -110,8 +109,7 @@ TEST_F(VLiTunesCategoryTest, RemovingASubcategoryIsUndoneInPlace)
 {
     VLUndoManager undoManager;
     undoManager.setGroupsByEvent(false);
-    const auto attributes = VLLibraryObject::create<VLiTunesChannelAttributes>();
-    attributes->setUndoManager(nullptr);
+    const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
     const auto news = VLiTunesCategory::categoryWithText(QStringLiteral("News"))->copy();
     attributes->insertObjectInCategoriesAtIndex(news, 0);
     news->setUndoManager(&undoManager);

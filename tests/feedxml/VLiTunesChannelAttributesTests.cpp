@@ -163,13 +163,6 @@ TEST(VLiTunesChannelAttributesTest, CopyIsIndependentAndLeavesCompletionAndNewFe
     EXPECT_TRUE(copy->keywords().isNull());
 }
 
-std::shared_ptr<VLiTunesChannelAttributes> quietChannel()
-{
-    auto attributes = VLLibraryObject::create<VLiTunesChannelAttributes>();
-    attributes->setUndoManager(nullptr);
-    return attributes;
-}
-
 std::string channelElements(const VLiTunesChannelAttributes &attributes)
 {
     return writtenITunesElements([&](VLXMLElement &channel) { attributes.writeToElement(channel); }).toStdString();
@@ -188,7 +181,7 @@ std::shared_ptr<VLiTunesCategory> chosenCategory(const char *text, const char *s
 TEST(VLiTunesChannelAttributesTest, WritesTheChannelElementsInOrder)
 {
     // A fresh channel says only that it is an episodic podcast that is not blocked.
-    const auto attributes = quietChannel();
+    const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
     EXPECT_EQ(channelElements(*attributes), "<itunes:block>no</itunes:block><itunes:type>episodic</itunes:type>");
 
     // An owner with only an address writes only the address.
@@ -219,7 +212,7 @@ TEST(VLiTunesChannelAttributesTest, WritesTheChannelElementsInOrder)
 
 TEST(VLiTunesChannelAttributesTest, ReadsOwnerFlagsAndNewAddress)
 {
-    const auto attributes = quietChannel();
+    const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
     readITunesElements(*attributes, "<itunes:owner><itunes:name>First</itunes:name><itunes:email>a@example.com"
                                     "</itunes:email><itunes:name>Second</itunes:name><other/></itunes:owner>"
                                     "<itunes:new-feed-url>\n  https://example.com/new.xml\n</itunes:new-feed-url>");
@@ -242,7 +235,7 @@ TEST(VLiTunesChannelAttributesTest, ReadsOwnerFlagsAndNewAddress)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.children);
-        const auto read = quietChannel();
+        const auto read = attributesWithoutUndo<VLiTunesChannelAttributes>();
         read->setComplete(!c.complete);
         readITunesElements(*read, c.children);
         EXPECT_EQ(read->complete(), c.complete);
@@ -329,7 +322,7 @@ TEST(VLiTunesChannelAttributesTest, ValidationAsksForArtworkCategoriesAndAMove)
 
 TEST(VLiTunesChannelAttributesTest, ACopyHasOwnerAndCategoriesOfItsOwn)
 {
-    const auto source = quietChannel();
+    const auto source = attributesWithoutUndo<VLiTunesChannelAttributes>();
     source->owner()->setName(QStringLiteral("Me"));
     source->setCategories({chosenCategory("News", "Tech News")});
     const auto copy = source->copy();

@@ -1,11 +1,20 @@
 #pragma once
 
 #include "feedxml/VLFeedNamespaces.h"
+#include "model/VLLibraryObject.h"
 #include "platform/VLXML.h"
 
 #include <QByteArray>
 
 #include <gtest/gtest.h>
+
+// New podcast attributes that register no undo steps, for tests where the steps do not matter.
+template <typename Attributes> std::shared_ptr<Attributes> attributesWithoutUndo()
+{
+    auto attributes = VLLibraryObject::create<Attributes>();
+    attributes->setUndoManager(nullptr);
+    return attributes;
+}
 
 // What a writer appends to a "channel" element that declares the "itunes" prefix: the children as text.
 template <typename Writer> QByteArray writtenITunesElements(const Writer &write)

@@ -15,13 +15,6 @@
 
 namespace {
 
-std::shared_ptr<VLiTunesItemAttributes> quietAttributes()
-{
-    auto attributes = VLLibraryObject::create<VLiTunesItemAttributes>();
-    attributes->setUndoManager(nullptr);
-    return attributes;
-}
-
 std::string itemElements(const VLiTunesItemAttributes &attributes)
 {
     return writtenITunesElements([&](VLXMLElement &item) { attributes.writeToElement(item); }).toStdString();
@@ -30,7 +23,7 @@ std::string itemElements(const VLiTunesItemAttributes &attributes)
 TEST(VLiTunesItemAttributesTest, WritesTheEpisodeElementsInOrder)
 {
     // A fresh episode says only that it is a full one.
-    EXPECT_EQ(itemElements(*quietAttributes()), "<itunes:episodeType>full</itunes:episodeType>");
+    EXPECT_EQ(itemElements(*attributesWithoutUndo<VLiTunesItemAttributes>()), "<itunes:episodeType>full</itunes:episodeType>");
 
     // 0 is "not set": only a number above 0 is written, each on its own.
     const struct
@@ -46,13 +39,13 @@ TEST(VLiTunesItemAttributesTest, WritesTheEpisodeElementsInOrder)
     };
     for (const auto &c : numbers) {
         SCOPED_TRACE(c.written);
-        const auto attributes = quietAttributes();
+        const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
         attributes->setSeason(c.season);
         attributes->setEpisode(c.episode);
         EXPECT_EQ(itemElements(*attributes), std::string(c.written) + "<itunes:episodeType>full</itunes:episodeType>");
     }
 
-    const auto attributes = quietAttributes();
+    const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
     attributes->setAuthor(QStringLiteral("Host"));
     attributes->setTitle(QStringLiteral("Pilot & more"));
     attributes->setEpisodeType(VLiTunesItemAttributes::BonusEpisode);
@@ -83,7 +76,7 @@ TEST(VLiTunesItemAttributesTest, OrderIsWrittenWhenTheFeedAsksForIt)
     EXPECT_EQ(itemElements(third), "<itunes:order>3</itunes:order><itunes:episodeType>full</itunes:episodeType>");
 
     // The writer's own number is never read back.
-    const auto read = quietAttributes();
+    const auto read = attributesWithoutUndo<VLiTunesItemAttributes>();
     readITunesElements(*read, "<itunes:order>9</itunes:order>");
     EXPECT_EQ(itemElements(*read), "<itunes:episodeType>full</itunes:episodeType>");
 }
@@ -110,7 +103,7 @@ TEST(VLiTunesItemAttributesTest, ReadsTheEpisodeElements)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.children);
-        const auto attributes = quietAttributes();
+        const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
         readITunesElements(*attributes, c.children);
         EXPECT_EQ(attributes->season(), c.season);
         EXPECT_EQ(attributes->episode(), c.episode);
@@ -118,7 +111,7 @@ TEST(VLiTunesItemAttributesTest, ReadsTheEpisodeElements)
         EXPECT_EQ(attributes->isCloseCaptioned(), c.captioned);
     }
 
-    const auto attributes = quietAttributes();
+    const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
     readITunesElements(*attributes, "<itunes:title>Pilot</itunes:title><itunes:duration>45:30</itunes:duration>"
                                     "<itunes:author>Host</itunes:author>");
     EXPECT_EQ(attributes->title(), QStringLiteral("Pilot"));
@@ -177,7 +170,7 @@ TEST(VLiTunesDurationTest, ReadsTheFormsFeedsUseAndNeverWraps)
         EXPECT_EQ(duration->valueString().toULongLong(), c.hours * 3600 + c.minutes * 60 + c.seconds);
     }
     // An empty duration is not written.
-    const auto attributes = quietAttributes();
+    const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
     attributes->setDuration(VLiTunesDuration::durationWithValueString(QStringLiteral("0")));
     EXPECT_EQ(itemElements(*attributes), "<itunes:episodeType>full</itunes:episodeType>");
     attributes->setDuration(VLiTunesDuration::durationWithValueString(QStringLiteral("0:75:00")));
