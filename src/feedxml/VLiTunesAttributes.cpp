@@ -76,7 +76,8 @@ void VLiTunesAttributes::init()
 
 // Undoable setters
 
-void VLiTunesAttributes::registerUndo(std::function<void(VLiTunesAttributes &)> inverse, const char *actionName)
+void VLiTunesAttributes::registerUndo(std::function<void(VLiTunesAttributes &)> inverse,
+                                      const char *actionName)
 {
     if (!m_undoManager)
         return;
@@ -92,43 +93,49 @@ void VLiTunesAttributes::registerUndo(std::function<void(VLiTunesAttributes &)> 
 void VLiTunesAttributes::setAuthor(const QString &author)
 {
     if (changeValue<VLiTunesAttributes>(m_author, author, &VLiTunesAttributes::setAuthor,
-                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Author"), AuthorKey))
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Author"),
+                                        AuthorKey))
         valueDidChange();
 }
 
 void VLiTunesAttributes::setSubtitle(const QString &subtitle)
 {
     if (changeValue<VLiTunesAttributes>(m_subtitle, subtitle, &VLiTunesAttributes::setSubtitle,
-                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Subtitle"), SubtitleKey))
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Subtitle"),
+                                        SubtitleKey))
         valueDidChange();
 }
 
 void VLiTunesAttributes::setSummary(const QString &summary)
 {
     if (changeValue<VLiTunesAttributes>(m_summary, summary, &VLiTunesAttributes::setSummary,
-                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Summary"), SummaryKey))
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Summary"),
+                                        SummaryKey))
         valueDidChange();
 }
 
 void VLiTunesAttributes::setKeywords(const QString &keywords)
 {
     // An empty string is no value: "" over none is no change.
-    if (changeValue<VLiTunesAttributes>(m_keywords, keywords.isEmpty() ? QString() : keywords, &VLiTunesAttributes::setKeywords,
-                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Keywords"), KeywordsKey))
+    if (changeValue<VLiTunesAttributes>(
+            m_keywords, keywords.isEmpty() ? QString() : keywords, &VLiTunesAttributes::setKeywords,
+            QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Keywords"), KeywordsKey))
         valueDidChange();
 }
 
 void VLiTunesAttributes::setExplicitFlag(qint32 explicitFlag)
 {
     if (changeValue<VLiTunesAttributes>(m_explicitFlag, explicitFlag, &VLiTunesAttributes::setExplicitFlag,
-                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Advisory"), ExplicitFlagKey))
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Advisory"),
+                                        ExplicitFlagKey))
         valueDidChange();
 }
 
 void VLiTunesAttributes::setBlockFlag(bool blockFlag)
 {
     if (changeValue<VLiTunesAttributes>(m_blockFlag, blockFlag, &VLiTunesAttributes::setBlockFlag,
-                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Block"), BlockFlagKey))
+                                        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Block"),
+                                        BlockFlagKey))
         valueDidChange();
 }
 
@@ -190,8 +197,8 @@ void VLiTunesAttributes::replaceImageUpload(const std::shared_ptr<VLiTunesImageU
 {
     // One inverse puts back address and record together, so undoing a new artwork file does not make yet
     // another record for the old one.
-    registerUndo([url = m_imageURL, upload = m_imageUpload](
-                     VLiTunesAttributes &self) { self.restoreImage(url, upload); },
+    registerUndo([url = m_imageURL,
+                  upload = m_imageUpload](VLiTunesAttributes &self) { self.restoreImage(url, upload); },
                  QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Image"));
     if (!imageUpload && m_imageUpload)
         m_imageURL = m_imageUpload->fileURLOnServer();
@@ -200,10 +207,11 @@ void VLiTunesAttributes::replaceImageUpload(const std::shared_ptr<VLiTunesImageU
     dataDidChange();
 }
 
-void VLiTunesAttributes::restoreImage(const QUrl &imageURL, const std::shared_ptr<VLiTunesImageUpload> &imageUpload)
+void VLiTunesAttributes::restoreImage(const QUrl &imageURL,
+                                      const std::shared_ptr<VLiTunesImageUpload> &imageUpload)
 {
-    registerUndo([url = m_imageURL, upload = m_imageUpload](
-                     VLiTunesAttributes &self) { self.restoreImage(url, upload); },
+    registerUndo([url = m_imageURL,
+                  upload = m_imageUpload](VLiTunesAttributes &self) { self.restoreImage(url, upload); },
                  QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Image"));
     m_imageURL = imageURL;
     storeImageUpload(imageUpload);
@@ -308,8 +316,9 @@ bool VLiTunesAttributes::validateSummary(QString &summary, VLError *error)
 void VLiTunesAttributes::writeToElement(VLXMLElement &element) const
 {
     using VLFeedNamespaces::iTunesPrefix;
-    for (const auto &[name, value] : {std::pair{&AuthorKey, &m_author}, std::pair{&SubtitleKey, &m_subtitle},
-                                      std::pair{&SummaryKey, &m_summary}, std::pair{&KeywordsKey, &m_keywords}}) {
+    for (const auto &[name, value] :
+         {std::pair{&AuthorKey, &m_author}, std::pair{&SubtitleKey, &m_subtitle},
+          std::pair{&SummaryKey, &m_summary}, std::pair{&KeywordsKey, &m_keywords}}) {
         if (!value->isEmpty())
             element.addElementWithPrefix(iTunesPrefix, *name, *value);
     }
@@ -327,7 +336,9 @@ void VLiTunesAttributes::writeToElement(VLXMLElement &element) const
 void VLiTunesAttributes::readElementWithName(const QString &name, const QString &value,
                                              const VLXMLElement &element)
 {
-    const auto is = [&value](const char *text) { return value.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    const auto is = [&value](const char *text) {
+        return value.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    };
     if (name == AuthorKey) {
         setAuthor(VLString::stringByRemovingNewlines(value));
     } else if (name == KeywordsKey) {
@@ -337,7 +348,9 @@ void VLiTunesAttributes::readElementWithName(const QString &name, const QString 
     } else if (name == SummaryKey) {
         setSummary(value);
     } else if (name == u"explicit") {
-        setExplicitFlag(is("yes") || is("true") ? Explicit : is("clean") || is("false") ? Clean : ExplicitNotSet);
+        setExplicitFlag(is("yes") || is("true")      ? Explicit
+                        : is("clean") || is("false") ? Clean
+                                                     : ExplicitNotSet);
     } else if (name == u"block") {
         setBlockFlag(value.isEmpty() || is("yes"));
     } else if (name == u"image" || name == u"link") {
@@ -402,21 +415,25 @@ bool VLiTunesAttributes::isValid(VLValidationErrors &errors) const
         if (!hasArtworkExtension(url))
             fail(ImageURLKey,
                  validationError(
-                     iTunesAttributesTr(QT_TRANSLATE_NOOP("VLiTunesAttributes", "Podcast Image is not a JPEG or PNG image.")),
+                     iTunesAttributesTr(QT_TRANSLATE_NOOP("VLiTunesAttributes",
+                                                          "Podcast Image is not a JPEG or PNG image.")),
                      iTunesAttributesTr(QT_TRANSLATE_NOOP(
                          "VLiTunesAttributes", "Enter the URL for an image ending in \".png\" or \".jpg\" or "
                                                "remove the contents of the Image field."))));
         if (!m_imageURL.isLocalFile() && !m_imageURL.scheme().startsWith(QLatin1String("http")))
             fail(ImageURLKey,
-                 validationError(iTunesAttributesTr(QT_TRANSLATE_NOOP(
-                                              "VLiTunesAttributes", "Podcast Artwork URL is not a http or https URL.")),
-                                          iTunesAttributesTr(QT_TRANSLATE_NOOP(
-                                              "VLiTunesAttributes", "The Podcast Artwork URL must be a http:// or https:// URL."))));
-        checkLength(ImageURLKey, url.toString(QUrl::FullyEncoded), MaximumFieldLength,
-                    QT_TRANSLATE_NOOP("VLiTunesAttributes", "Podcast Artwork URL is too long."),
-                    QT_TRANSLATE_NOOP("VLiTunesAttributes",
-                                      "The Podcast Image field can contain a maximum of %1 characters but the "
-                                      "current length of this field is %2 characters."));
+                 validationError(
+                     iTunesAttributesTr(QT_TRANSLATE_NOOP("VLiTunesAttributes",
+                                                          "Podcast Artwork URL is not a http or https URL.")),
+                     iTunesAttributesTr(
+                         QT_TRANSLATE_NOOP("VLiTunesAttributes",
+                                           "The Podcast Artwork URL must be a http:// or https:// URL."))));
+        checkLength(
+            ImageURLKey, url.toString(QUrl::FullyEncoded), MaximumFieldLength,
+            QT_TRANSLATE_NOOP("VLiTunesAttributes", "Podcast Artwork URL is too long."),
+            QT_TRANSLATE_NOOP("VLiTunesAttributes",
+                              "The Podcast Image field can contain a maximum of %1 characters but the "
+                              "current length of this field is %2 characters."));
     }
     if (m_imageUpload) {
         VLValidationErrors uploadErrors;
@@ -425,9 +442,10 @@ bool VLiTunesAttributes::isValid(VLValidationErrors &errors) const
     }
     if (m_keywords.count(u' ') >= 2 && !m_keywords.contains(u','))
         fail(KeywordsKey,
-             validationError(
-                 iTunesAttributesTr(QT_TRANSLATE_NOOP("VLiTunesAttributes", "Podcast Keywords should be separated using commas.")),
-                 iTunesAttributesTr(QT_TRANSLATE_NOOP("VLiTunesAttributes", "Use commas to separate keywords."))));
+             validationError(iTunesAttributesTr(QT_TRANSLATE_NOOP(
+                                 "VLiTunesAttributes", "Podcast Keywords should be separated using commas.")),
+                             iTunesAttributesTr(QT_TRANSLATE_NOOP("VLiTunesAttributes",
+                                                                  "Use commas to separate keywords."))));
     return valid;
 }
 
@@ -462,7 +480,8 @@ void VLiTunesAttributes::takeImageUploadValues(const QVariantMap &dictionary)
     if (m_imageUpload)
         m_imageUpload->setValuesFromPropertyListRepresentation(dictionary);
     else
-        storeImageUpload(VLLibraryObject::initWithPropertyListRepresentation<VLiTunesImageUpload>(dictionary));
+        storeImageUpload(
+            VLLibraryObject::initWithPropertyListRepresentation<VLiTunesImageUpload>(dictionary));
 }
 
 void VLiTunesAttributes::encodeWithCoder(VLKeyedArchiver &coder) const
@@ -507,6 +526,6 @@ void VLiTunesAttributes::copyValuesTo(VLiTunesAttributes &copy) const
     copy.m_keywords = m_keywords;
     copy.m_explicitFlag = m_explicitFlag;
     copy.m_blockFlag = m_blockFlag;
-    copy.storeImageUpload(m_imageUpload ? std::dynamic_pointer_cast<VLiTunesImageUpload>(m_imageUpload->copy())
-                                        : nullptr);
+    copy.storeImageUpload(
+        m_imageUpload ? std::dynamic_pointer_cast<VLiTunesImageUpload>(m_imageUpload->copy()) : nullptr);
 }

@@ -38,7 +38,8 @@ std::shared_ptr<VLiTunesCategory> VLiTunesCategory::subcategoryWithText(const QS
     return VLiTunesCategoryTables::shared().subcategoryWithText(category.text(), text);
 }
 
-QList<std::shared_ptr<VLiTunesCategory>> VLiTunesCategory::subcategoriesForCategory(const VLiTunesCategory &category)
+QList<std::shared_ptr<VLiTunesCategory>>
+VLiTunesCategory::subcategoriesForCategory(const VLiTunesCategory &category)
 {
     return VLiTunesCategoryTables::sortedByLocalizedText(
         VLiTunesCategoryTables::shared().subcategoriesForText(category.text()));
@@ -117,8 +118,8 @@ std::shared_ptr<VLiTunesCategory> VLiTunesCategory::objectInSubcategoriesAtIndex
     return m_subcategories.value(index);
 }
 
-void VLiTunesCategory::insertObjectInSubcategoriesAtIndex(const std::shared_ptr<VLiTunesCategory> &subcategory,
-                                                          qsizetype index)
+void VLiTunesCategory::insertObjectInSubcategoriesAtIndex(
+    const std::shared_ptr<VLiTunesCategory> &subcategory, qsizetype index)
 {
     if (!subcategory || index < 0 || index > m_subcategories.size())
         return;
@@ -179,7 +180,8 @@ std::shared_ptr<VLiTunesCategory> VLiTunesCategory::copy() const
 
 void VLiTunesCategory::writeToElement(VLXMLElement &parent) const
 {
-    VLXMLElement element = parent.addElementWithPrefix(VLFeedNamespaces::iTunesPrefix, QStringLiteral("category"));
+    VLXMLElement element =
+        parent.addElementWithPrefix(VLFeedNamespaces::iTunesPrefix, QStringLiteral("category"));
     element.setAttribute(TextAttribute, m_text);
     for (const std::shared_ptr<VLiTunesCategory> &subcategory : m_subcategories)
         subcategory->writeToElement(element);

@@ -38,7 +38,8 @@ public:
     static std::shared_ptr<VLiTunesCategory> subcategoryWithText(const QString &text,
                                                                  const VLiTunesCategory &category);
     // The known subcategories of the category's text, sorted as categories() is.
-    static QList<std::shared_ptr<VLiTunesCategory>> subcategoriesForCategory(const VLiTunesCategory &category);
+    static QList<std::shared_ptr<VLiTunesCategory>>
+    subcategoriesForCategory(const VLiTunesCategory &category);
     // "VLiTunesCategoryPboardType", the type under which the categories editor drags categories.
     static QString pboardType();
 

@@ -72,7 +72,8 @@ std::shared_ptr<VLiTunesCategory> VLiTunesCategoryTables::categoryWithText(const
     return m_categoriesByText.value(text);
 }
 
-QList<std::shared_ptr<VLiTunesCategory>> VLiTunesCategoryTables::subcategoriesForText(const QString &text) const
+QList<std::shared_ptr<VLiTunesCategory>>
+VLiTunesCategoryTables::subcategoriesForText(const QString &text) const
 {
     return m_subcategoriesByText.value(text);
 }
@@ -99,9 +100,10 @@ VLiTunesCategoryTables::sortedByLocalizedText(QList<std::shared_ptr<VLiTunesCate
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(categories.begin(), categories.end(),
-              [&collator](const std::shared_ptr<VLiTunesCategory> &a, const std::shared_ptr<VLiTunesCategory> &b) {
-                  return collator.compare(a->localizedText(), b->localizedText()) < 0;
-              });
+    std::sort(
+        categories.begin(), categories.end(),
+        [&collator](const std::shared_ptr<VLiTunesCategory> &a, const std::shared_ptr<VLiTunesCategory> &b) {
+            return collator.compare(a->localizedText(), b->localizedText()) < 0;
+        });
     return categories;
 }

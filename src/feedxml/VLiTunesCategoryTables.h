@@ -23,14 +23,16 @@ public:
     // The known subcategories stored under the top-level text, in resource order.
     QList<std::shared_ptr<VLiTunesCategory>> subcategoriesForText(const QString &text) const;
     // The first known subcategory with the text under the top-level text, or none.
-    std::shared_ptr<VLiTunesCategory> subcategoryWithText(const QString &categoryText, const QString &text) const;
+    std::shared_ptr<VLiTunesCategory> subcategoryWithText(const QString &categoryText,
+                                                          const QString &text) const;
     // The known top-level categories sorted by localised name.
     QList<std::shared_ptr<VLiTunesCategory>> sortedCategories() const;
     // The upgrade entry of a retired top-level text: optional "text" and "subcategories"; empty when none.
     QVariantMap upgradeEntryForText(const QString &text) const;
 
     // Sorted by localised name, case-insensitively in the user's language.
-    static QList<std::shared_ptr<VLiTunesCategory>> sortedByLocalizedText(QList<std::shared_ptr<VLiTunesCategory>> categories);
+    static QList<std::shared_ptr<VLiTunesCategory>>
+    sortedByLocalizedText(QList<std::shared_ptr<VLiTunesCategory>> categories);
 
 private:
     VLiTunesCategoryTables();

@@ -53,29 +53,31 @@ void VLiTunesChannelAttributes::saveFeed() const
 
 void VLiTunesChannelAttributes::setPodcastType(qint64 podcastType)
 {
-    if (!changeValue<VLiTunesChannelAttributes>(m_podcastType, podcastType, &VLiTunesChannelAttributes::setPodcastType,
-                                                QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes Podcast Type"),
-                                                QStringLiteral("podcastType")))
+    if (!changeValue<VLiTunesChannelAttributes>(
+            m_podcastType, podcastType, &VLiTunesChannelAttributes::setPodcastType,
+            QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes Podcast Type"),
+            QStringLiteral("podcastType")))
         return;
     saveFeed();
-    VLNotificationCenter::defaultCenter().postNotification(VLiTunesChannelAttributesPodcastTypeDidChangeNotification,
-                                                           this);
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLiTunesChannelAttributesPodcastTypeDidChangeNotification, this);
 }
 
 void VLiTunesChannelAttributes::setComplete(bool complete)
 {
-    if (changeValue<VLiTunesChannelAttributes>(m_complete, complete, &VLiTunesChannelAttributes::setComplete,
-                                               QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes U Collection Completed"),
-                                               QStringLiteral("complete")))
+    if (changeValue<VLiTunesChannelAttributes>(
+            m_complete, complete, &VLiTunesChannelAttributes::setComplete,
+            QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes U Collection Completed"),
+            QStringLiteral("complete")))
         saveFeed();
 }
 
 void VLiTunesChannelAttributes::setStoreNewFeedURL(const QUrl &storeNewFeedURL)
 {
-    if (changeValue<VLiTunesChannelAttributes>(m_storeNewFeedURL, storeNewFeedURL,
-                                               &VLiTunesChannelAttributes::setStoreNewFeedURL,
-                                               QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes New Feed URL"),
-                                               QStringLiteral("storeNewFeedURL")))
+    if (changeValue<VLiTunesChannelAttributes>(
+            m_storeNewFeedURL, storeNewFeedURL, &VLiTunesChannelAttributes::setStoreNewFeedURL,
+            QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes New Feed URL"),
+            QStringLiteral("storeNewFeedURL")))
         saveFeed();
 }
 
@@ -98,9 +100,11 @@ void VLiTunesChannelAttributes::setUndoManager(VLUndoManager *undoManager)
 
 void VLiTunesChannelAttributes::setCategories(const QList<std::shared_ptr<VLiTunesCategory>> &categories)
 {
-    registerUndo([old = m_categories](VLiTunesAttributes &self) {
-        static_cast<VLiTunesChannelAttributes &>(self).setCategories(old);
-    }, QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes Categories"));
+    registerUndo(
+        [old = m_categories](VLiTunesAttributes &self) {
+            static_cast<VLiTunesChannelAttributes &>(self).setCategories(old);
+        },
+        QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set iTunes Categories"));
     m_categories = categories;
     for (const std::shared_ptr<VLiTunesCategory> &category : std::as_const(m_categories))
         category->setITunesAttributes(this);
@@ -113,14 +117,16 @@ std::shared_ptr<VLiTunesCategory> VLiTunesChannelAttributes::objectInCategoriesA
     return m_categories.value(index);
 }
 
-void VLiTunesChannelAttributes::insertObjectInCategoriesAtIndex(const std::shared_ptr<VLiTunesCategory> &category,
-                                                                qsizetype index)
+void VLiTunesChannelAttributes::insertObjectInCategoriesAtIndex(
+    const std::shared_ptr<VLiTunesCategory> &category, qsizetype index)
 {
     if (!category || index < 0 || index > m_categories.size())
         return;
-    registerUndo([index](VLiTunesAttributes &self) {
-        static_cast<VLiTunesChannelAttributes &>(self).removeObjectFromCategoriesAtIndex(index);
-    }, nullptr);
+    registerUndo(
+        [index](VLiTunesAttributes &self) {
+            static_cast<VLiTunesChannelAttributes &>(self).removeObjectFromCategoriesAtIndex(index);
+        },
+        nullptr);
     m_categories.insert(index, category);
     category->setITunesAttributes(this);
     notifyChange(QStringLiteral("categories"));
@@ -132,9 +138,11 @@ void VLiTunesChannelAttributes::removeObjectFromCategoriesAtIndex(qsizetype inde
     if (index < 0 || index >= m_categories.size())
         return;
     const std::shared_ptr<VLiTunesCategory> category = m_categories.takeAt(index);
-    registerUndo([category, index](VLiTunesAttributes &self) {
-        static_cast<VLiTunesChannelAttributes &>(self).insertObjectInCategoriesAtIndex(category, index);
-    }, nullptr);
+    registerUndo(
+        [category, index](VLiTunesAttributes &self) {
+            static_cast<VLiTunesChannelAttributes &>(self).insertObjectInCategoriesAtIndex(category, index);
+        },
+        nullptr);
     notifyChange(QStringLiteral("categories"));
     saveFeed();
 }
@@ -175,20 +183,24 @@ bool VLiTunesChannelAttributes::isValid(VLValidationErrors &errors) const
         valid = false;
     }
     const auto fail = [&](const char *key, const char *description, const char *failureReason) {
-        VLValidation::addError(errors, QString::fromLatin1(key),
-                               validationError(channelAttributesTr(description), channelAttributesTr(failureReason)));
+        VLValidation::addError(
+            errors, QString::fromLatin1(key),
+            validationError(channelAttributesTr(description), channelAttributesTr(failureReason)));
         valid = false;
     };
     if (imageURL().isEmpty())
         fail("imageURL", QT_TRANSLATE_NOOP("VLiTunesChannelAttributes", "No iTunes artwork provided."),
-             QT_TRANSLATE_NOOP("VLiTunesChannelAttributes", "Add some artwork for your podcast in the iTunes Store."));
+             QT_TRANSLATE_NOOP("VLiTunesChannelAttributes",
+                               "Add some artwork for your podcast in the iTunes Store."));
     if (m_categories.isEmpty())
         fail("categories", QT_TRANSLATE_NOOP("VLiTunesChannelAttributes", "No iTunes category chosen."),
-             QT_TRANSLATE_NOOP("VLiTunesChannelAttributes", "Choose at least one iTunes category for the feed."));
+             QT_TRANSLATE_NOOP("VLiTunesChannelAttributes",
+                               "Choose at least one iTunes category for the feed."));
     const QUrl feedURL = m_feed && m_feed->feedAttributes() ? m_feed->feedAttributes()->sourceURL() : QUrl();
     if (!m_storeNewFeedURL.isEmpty() && m_storeNewFeedURL == feedURL)
         fail("newFeedURL",
-             QT_TRANSLATE_NOOP("VLiTunesChannelAttributes", "New Feed URL cannot be the same as the feed's URL."),
+             QT_TRANSLATE_NOOP("VLiTunesChannelAttributes",
+                               "New Feed URL cannot be the same as the feed's URL."),
              QT_TRANSLATE_NOOP("VLiTunesChannelAttributes",
                                "Set the New Feed URL to the URL where the podcast has been moved."));
     return valid;

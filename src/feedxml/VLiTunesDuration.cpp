@@ -95,7 +95,8 @@ void VLiTunesDuration::changeField(quint64 &field, quint64 value, void (VLiTunes
             if (const auto self = weakSelf.lock())
                 ((*self).*setter)(old);
         });
-        m_undoManager->setActionName(durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "Set Podcast Duration")));
+        m_undoManager->setActionName(
+            durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "Set Podcast Duration")));
     }
     field = value;
 }
@@ -143,7 +144,9 @@ QString VLiTunesDuration::storeDisplayString() const
         return {};
     // Hours drop the seconds; minutes round them to the nearest minute.
     if (m_hours >= 2)
-        return durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "%1 hrs %2 mins")).arg(m_hours).arg(m_minutes);
+        return durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "%1 hrs %2 mins"))
+            .arg(m_hours)
+            .arg(m_minutes);
     if (m_hours == 1)
         return durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "%1 hr %2 mins")).arg(m_hours).arg(m_minutes);
     if (m_minutes > 0) {

@@ -102,7 +102,8 @@ void VLiTunesItemAttributes::writeToElement(VLXMLElement &item) const
     const std::shared_ptr<VLFeedItem> feedItem = this->feedItem();
     const VLFeed *owner = feed();
     if (feedItem && owner && owner->feedAttributes() && owner->feedAttributes()->includeOrderTag())
-        item.addElementWithPrefix(iTunesPrefix, QStringLiteral("order"), QString::number(feedItem->itemNumber()));
+        item.addElementWithPrefix(iTunesPrefix, QStringLiteral("order"),
+                                  QString::number(feedItem->itemNumber()));
     // 0 is "not set": the directory wants a season or an episode only as a number above 0.
     if (m_season > 0)
         item.addElementWithPrefix(iTunesPrefix, SeasonKey, QString::number(m_season));
@@ -119,8 +120,10 @@ void VLiTunesItemAttributes::writeToElement(VLXMLElement &item) const
 void VLiTunesItemAttributes::readElementWithName(const QString &name, const QString &value,
                                                  const VLXMLElement &element)
 {
-    const auto number = [&value] { return qint64(qMin(VLiTunesDuration::leadingDecimalInteger(value).value_or(0),
-                                                      quint64(std::numeric_limits<qint64>::max()))); };
+    const auto number = [&value] {
+        return qint64(qMin(VLiTunesDuration::leadingDecimalInteger(value).value_or(0),
+                           quint64(std::numeric_limits<qint64>::max())));
+    };
     if (name == DurationKey)
         setDuration(VLiTunesDuration::durationWithValueString(value));
     else if (name == u"isClosedCaptioned" || name == u"isCloseCaptioned")

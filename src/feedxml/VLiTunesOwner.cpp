@@ -39,7 +39,8 @@ std::shared_ptr<VLiTunesOwner> VLiTunesOwner::ownerWithElement(const VLXMLElemen
 
 void VLiTunesOwner::setName(const QString &name)
 {
-    changeText(m_name, name, &VLiTunesOwner::setName, QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Name"));
+    changeText(m_name, name, &VLiTunesOwner::setName,
+               QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Name"));
 }
 
 void VLiTunesOwner::setEmail(const QString &email)
@@ -48,8 +49,8 @@ void VLiTunesOwner::setEmail(const QString &email)
                QT_TRANSLATE_NOOP("VLiTunesOwner", "Set Podcast Owner Email"));
 }
 
-void VLiTunesOwner::changeText(QString &field, const QString &value, void (VLiTunesOwner::*setter)(const QString &),
-                               const char *actionName)
+void VLiTunesOwner::changeText(QString &field, const QString &value,
+                               void (VLiTunesOwner::*setter)(const QString &), const char *actionName)
 {
     if (value == field)
         return;
@@ -119,27 +120,31 @@ bool VLiTunesOwner::isValid(VLValidationErrors &errors) const
     if (!m_name.isEmpty() && m_email.isEmpty()) {
         const VLError missing =
             error(QT_TRANSLATE_NOOP("VLiTunesOwner", "Podcast Owner Email is not specified."),
-                  QT_TRANSLATE_NOOP("VLiTunesOwner", "Enter an email address for the owner or remove the owner name."));
+                  QT_TRANSLATE_NOOP("VLiTunesOwner",
+                                    "Enter an email address for the owner or remove the owner name."));
         fail(OwnerNameKey, missing);
         fail(OwnerEmailKey, missing);
     }
     if (!m_email.isEmpty() && !VLString::containsEmailAddress(m_email))
         fail(OwnerEmailKey,
-             error(QT_TRANSLATE_NOOP("VLiTunesOwner", "Podcast Owner Email does not contain a valid email address."),
+             error(QT_TRANSLATE_NOOP("VLiTunesOwner",
+                                     "Podcast Owner Email does not contain a valid email address."),
                    QT_TRANSLATE_NOOP("VLiTunesOwner", "Enter a valid email address for the owner.")));
     if (m_name.size() > VLiTunesAttributes::MaximumFieldLength)
         fail(OwnerNameKey,
              tooLong(QT_TRANSLATE_NOOP("VLiTunesOwner", "Podcast Owner Name is too long."),
-                     QT_TRANSLATE_NOOP("VLiTunesOwner", "The Podcast Owner Name field can contain a maximum of %1 "
-                                                        "characters but the current length of this field is %2 "
-                                                        "characters."),
+                     QT_TRANSLATE_NOOP("VLiTunesOwner",
+                                       "The Podcast Owner Name field can contain a maximum of %1 "
+                                       "characters but the current length of this field is %2 "
+                                       "characters."),
                      m_name));
     if (m_email.size() > VLiTunesAttributes::MaximumFieldLength)
         fail(OwnerEmailKey,
              tooLong(QT_TRANSLATE_NOOP("VLiTunesOwner", "Podcast Owner Email is too long."),
-                     QT_TRANSLATE_NOOP("VLiTunesOwner", "The Podcast Owner Email field can contain a maximum of "
-                                                        "%1 characters but the current length of this field is %2 "
-                                                        "characters."),
+                     QT_TRANSLATE_NOOP("VLiTunesOwner",
+                                       "The Podcast Owner Email field can contain a maximum of "
+                                       "%1 characters but the current length of this field is %2 "
+                                       "characters."),
                      m_email));
     return valid;
 }

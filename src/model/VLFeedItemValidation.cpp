@@ -123,7 +123,8 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
     if (feed && feed->useiTunesExtension()) {
         VLValidationErrors iTunesErrors;
         const bool iTunesValid = m_iTunesAttributes->isValid(iTunesErrors);
-        valid = addSubObjectErrors(errors, QStringLiteral("iTunesAttributes"), iTunesValid, iTunesErrors) && valid;
+        valid = addSubObjectErrors(errors, QStringLiteral("iTunesAttributes"), iTunesValid, iTunesErrors) &&
+                valid;
     }
     if (feed && feed->useSparkleExtension())
         valid = addExtensionErrors(errors, QStringLiteral("sparkleAttributes"), m_sparkleAttributes) && valid;

@@ -535,5 +535,4 @@ TEST_F(VLFeedXMLFileManagerTest, EpisodeArtworkSetOnTheItemSurvivesAReloadOfTheF
     EXPECT_EQ(reloaded->itemAttributes()->iTunesImageUpload(), upload);
 }
 
-
 } // namespace

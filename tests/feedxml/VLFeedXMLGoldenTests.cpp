@@ -81,8 +81,12 @@ QString iTunesCategoriesText(const VLiTunesChannelAttributes &attributes)
 // The podcast values both a channel and an item have; the artwork as the file names it.
 QString iTunesCommonText(const VLiTunesAttributes &attributes)
 {
-    return QStringList{attributes.author(), attributes.subtitle(), attributes.summary(), attributes.keywords(),
-                       attributes.onlineImageURL().toString(), QString::number(attributes.explicitFlag()),
+    return QStringList{attributes.author(),
+                       attributes.subtitle(),
+                       attributes.summary(),
+                       attributes.keywords(),
+                       attributes.onlineImageURL().toString(),
+                       QString::number(attributes.explicitFlag()),
                        QString::number(attributes.blockFlag())}
         .join(u'|');
 }
@@ -200,7 +204,8 @@ std::shared_ptr<VLiTunesCategory> chosenCategory(const QString &text, const QStr
     const auto category = VLiTunesCategory::categoryWithText(text)->copy();
     for (const QString &subcategory : subcategories)
         category->insertObjectInSubcategoriesAtIndex(
-            VLiTunesCategory::subcategoryWithText(subcategory, *category)->copy(), category->countOfSubcategories());
+            VLiTunesCategory::subcategoryWithText(subcategory, *category)->copy(),
+            category->countOfSubcategories());
     return category;
 }
 
@@ -217,11 +222,11 @@ void setPodcastValues(VLFeed &feed)
     podcast.setExplicitFlag(VLiTunesAttributes::Clean);
     podcast.owner()->setName(QStringLiteral("Eda Editor"));
     podcast.owner()->setEmail(QStringLiteral("eda@example.com"));
-    podcast.insertObjectInCategoriesAtIndex(chosenCategory(QStringLiteral("Society & Culture"),
-                                                           {QStringLiteral("Documentary")}),
-                                            0);
     podcast.insertObjectInCategoriesAtIndex(
-        chosenCategory(QStringLiteral("News"), {QStringLiteral("Daily News"), QStringLiteral("Tech News")}), 1);
+        chosenCategory(QStringLiteral("Society & Culture"), {QStringLiteral("Documentary")}), 0);
+    podcast.insertObjectInCategoriesAtIndex(
+        chosenCategory(QStringLiteral("News"), {QStringLiteral("Daily News"), QStringLiteral("Tech News")}),
+        1);
     podcast.setStoreNewFeedURL(QUrl(QStringLiteral("https://example.com/new/feed.xml")));
     podcast.setComplete(true);
     podcast.setPodcastType(VLiTunesChannelAttributes::SerialPodcastType);
@@ -382,11 +387,14 @@ void expectPodcastValuesAsPodcastAppsReadThem(const QString &path)
     EXPECT_EQ(owner.value("email").toString(), QStringLiteral("eda@example.com"));
     EXPECT_EQ(parsed.value("type").toString(), QStringLiteral("serial"));
     const auto compact = [&parsed](const char *key) {
-        return QJsonDocument(parsed.value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact).toStdString();
+        return QJsonDocument(parsed.value(QLatin1String(key)).toArray())
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
     };
     // feedparser lists the RSS categories, the podcast keywords and the podcast categories as one.
-    EXPECT_EQ(compact("categories"), R"(["News","Radio/Morning","news","weather","radio","Society & Culture",)"
-                                     R"("Documentary","News","Daily News","Tech News"])");
+    EXPECT_EQ(compact("categories"),
+              R"(["News","Radio/Morning","news","weather","radio","Society & Culture",)"
+              R"("Documentary","News","Daily News","Tech News"])");
     EXPECT_EQ(parsed.value("channelExplicit").toString(), QStringLiteral("false"));
     EXPECT_EQ(compact("explicit"), R"(["true",null])");
     EXPECT_EQ(compact("episodes"), R"([["3723","2","5","full"],["4530",null,"1","trailer"]])");

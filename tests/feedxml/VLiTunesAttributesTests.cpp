@@ -89,8 +89,10 @@ TEST_F(VLiTunesAttributesTest, ReadsTheCommonElementsByLocalName)
         SCOPED_TRACE(name);
         const auto attributes = itemAttributes();
         m_undoManager.removeAllActions();
-        readITunesElements(*attributes, QByteArray("<itunes:") + name +
-                                            " href=\"https://example.com/&#10;art.jpg\"/><itunes:unknown>x</itunes:unknown>");
+        readITunesElements(
+            *attributes,
+            QByteArray("<itunes:") + name +
+                " href=\"https://example.com/&#10;art.jpg\"/><itunes:unknown>x</itunes:unknown>");
         EXPECT_EQ(attributes->imageURL(), QUrl(QStringLiteral("https://example.com/art.jpg")));
         EXPECT_EQ(attributes->imageUpload(), nullptr);
     }
@@ -143,8 +145,10 @@ TEST_F(VLiTunesAttributesTest, OverlongFieldsFailWithTheLimitAndTheLength)
         const char *field;
     } cases[] = {
         {"author", &VLiTunesAttributes::setAuthor, 255, "Podcast Author is too long.", "Podcast Author"},
-        {"subtitle", &VLiTunesAttributes::setSubtitle, 255, "Podcast Subtitle is too long.", "Podcast Subtitle"},
-        {"keywords", &VLiTunesAttributes::setKeywords, 255, "Podcast Keywords is too long.", "Podcast Keywords"},
+        {"subtitle", &VLiTunesAttributes::setSubtitle, 255, "Podcast Subtitle is too long.",
+         "Podcast Subtitle"},
+        {"keywords", &VLiTunesAttributes::setKeywords, 255, "Podcast Keywords is too long.",
+         "Podcast Keywords"},
         {"summary", &VLiTunesAttributes::setSummary, 4000, "Podcast Summary is too long.", "Podcast Summary"},
     };
     for (const auto &c : cases) {
@@ -163,12 +167,13 @@ TEST_F(VLiTunesAttributesTest, OverlongFieldsFailWithTheLimitAndTheLength)
         EXPECT_EQ(error.domain(), QStringLiteral("iTunes"));
         EXPECT_EQ(error.code(), 10001);
         EXPECT_EQ(error.localizedDescription(), QString::fromUtf8(c.description));
-        EXPECT_EQ(error.localizedFailureReason(),
-                  QStringLiteral("The %1 field can contain a maximum of %2 characters but the current length of "
-                                 "this field is %3 characters.")
-                      .arg(QString::fromUtf8(c.field))
-                      .arg(c.limit)
-                      .arg(c.limit + 1));
+        EXPECT_EQ(
+            error.localizedFailureReason(),
+            QStringLiteral("The %1 field can contain a maximum of %2 characters but the current length of "
+                           "this field is %3 characters.")
+                .arg(QString::fromUtf8(c.field))
+                .arg(c.limit)
+                .arg(c.limit + 1));
         EXPECT_EQ(errors.size(), 1);
     }
 }
@@ -188,7 +193,8 @@ TEST_F(VLiTunesAttributesTest, KeywordsWithSeveralBlanksWantCommas)
         EXPECT_EQ(attributes->isValid(errors), c.valid);
         if (!c.valid) {
             const VLError error = VLValidation::errorForKey(errors, QStringLiteral("keywords"));
-            EXPECT_EQ(error.localizedDescription(), QStringLiteral("Podcast Keywords should be separated using commas."));
+            EXPECT_EQ(error.localizedDescription(),
+                      QStringLiteral("Podcast Keywords should be separated using commas."));
             EXPECT_EQ(error.localizedFailureReason(), QStringLiteral("Use commas to separate keywords."));
         }
     }
@@ -271,14 +277,18 @@ TEST_F(VLiTunesAttributesTest, ArtworkRecordComesAndGoesWithTheAddress)
 TEST_F(VLiTunesAttributesTest, SettersRegisterNamedStepsOnlyForChanges)
 {
     const auto attributes = itemAttributes(true);
-    EXPECT_EQ(stepOf([&] { attributes->setAuthor(QStringLiteral("A")); }), QStringLiteral("Set Podcast Author"));
+    EXPECT_EQ(stepOf([&] { attributes->setAuthor(QStringLiteral("A")); }),
+              QStringLiteral("Set Podcast Author"));
     EXPECT_EQ(stepOf([&] { attributes->setAuthor(QStringLiteral("A")); }), QStringLiteral("none"));
-    EXPECT_EQ(stepOf([&] { attributes->setSubtitle(QStringLiteral("S")); }), QStringLiteral("Set Podcast Subtitle"));
-    EXPECT_EQ(stepOf([&] { attributes->setSummary(QStringLiteral("S")); }), QStringLiteral("Set Podcast Summary"));
+    EXPECT_EQ(stepOf([&] { attributes->setSubtitle(QStringLiteral("S")); }),
+              QStringLiteral("Set Podcast Subtitle"));
+    EXPECT_EQ(stepOf([&] { attributes->setSummary(QStringLiteral("S")); }),
+              QStringLiteral("Set Podcast Summary"));
     EXPECT_EQ(stepOf([&] { attributes->setKeywords(QString()); }), QStringLiteral("none"));
     // An empty text is no keywords at all.
     EXPECT_EQ(stepOf([&] { attributes->setKeywords(QStringLiteral("")); }), QStringLiteral("none"));
-    EXPECT_EQ(stepOf([&] { attributes->setKeywords(QStringLiteral("k")); }), QStringLiteral("Set Podcast Keywords"));
+    EXPECT_EQ(stepOf([&] { attributes->setKeywords(QStringLiteral("k")); }),
+              QStringLiteral("Set Podcast Keywords"));
     EXPECT_EQ(stepOf([&] { attributes->setExplicitFlag(VLiTunesAttributes::Clean); }),
               QStringLiteral("Set Podcast Advisory"));
     EXPECT_EQ(stepOf([&] { attributes->setBlockFlag(true); }), QStringLiteral("Set Podcast Block"));
@@ -320,15 +330,16 @@ TEST_F(VLiTunesAttributesTest, CachedImageIsReadOnceAndNeverBeyondItsLimit)
     }
     // A valid PNG that claims 30,000 pixels square: decoding it would need 3.6 GB.
     const QString huge = folder + QStringLiteral("/huge.png");
-    VLTest::runPython(QStringLiteral("import struct, sys, zlib\n"
-                                     "def chunk(kind, data):\n"
-                                     "    return struct.pack('>I', len(data)) + kind + data + "
-                                     "struct.pack('>I', zlib.crc32(kind + data))\n"
-                                     "ihdr = struct.pack('>IIBBBBB', 30000, 30000, 8, 6, 0, 0, 0)\n"
-                                     "data = zlib.compress(b'\\0' * 1024)\n"
-                                     "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + "
-                                     "chunk(b'IDAT', data) + chunk(b'IEND', b''))\n"),
-                      {huge});
+    VLTest::runPython(
+        QStringLiteral("import struct, sys, zlib\n"
+                       "def chunk(kind, data):\n"
+                       "    return struct.pack('>I', len(data)) + kind + data + "
+                       "struct.pack('>I', zlib.crc32(kind + data))\n"
+                       "ihdr = struct.pack('>IIBBBBB', 30000, 30000, 8, 6, 0, 0, 0)\n"
+                       "data = zlib.compress(b'\\0' * 1024)\n"
+                       "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + "
+                       "chunk(b'IDAT', data) + chunk(b'IEND', b''))\n"),
+        {huge});
     ASSERT_TRUE(QFile::exists(huge));
 
     const auto attributes = itemAttributes();

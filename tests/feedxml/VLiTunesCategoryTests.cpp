@@ -51,7 +51,8 @@ TEST_F(VLiTunesCategoryTest, KnownCategoriesAreSortedByTheirShownNames)
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (qsizetype i = 1; i < categories.size(); ++i)
-        EXPECT_LE(collator.compare(categories.at(i - 1)->localizedText(), categories.at(i)->localizedText()), 0);
+        EXPECT_LE(collator.compare(categories.at(i - 1)->localizedText(), categories.at(i)->localizedText()),
+                  0);
     // The resource lists History before Health & Fitness, as the directory does.
     QStringList texts;
     for (const auto &category : categories)
@@ -66,8 +67,9 @@ TEST_F(VLiTunesCategoryTest, KnownCategoriesAreSortedByTheirShownNames)
     const auto subcategories = VLiTunesCategory::subcategoriesForCategory(*sports);
     ASSERT_FALSE(subcategories.isEmpty());
     for (qsizetype i = 1; i < subcategories.size(); ++i)
-        EXPECT_LE(collator.compare(subcategories.at(i - 1)->localizedText(), subcategories.at(i)->localizedText()),
-                  0);
+        EXPECT_LE(
+            collator.compare(subcategories.at(i - 1)->localizedText(), subcategories.at(i)->localizedText()),
+            0);
     EXPECT_EQ(subcategories.first()->parentCategory(), sports);
     EXPECT_EQ(VLiTunesCategory::pboardType(), QStringLiteral("VLiTunesCategoryPboardType"));
 }
@@ -116,7 +118,8 @@ TEST_F(VLiTunesCategoryTest, RemovingASubcategoryIsUndoneInPlace)
     undoManager.beginUndoGrouping();
     for (const char *text : {"Daily News", "Tech News", "Politics"})
         news->insertObjectInSubcategoriesAtIndex(
-            VLiTunesCategory::subcategoryWithText(QString::fromUtf8(text), *news)->copy(), news->countOfSubcategories());
+            VLiTunesCategory::subcategoryWithText(QString::fromUtf8(text), *news)->copy(),
+            news->countOfSubcategories());
     undoManager.endUndoGrouping();
     const auto tech = news->objectInSubcategoriesAtIndex(1);
     EXPECT_EQ(tech->parentCategory(), news);
@@ -144,9 +147,11 @@ TEST_F(VLiTunesCategoryTest, ElementsGiveTheirNamesAndNestedCategoriesOnly)
     VLError error;
     const auto document = VLXMLDocument::documentWithData(
         "<c xmlns:itunes=\"" + VLFeedNamespaces::iTunesURI.toUtf8() +
-            "\"><itunes:category><itunes:category text=\"A\"><itunes:category text=\"Deep\"/></itunes:category>"
+            "\"><itunes:category><itunes:category text=\"A\"><itunes:category "
+            "text=\"Deep\"/></itunes:category>"
             "<itunes:category/><other text=\"B\"/><itunes:category text=\"C\"/></itunes:category>"
-            "<itunes:category text=\"News\"><itunes:category text=\"Tech News\"/><itunes:category text=\"Golf\"/>"
+            "<itunes:category text=\"News\"><itunes:category text=\"Tech News\"/><itunes:category "
+            "text=\"Golf\"/>"
             "</itunes:category></c>",
         &error);
     ASSERT_TRUE(document) << error.toString().toStdString();
@@ -163,8 +168,9 @@ TEST_F(VLiTunesCategoryTest, ElementsGiveTheirNamesAndNestedCategoriesOnly)
     EXPECT_EQ(VLiTunesCategory::categoryFromElement(elements.at(0)), nullptr);
 
     // Written back with the directory's names, one element per chosen subcategory.
-    EXPECT_EQ(writtenITunesElements([&](VLXMLElement &channel) { news->writeToElement(channel); }).toStdString(),
-              "<itunes:category text=\"News\"><itunes:category text=\"Tech News\"/></itunes:category>");
+    EXPECT_EQ(
+        writtenITunesElements([&](VLXMLElement &channel) { news->writeToElement(channel); }).toStdString(),
+        "<itunes:category text=\"News\"><itunes:category text=\"Tech News\"/></itunes:category>");
 }
 
 TEST_F(VLiTunesCategoryTest, ChannelReadingMergesUpgradesAndSkipsTheUnknown)
@@ -186,7 +192,8 @@ TEST_F(VLiTunesCategoryTest, ChannelReadingMergesUpgradesAndSkipsTheUnknown)
          "<itunes:category text=\"Non-Profit\"/></itunes:category>",
          "Government>; Business>Non-Profit"},
         {"a retired name renamed, its subcategory renamed",
-         "<itunes:category text=\"Games &amp; Hobbies\"><itunes:category text=\"Other Games\"/></itunes:category>",
+         "<itunes:category text=\"Games &amp; Hobbies\"><itunes:category text=\"Other "
+         "Games\"/></itunes:category>",
          "Leisure>Games"},
         {"a retired subcategory of a current name moved elsewhere",
          "<itunes:category text=\"Technology\"><itunes:category text=\"Tech News\"/>"

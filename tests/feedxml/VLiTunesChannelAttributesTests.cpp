@@ -7,8 +7,8 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibraryManager.h"
-#include "platform/VLUndoManager.h"
 #include "platform/VLPropertyList.h"
+#include "platform/VLUndoManager.h"
 #include "publishing/VLiTunesImageUpload.h"
 
 #include <QJsonArray>
@@ -165,7 +165,8 @@ TEST(VLiTunesChannelAttributesTest, CopyIsIndependentAndLeavesCompletionAndNewFe
 
 std::string channelElements(const VLiTunesChannelAttributes &attributes)
 {
-    return writtenITunesElements([&](VLXMLElement &channel) { attributes.writeToElement(channel); }).toStdString();
+    return writtenITunesElements([&](VLXMLElement &channel) { attributes.writeToElement(channel); })
+        .toStdString();
 }
 
 std::shared_ptr<VLiTunesCategory> chosenCategory(const char *text, const char *subcategory = nullptr)
@@ -182,7 +183,8 @@ TEST(VLiTunesChannelAttributesTest, WritesTheChannelElementsInOrder)
 {
     // A fresh channel says only that it is an episodic podcast that is not blocked.
     const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
-    EXPECT_EQ(channelElements(*attributes), "<itunes:block>no</itunes:block><itunes:type>episodic</itunes:type>");
+    EXPECT_EQ(channelElements(*attributes),
+              "<itunes:block>no</itunes:block><itunes:type>episodic</itunes:type>");
 
     // An owner with only an address writes only the address.
     attributes->owner()->setEmail(QStringLiteral("me@example.com"));
@@ -207,15 +209,17 @@ TEST(VLiTunesChannelAttributesTest, WritesTheChannelElementsInOrder)
               "<itunes:category text=\"Society &amp; Culture\"><itunes:category text=\"Documentary\"/>"
               "</itunes:category><itunes:category text=\"Comedy\"/><itunes:type>serial</itunes:type>");
     EXPECT_EQ(attributes->totalCategoriesInUse(), 2);
-    EXPECT_EQ(attributes->categoryWithText(QStringLiteral("Comedy")), attributes->objectInCategoriesAtIndex(1));
+    EXPECT_EQ(attributes->categoryWithText(QStringLiteral("Comedy")),
+              attributes->objectInCategoriesAtIndex(1));
 }
 
 TEST(VLiTunesChannelAttributesTest, ReadsOwnerFlagsAndNewAddress)
 {
     const auto attributes = attributesWithoutUndo<VLiTunesChannelAttributes>();
-    readITunesElements(*attributes, "<itunes:owner><itunes:name>First</itunes:name><itunes:email>a@example.com"
-                                    "</itunes:email><itunes:name>Second</itunes:name><other/></itunes:owner>"
-                                    "<itunes:new-feed-url>\n  https://example.com/new.xml\n</itunes:new-feed-url>");
+    readITunesElements(*attributes,
+                       "<itunes:owner><itunes:name>First</itunes:name><itunes:email>a@example.com"
+                       "</itunes:email><itunes:name>Second</itunes:name><other/></itunes:owner>"
+                       "<itunes:new-feed-url>\n  https://example.com/new.xml\n</itunes:new-feed-url>");
     EXPECT_EQ(attributes->owner()->name(), QStringLiteral("Second"));
     EXPECT_EQ(attributes->owner()->email(), QStringLiteral("a@example.com"));
     EXPECT_EQ(attributes->owner()->iTunesAttributes(), attributes.get());
@@ -253,14 +257,23 @@ TEST(VLiTunesChannelAttributesTest, OwnerValidation)
         const char *reason;
     } cases[] = {
         {QString(), QStringLiteral("me@example.com"), {}, nullptr},
-        {QStringLiteral("Me"), QString(), {"email", "name"}, "Enter an email address for the owner or remove the owner name."},
+        {QStringLiteral("Me"),
+         QString(),
+         {"email", "name"},
+         "Enter an email address for the owner or remove the owner name."},
         {QString(), QStringLiteral("me@"), {"email"}, "Enter a valid email address for the owner."},
         {longText, QStringLiteral("me@example.com"), {}, nullptr},
-        {longText + u'a', QStringLiteral("me@example.com"), {"name"},
-         "The Podcast Owner Name field can contain a maximum of 255 characters but the current length of this "
+        {longText + u'a',
+         QStringLiteral("me@example.com"),
+         {"name"},
+         "The Podcast Owner Name field can contain a maximum of 255 characters but the current length of "
+         "this "
          "field is 256 characters."},
-        {QStringLiteral("Me"), QStringLiteral("a@") + QString(254, u'b'), {"email"},
-         "The Podcast Owner Email field can contain a maximum of 255 characters but the current length of this "
+        {QStringLiteral("Me"),
+         QStringLiteral("a@") + QString(254, u'b'),
+         {"email"},
+         "The Podcast Owner Email field can contain a maximum of 255 characters but the current length of "
+         "this "
          "field is 256 characters."},
     };
     for (const auto &c : cases) {
@@ -300,7 +313,8 @@ TEST(VLiTunesChannelAttributesTest, ValidationAsksForArtworkCategoriesAndAMove)
               QStringLiteral("Add some artwork for your podcast in the iTunes Store."));
     EXPECT_EQ(VLValidation::errorForKey(errors, QStringLiteral("categories")).localizedDescription(),
               QStringLiteral("No iTunes category chosen."));
-    EXPECT_EQ(VLValidation::errorsForKey(errors, QStringLiteral("owner")).keys(), QStringList({"email", "name"}));
+    EXPECT_EQ(VLValidation::errorsForKey(errors, QStringLiteral("owner")).keys(),
+              QStringList({"email", "name"}));
 
     attributes->owner()->setEmail(QStringLiteral("me@example.com"));
     attributes->setImageURL(QUrl(QStringLiteral("https://example.com/cover.png")));
@@ -313,10 +327,12 @@ TEST(VLiTunesChannelAttributesTest, ValidationAsksForArtworkCategoriesAndAMove)
     attributes->setStoreNewFeedURL(here);
     EXPECT_FALSE(attributes->validate());
     const VLError moved = VLValidation::errorForKey(attributes->errors(), QStringLiteral("newFeedURL"));
-    EXPECT_EQ(moved.localizedDescription(), QStringLiteral("New Feed URL cannot be the same as the feed's URL."));
+    EXPECT_EQ(moved.localizedDescription(),
+              QStringLiteral("New Feed URL cannot be the same as the feed's URL."));
     EXPECT_EQ(moved.localizedFailureReason(),
               QStringLiteral("Set the New Feed URL to the URL where the podcast has been moved."));
-    EXPECT_NE(channelElements(*attributes).find("<itunes:new-feed-url>https://example.com/feed.xml"), std::string::npos);
+    EXPECT_NE(channelElements(*attributes).find("<itunes:new-feed-url>https://example.com/feed.xml"),
+              std::string::npos);
     VLLibraryManager::undoManager()->removeAllActions();
 }
 
@@ -337,7 +353,8 @@ TEST(VLiTunesChannelAttributesTest, ACopyHasOwnerAndCategoriesOfItsOwn)
     EXPECT_EQ(category->iTunesAttributes(), copy.get());
     EXPECT_EQ(source->objectInCategoriesAtIndex(0)->iTunesAttributes(), source.get());
     ASSERT_EQ(category->countOfSubcategories(), 1);
-    EXPECT_NE(category->objectInSubcategoriesAtIndex(0), source->objectInCategoriesAtIndex(0)->objectInSubcategoriesAtIndex(0));
+    EXPECT_NE(category->objectInSubcategoriesAtIndex(0),
+              source->objectInCategoriesAtIndex(0)->objectInSubcategoriesAtIndex(0));
     EXPECT_EQ(category->objectInSubcategoriesAtIndex(0)->parentCategory(), category);
     VLLibraryManager::undoManager()->removeAllActions();
 }

@@ -33,8 +33,8 @@ template <typename Writer> QByteArray writtenITunesElements(const Writer &write)
 // readers do: local name, text and element.
 template <typename Attributes> void readITunesElements(Attributes &attributes, const QByteArray &children)
 {
-    const QByteArray xml = "<channel xmlns:itunes=\"" + VLFeedNamespaces::iTunesURI.toUtf8() + "\">" + children +
-                           "</channel>";
+    const QByteArray xml =
+        "<channel xmlns:itunes=\"" + VLFeedNamespaces::iTunesURI.toUtf8() + "\">" + children + "</channel>";
     VLError error;
     const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(xml, &error);
     ASSERT_TRUE(document) << error.toString().toStdString();

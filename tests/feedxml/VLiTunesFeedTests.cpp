@@ -50,24 +50,32 @@ TEST_F(VLiTunesFeedTest, EachChannelChangeIsOneNamedStepAndOneRewrite)
         std::function<void(Channel &)> change;
         const char *written;
     } cases[] = {
-        {"Set Podcast Author", [](Channel &c) { c.setAuthor(QStringLiteral("Host")); }, "<itunes:author>Host<"},
-        {"Set Podcast Subtitle", [](Channel &c) { c.setSubtitle(QStringLiteral("Sub")); }, "<itunes:subtitle>"},
+        {"Set Podcast Author", [](Channel &c) { c.setAuthor(QStringLiteral("Host")); },
+         "<itunes:author>Host<"},
+        {"Set Podcast Subtitle", [](Channel &c) { c.setSubtitle(QStringLiteral("Sub")); },
+         "<itunes:subtitle>"},
         {"Set Podcast Summary", [](Channel &c) { c.setSummary(QStringLiteral("Sum")); }, "<itunes:summary>"},
-        {"Set Podcast Keywords", [](Channel &c) { c.setKeywords(QStringLiteral("a, b")); }, "<itunes:keywords>"},
+        {"Set Podcast Keywords", [](Channel &c) { c.setKeywords(QStringLiteral("a, b")); },
+         "<itunes:keywords>"},
         {"Set Podcast Advisory", [](Channel &c) { c.setExplicitFlag(VLiTunesAttributes::Explicit); },
          "<itunes:explicit>true<"},
         {"Set Podcast Block", [](Channel &c) { c.setBlockFlag(true); }, "<itunes:block>yes<"},
         {"Set Podcast Image", [&](Channel &c) { c.setImageURL(QUrl::fromLocalFile(picture)); },
          "<itunes:image href=\"https://example.com/images/cover."},
-        {"Set iTunes U Collection Completed", [](Channel &c) { c.setComplete(true); }, "<itunes:complete>yes<"},
-        {"Set iTunes New Feed URL", [](Channel &c) { c.setStoreNewFeedURL(QUrl(QStringLiteral("https://n.example.com/"))); },
+        {"Set iTunes U Collection Completed", [](Channel &c) { c.setComplete(true); },
+         "<itunes:complete>yes<"},
+        {"Set iTunes New Feed URL",
+         [](Channel &c) { c.setStoreNewFeedURL(QUrl(QStringLiteral("https://n.example.com/"))); },
          "<itunes:new-feed-url>"},
         {"Set iTunes Podcast Type", [](Channel &c) { c.setPodcastType(Channel::SerialPodcastType); },
          "<itunes:type>serial<"},
         {"Set iTunes Categories",
-         [](Channel &c) { c.setCategories({VLiTunesCategory::categoryWithText(QStringLiteral("Comedy"))->copy()}); },
+         [](Channel &c) {
+             c.setCategories({VLiTunesCategory::categoryWithText(QStringLiteral("Comedy"))->copy()});
+         },
          "<itunes:category text=\"Comedy\"/>"},
-        {"Set Podcast Owner Name", [](Channel &c) { c.owner()->setName(QStringLiteral("Me")); }, "<itunes:name>Me<"},
+        {"Set Podcast Owner Name", [](Channel &c) { c.owner()->setName(QStringLiteral("Me")); },
+         "<itunes:name>Me<"},
         {"Set Podcast Owner Email", [](Channel &c) { c.owner()->setEmail(QStringLiteral("me@example.com")); },
          "<itunes:email>"},
     };
@@ -98,7 +106,8 @@ TEST_F(VLiTunesFeedTest, UndoingAChannelChangeRewritesTheFileAsItWas)
     const QByteArray before = fileBytes(feed->absoluteFilename());
     VLiTunesChannelAttributes &channel = *feed->iTunesAttributes();
     channel.setAuthor(QStringLiteral("Host"));
-    channel.insertObjectInCategoriesAtIndex(VLiTunesCategory::categoryWithText(QStringLiteral("Arts"))->copy(), 0);
+    channel.insertObjectInCategoriesAtIndex(
+        VLiTunesCategory::categoryWithText(QStringLiteral("Arts"))->copy(), 0);
     EXPECT_EQ(*m_rewrites, 2);
     VLTest::spinEventLoop(std::chrono::milliseconds(10));
     undoManager().undo();
@@ -152,8 +161,8 @@ TEST_F(VLiTunesFeedTest, AnItemsPodcastErrorsStandUnderITunesAttributes)
     VLValidationErrors errors;
     EXPECT_FALSE(item->isValid(errors));
     EXPECT_EQ(errors.keys(), QStringList({QStringLiteral("iTunesAttributes")}));
-    const VLError error = VLValidation::errorForKey(VLValidation::errorsForKey(errors, QStringLiteral("iTunesAttributes")),
-                                                    QStringLiteral("author"));
+    const VLError error = VLValidation::errorForKey(
+        VLValidation::errorsForKey(errors, QStringLiteral("iTunesAttributes")), QStringLiteral("author"));
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("Podcast Author is too long."));
 
     // Not a podcast: the values are not asked.

@@ -23,7 +23,8 @@ std::string itemElements(const VLiTunesItemAttributes &attributes)
 TEST(VLiTunesItemAttributesTest, WritesTheEpisodeElementsInOrder)
 {
     // A fresh episode says only that it is a full one.
-    EXPECT_EQ(itemElements(*attributesWithoutUndo<VLiTunesItemAttributes>()), "<itunes:episodeType>full</itunes:episodeType>");
+    EXPECT_EQ(itemElements(*attributesWithoutUndo<VLiTunesItemAttributes>()),
+              "<itunes:episodeType>full</itunes:episodeType>");
 
     // 0 is "not set": only a number above 0 is written, each on its own.
     const struct
@@ -42,7 +43,8 @@ TEST(VLiTunesItemAttributesTest, WritesTheEpisodeElementsInOrder)
         const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
         attributes->setSeason(c.season);
         attributes->setEpisode(c.episode);
-        EXPECT_EQ(itemElements(*attributes), std::string(c.written) + "<itunes:episodeType>full</itunes:episodeType>");
+        EXPECT_EQ(itemElements(*attributes),
+                  std::string(c.written) + "<itunes:episodeType>full</itunes:episodeType>");
     }
 
     const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
@@ -61,7 +63,8 @@ TEST(VLiTunesItemAttributesTest, WritesTheEpisodeElementsInOrder)
               "<itunes:episodeType>bonus</itunes:episodeType><itunes:title>Pilot &amp; more</itunes:title>");
     attributes->setEpisodeType(VLiTunesItemAttributes::TrailerEpisode);
     attributes->setBlockFlag(false);
-    EXPECT_NE(itemElements(*attributes).find("<itunes:episodeType>trailer</itunes:episodeType>"), std::string::npos);
+    EXPECT_NE(itemElements(*attributes).find("<itunes:episodeType>trailer</itunes:episodeType>"),
+              std::string::npos);
     EXPECT_EQ(itemElements(*attributes).find("itunes:block"), std::string::npos);
 }
 
@@ -73,7 +76,8 @@ TEST(VLiTunesItemAttributesTest, OrderIsWrittenWhenTheFeedAsksForIt)
     const auto &third = *feed->items().at(2)->iTunesAttributes();
     EXPECT_EQ(itemElements(third).find("itunes:order"), std::string::npos);
     feed->feedAttributes()->setIncludeOrderTag(true);
-    EXPECT_EQ(itemElements(third), "<itunes:order>3</itunes:order><itunes:episodeType>full</itunes:episodeType>");
+    EXPECT_EQ(itemElements(third),
+              "<itunes:order>3</itunes:order><itunes:episodeType>full</itunes:episodeType>");
 
     // The writer's own number is never read back.
     const auto read = attributesWithoutUndo<VLiTunesItemAttributes>();
@@ -92,7 +96,8 @@ TEST(VLiTunesItemAttributesTest, ReadsTheEpisodeElements)
     } cases[] = {
         {"<itunes:season>3</itunes:season><itunes:episode>3rd</itunes:episode>", 3, 3, 0, false},
         {"<itunes:season>x</itunes:season><itunes:episode> 12</itunes:episode>", 0, 12, 0, false},
-        {"<itunes:season>-2</itunes:season><itunes:episode>99999999999999999999</itunes:episode>", 0, 0, 0, false},
+        {"<itunes:season>-2</itunes:season><itunes:episode>99999999999999999999</itunes:episode>", 0, 0, 0,
+         false},
         {"<itunes:episodeType>trailer</itunes:episodeType>", 0, 0, 1, false},
         {"<itunes:episodeType>bonus</itunes:episodeType>", 0, 0, 2, false},
         {"<itunes:episodeType>Bonus</itunes:episodeType>", 0, 0, 0, false},
@@ -112,8 +117,9 @@ TEST(VLiTunesItemAttributesTest, ReadsTheEpisodeElements)
     }
 
     const auto attributes = attributesWithoutUndo<VLiTunesItemAttributes>();
-    readITunesElements(*attributes, "<itunes:title>Pilot</itunes:title><itunes:duration>45:30</itunes:duration>"
-                                    "<itunes:author>Host</itunes:author>");
+    readITunesElements(*attributes,
+                       "<itunes:title>Pilot</itunes:title><itunes:duration>45:30</itunes:duration>"
+                       "<itunes:author>Host</itunes:author>");
     EXPECT_EQ(attributes->title(), QStringLiteral("Pilot"));
     EXPECT_EQ(attributes->duration()->valueString(), QStringLiteral("2730"));
     EXPECT_EQ(attributes->duration()->iTunesAttributes(), attributes.get());
@@ -185,13 +191,8 @@ TEST(VLiTunesDurationTest, StoreDisplayStringRoundsAsTheStorePageDoes)
         quint64 hours, minutes, seconds;
         const char *shown;
     } cases[] = {
-        {0, 0, 0, ""},
-        {1, 5, 0, "1 hr 5 mins"},
-        {0, 1, 40, "2 mins"},
-        {0, 1, 10, "1 min"},
-        {0, 0, 40, "40 secs"},
-        {2, 0, 59, "2 hrs 0 mins"},
-        {0, 0, 90, "90 secs"},
+        {0, 0, 0, ""},         {1, 5, 0, "1 hr 5 mins"},   {0, 1, 40, "2 mins"},  {0, 1, 10, "1 min"},
+        {0, 0, 40, "40 secs"}, {2, 0, 59, "2 hrs 0 mins"}, {0, 0, 90, "90 secs"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
