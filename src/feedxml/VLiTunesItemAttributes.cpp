@@ -1,13 +1,20 @@
 #include "VLiTunesItemAttributes.h"
 
+#include "feedxml/VLFeedNamespaces.h"
 #include "feedxml/VLiTunesDuration.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
 #include "model/VLTemplateKeyTable.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLXML.h"
 #include "publishing/VLiTunesImageUpload.h"
+
+#include <limits>
 
 const QString VLiTunesItemAttributes::ClassName = QStringLiteral("VLiTunesItemAttributes");
 
@@ -31,11 +38,107 @@ void VLiTunesItemAttributes::init()
 void VLiTunesItemAttributes::setDuration(const std::shared_ptr<VLiTunesDuration> &duration)
 {
     m_duration = duration ? duration : std::make_shared<VLiTunesDuration>();
+    m_duration->setITunesAttributes(this);
+    m_duration->setUndoManager(undoManager());
 }
 
-void VLiTunesItemAttributes::writeToElement(VLXMLElement &) const {}
+void VLiTunesItemAttributes::setUndoManager(VLUndoManager *undoManager)
+{
+    VLiTunesAttributes::setUndoManager(undoManager);
+    if (m_duration)
+        m_duration->setUndoManager(undoManager);
+}
 
-void VLiTunesItemAttributes::readElementWithName(const QString &, const QString &, const VLXMLElement &) {}
+QUrl VLiTunesItemAttributes::imageURL() const
+{
+    const QUrl &stored = storedImageURL();
+    if (!stored.isLocalFile())
+        return stored;
+    return imageUpload() ? imageUpload()->fileURLOnServer() : QUrl();
+}
+
+VLFeed *VLiTunesItemAttributes::feed() const
+{
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    return item ? item->feed().get() : nullptr;
+}
+
+void VLiTunesItemAttributes::storeImageUpload(const std::shared_ptr<VLiTunesImageUpload> &imageUpload)
+{
+    VLiTunesAttributes::storeImageUpload(imageUpload);
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    if (item && item->itemAttributes())
+        item->itemAttributes()->setITunesImageUpload(imageUpload);
+}
+
+void VLiTunesItemAttributes::takeImageUploadOfRecord(const std::shared_ptr<VLiTunesImageUpload> &imageUpload)
+{
+    if (imageUpload != this->imageUpload())
+        storeImageUpload(imageUpload);
+}
+
+void VLiTunesItemAttributes::dataDidChange()
+{
+    if (isBeingUpdated())
+        return;
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    if (item && item->itemAttributes())
+        item->itemAttributes()->dataDidChange();
+}
+
+// XML
+
+void VLiTunesItemAttributes::writeToElement(VLXMLElement &item) const
+{
+    using VLFeedNamespaces::iTunesPrefix;
+    VLiTunesAttributes::writeToElement(item);
+    if (!m_duration->isEmpty())
+        m_duration->writeToElement(item);
+    if (blockFlag())
+        item.addElementWithPrefix(iTunesPrefix, QStringLiteral("block"), QStringLiteral("yes"));
+    // The directory's tag; its value is written as the directory's examples write it.
+    if (m_isCloseCaptioned)
+        item.addElementWithPrefix(iTunesPrefix, QStringLiteral("isClosedCaptioned"), QStringLiteral("Yes"));
+    const std::shared_ptr<VLFeedItem> feedItem = this->feedItem();
+    const VLFeed *owner = feed();
+    if (feedItem && owner && owner->feedAttributes() && owner->feedAttributes()->includeOrderTag())
+        item.addElementWithPrefix(iTunesPrefix, QStringLiteral("order"),
+                                  QString::number(feedItem->itemNumber()));
+    // 0 is "not set": the directory wants a season or an episode only as a number above 0.
+    if (m_season > 0)
+        item.addElementWithPrefix(iTunesPrefix, SeasonKey, QString::number(m_season));
+    if (m_episode > 0)
+        item.addElementWithPrefix(iTunesPrefix, EpisodeKey, QString::number(m_episode));
+    item.addElementWithPrefix(iTunesPrefix, EpisodeTypeKey,
+                              m_episodeType == TrailerEpisode ? QStringLiteral("trailer")
+                              : m_episodeType == BonusEpisode ? QStringLiteral("bonus")
+                                                              : QStringLiteral("full"));
+    if (!m_title.isEmpty())
+        item.addElementWithPrefix(iTunesPrefix, TitleKey, m_title);
+}
+
+void VLiTunesItemAttributes::readElementWithName(const QString &name, const QString &value,
+                                                 const VLXMLElement &element)
+{
+    const auto number = [&value] {
+        return qint64(qMin(VLiTunesDuration::leadingDecimalInteger(value).value_or(0),
+                           quint64(std::numeric_limits<qint64>::max())));
+    };
+    if (name == DurationKey)
+        setDuration(VLiTunesDuration::durationWithValueString(value));
+    else if (name == u"isClosedCaptioned" || name == u"isCloseCaptioned")
+        setIsCloseCaptioned(value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
+    else if (name == SeasonKey)
+        setSeason(number());
+    else if (name == EpisodeKey)
+        setEpisode(number());
+    else if (name == EpisodeTypeKey)
+        setEpisodeType(value == u"trailer" ? TrailerEpisode : value == u"bonus" ? BonusEpisode : FullEpisode);
+    else if (name == TitleKey)
+        setTitle(value);
+    else
+        VLiTunesAttributes::readElementWithName(name, value, element);
+}
 
 void VLiTunesItemAttributes::setSeason(qint64 season)
 {
@@ -66,6 +169,14 @@ void VLiTunesItemAttributes::setIsCloseCaptioned(bool isCloseCaptioned)
     VLUndoableChange::changeValue(*this, m_isCloseCaptioned, isCloseCaptioned,
                                   &VLiTunesItemAttributes::setIsCloseCaptioned,
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Captioned"));
+}
+
+void VLiTunesItemAttributes::setNilValueForKey(const QString &key)
+{
+    if (key == SeasonKey)
+        setSeason(0);
+    else if (key == EpisodeKey)
+        setEpisode(0);
 }
 
 void VLiTunesItemAttributes::setFeedItem(const std::shared_ptr<VLFeedItem> &feedItem)

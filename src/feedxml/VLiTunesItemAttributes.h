@@ -12,7 +12,8 @@ class VLXMLElement;
 
 // An item's podcast values: the common iTunes values plus the episode's duration, season, episode number,
 // type, title and closed-caption flag. Owned by its item, which it points back to weakly; its changes
-// register on the item's undo manager and save nothing by themselves.
+// register on the item's undo manager and save nothing by themselves. The episode artwork's upload record
+// belongs to the item's record (VLFeedItemAttributes), which these attributes keep in step.
 class VLiTunesItemAttributes : public VLiTunesAttributes
 {
 public:
@@ -27,7 +28,8 @@ public:
 
     // Never none.
     const std::shared_ptr<VLiTunesDuration> &duration() const { return m_duration; }
-    // None stands for an empty duration. Not undoable.
+    // None stands for an empty duration. Not undoable; the duration is pointed back at these attributes and
+    // takes their undo manager.
     void setDuration(const std::shared_ptr<VLiTunesDuration> &duration);
 
     // The undoable setters register on the attributes' undo manager when the value differs: "Set Season",
@@ -43,10 +45,26 @@ public:
     void setTitle(const QString &title);
     bool isCloseCaptioned() const { return m_isCloseCaptioned; }
     void setIsCloseCaptioned(bool isCloseCaptioned);
+    // A number field cleared in an editor ("season", "episode") becomes 0, not set.
+    void setNilValueForKey(const QString &key);
 
-    // The item's "itunes:" elements. The episode values reach the feed file with the podcast editor's work;
-    // until then an item writes none and keeps none it reads.
+    // The stored address, or for a local file its upload record's server address: an episode's artwork
+    // counts as online once it has one.
+    QUrl imageURL() const override;
+    VLFeed *feed() const override;
+    // Also the duration's.
+    void setUndoManager(VLUndoManager *undoManager) override;
+    // The item's record took the upload from its file or a copy: stored without undo or change report.
+    void takeImageUploadOfRecord(const std::shared_ptr<VLiTunesImageUpload> &imageUpload);
+    // Reported to the item's record, which keeps the artwork's upload record; nothing while being updated.
+    void dataDidChange() override;
+
+    // The common elements, then "itunes:duration" (when not empty), "itunes:block" (only "yes"),
+    // "itunes:isClosedCaptioned" (only "Yes"), "itunes:order" (when the feed asks for it), "itunes:season"
+    // and "itunes:episode" (each when above 0), "itunes:episodeType" and "itunes:title" (when not empty).
     void writeToElement(VLXMLElement &item) const;
+    // duration, isClosedCaptioned (and the older isCloseCaptioned), season, episode, episodeType and title;
+    // other names go to the common reader. "itunes:order" is the writer's own and not read back.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);
 
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
@@ -72,6 +90,8 @@ protected:
 
     void init() override;
     void decodeValues(VLKeyedUnarchiver &coder) override;
+    // Also the item's record's, so that the artwork survives the record being bound to the item again.
+    void storeImageUpload(const std::shared_ptr<VLiTunesImageUpload> &imageUpload) override;
 
 private:
     friend class VLLibraryObject;

@@ -6,6 +6,7 @@
 
 #include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
+#include "feedxml/VLiTunesOwner.h"
 #include "model/VLCategory.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
@@ -401,4 +402,7 @@ void VLFeed::removeAlliTunesAttributes()
     attributes.setExplicitFlag(VLiTunesAttributes::ExplicitNotSet);
     attributes.setBlockFlag(false);
     attributes.setStoreNewFeedURL(QUrl());
+    attributes.owner()->setName(QString());
+    attributes.owner()->setEmail(QString());
+    attributes.setCategories({});
 }

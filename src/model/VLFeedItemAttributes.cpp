@@ -72,7 +72,7 @@ void VLFeedItemAttributes::setItem(const std::shared_ptr<VLFeedItem> &item)
         m_mediaThumbnailUpload->setMediaAttributes(item->mediaAttributes().get());
     // Also none: the item's episode image is the one this record was stored with.
     if (item->iTunesAttributes())
-        item->iTunesAttributes()->setImageUpload(m_iTunesImageUpload);
+        item->iTunesAttributes()->takeImageUploadOfRecord(m_iTunesImageUpload);
 }
 
 // Change-tracked values. A missing new value never counts as equal, so setting one always reports.
@@ -228,7 +228,7 @@ void VLFeedItemAttributes::setEpisodeImageUpload(const std::shared_ptr<VLiTunesI
     setITunesImageUpload(upload);
     const std::shared_ptr<VLFeedItem> feedItem = item();
     if (feedItem && feedItem->iTunesAttributes())
-        feedItem->iTunesAttributes()->setImageUpload(upload);
+        feedItem->iTunesAttributes()->takeImageUploadOfRecord(upload);
 }
 
 // Storage

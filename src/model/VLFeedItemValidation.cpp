@@ -6,6 +6,7 @@
 #include "feedxml/VLDublinCoreItemAttributes.h"
 #include "feedxml/VLMediaItemAttributes.h"
 #include "feedxml/VLSparkleItemAttributes.h"
+#include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLCategory.h"
 #include "model/VLCharacterSet.h"
 #include "model/VLFeed.h"
@@ -120,9 +121,14 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
                                    categoryErrors) &&
             valid;
 
-    // The podcast values have no item checks of their own yet; the appcast, Dublin Core and Media RSS
-    // values are asked only while the feed uses their extension.
+    // The extensions' values are asked only while the feed uses the extension.
     const std::shared_ptr<VLFeed> feed = m_feed.lock();
+    if (feed && feed->useiTunesExtension()) {
+        VLValidationErrors iTunesErrors;
+        const bool iTunesValid = m_iTunesAttributes->isValid(iTunesErrors);
+        valid = addSubObjectErrors(errors, QStringLiteral("iTunesAttributes"), iTunesValid, iTunesErrors) &&
+                valid;
+    }
     if (feed && feed->useSparkleExtension())
         valid = addExtensionErrors(errors, QStringLiteral("sparkleAttributes"), m_sparkleAttributes) && valid;
     if (feed && feed->useDublinCoreExtension())

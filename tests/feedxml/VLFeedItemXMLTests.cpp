@@ -436,7 +436,9 @@ TEST(VLFeedItemXMLTest, PodcastDescriptionsNestTheEpisodeNotesUnlessTheLegacyFor
         const auto item = VLFeedItem::initWithFeed(feed);
         item->setDescriptionText(text);
         const QByteArray data = itemXMLElement(*item);
-        EXPECT_EQ(data, "<item>" + c.description + "</item>");
+        // Every episode says what kind it is.
+        const QByteArray episodeType = c.podcast ? "<itunes:episodeType>full</itunes:episodeType>" : "";
+        EXPECT_EQ(data, "<item>" + c.description + episodeType + "</item>");
         const auto read = roundTripItem(feed, *item);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->descriptionText(), text);

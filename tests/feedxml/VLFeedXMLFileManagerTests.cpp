@@ -4,10 +4,12 @@
 
 #include "feedxml/VLFeedXMLFileManager.h"
 #include "feedxml/VLFeedXMLReader.h"
+#include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeedItem.h"
 #include "model/VLItemEditorRegistry.h"
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "publishing/VLiTunesImageUpload.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,6 +510,29 @@ TEST_F(VLFeedXMLFileManagerTest, NothingArrivesAfterTheLibraryCloses)
     VLTest::spinEventLoop(std::chrono::milliseconds(1500));
     EXPECT_EQ(m_reloads, 0);
     EXPECT_EQ(feed->title(), QStringLiteral("Morning"));
+}
+
+TEST_F(VLFeedXMLFileManagerTest, EpisodeArtworkSetOnTheItemSurvivesAReloadOfTheFile)
+{
+    const auto feed = loadedFeedWithEditors();
+    feed->setUseiTunesExtension(true);
+    const QString picture = m_directory + QStringLiteral("/episode art.png");
+    writeFile(picture, "picture");
+    const QUrl pictureURL = QUrl::fromLocalFile(picture);
+    feed->itemWithGUID(QStringLiteral("a-guid"))->iTunesAttributes()->setImageURL(pictureURL);
+    ASSERT_TRUE(feed->saveData(nullptr));
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+
+    const QString path = feed->absoluteFilename();
+    replaceAsSyncTool(path, fileBytes(path).replace("<title>Morning</title>", "<title>Synced</title>"));
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_reloads == 1; }, std::chrono::seconds(30)));
+    const auto reloaded = feed->itemWithGUID(QStringLiteral("a-guid"));
+    ASSERT_TRUE(reloaded);
+    const auto &upload = reloaded->iTunesAttributes()->imageUpload();
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->localFilename(), picture);
+    EXPECT_EQ(upload->iTunesAttributes(), reloaded->iTunesAttributes().get());
+    EXPECT_EQ(reloaded->itemAttributes()->iTunesImageUpload(), upload);
 }
 
 } // namespace

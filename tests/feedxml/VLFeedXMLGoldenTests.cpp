@@ -11,6 +11,11 @@
 #include "feedxml/VLFeedXMLReader.h"
 #include "feedxml/VLFeedXMLWriter.h"
 #include "feedxml/VLMediaItemAttributes.h"
+#include "feedxml/VLiTunesCategory.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "feedxml/VLiTunesDuration.h"
+#include "feedxml/VLiTunesItemAttributes.h"
+#include "feedxml/VLiTunesOwner.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLCategory.h"
 #include "model/VLFeed.h"
@@ -61,9 +66,35 @@ QString categoriesText(const QList<std::shared_ptr<VLCategory>> &categories)
     return texts.join(u", ");
 }
 
+QString iTunesCategoriesText(const VLiTunesChannelAttributes &attributes)
+{
+    QStringList texts;
+    for (const auto &category : attributes.categories()) {
+        QStringList subcategories;
+        for (const auto &subcategory : category->subcategories())
+            subcategories.append(subcategory->text());
+        texts.append(category->text() + u'>' + subcategories.join(u','));
+    }
+    return texts.join(u"; ");
+}
+
+// The podcast values both a channel and an item have; the artwork as the file names it.
+QString iTunesCommonText(const VLiTunesAttributes &attributes)
+{
+    return QStringList{attributes.author(),
+                       attributes.subtitle(),
+                       attributes.summary(),
+                       attributes.keywords(),
+                       attributes.onlineImageURL().toString(),
+                       QString::number(attributes.explicitFlag()),
+                       QString::number(attributes.blockFlag())}
+        .join(u'|');
+}
+
 // Everything of the model the file carries, one line per field, so that a difference names the field.
 QStringList modelDump(const VLFeed &feed)
 {
+    const VLiTunesChannelAttributes &podcast = *feed.iTunesAttributes();
     QStringList lines = {
         "title: " + feed.title(),
         "link: " + feed.link().toString(),
@@ -90,6 +121,13 @@ QStringList modelDump(const VLFeed &feed)
             .arg(feed.useSparkleExtension())
             .arg(feed.useDublinCoreExtension())
             .arg(feed.useMediaExtension()),
+        "itunes: " + iTunesCommonText(podcast),
+        QStringLiteral("itunes owner: %1 %2").arg(podcast.owner()->name(), podcast.owner()->email()),
+        "itunes categories: " + iTunesCategoriesText(podcast),
+        QStringLiteral("itunes new feed %1 complete %2 type %3")
+            .arg(podcast.storeNewFeedURL().toString())
+            .arg(podcast.complete())
+            .arg(podcast.podcastType()),
     };
     QStringList hours;
     for (const auto &hour : feed.skipHours())
@@ -122,6 +160,14 @@ QStringList modelDump(const VLFeed &feed)
             "  creator: " + item->dublinCoreAttributes()->creator(),
             "  thumbnail: " + item->mediaAttributes()->thumbnailURL().toString(),
             "  tags: " + item->weblogAttributes()->tags().join(u", "),
+            "  itunes: " + iTunesCommonText(*item->iTunesAttributes()),
+            QStringLiteral("  itunes episode: %1 s%2 e%3 type %4 %5 captioned %6")
+                .arg(item->iTunesAttributes()->duration()->valueString())
+                .arg(item->iTunesAttributes()->season())
+                .arg(item->iTunesAttributes()->episode())
+                .arg(item->iTunesAttributes()->episodeType())
+                .arg(item->iTunesAttributes()->title())
+                .arg(item->iTunesAttributes()->isCloseCaptioned()),
         };
     }
     return lines;
@@ -153,8 +199,63 @@ void setEnclosure(VLFeedItem &item, const QString &url, quint64 length, const QS
     item.enclosure()->setType(type);
 }
 
-// Every channel row but the Flattr link and the iTunes channel values, every extension switch as asked,
-// two stylesheets, and items that use every RSS row between them.
+std::shared_ptr<VLiTunesCategory> chosenCategory(const QString &text, const QStringList &subcategories)
+{
+    const auto category = VLiTunesCategory::categoryWithText(text)->copy();
+    for (const QString &subcategory : subcategories)
+        category->insertObjectInSubcategoriesAtIndex(
+            VLiTunesCategory::subcategoryWithText(subcategory, *category)->copy(),
+            category->countOfSubcategories());
+    return category;
+}
+
+// Every podcast value of the channel: a local artwork file that goes up with the feed, the owner, two
+// categories with subcategories, a new address, a finished serial.
+void setPodcastValues(VLFeed &feed)
+{
+    VLiTunesChannelAttributes &podcast = *feed.iTunesAttributes();
+    podcast.setAuthor(QStringLiteral("Tom & Jerry"));
+    podcast.setSubtitle(QStringLiteral("Weather <and> news"));
+    podcast.setSummary(QStringLiteral("Every morning:\nthe weather & the news."));
+    podcast.setKeywords(QStringLiteral("news, weather, radio"));
+    podcast.setImageURL(QUrl::fromLocalFile(QStringLiteral("/home/someone/Pictures/Show Cover.jpg")));
+    podcast.setExplicitFlag(VLiTunesAttributes::Clean);
+    podcast.owner()->setName(QStringLiteral("Eda Editor"));
+    podcast.owner()->setEmail(QStringLiteral("eda@example.com"));
+    podcast.insertObjectInCategoriesAtIndex(
+        chosenCategory(QStringLiteral("Society & Culture"), {QStringLiteral("Documentary")}), 0);
+    podcast.insertObjectInCategoriesAtIndex(
+        chosenCategory(QStringLiteral("News"), {QStringLiteral("Daily News"), QStringLiteral("Tech News")}),
+        1);
+    podcast.setStoreNewFeedURL(QUrl(QStringLiteral("https://example.com/new/feed.xml")));
+    podcast.setComplete(true);
+    podcast.setPodcastType(VLiTunesChannelAttributes::SerialPodcastType);
+}
+
+// Every podcast value of an episode on the first item; on the second a local picture, a trailer without a
+// season and minutes past the hour kept as read.
+void setEpisodeValues(VLiTunesItemAttributes &firstEpisode, VLiTunesItemAttributes &secondEpisode)
+{
+    firstEpisode.setAuthor(QStringLiteral("Eda & Wes"));
+    firstEpisode.setSubtitle(QStringLiteral("Rain in the north"));
+    firstEpisode.setSummary(QStringLiteral("Rain, then sun."));
+    firstEpisode.setKeywords(QStringLiteral("rain, sun"));
+    firstEpisode.setImageURL(QUrl(QStringLiteral("https://example.com/show/2-art.png?v=1&s=2")));
+    firstEpisode.setExplicitFlag(VLiTunesAttributes::Explicit);
+    firstEpisode.setBlockFlag(true);
+    firstEpisode.setDuration(VLiTunesDuration::durationWithValueString(QStringLiteral("1:02:03")));
+    firstEpisode.setIsCloseCaptioned(true);
+    firstEpisode.setSeason(2);
+    firstEpisode.setEpisode(5);
+    firstEpisode.setTitle(QStringLiteral("Rain & Sun"));
+    secondEpisode.setImageURL(QUrl::fromLocalFile(QStringLiteral("/home/someone/Pictures/Episode 1.png")));
+    secondEpisode.setDuration(VLiTunesDuration::durationWithValueString(QStringLiteral("0:75:30")));
+    secondEpisode.setEpisode(1);
+    secondEpisode.setEpisodeType(VLiTunesItemAttributes::TrailerEpisode);
+}
+
+// Every channel row but the Flattr link, the podcast values when the feed is a podcast, every extension
+// switch as asked, two stylesheets, and items that use every RSS and podcast row between them.
 std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
 {
     auto feed = VLLibraryObject::create<VLFeed>();
@@ -202,6 +303,8 @@ std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
                        VLFeedSkipDay::dayWithValue(QStringLiteral("Saturday"))});
     feed->feedAttributes()->setSourceURL(QUrl(QStringLiteral("https://example.com/show/feed.xml")));
     feed->feedAttributes()->setImagesPath(QStringLiteral("images"));
+    if (useiTunesExtension)
+        setPodcastValues(*feed);
 
     const auto topic = VLCategory::categoryWithName(QStringLiteral("Weather"), QString());
     const auto tagged =
@@ -237,6 +340,8 @@ std::shared_ptr<VLFeed> fullFeed(bool useiTunesExtension)
     // A local picture: the file names the address its upload record gives it.
     second->mediaAttributes()->setThumbnailURL(
         QUrl::fromLocalFile(QStringLiteral("/home/someone/Pictures/Episode 1 thumb.png")));
+    if (useiTunesExtension)
+        setEpisodeValues(*first->iTunesAttributes(), *second->iTunesAttributes());
     return feed;
 }
 
@@ -257,6 +362,43 @@ struct GoldenFile
     bool useiTunesExtension;
     bool formatXMLFiles;
 };
+
+// feedparser (6.0.10) reads the podcast values as podcast apps show them. It knows only the older explicit
+// values ("yes", "clean") and gives None for the directory's "true" and "false", so the advisory is read
+// with ElementTree.
+void expectPodcastValuesAsPodcastAppsReadThem(const QString &path)
+{
+    const QByteArray script =
+        "import feedparser, json, sys\n"
+        "import xml.etree.ElementTree as ET\n"
+        "d = feedparser.parse(sys.argv[1])\n"
+        "ns = {'itunes': 'http://www.itunes.com/dtds/podcast-1.0.dtd'}\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "print(json.dumps({'owner': d.feed.get('publisher_detail'), 'type': d.feed.get('itunes_type'),\n"
+        "  'categories': [t.term for t in d.feed.get('tags', [])],\n"
+        "  'explicit': [e.findtext('itunes:explicit', None, ns) for e in root.iter('item')],\n"
+        "  'channelExplicit': root.find('channel').findtext('itunes:explicit', None, ns),\n"
+        "  'episodes': [[e.get('itunes_duration'), e.get('itunes_season'), e.get('itunes_episode'),\n"
+        "                e.get('itunes_episodetype')] for e in d.entries]}))";
+    const QJsonObject parsed =
+        QJsonDocument::fromJson(VLTest::runPython(QString::fromUtf8(script), {path})).object();
+    const QJsonObject owner = parsed.value("owner").toObject();
+    EXPECT_EQ(owner.value("name").toString(), QStringLiteral("Eda Editor"));
+    EXPECT_EQ(owner.value("email").toString(), QStringLiteral("eda@example.com"));
+    EXPECT_EQ(parsed.value("type").toString(), QStringLiteral("serial"));
+    const auto compact = [&parsed](const char *key) {
+        return QJsonDocument(parsed.value(QLatin1String(key)).toArray())
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    };
+    // feedparser lists the RSS categories, the podcast keywords and the podcast categories as one.
+    EXPECT_EQ(compact("categories"),
+              R"(["News","Radio/Morning","news","weather","radio","Society & Culture",)"
+              R"("Documentary","News","Daily News","Tech News"])");
+    EXPECT_EQ(parsed.value("channelExplicit").toString(), QStringLiteral("false"));
+    EXPECT_EQ(compact("explicit"), R"(["true",null])");
+    EXPECT_EQ(compact("episodes"), R"([["3723","2","5","full"],["4530",null,"1","trailer"]])");
+}
 
 class VLFeedXMLGoldenTest : public ::testing::TestWithParam<GoldenFile>
 {
@@ -345,6 +487,8 @@ TEST_P(VLFeedXMLGoldenTest, TheWrittenFileMatchesAndReadsBack)
     if (!golden.useiTunesExtension) {
         for (qsizetype i = 0; i < summaries.size(); ++i)
             EXPECT_EQ(summaries.at(i).toString(), feed->items().at(i)->descriptionText()) << i;
+    } else {
+        expectPodcastValuesAsPodcastAppsReadThem(path);
     }
 }
 
