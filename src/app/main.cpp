@@ -5,6 +5,7 @@
 #include "VLValueTransformerRegistration.h"
 #include "VLWidgetPresenters.h"
 
+#include "controls/VLWindowActivationOrder.h"
 #include "model/VLApplicationInfo.h"
 #include "platform/VLLog.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
 
     VLValueTransformerRegistration::registerValueTransformers();
     VLWidgetPresenters::install();
+    // Which window is in front is known only from the first window shown on.
+    VLWindowActivationOrder::shared();
 
     VLAppController controller(arguments);
     VLSingleInstance singleInstance;

@@ -43,6 +43,18 @@ QSizeF defaultSize(const QString &name)
 
 QPixmap pixmap(const QString &name, const QSizeF &size, const QColor &color, qreal devicePixelRatio)
 {
+    QPixmap image = pixmap(name, size, devicePixelRatio);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    // Keep the shape's coverage, replace whatever colour the file drew it in.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), size), color);
+    return image;
+}
+
+QPixmap pixmap(const QString &name, const QSizeF &size, qreal devicePixelRatio)
+{
     QSvgRenderer *svg = renderer(name);
     if (!svg || size.isEmpty())
         return {};
@@ -51,9 +63,6 @@ QPixmap pixmap(const QString &name, const QSizeF &size, const QColor &color, qre
     image.fill(Qt::transparent);
     QPainter painter(&image);
     svg->render(&painter, QRectF(QPointF(0, 0), size));
-    // Keep the shape's coverage, replace whatever colour the file drew it in.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(QPointF(0, 0), size), color);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "VLSidebarFunctionView.h"
 
+#include "platform/VLColorExtensions.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -34,5 +36,5 @@ void VLSidebarFunctionView::paintEvent(QPaintEvent *)
     if (!m_drawBorder)
         return;
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 1), palette().color(QPalette::Mid));
+    painter.fillRect(QRect(0, 0, width(), 1), VLColorExtensions::separatorColor(palette()));
 }

@@ -1,22 +1,13 @@
 #include "VLApplicationResources.h"
 
+#include "platform/VLEngineResources.h"
 #include "platform/VLPropertyList.h"
 
 #include <QFile>
 
-#include <mutex>
-
-// Outside any namespace, as Q_INIT_RESOURCE requires. The resources live in a static library, whose
-// registration code the linker would otherwise drop.
-static void initApplicationResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 QVariant VLApplicationResources::propertyListResource(const QString &name, VLError *error)
 {
-    static std::once_flag once;
-    std::call_once(once, initApplicationResources);
+    VLEngineResources::ensureRegistered();
 
     QFile file(QStringLiteral(":/%1.plist").arg(name));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -2,6 +2,7 @@
 #include "platform/VLImageExtensions.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 #include <QImageReader>
 
@@ -99,6 +100,83 @@ TEST(VLImageExtensionsTests, ResizingAndCroppingMakeNewPicturesOnlyWhenNeeded)
     EXPECT_EQ(cropped.pixel(130, 70), qRgb(0, 0, 255));
     EXPECT_EQ(cropped.pixel(45, 0), qRgb(0, 255, 0)) << "the band edge lies at 35";
     EXPECT_EQ(cropped.pixel(25, 139), qRgb(255, 0, 0));
+}
+
+TEST(VLImageExtensionsTests, ScaleFactorsScaleTheLimitsOverTheScreensRatio)
+{
+    const qreal screen = VLImageExtensions::screenScaleFactor();
+    EXPECT_EQ(VLImageExtensions::scaledLimits(QSizeF(200, 100), 0), QSizeF(200, 100));
+    EXPECT_EQ(VLImageExtensions::scaledLimits(QSizeF(200, 100), 2 * screen), QSizeF(400, 200));
+
+    const QImage image = threeBands(400, 300);
+    EXPECT_EQ(VLImageExtensions::resizedImageWithMaxSize(image, QSizeF(200, 200), screen).size(), QSize(200, 150));
+    EXPECT_EQ(VLImageExtensions::resizedImageWithMaxSize(image, QSizeF(200, 200), 0).size(), QSize(200, 150));
+    // The limits doubled to 400 × 400: within them, so the very same picture.
+    EXPECT_EQ(VLImageExtensions::resizedImageWithMaxSize(image, QSizeF(200, 200), 2 * screen).cacheKey(),
+              image.cacheKey());
+    EXPECT_EQ(VLImageExtensions::croppedImageToFitSize(image, QSizeF(100, 100), 2 * screen).size(), QSize(200, 200));
+    EXPECT_EQ(VLImageExtensions::croppedImageToFitSize(image, QSizeF(100, 100), 0).size(), QSize(100, 100));
+    EXPECT_EQ(VLImageExtensions::croppedImageToFitSize(image, QSizeF(0, 50), 0).cacheKey(), image.cacheKey());
+}
+
+TEST(VLImageExtensionsTests, CroppingToATallTargetCoversItWithTheMiddleOfThePicture)
+{
+    // Three bands, each 100 wide: at 144 × 400 only the middle band shows, scaled by the height.
+    const QImage cropped = VLImageExtensions::croppedImageToFitSize(threeBands(300, 100), QSizeF(144, 400), 0);
+    ASSERT_EQ(cropped.size(), QSize(144, 400));
+    for (const QPoint point : {QPoint(0, 0), QPoint(143, 0), QPoint(0, 399), QPoint(143, 399), QPoint(72, 200)})
+        EXPECT_EQ(cropped.pixel(point), qRgb(0, 255, 0)) << point.x() << "," << point.y();
+}
+
+TEST(VLImageExtensionsTests, DegeneratePicturesAndLimitsGiveSoundAnswers)
+{
+    const QImage strip = threeBands(20000, 1);
+    EXPECT_EQ(VLImageExtensions::resizedImageWithMaxSize(strip, QSizeF(144, 144)).size(), QSize(144, 1));
+    EXPECT_EQ(VLImageExtensions::croppedImageToFitSize(strip, QSizeF(144, 400)).size(), QSize(144, 400));
+    const QImage dot = threeBands(1, 1);
+    EXPECT_EQ(VLImageExtensions::resizedImageWithMaxSize(dot, QSizeF(144, 144)).cacheKey(), dot.cacheKey());
+    EXPECT_EQ(VLImageExtensions::croppedImageToFitSize(dot, QSizeF(3, 2)).size(), QSize(3, 2));
+    for (const QSizeF limit : {QSizeF(0, 0), QSizeF(-5, 100), QSizeF(100, -1)}) {
+        EXPECT_EQ(VLImageExtensions::resizedImageWithMaxSize(strip, limit, 0).cacheKey(), strip.cacheKey());
+        EXPECT_EQ(VLImageExtensions::croppedImageToFitSize(strip, limit, 0).cacheKey(), strip.cacheKey());
+    }
+    EXPECT_TRUE(VLImageExtensions::resizedImageWithMaxSize(QImage(), QSizeF(10, 10), 0).isNull());
+    EXPECT_TRUE(VLImageExtensions::croppedImageToFitSize(QImage(), QSizeF(10, 10), 0).isNull());
+    EXPECT_TRUE(VLImageExtensions::imageWithColorOverlay(QImage(), Qt::black).isNull());
+    EXPECT_TRUE(VLImageExtensions::iconWithAliasBadge(QImage()).isNull());
+}
+
+TEST(VLImageExtensionsTests, OverlayPaintsOnlyTheOpaquePixels)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 255, 255, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    QColor shade(Qt::black);
+    shade.setAlphaF(0.25f);
+    const QImage tinted = VLImageExtensions::imageWithColorOverlay(image, shade).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(tinted.size(), image.size());
+    const QRgb opaque = tinted.pixel(0, 0);
+    EXPECT_EQ(qAlpha(opaque), 255);
+    EXPECT_NEAR(qRed(opaque), 191, 1);
+    EXPECT_NEAR(qBlue(opaque), 191, 1);
+    EXPECT_EQ(qAlpha(tinted.pixel(1, 0)), 0);
+    EXPECT_EQ(image.pixel(0, 0), qRgba(255, 255, 255, 255)) << "the original is left as it was";
+}
+
+TEST(VLImageExtensionsTests, AliasBadgeSitsInTheLowerLeftCornerAtTheIconsSize)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(qRgb(0, 0, 255));
+    const QImage badged = VLImageExtensions::iconWithAliasBadge(icon).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(badged.size(), icon.size());
+    EXPECT_EQ(badged.pixel(60, 4), qRgb(0, 0, 255)) << "the upper right is the icon";
+    EXPECT_EQ(badged.pixel(32, 20), qRgb(0, 0, 255));
+    int badgePixels = 0;
+    for (int y = 42; y < 62; ++y) {
+        for (int x = 2; x < 22; ++x)
+            badgePixels += badged.pixel(x, y) != qRgb(0, 0, 255);
+    }
+    EXPECT_GT(badgePixels, 200) << "the badge covers the lower left";
 }
 
 TEST(VLImageEncoderTests, GIFKeepsExactColoursAndTransparency)
