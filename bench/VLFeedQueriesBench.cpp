@@ -155,7 +155,7 @@ void rewriteSizes(benchmark::internal::Benchmark *benchmark)
     benchmark->ArgName("items")->Arg(5000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-void onceTiny(benchmark::internal::Benchmark *benchmark)
+void queriesOnceTiny(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgName("items")->Arg(TinyItemCount)->Iterations(1);
 }
@@ -165,9 +165,9 @@ BENCHMARK(BM_BareContains)->Apply(searchSizes);
 BENCHMARK(BM_UpdateEnclosureURLs)->Apply(rewriteSizes);
 BENCHMARK(BM_BareEnclosureRewrite)->Apply(rewriteSizes);
 
-BENCHMARK(BM_ItemsContainingString)->Name("BM_ItemsContainingStringTiny")->Apply(onceTiny);
-BENCHMARK(BM_BareContains)->Name("BM_BareContainsTiny")->Apply(onceTiny);
-BENCHMARK(BM_UpdateEnclosureURLs)->Name("BM_UpdateEnclosureURLsTiny")->Apply(onceTiny);
-BENCHMARK(BM_BareEnclosureRewrite)->Name("BM_BareEnclosureRewriteTiny")->Apply(onceTiny);
+BENCHMARK(BM_ItemsContainingString)->Name("BM_ItemsContainingStringTiny")->Apply(queriesOnceTiny);
+BENCHMARK(BM_BareContains)->Name("BM_BareContainsTiny")->Apply(queriesOnceTiny);
+BENCHMARK(BM_UpdateEnclosureURLs)->Name("BM_UpdateEnclosureURLsTiny")->Apply(queriesOnceTiny);
+BENCHMARK(BM_BareEnclosureRewrite)->Name("BM_BareEnclosureRewriteTiny")->Apply(queriesOnceTiny);
 
 } // namespace

@@ -94,7 +94,7 @@ void VLiTunesAttributes::setAuthor(const QString &author)
 {
     if (changeValue<VLiTunesAttributes>(m_author, author, &VLiTunesAttributes::setAuthor,
                                         QT_TRANSLATE_NOOP("VLiTunesAttributes", "Set Podcast Author"),
-                                        AuthorKey))
+                                        ITunesAuthorKey))
         valueDidChange();
 }
 
@@ -317,7 +317,7 @@ void VLiTunesAttributes::writeToElement(VLXMLElement &element) const
 {
     using VLFeedNamespaces::iTunesPrefix;
     for (const auto &[name, value] :
-         {std::pair{&AuthorKey, &m_author}, std::pair{&SubtitleKey, &m_subtitle},
+         {std::pair{&ITunesAuthorKey, &m_author}, std::pair{&SubtitleKey, &m_subtitle},
           std::pair{&SummaryKey, &m_summary}, std::pair{&KeywordsKey, &m_keywords}}) {
         if (!value->isEmpty())
             element.addElementWithPrefix(iTunesPrefix, *name, *value);
@@ -339,7 +339,7 @@ void VLiTunesAttributes::readElementWithName(const QString &name, const QString 
     const auto is = [&value](const char *text) {
         return value.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
     };
-    if (name == AuthorKey) {
+    if (name == ITunesAuthorKey) {
         setAuthor(VLString::stringByRemovingNewlines(value));
     } else if (name == KeywordsKey) {
         setKeywords(VLString::stringByRemovingNewlines(value));
@@ -389,7 +389,7 @@ bool VLiTunesAttributes::isValid(VLValidationErrors &errors) const
                                    value.size()));
     };
 
-    checkLength(AuthorKey, m_author, MaximumFieldLength,
+    checkLength(ITunesAuthorKey, m_author, MaximumFieldLength,
                 QT_TRANSLATE_NOOP("VLiTunesAttributes", "Podcast Author is too long."),
                 QT_TRANSLATE_NOOP("VLiTunesAttributes",
                                   "The Podcast Author field can contain a maximum of %1 characters but the "

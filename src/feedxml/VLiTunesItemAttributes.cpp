@@ -114,7 +114,7 @@ void VLiTunesItemAttributes::writeToElement(VLXMLElement &item) const
                               : m_episodeType == BonusEpisode ? QStringLiteral("bonus")
                                                               : QStringLiteral("full"));
     if (!m_title.isEmpty())
-        item.addElementWithPrefix(iTunesPrefix, TitleKey, m_title);
+        item.addElementWithPrefix(iTunesPrefix, ITunesTitleKey, m_title);
 }
 
 void VLiTunesItemAttributes::readElementWithName(const QString &name, const QString &value,
@@ -134,7 +134,7 @@ void VLiTunesItemAttributes::readElementWithName(const QString &name, const QStr
         setEpisode(number());
     else if (name == EpisodeTypeKey)
         setEpisodeType(value == u"trailer" ? TrailerEpisode : value == u"bonus" ? BonusEpisode : FullEpisode);
-    else if (name == TitleKey)
+    else if (name == ITunesTitleKey)
         setTitle(value);
     else
         VLiTunesAttributes::readElementWithName(name, value, element);

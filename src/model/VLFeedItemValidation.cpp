@@ -126,7 +126,7 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
     if (feed && feed->useiTunesExtension()) {
         VLValidationErrors iTunesErrors;
         const bool iTunesValid = m_iTunesAttributes->isValid(iTunesErrors);
-        valid = addSubObjectErrors(errors, QStringLiteral("iTunesAttributes"), iTunesValid, iTunesErrors) &&
+        valid = addItemSubObjectErrors(errors, QStringLiteral("iTunesAttributes"), iTunesValid, iTunesErrors) &&
                 valid;
     }
     if (feed && feed->useSparkleExtension())

@@ -12,7 +12,7 @@ namespace {
 
 using EpisodeNumbers = std::pair<qint64, qint64>;
 
-constexpr quint64 FollowsFeed = VLFeedAttributes::FollowsDefaultEditorTextFormat;
+constexpr quint64 EditorFormatFollowsFeed = VLFeedAttributes::FollowsDefaultEditorTextFormat;
 
 class VLFeedItemEditingTest : public VLLibraryTestFixture
 {
@@ -80,11 +80,11 @@ TEST_F(VLFeedItemEditingTest, TheEditorGetsTheDescriptionInItsFormat)
         {"unknown format", 7, "*x*", html, html, false, 0, 7},
         {"plain text", 1, "", elsewhere, "changed\n\nelsewhere", false, 1, 1},
         {"Markdown", 2, "*x*", html, "*x*", false, 2, 2},
-        {"feed's Markdown", FollowsFeed, "*x*", html, "*x*", false, 2, FollowsFeed},
+        {"feed's Markdown", EditorFormatFollowsFeed, "*x*", html, "*x*", false, 2, EditorFormatFollowsFeed},
         {"Markdown changed elsewhere", 2, "*x*", elsewhere, "changed\n\nelsewhere", true, 1, 1},
-        {"feed's Markdown changed elsewhere", FollowsFeed, "*x*", elsewhere, "changed\n\nelsewhere", true, 1, 1},
+        {"feed's Markdown changed elsewhere", EditorFormatFollowsFeed, "*x*", elsewhere, "changed\n\nelsewhere", true, 1, 1},
         {"Markdown without source", 2, "", elsewhere, "changed\n\nelsewhere", true, 1, 1},
-        {"feed's Markdown without source", FollowsFeed, "", html, "<em>x</em>", true, 1, 1},
+        {"feed's Markdown without source", EditorFormatFollowsFeed, "", html, "<em>x</em>", true, 1, 1},
         {"empty Markdown", 2, "", "", "", false, 2, 2},
     };
     for (const EditorTextCase &c : cases) {
@@ -106,7 +106,7 @@ TEST_F(VLFeedItemEditingTest, TheEditorGetsTheDescriptionInItsFormat)
 
 TEST_F(VLFeedItemEditingTest, StoringTheEditorsTextKeepsHTMLAndMarkdownSource)
 {
-    const auto item = itemWith(QString(), FollowsFeed);
+    const auto item = itemWith(QString(), EditorFormatFollowsFeed);
     const QString markdown = QStringLiteral("An *emphasised* word");
     asOneStep(*item, [&] { item->setDescriptionTextForEditorTextFormat(markdown, 2); });
     EXPECT_EQ(item->descriptionText(), QStringLiteral("<p>An <em>emphasised</em> word</p>\n"));
