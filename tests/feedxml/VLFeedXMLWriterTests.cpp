@@ -556,7 +556,7 @@ TEST_F(VLFeedXMLWriterTest, AFailedPublishFormAnswersNoPathNeverTheLibraryFile)
     path = VLFeedXMLWriter::generateUploadFilenameWithUploadURL(*feed, uploadURL, &error);
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("failing.xml")) << error.toString().toStdString();
 
-    feed->setFilename(QString());
+    feed->setFilenameWithoutRename(QString());
     error = VLError();
     EXPECT_EQ(VLFeedXMLWriter::generateUploadFilenameWithUploadURL(*feed, uploadURL, &error), QString());
     EXPECT_FALSE(error.isNull());
