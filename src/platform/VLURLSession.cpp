@@ -25,7 +25,6 @@ QNetworkRequest networkRequestForURLRequest(const VLURLRequest &request,
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    networkRequest.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     if (!configuration.userAgent.isEmpty())
         networkRequest.setRawHeader("User-Agent", configuration.userAgent);
     if (request.ignoresCachedData) {

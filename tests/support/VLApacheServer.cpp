@@ -3,6 +3,7 @@
 #include "VLLoopbackPort.h"
 #include "VLTestCertificate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,6 @@ LoadModule mime_module modules/mod_mime.so
 LoadModule dir_module modules/mod_dir.so
 LoadModule alias_module modules/mod_alias.so
 LoadModule rewrite_module modules/mod_rewrite.so
-LoadModule log_config_module modules/mod_log_config.so
 LoadModule socache_shmcb_module modules/mod_socache_shmcb.so
 LoadModule ssl_module modules/mod_ssl.so
 TypesConfig /etc/mime.types
@@ -168,12 +168,14 @@ bool VLApacheServer::start(QString *problem)
     file.close();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/sbin/apache2"), {QStringLiteral("-X"), QStringLiteral("-f"), configurationPath});
-    if (!VLTest::waitForLoopbackPort(m_port, std::chrono::seconds(20)) ||
-        !VLTest::waitForLoopbackPort(m_sslPort, std::chrono::seconds(20))) {
-        *problem = QStringLiteral("apache2 did not start\n") + logs();
-        return false;
+    // Waiting on the process, so that a server that refuses its config is seen at once, with its complaint.
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!deadline.hasExpired() && !m_process.waitForFinished(100)) {
+        if (VLTest::loopbackPortAcceptsConnections(m_port) && VLTest::loopbackPortAcceptsConnections(m_sslPort))
+            return true;
     }
-    return true;
+    *problem = QStringLiteral("apache2 did not start\n") + logs();
+    return false;
 }
 
 QString VLApacheServer::logs() const

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 VLHTTPHelperServer::~VLHTTPHelperServer()
@@ -16,8 +15,7 @@ VLHTTPHelperServer::~VLHTTPHelperServer()
 bool VLHTTPHelperServer::start(const QString &user, const QString &password, QString *problem)
 {
     QDir().mkpath(documentFolder());
-    // The script sits beside this file; CMake compiles sources by their absolute path.
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("http_helper.py"));
+    const QString script = QStringLiteral(VELMOR_HTTP_HELPER_SCRIPT);
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {script, documentFolder(), m_folder.path() + QStringLiteral("/requests.log"), user, password});
     while (m_process.waitForReadyRead(10000)) {
