@@ -1,13 +1,11 @@
 #include "VLCredentialsRequest.h"
 
 #include "VLLog.h"
-
-#include <mutex>
+#include "VLPresenterSlot.h"
 
 namespace {
 
-std::mutex credentialsPresenterMutex;
-VLCredentialsRequest::Presenter credentialsPresenter;
+VLPresenterSlot<VLCredentialsRequest::Presenter> credentialsPresenterSlot;
 
 } // namespace
 
@@ -48,11 +46,7 @@ VLURLChallengeAnswer VLCredentialsRequest::answerChallengeAskingUser(const QStri
 
 int VLCredentialsRequest::runModal()
 {
-    Presenter current;
-    {
-        std::lock_guard lock(credentialsPresenterMutex);
-        current = credentialsPresenter;
-    }
+    const Presenter current = credentialsPresenterSlot.current();
     if (!current) {
         VLLog::log("No one to answer the log-in request for %@ (%@)", host, realm);
         return NoAnswer;
@@ -62,6 +56,5 @@ int VLCredentialsRequest::runModal()
 
 VLCredentialsRequest::Presenter VLCredentialsRequest::setPresenter(Presenter newPresenter)
 {
-    std::lock_guard lock(credentialsPresenterMutex);
-    return std::exchange(credentialsPresenter, std::move(newPresenter));
+    return credentialsPresenterSlot.exchange(std::move(newPresenter));
 }

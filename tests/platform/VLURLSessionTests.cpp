@@ -3,6 +3,7 @@
 #include "VLTestCertificate.h"
 #include "VLTestSupport.h"
 
+#include "platform/VLCredentialsRequest.h"
 #include "platform/VLKeychain.h"
 #include "platform/VLURLCredentialStorage.h"
 #include "platform/VLURLError.h"
@@ -154,6 +155,69 @@ TEST_F(VLURLSessionTests, StatusErrorsUseTheStandardPhrase)
         EXPECT_EQ(error.code(), c.status);
         EXPECT_EQ(error.localizedDescription(), QString::fromUtf8(c.phrase));
     }
+}
+
+TEST(VLURLChallengeRuleTests, UserTransfersUseTheProposedCredentialOnceThenAsk)
+{
+    using Handling = VLURLAuthenticationChallenge::Handling;
+    using Method = VLURLProtectionSpace::AuthenticationMethod;
+    const VLURLCredential withPassword = credentialFor(QStringLiteral("anna"), QStringLiteral("pw"));
+    const VLURLCredential userOnly = credentialFor(QStringLiteral("anna"), QString());
+    const struct
+    {
+        const char *name;
+        Method method;
+        VLURLCredential proposed;
+        int failures;
+        Handling handling;
+    } cases[] = {
+        {"fresh challenge with a password", Method::HTTPBasic, withPassword, 0, Handling::UseProposedCredential},
+        {"the password failed", Method::HTTPBasic, withPassword, 1, Handling::AskUser},
+        {"a user without password", Method::HTTPBasic, userOnly, 0, Handling::AskUser},
+        {"nothing proposed", Method::HTTPBasic, {}, 0, Handling::AskUser},
+        {"server trust", Method::ServerTrust, {}, 0, Handling::PerformDefaultHandling},
+        {"server trust after a failure", Method::ServerTrust, withPassword, 2, Handling::PerformDefaultHandling},
+    };
+    for (const auto &c : cases) {
+        VLURLAuthenticationChallenge challenge;
+        challenge.protectionSpace.authenticationMethod = c.method;
+        challenge.proposedCredential = c.proposed;
+        challenge.previousFailureCount = c.failures;
+        EXPECT_EQ(challenge.handlingForUserTransfer(), c.handling) << c.name;
+    }
+}
+
+TEST(VLURLChallengeRuleTests, TheUserIsAskedWithTheSpaceAndTheirAnswerIsTheCredential)
+{
+    VLURLAuthenticationChallenge challenge;
+    challenge.protectionSpace = VLURLProtectionSpace::forURL(QUrl(QStringLiteral("http://feeds.example/x")), QStringLiteral("feeds"));
+    challenge.proposedCredential = credentialFor(QStringLiteral("anna"), QString());
+    QList<VLCredentialsRequest> asked;
+    int answer = VLCredentialsRequest::Continue;
+    const VLCredentialsRequest::Presenter previous = VLCredentialsRequest::setPresenter([&](VLCredentialsRequest &request) {
+        asked.append(request);
+        request.password = QStringLiteral("typed");
+        request.saveInKeychain = true;
+        return answer;
+    });
+    const VLURLChallengeAnswer accepted = VLCredentialsRequest::answerChallengeAskingUser(QStringLiteral("Log in:"), challenge);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].message, QStringLiteral("Log in:"));
+    EXPECT_EQ(asked[0].host, QStringLiteral("feeds.example"));
+    EXPECT_EQ(asked[0].realm, QStringLiteral("feeds"));
+    EXPECT_FALSE(asked[0].isEncrypted);
+    EXPECT_EQ(asked[0].userName, QStringLiteral("anna"));
+    EXPECT_EQ(accepted.disposition, VLURLChallengeAnswer::Disposition::UseCredential);
+    EXPECT_EQ(accepted.credential, credentialFor(QStringLiteral("anna"), QStringLiteral("typed"),
+                                                 VLURLCredential::Persistence::Permanent));
+    answer = VLCredentialsRequest::Cancel;
+    EXPECT_EQ(VLCredentialsRequest::answerChallengeAskingUser(QStringLiteral("Log in:"), challenge).disposition,
+              VLURLChallengeAnswer::Disposition::CancelAuthenticationChallenge);
+    VLCredentialsRequest::setPresenter({});
+    EXPECT_EQ(VLCredentialsRequest::answerChallengeAskingUser(QStringLiteral("Log in:"), challenge).disposition,
+              VLURLChallengeAnswer::Disposition::CancelAuthenticationChallenge)
+        << "nobody to ask cancels";
+    VLCredentialsRequest::setPresenter(previous);
 }
 
 TEST_F(VLURLSessionTests, RedirectsReachTheDelegateBeforeTheyAreFollowed)
