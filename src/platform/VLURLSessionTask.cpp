@@ -84,6 +84,8 @@ void VLURLSessionTask::abortWithError(const VLError &error)
     // Queued: the task may be asked to end from inside one of Qt's own callbacks (a log-in, a redirect), and the
     // completion never runs inside cancel().
     QTimer::singleShot(0, this, [this] {
+        if (m_ended)
+            return;
         if (m_reply)
             m_reply->abort();
         else
