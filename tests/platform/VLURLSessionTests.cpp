@@ -90,16 +90,11 @@ protected:
         s_apache->addConfiguration(QStringLiteral(R"(
 Redirect 301 /moved.rss /feeds/feed.rss
 Redirect 308 /elsewhere.rss http://localhost:@PORT@/feeds/feed.rss
-Redirect 302 /tofile file:///etc/passwd
-<Directory @ROOT@/private>
-  AuthType Basic
-  AuthName "feeds"
-  AuthUserFile @HTPASSWD@
-  Require valid-user
-  RewriteEngine on
-  RewriteRule ^away\.rss$ http://localhost:%1/auth/feed.rss [R=302,L]
-</Directory>)")
-                                          .arg(s_helper->port()));
+Redirect 302 /tofile file:///etc/passwd)"));
+        s_apache->addLogInFolder(
+            QStringLiteral("private"), QStringLiteral("feeds"),
+            QStringLiteral("  RewriteEngine on\n  RewriteRule ^away\\.rss$ http://localhost:%1/auth/feed.rss [R=302,L]")
+                .arg(s_helper->port()));
         s_apache->writeDocument(QStringLiteral("feeds/feed.rss"), URLSessionFeed);
         s_apache->writeDocument(QStringLiteral("private/feed.rss"), URLSessionFeed);
         s_apache->writeDocument(QStringLiteral("big.xml"), QByteArray(4096, 'x'));

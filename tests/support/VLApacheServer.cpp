@@ -100,6 +100,18 @@ void VLApacheServer::addConfiguration(const QString &lines)
     m_extraConfiguration += lines + QLatin1Char('\n');
 }
 
+void VLApacheServer::addLogInFolder(const QString &relativeFolder, const QString &realm, const QString &moreLines)
+{
+    addConfiguration(QStringLiteral("<Directory @ROOT@/%1>\n"
+                                    "  AuthType Basic\n"
+                                    "  AuthName \"%2\"\n"
+                                    "  AuthUserFile @HTPASSWD@\n"
+                                    "  Require valid-user\n"
+                                    "%3\n"
+                                    "</Directory>")
+                         .arg(relativeFolder, realm, moreLines));
+}
+
 bool VLApacheServer::addUser(const QString &user, const QString &password, QString *problem)
 {
     QProcess htpasswd;

@@ -23,6 +23,9 @@ public:
     void addConfiguration(const QString &lines);
     // Adds the user to the password file "@HTPASSWD@" that Basic log-in sections name. Before start().
     bool addUser(const QString &user, const QString &password, QString *problem);
+    // Asks for a Basic log-in of a user of the password file (realm as given) for the folder below the
+    // document folder; moreLines go into the folder's section (rewrite rules, say). Before start().
+    void addLogInFolder(const QString &relativeFolder, const QString &realm, const QString &moreLines = {});
 
     // Writes the config, starts the server and waits for both ports; false with the reason and the logs.
     bool start(QString *problem);

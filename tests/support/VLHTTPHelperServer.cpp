@@ -1,8 +1,8 @@
 #include "VLHTTPHelperServer.h"
 
+#include "VLPythonServer.h"
+
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 
 VLHTTPHelperServer::~VLHTTPHelperServer()
 {
@@ -15,21 +15,11 @@ VLHTTPHelperServer::~VLHTTPHelperServer()
 bool VLHTTPHelperServer::start(const QString &user, const QString &password, QString *problem)
 {
     QDir().mkpath(documentFolder());
-    const QString script = QStringLiteral(VELMOR_HTTP_HELPER_SCRIPT);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {script, documentFolder(), m_folder.path() + QStringLiteral("/requests.log"), user, password});
-    while (m_process.waitForReadyRead(10000)) {
-        if (m_process.canReadLine()) {
-            m_port = quint16(m_process.readLine().trimmed().toUInt());
-            break;
-        }
-    }
-    if (m_port == 0) {
-        *problem = QStringLiteral("the helper server did not start: ") +
-                   QString::fromLocal8Bit(m_process.readAllStandardError());
-        return false;
-    }
-    return true;
+    m_port = VLTest::startPythonServer(m_process,
+                                       {QStringLiteral(VELMOR_HTTP_HELPER_SCRIPT), documentFolder(),
+                                        m_folder.path() + QStringLiteral("/requests.log"), user, password},
+                                       problem);
+    return m_port != 0;
 }
 
 QUrl VLHTTPHelperServer::url(const QString &path, const QString &host) const
@@ -44,11 +34,5 @@ QString VLHTTPHelperServer::documentFolder() const
 
 QList<QJsonObject> VLHTTPHelperServer::requests() const
 {
-    QFile file(m_folder.path() + QStringLiteral("/requests.log"));
-    QList<QJsonObject> result;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    while (!file.atEnd())
-        result.append(QJsonDocument::fromJson(file.readLine()).object());
-    return result;
+    return VLTest::readJSONLines(m_folder.path() + QStringLiteral("/requests.log"));
 }

@@ -34,6 +34,7 @@ VLAuthenticationPanel::VLAuthenticationPanel(QWidget *parent)
 {
     setWindowTitle(tr("Authentication Required"));
     setWindowModality(Qt::ApplicationModal);
+    setMinimumWidth(380);
     auto *title = new QLabel(tr("Authentication Required"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);

@@ -39,16 +39,11 @@ struct VLFeedSheetServers
         }
         apache.addConfiguration(QStringLiteral(R"(
 Redirect 308 /moved.rss http://localhost:@PORT@/feeds/feed.rss
-RewriteRule ^/err500$ - [R=500]
-<Directory @ROOT@/private>
-  AuthType Basic
-  AuthName "feeds"
-  AuthUserFile @HTPASSWD@
-  Require valid-user
-  RewriteEngine on
-  RewriteRule ^away\.rss$ http://localhost:%1/auth/feed.rss [R=302,L]
-</Directory>)")
-                                    .arg(helper.port()));
+RewriteRule ^/err500$ - [R=500])"));
+        apache.addLogInFolder(
+            QStringLiteral("private"), QStringLiteral("feeds"),
+            QStringLiteral("  RewriteEngine on\n  RewriteRule ^away\\.rss$ http://localhost:%1/auth/feed.rss [R=302,L]")
+                .arg(helper.port()));
         const QByteArray rssLink = "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/feeds/feed.rss\">";
         const QByteArray atomLink = "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"feeds/atom.atom\">";
         const bool written =
