@@ -65,7 +65,7 @@ TEST(VLAuthenticationPanelTests, TheChallengePromptShowsWhoAsksAndMakesTheCreden
         EXPECT_TRUE(texts.contains(QStringLiteral("The password will be sent unencrypted.")));
         EXPECT_EQ(shown.userNameField()->text(), QStringLiteral("anna"));
         EXPECT_TRUE(shown.passwordField()->text().isEmpty());
-        EXPECT_EQ(QApplication::focusWidget(), shown.userNameField());
+        EXPECT_EQ(shown.focusWidget(), shown.userNameField());
         EXPECT_TRUE(shown.findChild<QCheckBox *>()->isChecked()) << "ticked when first made";
         const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
         QDir().mkpath(folder);
