@@ -2,10 +2,10 @@
 
 #include "model/VLApplicationInfo.h"
 
+#include "platform/VLURLError.h"
+#include "platform/VLURLSession.h"
+
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 const QString VLHTTPSRequest::ErrorDomain = QStringLiteral("VLHTTPSRequestErrorDomain");
@@ -16,49 +16,36 @@ constexpr int TransferTimeoutMilliseconds = 30000;
 // Answers of the servers we post to are acknowledgements; nobody reads more than this of them.
 constexpr qint64 MaximumAcknowledgementSize = 64 * 1024;
 
-QNetworkRequest requestForURL(const QUrl &url)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, VLApplicationInfo::userAgent());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(TransferTimeoutMilliseconds);
-    return request;
-}
-
 VLError requestError(VLHTTPSRequest::ErrorCode code, const QString &description)
 {
     return VLError::withDescription(VLHTTPSRequest::ErrorDomain, code, description);
 }
 
-// The requests are rare (a check a day, a report after a crash), so each has a manager of its own, freed with
-// its reply: nothing network-related outlives the request or the application object.
-void finishReply(QNetworkReply *reply, qint64 maximumSize, const VLHTTPSRequest::Completion &completion)
+// The requests are rare (a check a day, a report after a crash), so each has a session of its own, freed once
+// it answered: nothing network-related outlives the request or the application object. The session refuses
+// anything but https, for the request and its redirects.
+void sendRequest(const VLURLRequest &request, qint64 maximumSize, const VLHTTPSRequest::Completion &completion)
 {
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, maximumSize, tooLarge](qint64 received, qint64) {
-                         if (received > maximumSize && !*tooLarge) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, completion] {
-        reply->manager()->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (*tooLarge) {
+    VLURLSession::Configuration configuration;
+    configuration.userAgent = VLApplicationInfo::userAgent().toUtf8();
+    configuration.maximumBodySize = maximumSize;
+    configuration.inactivityTimeoutMilliseconds = TransferTimeoutMilliseconds;
+    configuration.requiresHTTPS = true;
+    auto *session = new VLURLSession(nullptr, configuration, QCoreApplication::instance());
+    session->dataTaskWithRequest(request, [session, completion](const QByteArray &data, const VLURLResponse &response,
+                                                                const VLError &error) {
+        session->deleteLater();
+        if (error.code() == VLURLError::DataLengthExceedsMaximum && error.domain() == VLURLError::Domain) {
             completion({}, requestError(VLHTTPSRequest::TooLarge,
-                                        QCoreApplication::translate("VLHTTPSRequest",
-                                                                    "The server's answer is too large.")));
-        } else if (status >= 400) {
+                                        QCoreApplication::translate("VLHTTPSRequest", "The server's answer is too large.")));
+        } else if (!error.isNull()) {
+            completion({}, error);
+        } else if (response.statusCode >= 400) {
             completion({}, requestError(VLHTTPSRequest::ServerRefused,
-                                        QCoreApplication::translate("VLHTTPSRequest",
-                                                                    "The server answered with status %1.")
-                                            .arg(status)));
-        } else if (reply->error() != QNetworkReply::NoError) {
-            completion({}, VLError::withDescription(QStringLiteral("QNetworkReply"), reply->error(),
-                                                    reply->errorString()));
+                                        QCoreApplication::translate("VLHTTPSRequest", "The server answered with status %1.")
+                                            .arg(response.statusCode)));
         } else {
-            completion(reply->readAll(), {});
+            completion(data, {});
         }
     });
 }
@@ -86,7 +73,7 @@ bool VLHTTPSRequest::isHTTPSAddress(const QUrl &url)
 void VLHTTPSRequest::get(const QUrl &url, qint64 maximumSize, Completion completion)
 {
     if (acceptsAddress(url, completion))
-        finishReply((new QNetworkAccessManager)->get(requestForURL(url)), maximumSize, completion);
+        sendRequest(VLURLRequest(url), maximumSize, completion);
 }
 
 void VLHTTPSRequest::post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
@@ -94,7 +81,9 @@ void VLHTTPSRequest::post(const QUrl &url, const QByteArray &body, const QByteAr
 {
     if (!acceptsAddress(url, completion))
         return;
-    QNetworkRequest request = requestForURL(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    finishReply((new QNetworkAccessManager)->post(request, body), MaximumAcknowledgementSize, completion);
+    VLURLRequest request(url);
+    request.method = "POST";
+    request.body = body;
+    request.setHeader("Content-Type", contentType);
+    sendRequest(request, MaximumAcknowledgementSize, completion);
 }

@@ -3,6 +3,8 @@
 #include "VLLibraryPicker.h"
 
 #include "platform/VLAlert.h"
+#include "platform/VLCredentialsRequest.h"
+#include "servers/ui/VLAuthenticationPanel.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -98,4 +100,5 @@ void VLWidgetPresenters::install()
 {
     VLAlert::setPresenter(presentAlert);
     VLLibraryPicker::setPresenter(presentLibraryPicker);
+    VLCredentialsRequest::setPresenter(VLAuthenticationPanel::presentCredentialsRequest);
 }

@@ -107,6 +107,14 @@ std::shared_ptr<VLFeed> VLFeed::initWithData(const QByteArray &data, VLError *er
     return feed;
 }
 
+std::shared_ptr<VLFeed> VLFeed::initWithAtomData(const QByteArray &data, VLError *error)
+{
+    auto feed = VLLibraryObject::create<VLFeed>();
+    if (!VLFeedXMLReader::readFromAtomData(*feed, data, error))
+        return nullptr;
+    return feed;
+}
+
 std::shared_ptr<VLFeed> VLFeed::copy() const
 {
     auto copy = VLLibraryObject::create<VLFeed>();

@@ -102,6 +102,9 @@ public:
     static std::shared_ptr<VLFeed> initWithFileAtURL(const QUrl &url, VLError *error);
     // A feed read from RSS data; none with the reader's error. It has no parent and no XML file manager.
     static std::shared_ptr<VLFeed> initWithData(const QByteArray &data, VLError *error);
+    // A feed read from Atom data by the Atom reader alone (repairing malformed data at once); none with the
+    // reader's error. It has no parent and no XML file manager.
+    static std::shared_ptr<VLFeed> initWithAtomData(const QByteArray &data, VLError *error);
 
     // A loaded copy of the channel and its items (copies, in the source's order), without drafts: new
     // identifiers, a copy of the record, the source's parent without being among its items. Writes nothing

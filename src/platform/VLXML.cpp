@@ -2,6 +2,7 @@
 
 #include "VLXMLTidy.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/tree.h>
@@ -470,6 +471,25 @@ VLXMLDocument::VLXMLDocument(const QString &rootElementName)
 VLXMLDocument::VLXMLDocument(VLXMLDocument &&) noexcept = default;
 VLXMLDocument &VLXMLDocument::operator=(VLXMLDocument &&) noexcept = default;
 VLXMLDocument::~VLXMLDocument() = default;
+
+std::optional<VLXMLDocument> VLXMLDocument::documentWithHTMLData(const QByteArray &data, VLError *error)
+{
+    initializeLibXML();
+    if (data.size() > MaximumDataSize || data.size() > INT_MAX) {
+        VLError::set(error, parseError(XML_ERR_INTERNAL_ERROR,
+                                       QStringLiteral("The page is larger than %1 MB.").arg(MaximumDataSize >> 20)));
+        return std::nullopt;
+    }
+    // The HTML parser never loads a DTD or an entity from outside, and never the network with NONET.
+    htmlDocPtr document = htmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr,
+                                         HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                             HTML_PARSE_NOWARNING);
+    if (document && xmlDocGetRootElement(document))
+        return VLXMLDocument(document);
+    xmlFreeDoc(document);
+    VLError::set(error, parseFailure(xmlGetLastError()));
+    return std::nullopt;
+}
 
 std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &data, VLError *error)
 {

@@ -122,6 +122,11 @@ public:
     static std::optional<VLXMLDocument> documentWithData(const QByteArray &data, ParseMode mode,
                                                          VLError *error);
 
+    // A web page parsed as browsers read HTML, recovering from any fault: element and attribute names in lower
+    // case, an "html" root with a "head" and a "body" even where the page leaves them out. None with the
+    // parser's error when nothing could be read (empty data, data above MaximumDataSize).
+    static std::optional<VLXMLDocument> documentWithHTMLData(const QByteArray &data, VLError *error);
+
     // A new document, XML version "1.0", with a root element of the name.
     explicit VLXMLDocument(const QString &rootElementName);
 

@@ -2,55 +2,37 @@
 
 #include "VLPingResponse.h"
 #include "platform/VLMainQueue.h"
+#include "platform/VLURLSession.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
 namespace {
 
-constexpr int TimeoutMilliseconds = 60 * 1000;
-
-// One manager for every ping, made on the first one; it goes with the application object.
-QNetworkAccessManager &networkAccessManager()
+// One session for every ping, made on the first one; it goes with the application object. Its defaults are
+// the pings' rules: no cookies, no cache, certificates verified, 60 s without data at most.
+VLURLSession &pingSession()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    static QPointer<VLURLSession> session;
+    if (!session)
+        session = new VLURLSession(nullptr, {}, QCoreApplication::instance());
+    return *session;
 }
 
-QNetworkRequest pingRequest(const QUrl &url)
-{
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
-    request.setTransferTimeout(TimeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    return request;
-}
-
-VLPingSender::Outcome outcomeOfReply(QNetworkReply &reply)
+VLPingSender::Outcome outcomeOfPing(const QByteArray &data, const VLURLResponse &response, const VLError &error)
 {
     VLPingSender::Outcome outcome;
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    outcome.answered = status.isValid();
-    outcome.answer = reply.readAll();
+    outcome.answered = response.isHTTPResponse();
+    outcome.answer = data;
     if (!outcome.answered) {
-        outcome.failureReason = reply.errorString();
+        outcome.failureReason = error.localizedDescription();
         return outcome;
     }
-    const int code = status.toInt();
-    // Qt reports HTTP error statuses as errors too; those are told by their status instead. A success
-    // status with an error is an answer cut off part-way.
+    // A success status with an error is an answer cut off part-way.
+    const int code = response.statusCode;
     const bool success = code >= 200 && code <= 299;
-    outcome.failureReason = success && reply.error() != QNetworkReply::NoError
-                                ? reply.errorString()
-                                : VLPingResponse::failureReason(code, outcome.answer);
+    outcome.failureReason = success && !error.isNull() ? error.localizedDescription()
+                                                       : VLPingResponse::failureReason(code, outcome.answer);
     return outcome;
 }
 
@@ -69,9 +51,14 @@ void VLPingSender::post(const QUrl &url, const QByteArray &body, Completion comp
         VLMainQueue::post([refused, completion = std::move(completion)] { completion(refused); });
         return;
     }
-    QNetworkReply *reply = networkAccessManager().post(pingRequest(url), body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-        reply->deleteLater();
-        completion(outcomeOfReply(*reply));
-    });
+    VLURLRequest request(url);
+    request.method = "POST";
+    request.body = body;
+    // Every XML-RPC server expects this type.
+    request.setHeader("Content-Type", "text/xml");
+    pingSession().dataTaskWithRequest(
+        request, [completion = std::move(completion)](const QByteArray &data, const VLURLResponse &response,
+                                                       const VLError &error) {
+            completion(outcomeOfPing(data, response, error));
+        });
 }

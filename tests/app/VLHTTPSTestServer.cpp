@@ -1,11 +1,9 @@
 #include "VLHTTPSTestServer.h"
 
 #include "VLTestCertificate.h"
+#include "VLPythonServer.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QSslCertificate>
 
 namespace {
 
@@ -65,22 +63,12 @@ bool VLHTTPSTestServer::start(QString *problem)
     QDir().mkpath(documentFolder());
     if (!VLTest::makeSelfSignedCertificate(folder, QStringLiteral("127.0.0.1"), problem))
         return false;
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QString::fromUtf8(ServerScript), documentFolder(),
-                     folder + QStringLiteral("/cert.pem"), folder + QStringLiteral("/key.pem"),
-                     folder + QStringLiteral("/posts.log")});
-    while (m_process.waitForReadyRead(10000)) {
-        if (m_process.canReadLine()) {
-            m_port = quint16(m_process.readLine().trimmed().toUInt());
-            break;
-        }
-    }
-    if (m_port == 0) {
-        *problem = QStringLiteral("the server did not start: ") +
-                   QString::fromLocal8Bit(m_process.readAllStandardError());
-        return false;
-    }
-    return true;
+    m_port = VLTest::startPythonServer(m_process,
+                                       {QStringLiteral("-c"), QString::fromUtf8(ServerScript), documentFolder(),
+                                        folder + QStringLiteral("/cert.pem"), folder + QStringLiteral("/key.pem"),
+                                        folder + QStringLiteral("/posts.log")},
+                                       problem);
+    return m_port != 0;
 }
 
 QUrl VLHTTPSTestServer::url(const QString &path) const
@@ -95,24 +83,10 @@ QString VLHTTPSTestServer::documentFolder() const
 
 QList<QJsonObject> VLHTTPSTestServer::posts() const
 {
-    QFile file(m_folder.path() + QStringLiteral("/posts.log"));
-    QList<QJsonObject> result;
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    while (!file.atEnd())
-        result.append(QJsonDocument::fromJson(file.readLine()).object());
-    return result;
+    return VLTest::readJSONLines(m_folder.path() + QStringLiteral("/posts.log"));
 }
 
 VLHTTPSTestServer::Trust::Trust(const VLHTTPSTestServer &server)
-    : m_previous(QSslConfiguration::defaultConfiguration())
+    : m_trust(server.m_folder.path() + QStringLiteral("/cert.pem"))
 {
-    QSslConfiguration trusting = m_previous;
-    trusting.addCaCertificates(server.m_folder.path() + QStringLiteral("/cert.pem"));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-}
-
-VLHTTPSTestServer::Trust::~Trust()
-{
-    QSslConfiguration::setDefaultConfiguration(m_previous);
 }

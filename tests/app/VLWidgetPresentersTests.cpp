@@ -1,6 +1,8 @@
 #include "app/VLLibraryPicker.h"
 #include "app/VLWidgetPresenters.h"
 #include "platform/VLAlert.h"
+#include "platform/VLCredentialsRequest.h"
+#include "servers/ui/VLAuthenticationPanel.h"
 
 #include "VLTestSupport.h"
 
@@ -41,17 +43,20 @@ protected:
     {
         m_previousAlertPresenter = VLAlert::setPresenter({});
         m_previousPickerPresenter = VLLibraryPicker::setPresenter({});
+        m_previousCredentialsPresenter = VLCredentialsRequest::setPresenter({});
         VLWidgetPresenters::install();
     }
     void TearDown() override
     {
         VLAlert::setPresenter(std::move(m_previousAlertPresenter));
         VLLibraryPicker::setPresenter(std::move(m_previousPickerPresenter));
+        VLCredentialsRequest::setPresenter(std::move(m_previousCredentialsPresenter));
     }
 
 private:
     VLAlert::Presenter m_previousAlertPresenter;
     VLLibraryPicker::Presenter m_previousPickerPresenter;
+    VLCredentialsRequest::Presenter m_previousCredentialsPresenter;
 };
 
 } // namespace
@@ -112,4 +117,35 @@ TEST_F(VLWidgetPresentersTest, TheLibraryPickerChoosesAPackageFolderWhenItIsEnte
         QTest::keyClick(name, Qt::Key_Return);
     });
     EXPECT_EQ(VLLibraryPicker::chooseLibrary(folder), package);
+}
+
+TEST_F(VLWidgetPresentersTest, LogInRequestsAreAnsweredByTheSharedPromptAndServerTextsStayPlain)
+{
+    whenShown<VLAuthenticationPanel>([](VLAuthenticationPanel &shown) {
+        EXPECT_EQ(shown.userNameField()->text(), QStringLiteral("anna"));
+        QTest::keyClicks(shown.passwordField(), QStringLiteral("pw"));
+        QTest::keyClick(shown.passwordField(), Qt::Key_Return);
+    });
+    VLCredentialsRequest request;
+    request.message = QStringLiteral("Log in:");
+    request.host = QStringLiteral("h.example");
+    request.userName = QStringLiteral("anna");
+    EXPECT_EQ(request.runModal(), VLCredentialsRequest::Continue);
+    EXPECT_EQ(request.password, QStringLiteral("pw"));
+    EXPECT_EQ(request.userName, QStringLiteral("anna"));
+
+    // A server's text in an alert shows as written, in both texts.
+    for (const QString &markup : {QStringLiteral("<a href='x'>y</a>"), QStringLiteral("<b>")}) {
+        whenShown<QMessageBox>([markup](QMessageBox &box) {
+            int shown = 0;
+            for (const QLabel *label : box.findChildren<QLabel *>()) {
+                if (label->text() == markup && label->textFormat() == Qt::PlainText && label->isVisible())
+                    ++shown;
+            }
+            EXPECT_EQ(shown, 2) << markup.toStdString();
+            QTimer::singleShot(5000, &box, &QDialog::reject);
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        EXPECT_EQ((VLAlert{markup, markup, {QStringLiteral("OK")}}.runModal()), 0);
+    }
 }

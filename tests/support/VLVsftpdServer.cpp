@@ -1,5 +1,6 @@
 #include "VLVsftpdServer.h"
 
+#include "VLLoopbackPort.h"
 #include "VLTestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -8,12 +9,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,35 +21,6 @@ namespace {
 
 constexpr int PassivePortCount = 32;
 
-// A socket bound to the port on 127.0.0.1 (port 0: any free one), or -1.
-int bindLoopback(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-quint16 freeLoopbackPort()
-{
-    const int fd = bindLoopback(0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    const bool known = ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    ::close(fd);
-    return known ? ntohs(address.sin_port) : 0;
-}
-
 // The first port of a run of free ports for passive data connections, away from the kernel's range of
 // ephemeral ports so that client sockets do not take them meanwhile.
 quint16 freePassiveRange()
@@ -60,7 +29,7 @@ quint16 freePassiveRange()
         const auto first = quint16(20000 + QRandomGenerator::global()->bounded(12000));
         std::vector<int> bound;
         for (int i = 0; i < PassivePortCount; ++i) {
-            const int fd = bindLoopback(quint16(first + i));
+            const int fd = VLTest::bindLoopback(quint16(first + i));
             if (fd < 0)
                 break;
             bound.push_back(fd);
@@ -72,20 +41,6 @@ quint16 freePassiveRange()
             return first;
     }
     return 0;
-}
-
-bool acceptsConnections(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
 }
 
 // The processes below the given one, children before their own children, read from /proc.
@@ -221,7 +176,7 @@ bool VLVsftpdServer::prepare(QString *problem)
         *problem = QStringLiteral("cannot lay out %1 (vsftpd must run as root)").arg(folder());
         return false;
     }
-    m_port = freeLoopbackPort();
+    m_port = VLTest::freeLoopbackPort();
     m_passivePort = freePassiveRange();
     if (m_port == 0 || m_passivePort == 0) {
         *problem = QStringLiteral("no free ports on 127.0.0.1");
@@ -286,7 +241,7 @@ bool VLVsftpdServer::waitForPort(QString *problem)
 {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (acceptsConnections(m_port))
+        if (VLTest::loopbackPortAcceptsConnections(m_port))
             return true;
         if (m_process->waitForFinished(50)) {
             *problem = QStringLiteral("vsftpd ended at once.\n") + logs();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// Servers written in Python for the tests.
+namespace VLTest {
+
+// Starts Debian's Python on a server script that prints its port on its first line; answers that port, or 0 with
+// the script's complaint in problem.
+quint16 startPythonServer(QProcess &process, const QStringList &arguments, QString *problem);
+// The JSON objects of a file holding one a line (a server's record of requests); none when there is no file.
+QList<QJsonObject> readJSONLines(const QString &path);
+
+} // namespace VLTest
