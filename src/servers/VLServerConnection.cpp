@@ -6,6 +6,7 @@
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileExportConnection.h"
+#include "servers/VLSecureFTPConnection.h"
 #include "servers/VLServer.h"
 
 #include <condition_variable>
@@ -136,6 +137,10 @@ VLServerConnection::initWithServer(const std::shared_ptr<VLServer> &server)
     case VLServerProtocolFTPOverTLS:
         if (const auto ftpServer = std::dynamic_pointer_cast<VLFTPServer>(server))
             return std::make_shared<VLCURLFTPConnection>(ftpServer);
+        return nullptr;
+    case VLServerProtocolSFTP:
+        if (const auto sftpServer = std::dynamic_pointer_cast<VLFTPServer>(server))
+            return std::make_shared<VLSecureFTPConnection>(sftpServer);
         return nullptr;
     case VLServerProtocolFileExport: {
         auto connection = std::make_shared<VLFileExportConnection>(server);

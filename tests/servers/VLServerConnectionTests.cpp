@@ -9,6 +9,7 @@
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileExportConnection.h"
+#include "servers/VLSecureFTPConnection.h"
 #include "servers/VLFileServer.h"
 #include "servers/VLMobileMeServer.h"
 #include "servers/VLWebDAVServer.h"
@@ -80,14 +81,14 @@ std::shared_ptr<VLServer> serverOfProtocol(qint32 protocol)
 
 TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
 {
-    enum class Transport { None, FTP, FileExport };
+    enum class Transport { None, FTP, SFTP, FileExport };
     const struct
     {
         qint32 protocol;
         Transport transport;
     } cases[] = {
         {VLServerProtocolFTP, Transport::FTP},
-        {VLServerProtocolSFTP, Transport::None},
+        {VLServerProtocolSFTP, Transport::SFTP},
         {VLServerProtocolFTPOverTLS, Transport::FTP},
         {VLServerProtocolMobileMe, Transport::None},
         {VLServerProtocolFileExport, Transport::FileExport},
@@ -101,6 +102,8 @@ TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
         EXPECT_EQ(bool(connection), c.transport != Transport::None);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLCURLFTPConnection>(connection)),
                   c.transport == Transport::FTP);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<VLSecureFTPConnection>(connection)),
+                  c.transport == Transport::SFTP);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLFileExportConnection>(connection)),
                   c.transport == Transport::FileExport);
     }

@@ -1,5 +1,6 @@
 #include "VLVsftpdServer.h"
 
+#include "VLLoopback.h"
 #include "VLTestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -23,35 +24,6 @@ namespace {
 
 constexpr int PassivePortCount = 32;
 
-// A socket bound to the port on 127.0.0.1 (port 0: any free one), or -1.
-int bindLoopback(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-quint16 freeLoopbackPort()
-{
-    const int fd = bindLoopback(0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    const bool known = ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    ::close(fd);
-    return known ? ntohs(address.sin_port) : 0;
-}
-
 // The first port of a run of free ports for passive data connections, away from the kernel's range of
 // ephemeral ports so that client sockets do not take them meanwhile.
 quint16 freePassiveRange()
@@ -60,7 +32,7 @@ quint16 freePassiveRange()
         const auto first = quint16(20000 + QRandomGenerator::global()->bounded(12000));
         std::vector<int> bound;
         for (int i = 0; i < PassivePortCount; ++i) {
-            const int fd = bindLoopback(quint16(first + i));
+            const int fd = VLTest::bindLoopback(quint16(first + i));
             if (fd < 0)
                 break;
             bound.push_back(fd);
@@ -72,49 +44,6 @@ quint16 freePassiveRange()
             return first;
     }
     return 0;
-}
-
-bool acceptsConnections(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
-// The processes below the given one, children before their own children, read from /proc.
-std::vector<pid_t> descendantsOf(pid_t root)
-{
-    std::vector<std::pair<pid_t, pid_t>> parents; // (process, its parent)
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const pid_t pid = entry.toInt(&isNumber);
-        if (!isNumber)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces, so read after its closing parenthesis.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.emplace_back(pid, pid_t(fields.at(1).toInt()));
-    }
-    std::vector<pid_t> found{root};
-    for (size_t i = 0; i < found.size(); ++i) {
-        for (const auto &[pid, parent] : parents) {
-            if (parent == found[i])
-                found.push_back(pid);
-        }
-    }
-    found.erase(found.begin());
-    return found;
 }
 
 QByteArray readAll(const QString &path)
@@ -184,14 +113,7 @@ void VLVsftpdServer::kill()
     if (!m_process)
         return;
     // Every session process calls setsid(), so neither a process group nor the listener's death ends them.
-    const auto pid = pid_t(m_process->processId());
-    if (pid > 0) {
-        ::kill(pid, SIGSTOP); // forks nothing more meanwhile
-        for (const pid_t session : descendantsOf(pid))
-            ::kill(session, SIGKILL);
-        ::kill(pid, SIGKILL);
-    }
-    m_process->waitForFinished(5000);
+    VLTest::killServerProcess(*m_process);
     m_process.reset();
 }
 
@@ -221,7 +143,7 @@ bool VLVsftpdServer::prepare(QString *problem)
         *problem = QStringLiteral("cannot lay out %1 (vsftpd must run as root)").arg(folder());
         return false;
     }
-    m_port = freeLoopbackPort();
+    m_port = VLTest::freeLoopbackPort();
     m_passivePort = freePassiveRange();
     if (m_port == 0 || m_passivePort == 0) {
         *problem = QStringLiteral("no free ports on 127.0.0.1");
@@ -286,7 +208,7 @@ bool VLVsftpdServer::waitForPort(QString *problem)
 {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (acceptsConnections(m_port))
+        if (VLTest::acceptsLoopbackConnections(m_port))
             return true;
         if (m_process->waitForFinished(50)) {
             *problem = QStringLiteral("vsftpd ended at once.\n") + logs();
