@@ -293,3 +293,124 @@ TEST_F(VLSecureFTPConnectionTest, LogsInWithEachMethodAndReportsEachRefusalOnce)
     EXPECT_FALSE(m_delegate->offMain);
     EXPECT_TRUE(m_alerts.isEmpty());
 }
+
+TEST_F(VLSecureFTPConnectionTest, ChecksTheHostKeyBeforeLoggingIn)
+{
+    const QByteArray port = QByteArray::number(portOf(Peer::Password));
+    const QByteArray key = hostKeyOf(Peer::Password);
+    // Another server's key, recorded for this one.
+    const QByteArray otherKey = hostKeyOf(Peer::PublicKey);
+    const auto hashed = [](const QByteArray &line) {
+        const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/hosts");
+        writeSFTPTestFile(path, line + '\n');
+        runSSHKeygen({QStringLiteral("-H"), QStringLiteral("-f"), path});
+        return sftpFileBytes(path).trimmed();
+    };
+    const QByteArray unparseable = "127.0.0.1 ssh-foo AAAAB3NzaC1yc2E=";
+    const struct
+    {
+        const char *name;
+        QByteArray knownHosts;
+        bool connects;
+    } cases[] = {
+        {"host and port", "[127.0.0.1]:" + port + ' ' + key, true},
+        {"plain host", "127.0.0.1 " + key, true},
+        {"hashed", hashed("[127.0.0.1]:" + port + ' ' + key), true},
+        {"below a line libssh2 cannot read", unparseable + "\n[127.0.0.1]:" + port + ' ' + key, true},
+        {"changed key", "[127.0.0.1]:" + port + ' ' + otherKey, false},
+        {"changed key below a line libssh2 cannot read", unparseable + "\n[127.0.0.1]:" + port + ' ' + otherKey,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(VLSSHKnownHosts::defaultPath());
+        appendKnownHost(c.knownHosts);
+        const qsizetype attemptsBefore = s_peers.at(Peer::Password)->attempts().size();
+        auto connection = connect(record(Peer::Password));
+        const QStringList events = list(*connection, {});
+        if (c.connects) {
+            EXPECT_EQ(events, (QStringList{"open", "list"}));
+            continue;
+        }
+        EXPECT_EQ(events, QStringList{"error 10001"});
+        ASSERT_EQ(m_delegate->errors.size(), 1);
+        EXPECT_TRUE(m_delegate->errors.first().localizedDescription().contains(
+            QStringLiteral("does not match the key recorded for it")));
+        // Nothing was sent to log in.
+        EXPECT_EQ(s_peers.at(Peer::Password)->attempts().size(), attemptsBefore);
+    }
+    EXPECT_TRUE(m_alerts.isEmpty());
+
+    if (!daemonsRun())
+        return;
+    QFile::remove(VLSSHKnownHosts::defaultPath());
+    appendKnownHost("[127.0.0.1]:" + QByteArray::number(portOf(Peer::Sshd)) + ' ' + otherKey);
+    const qsizetype logBefore = s_daemons.at(Peer::Sshd)->serverLog().size();
+    auto connection = connect(record(Peer::Sshd));
+    EXPECT_EQ(list(*connection, {}), QStringList{"error 10001"});
+    const QByteArray log = s_daemons.at(Peer::Sshd)->serverLog().mid(logBefore);
+    EXPECT_FALSE(log.contains("Accepted")) << log.constData();
+    EXPECT_FALSE(log.contains("Failed")) << log.constData();
+}
+
+TEST_F(VLSecureFTPConnectionTest, AnUnknownHostKeyIsPutToTheUserAndRecordedOnlyWhenAccepted)
+{
+    const QByteArray unrelated = "other.example.com ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIK2yZ0WFTOOTuLqiGYBoSTQJ5ltqU7QLeklpPSSOm0Rg\n"
+                                 "# a line without a line feed at the end";
+
+    // Cancel, and a run with nobody to ask: nothing is recorded.
+    for (const bool mayAsk : {true, false}) {
+        SCOPED_TRACE(mayAsk);
+        QFile::remove(VLSSHKnownHosts::defaultPath());
+        QDir().mkpath(QFileInfo(VLSSHKnownHosts::defaultPath()).path());
+        writeSFTPTestFile(VLSSHKnownHosts::defaultPath(), unrelated);
+        m_alerts.clear();
+        m_alertAnswer = 1;
+        const qsizetype attemptsBefore = s_peers.at(Peer::Password)->attempts().size();
+        auto connection = connect(record(Peer::Password));
+        connection->setMayAskUser(mayAsk);
+        EXPECT_EQ(list(*connection, {}), QStringList{"error 10001"});
+        EXPECT_EQ(m_alerts.size(), mayAsk ? 1 : 0);
+        ASSERT_EQ(m_delegate->errors.size(), 1);
+        const QString description = m_delegate->errors.first().localizedDescription();
+        if (mayAsk)
+            EXPECT_EQ(description, QStringLiteral("The server's host key was not accepted."));
+        else
+            EXPECT_TRUE(description.contains(QStringLiteral("SHA256:"))) << description.toStdString();
+        EXPECT_EQ(sftpFileBytes(VLSSHKnownHosts::defaultPath()), unrelated);
+        EXPECT_EQ(s_peers.at(Peer::Password)->attempts().size(), attemptsBefore);
+    }
+
+    // Connect: one line is added, which OpenSSH finds, and the next connection asks nothing.
+    m_alerts.clear();
+    m_alertAnswer = 0;
+    auto connection = connect(record(Peer::Password));
+    EXPECT_EQ(list(*connection, {}), (QStringList{"open", "list"}));
+    ASSERT_EQ(m_alerts.size(), 1);
+    const VLAlert &alert = m_alerts.first();
+    EXPECT_EQ(alert.buttonTitles, (QStringList{"Connect", "Cancel"}));
+    const QByteArray after = sftpFileBytes(VLSSHKnownHosts::defaultPath());
+    EXPECT_TRUE(after.startsWith(unrelated + '\n')) << after.constData();
+    EXPECT_EQ(after.count('\n'), unrelated.count('\n') + 2);
+    const QByteArray found = runSSHKeygen({QStringLiteral("-F"),
+                                           QStringLiteral("[127.0.0.1]:%1").arg(portOf(Peer::Password)),
+                                           QStringLiteral("-f"), VLSSHKnownHosts::defaultPath()});
+    const QByteArray addedLine = after.split('\n').value(after.count('\n') - 1);
+    EXPECT_TRUE(found.contains(addedLine)) << found.constData();
+
+    // The fingerprint shown is ssh-keygen's for the key recorded, and the alert names what the user needs.
+    const QString addedFile = VLTest::makeTemporaryFolder() + QStringLiteral("/added");
+    writeSFTPTestFile(addedFile, addedLine + '\n');
+    const QByteArray fingerprint = runSSHKeygen({QStringLiteral("-lf"), addedFile}).split(' ').value(1);
+    ASSERT_TRUE(fingerprint.startsWith("SHA256:"));
+    const QString shown = alert.messageText + u' ' + alert.informativeText;
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(fingerprint))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::number(portOf(Peer::Password))));
+    EXPECT_TRUE(shown.contains(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(addedLine.split(' ').value(1)))) << shown.toStdString();
+
+    m_alerts.clear();
+    auto second = connect(record(Peer::Password));
+    EXPECT_EQ(list(*second, {}), (QStringList{"open", "list"}));
+    EXPECT_TRUE(m_alerts.isEmpty());
+}

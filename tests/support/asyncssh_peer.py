@@ -1,6 +1,7 @@
 """An SFTP server for the connection tests, on 127.0.0.1 with a port of its own choosing.
 
 Usage: asyncssh_peer.py FOLDER LOGIN
+The server has an ECDSA and an Ed25519 host key; only the Ed25519 one is published.
 FOLDER holds "password" (the one password accepted), "authorized_keys" (for LOGIN publickey) and "root",
 the files served; the server writes its host key's public line to "hostkey.pub", one line per login
 request and attempt to "attempts.log", and prints its port on standard output once it listens.
@@ -103,6 +104,9 @@ class PeerSFTP(asyncssh.SFTPServer):
 
 
 async def main():
+    # Two host keys, the one clients prefer by default (ECDSA) first; only the other is published, so a
+    # client that knows it must ask for it.
+    ecdsa = asyncssh.generate_private_key("ecdsa-sha2-nistp256")
     key = asyncssh.generate_private_key("ssh-ed25519")
     with open(os.path.join(FOLDER, "hostkey.pub"), "wb") as f:
         f.write(key.export_public_key("openssh"))
@@ -110,7 +114,7 @@ async def main():
     if LOGIN == "publickey":
         options["authorized_client_keys"] = os.path.join(FOLDER, "authorized_keys")
     server = await asyncssh.create_server(
-        PeerServer, "127.0.0.1", 0, server_host_keys=[key], sftp_factory=PeerSFTP, **options
+        PeerServer, "127.0.0.1", 0, server_host_keys=[ecdsa, key], sftp_factory=PeerSFTP, **options
     )
     print(server.sockets[0].getsockname()[1], flush=True)
     await server.wait_closed()
