@@ -1,23 +1,17 @@
 #include "VLAlert.h"
 
 #include "VLLog.h"
-
-#include <mutex>
+#include "VLPresenterSlot.h"
 
 namespace {
 
-std::mutex presenterMutex;
-VLAlert::Presenter presenter;
+VLPresenterSlot<VLAlert::Presenter> alertPresenterSlot;
 
 } // namespace
 
 int VLAlert::runModal() const
 {
-    Presenter current;
-    {
-        std::lock_guard lock(presenterMutex);
-        current = presenter;
-    }
+    const Presenter current = alertPresenterSlot.current();
     if (!current) {
         VLLog::log("No one to answer the alert: %@ %@", messageText, informativeText);
         return NoAnswer;
@@ -27,6 +21,5 @@ int VLAlert::runModal() const
 
 VLAlert::Presenter VLAlert::setPresenter(Presenter newPresenter)
 {
-    std::lock_guard lock(presenterMutex);
-    return std::exchange(presenter, std::move(newPresenter));
+    return alertPresenterSlot.exchange(std::move(newPresenter));
 }

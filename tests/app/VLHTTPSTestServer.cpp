@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSslCertificate>
 
 namespace {
 
@@ -105,14 +104,6 @@ QList<QJsonObject> VLHTTPSTestServer::posts() const
 }
 
 VLHTTPSTestServer::Trust::Trust(const VLHTTPSTestServer &server)
-    : m_previous(QSslConfiguration::defaultConfiguration())
+    : m_trust(server.m_folder.path() + QStringLiteral("/cert.pem"))
 {
-    QSslConfiguration trusting = m_previous;
-    trusting.addCaCertificates(server.m_folder.path() + QStringLiteral("/cert.pem"));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-}
-
-VLHTTPSTestServer::Trust::~Trust()
-{
-    QSslConfiguration::setDefaultConfiguration(m_previous);
 }

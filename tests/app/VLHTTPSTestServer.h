@@ -1,9 +1,10 @@
 #pragma once
 
+#include "VLTestCertificate.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
-#include <QSslConfiguration>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -31,12 +32,11 @@ public:
     {
     public:
         explicit Trust(const VLHTTPSTestServer &server);
-        ~Trust();
         Trust(const Trust &) = delete;
         Trust &operator=(const Trust &) = delete;
 
     private:
-        QSslConfiguration m_previous;
+        VLTest::CertificateTrust m_trust;
     };
 
 private:

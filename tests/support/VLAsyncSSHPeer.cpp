@@ -1,6 +1,7 @@
 #include "VLAsyncSSHPeer.h"
 
-#include "VLLoopback.h"
+#include "VLLoopbackPort.h"
+#include "VLServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

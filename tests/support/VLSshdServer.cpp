@@ -1,6 +1,7 @@
 #include "VLSshdServer.h"
 
-#include "VLLoopback.h"
+#include "VLLoopbackPort.h"
+#include "VLServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -207,7 +208,7 @@ bool VLSshdServer::start(QString *problem)
     }
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (VLTest::acceptsLoopbackConnections(m_port))
+        if (VLTest::loopbackPortAcceptsConnections(m_port))
             return true;
         if (m_process->waitForFinished(50)) {
             *problem = QStringLiteral("sshd ended at once.\n") + logs();

@@ -29,3 +29,20 @@ bool VLTest::makeSelfSignedCertificate(const QString &folder, const QString &hos
     }
     return true;
 }
+
+namespace VLTest {
+
+CertificateTrust::CertificateTrust(const QString &certificateFile)
+    : m_previous(QSslConfiguration::defaultConfiguration())
+{
+    QSslConfiguration trusting = m_previous;
+    trusting.addCaCertificates(certificateFile);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+CertificateTrust::~CertificateTrust()
+{
+    QSslConfiguration::setDefaultConfiguration(m_previous);
+}
+
+} // namespace VLTest

@@ -1,6 +1,7 @@
 #include "VLVsftpdServer.h"
 
-#include "VLLoopback.h"
+#include "VLLoopbackPort.h"
+#include "VLServerProcess.h"
 #include "VLTestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -9,12 +10,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,7 +206,7 @@ bool VLVsftpdServer::waitForPort(QString *problem)
 {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (VLTest::acceptsLoopbackConnections(m_port))
+        if (VLTest::loopbackPortAcceptsConnections(m_port))
             return true;
         if (m_process->waitForFinished(50)) {
             *problem = QStringLiteral("vsftpd ended at once.\n") + logs();
