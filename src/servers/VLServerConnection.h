@@ -75,7 +75,8 @@ public:
         CreatingDirectoryMode = 3,
     };
 
-    // The connection for the record's protocol: FTP and FTP over TLS, SFTP, local folder (others: none yet).
+    // The connection for the record's protocol: FTP and FTP over TLS, SFTP, WebDAV and
+    // MobileMe, local folder (Amazon S3: none yet).
     // First writes the server's section of the publish log on the main thread, waiting when called elsewhere.
     static std::shared_ptr<VLServerConnection> initWithServer(const std::shared_ptr<VLServer> &server);
 

@@ -414,3 +414,226 @@ TEST_F(VLSecureFTPConnectionTest, AnUnknownHostKeyIsPutToTheUserAndRecordedOnlyW
     EXPECT_EQ(list(*second, {}), (QStringList{"open", "list"}));
     EXPECT_TRUE(m_alerts.isEmpty());
 }
+
+TEST_F(VLSecureFTPConnectionTest, ListsFoldersAsTheServerGivesThem)
+{
+    trust(Peer::Password);
+    const QString root = s_peers.at(Peer::Password)->rootFolder();
+    QDir().mkpath(root + QStringLiteral("/site/empty"));
+    writeSFTPTestFile(root + QStringLiteral("/site/page.html"), "<p>");
+    QFile::link(QStringLiteral("page.html"), root + QStringLiteral("/site/link"));
+    auto connection = connect(record(Peer::Password));
+
+    // An empty path lists the login folder under its real path, without "." and "..".
+    EXPECT_EQ(list(*connection, {}), (QStringList{"open", "list"}));
+    EXPECT_EQ(m_delegate->listedPath, QStringLiteral("/"));
+    QStringList names;
+    for (const QVariantMap &entry : std::as_const(m_delegate->files))
+        names << entry.value(VLRemoteFile::FilenameKey).toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("site")));
+    EXPECT_FALSE(names.contains(QStringLiteral(".")));
+    EXPECT_FALSE(names.contains(QStringLiteral("..")));
+
+    EXPECT_EQ(list(*connection, QStringLiteral("site")), (QStringList{"open", "list"}));
+    EXPECT_EQ(m_delegate->listedPath, QStringLiteral("/site"));
+    std::map<QString, QVariantMap> byName;
+    for (const QVariantMap &entry : std::as_const(m_delegate->files))
+        byName[entry.value(VLRemoteFile::FilenameKey).toString()] = entry;
+    ASSERT_EQ(byName.size(), 3u);
+    EXPECT_EQ(byName["empty"].value(VLRemoteFile::FileTypeKey), VLRemoteFile::FileTypeDirectory);
+    EXPECT_EQ(byName["page.html"].value(VLRemoteFile::FileTypeKey), VLRemoteFile::FileTypeRegular);
+    EXPECT_EQ(byName["page.html"].value(VLRemoteFile::FileSizeKey).toLongLong(), 3);
+    EXPECT_EQ(byName["page.html"].value(VLRemoteFile::DateModifiedKey).toDateTime(),
+              QFileInfo(root + QStringLiteral("/site/page.html")).lastModified().toUTC().addMSecs(
+                  -QFileInfo(root + QStringLiteral("/site/page.html")).lastModified().time().msec()));
+    EXPECT_EQ(byName["link"].value(VLRemoteFile::FileTypeKey), VLRemoteFile::FileTypeSymbolicLink);
+    EXPECT_EQ(byName["link"].value(VLRemoteFile::LinkDestinationKey), QStringLiteral("page.html"));
+
+    // Made-up entries: a 256-byte name, one that is not UTF-8 (left out), one without permissions or size,
+    // and a link that cannot be read.
+    EXPECT_EQ(list(*connection, QStringLiteral("/odd")), (QStringList{"open", "list"}));
+    byName.clear();
+    for (const QVariantMap &entry : std::as_const(m_delegate->files))
+        byName[entry.value(VLRemoteFile::FilenameKey).toString()] = entry;
+    ASSERT_EQ(byName.size(), 3u);
+    EXPECT_TRUE(byName.count(QString(256, u'n')));
+    EXPECT_EQ(byName["bare"].value(VLRemoteFile::FileTypeKey), VLRemoteFile::FileTypeUnknown);
+    EXPECT_FALSE(byName["bare"].contains(VLRemoteFile::FileSizeKey));
+    EXPECT_FALSE(byName["bare"].contains(VLRemoteFile::DateModifiedKey));
+    EXPECT_EQ(byName["dangling"].value(VLRemoteFile::LinkDestinationKey), QStringLiteral("dangling"));
+
+    EXPECT_EQ(list(*connection, QStringLiteral("/many")), (QStringList{"open", "list"}));
+    ASSERT_EQ(m_delegate->files.size(), 10000);
+    EXPECT_EQ(m_delegate->files.last().value(VLRemoteFile::FilenameKey), QStringLiteral("file09999"));
+}
+
+TEST_F(VLSecureFTPConnectionTest, CreatesAFolderAndEndsWithItsListingButNotOverAnExistingOne)
+{
+    trust(Peer::Password);
+    auto connection = connect(record(Peer::Password));
+    EXPECT_TRUE(connection->createDirectoryAtPath(QStringLiteral("/made"), nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd());
+    EXPECT_EQ(m_delegate->events, (QStringList{"open", "list"}));
+    EXPECT_TRUE(m_delegate->files.isEmpty());
+    EXPECT_EQ(m_delegate->listedPath, QStringLiteral("/made"));
+    EXPECT_TRUE(QFileInfo(s_peers.at(Peer::Password)->rootFolder() + QStringLiteral("/made")).isDir());
+
+    m_delegate->reset();
+    EXPECT_TRUE(connection->createDirectoryAtPath(QStringLiteral("/made"), nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd());
+    VLTest::spinEventLoop(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_delegate->events, QStringList{"error 4"});
+    ASSERT_EQ(m_delegate->errors.size(), 1);
+    // The server's status says what went wrong; libssh2's own text stays as the reason.
+    EXPECT_FALSE(m_delegate->errors.first().localizedDescription().isEmpty());
+    EXPECT_FALSE(m_delegate->errors.first().localizedFailureReason().isEmpty());
+
+    // The session survives a refused request.
+    EXPECT_EQ(list(*connection, QStringLiteral("/made")), (QStringList{"open", "list"}));
+}
+
+TEST_F(VLSecureFTPConnectionTest, UploadsFilesInOrderByteForByte)
+{
+    trust(Peer::Password);
+    const QString root = s_peers.at(Peer::Password)->rootFolder();
+    QDir().mkpath(root + QStringLiteral("/up"));
+    const qint64 sizes[] = {0, 131072, 131073, 5 * 1024 * 1024};
+    QList<VLUploadDictionaryPointer> files;
+    QList<QByteArray> contents;
+    for (const qint64 size : sizes) {
+        const QString name = QStringLiteral("f%1.bin").arg(size);
+        contents << patternOfSize(size);
+        files << VLTest::uploadDictionary(makeLocalFile(name, contents.last()), QStringLiteral("/up/") + name);
+    }
+    auto connection = connect(record(Peer::Password));
+    ASSERT_TRUE(connection->writeFiles(files, nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd(60));
+    VLTest::spinEventLoop(std::chrono::milliseconds(100));
+
+    QStringList expected;
+    for (const qint64 size : sizes) {
+        const QString name = QStringLiteral("f%1.bin").arg(size);
+        expected << QStringLiteral("start ") + name << QStringLiteral("open");
+        if (size > 0)
+            expected << QStringLiteral("data");
+        expected << QStringLiteral("sent ") + name;
+    }
+    expected << QStringLiteral("done");
+    EXPECT_EQ(m_delegate->events.join(u','), expected.join(u','));
+    quint64 total = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(sftpFileBytes(root + files[i]->serverFilePath), contents[i]) << sizes[i];
+        total += quint64(sizes[i]);
+    }
+    EXPECT_EQ(m_delegate->bytesProcessed(), total);
+    EXPECT_FALSE(m_delegate->offMain);
+
+    // Refused before anything starts.
+    VLError error;
+    EXPECT_FALSE(connection->writeFiles({}, &error));
+    EXPECT_EQ(error.code(), 10001);
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("There are no files to upload."));
+    for (const QString &path : {QStringLiteral("/up/../x"), QStringLiteral("/up/./x"), QStringLiteral("/up/a\nb")}) {
+        error = VLError();
+        EXPECT_FALSE(connection->writeFiles({VLTest::uploadDictionary(files[1]->localFilename, path)}, &error));
+        EXPECT_EQ(error.code(), 10001);
+        error = VLError();
+        EXPECT_FALSE(connection->listFilesAtPath(path, &error));
+        EXPECT_EQ(error.code(), 10001);
+    }
+}
+
+TEST_F(VLSecureFTPConnectionTest, ACancelEndsTheUploadOnceAndTheSessionListsAfterwards)
+{
+    trust(Peer::Password);
+    QDir().mkpath(s_peers.at(Peer::Password)->rootFolder() + QStringLiteral("/up"));
+    const QString local = makeLocalFile(QStringLiteral("big.bin"), patternOfSize(64 * 1024 * 1024));
+    auto connection = connect(record(Peer::Password));
+    QElapsedTimer cancelTime;
+    m_delegate->onFirstPiece = [&](VLServerConnection &c) {
+        cancelTime.start();
+        c.cancel();
+        EXPECT_LT(cancelTime.elapsed(), 100);
+    };
+    ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("/up/big.bin"))}, nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd(60));
+    VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_delegate->events, (QStringList{"start big.bin", "open", "data", "cancel"}));
+    EXPECT_EQ(m_delegate->endings, 1);
+
+    EXPECT_EQ(list(*connection, QStringLiteral("/up")), (QStringList{"open", "list"}));
+}
+
+TEST_F(VLSecureFTPConnectionTest, AStalledWriteTimesOutAndACancelDoesNotWaitForIt)
+{
+    trust(Peer::Password);
+    const QString local = makeLocalFile(QStringLiteral("stalled.bin"), patternOfSize(300000));
+    auto connection = connect(record(Peer::Password));
+    static_cast<VLSecureFTPConnection &>(*connection).setTimeoutMilliseconds(1500);
+    ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("/stall.bin"))}, nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd(30));
+    EXPECT_EQ(m_delegate->events, (QStringList{"start stalled.bin", "open", "error -9"}));
+
+    // Stalled again: the cancel ends the operation at once, the next one runs once the stalled call gave up.
+    m_delegate->reset();
+    ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("/stall2.bin"))}, nullptr));
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_delegate->events.contains(QStringLiteral("open")); }));
+    QElapsedTimer timer;
+    timer.start();
+    connection->cancel();
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_EQ(m_delegate->events.last(), QStringLiteral("cancel"));
+    EXPECT_EQ(list(*connection, {}), (QStringList{"open", "list"}));
+}
+
+TEST_F(VLSecureFTPConnectionTest, AServerKilledMidUploadGivesOneErrorAndTheNextOperationConnectsAgain)
+{
+    if (!daemonsRun())
+        GTEST_SKIP() << s_sshdProblem.toStdString();
+    VLSshdServer server;
+    QString problem;
+    ASSERT_TRUE(server.start(&problem)) << problem.toStdString();
+    appendKnownHost("[127.0.0.1]:" + QByteArray::number(server.port()) + ' ' + server.hostPublicKeyLine());
+    auto record = VLFTPServer::SFTPServer();
+    record->setSavePassword(false);
+    record->setAddress(QStringLiteral("127.0.0.1"));
+    record->setPort(server.port());
+    record->setUserName(VLSshdServer::userName());
+    record->setPassword(VLSshdServer::password());
+    const QString local = makeLocalFile(QStringLiteral("big.bin"), patternOfSize(64 * 1024 * 1024));
+    auto connection = connect(record);
+    m_delegate->onFirstPiece = [&](VLServerConnection &) { server.kill(); };
+    ASSERT_TRUE(connection->writeFiles(
+        {VLTest::uploadDictionary(local, server.userFolder() + QStringLiteral("/big.bin"))}, nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd(60));
+    VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_delegate->endings, 1);
+    EXPECT_EQ(m_delegate->errors.size(), 1);
+    EXPECT_FALSE(m_delegate->events.contains(QStringLiteral("sent big.bin")));
+
+    ASSERT_TRUE(server.start(&problem)) << problem.toStdString();
+    EXPECT_EQ(list(*connection, server.userFolder()), (QStringList{"open", "list"}));
+}
+
+TEST_F(VLSecureFTPConnectionTest, KeepsPasswordsAndPassphrasesOutOfBothLogs)
+{
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
+    VLLogCapture applicationLog;
+    trust(Peer::Password);
+    trust(Peer::PublicKey);
+    auto connection = connect(record(Peer::Password));
+    EXPECT_EQ(list(*connection, {}), (QStringList{"open", "list"}));
+    auto keyConnection = connect(keyRecord(Peer::PublicKey, QStringLiteral("ed25519"), true));
+    EXPECT_EQ(list(*keyConnection, {}), (QStringList{"open", "list"}));
+    auto wrongConnection = connect(record(Peer::Password, QStringLiteral("Wrong-distinctive-Secret")));
+    list(*wrongConnection, {});
+
+    const QString publishLog = VLPublishLogController::sharedLogController().text();
+    EXPECT_TRUE(publishLog.contains(QStringLiteral("Authentication Method: password")));
+    EXPECT_TRUE(publishLog.contains(QStringLiteral("Listing files at path: ")));
+    for (const QString &secret :
+         {VLAsyncSSHPeer::password(), SFTPPassphrase, QStringLiteral("Wrong-distinctive-Secret")}) {
+        EXPECT_FALSE(publishLog.contains(secret)) << secret.toStdString();
+        EXPECT_FALSE(applicationLog.lines().join(u'\n').contains(secret)) << secret.toStdString();
+    }
+}

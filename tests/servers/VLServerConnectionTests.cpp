@@ -10,6 +10,7 @@
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileExportConnection.h"
 #include "servers/VLSecureFTPConnection.h"
+#include "servers/VLWebDAVConnection.h"
 #include "servers/VLFileServer.h"
 #include "servers/VLMobileMeServer.h"
 #include "servers/VLWebDAVServer.h"
@@ -81,7 +82,7 @@ std::shared_ptr<VLServer> serverOfProtocol(qint32 protocol)
 
 TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
 {
-    enum class Transport { None, FTP, SFTP, FileExport };
+    enum class Transport { None, FTP, SFTP, WebDAV, FileExport };
     const struct
     {
         qint32 protocol;
@@ -90,10 +91,10 @@ TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
         {VLServerProtocolFTP, Transport::FTP},
         {VLServerProtocolSFTP, Transport::SFTP},
         {VLServerProtocolFTPOverTLS, Transport::FTP},
-        {VLServerProtocolMobileMe, Transport::None},
+        {VLServerProtocolMobileMe, Transport::WebDAV},
         {VLServerProtocolFileExport, Transport::FileExport},
         {VLServerProtocolAmazonS3, Transport::None},
-        {VLServerProtocolWebDAV, Transport::None},
+        {VLServerProtocolWebDAV, Transport::WebDAV},
         {7, Transport::None},
     };
     for (const auto &c : cases) {
@@ -104,6 +105,8 @@ TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
                   c.transport == Transport::FTP);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLSecureFTPConnection>(connection)),
                   c.transport == Transport::SFTP);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<VLWebDAVConnection>(connection)),
+                  c.transport == Transport::WebDAV);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLFileExportConnection>(connection)),
                   c.transport == Transport::FileExport);
     }

@@ -6,15 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 
 namespace {
-
-QString asyncSSHPeerScript()
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("asyncssh_peer.py"));
-}
 
 QString asyncSSHLoginName(VLAsyncSSHPeer::Login login)
 {
@@ -94,7 +88,7 @@ bool VLAsyncSSHPeer::start(QString *problem)
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(m_folder.path() + QStringLiteral("/peer.err"));
     m_process->start(QStringLiteral("/usr/bin/python3"),
-                     {asyncSSHPeerScript(), m_folder.path(), asyncSSHLoginName(m_login)});
+                     {QStringLiteral(VELMOR_ASYNCSSH_PEER_SCRIPT), m_folder.path(), asyncSSHLoginName(m_login)});
     const QDeadlineTimer deadline(15000);
     while (!m_process->canReadLine() && m_process->state() != QProcess::NotRunning && !deadline.hasExpired())
         m_process->waitForReadyRead(100);
