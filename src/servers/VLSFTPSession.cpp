@@ -105,6 +105,12 @@ bool decodeSFTPName(const QByteArray &bytes, QString *name)
     return !decoder.hasError() && !name->isEmpty();
 }
 
+// The text a path request filled in: its length as libssh2 answers it, up to a terminating zero.
+QByteArray sftpReplyBytes(const QByteArray &buffer, int length)
+{
+    return buffer.left(qsizetype(qstrnlen(buffer.constData(), size_t(qMin(length, int(buffer.size()))))));
+}
+
 QString joinedSFTPPath(const QString &folder, const QString &name)
 {
     if (folder.isEmpty())
@@ -439,7 +445,7 @@ QString VLSFTPSession::realPath(const QString &path)
     const int length = libssh2_sftp_symlink_ex(m_sftp, bytes.constData(), unsigned(bytes.size()), buffer.data(),
                                                unsigned(buffer.size()), LIBSSH2_SFTP_REALPATH);
     QString resolved;
-    if (length <= 0 || !decodeSFTPName(buffer.left(length), &resolved))
+    if (length <= 0 || !decodeSFTPName(sftpReplyBytes(buffer, length), &resolved))
         return {};
     return resolved;
 }
@@ -500,7 +506,7 @@ QVariantMap VLSFTPSession::entryForName(const QByteArray &bytes, const LIBSSH2_S
         const int length = libssh2_sftp_symlink_ex(m_sftp, linkPath.constData(), unsigned(linkPath.size()),
                                                    target.data(), unsigned(target.size()), LIBSSH2_SFTP_READLINK);
         QString destination;
-        if (length <= 0 || !decodeSFTPName(target.left(length), &destination))
+        if (length <= 0 || !decodeSFTPName(sftpReplyBytes(target, length), &destination))
             destination = name;
         entry.insert(VLRemoteFile::LinkDestinationKey, destination);
     }
@@ -577,6 +583,18 @@ VLSFTPSession::Outcome VLSFTPSession::upload(const QString &localFilename, const
         }
         if (acknowledged > 0)
             progress(quint64(acknowledged));
+    }
+    // libssh2 closes a handle only once the writes in flight are answered: after a cancel they are let
+    // through (no new bytes are read), so the session stays usable for the next operation.
+    if (outcome == Outcome::Cancelled) {
+        const VLSFTPWriteWindow::Reader nothingMore = [](char *, qint64) -> qint64 { return 0; };
+        qint64 acknowledged = 0;
+        VLSFTPWriteWindow::Step step;
+        do {
+            step = window.step(nothingMore, writer, &acknowledged);
+        } while (step == VLSFTPWriteWindow::Step::Acknowledged);
+        if (step == VLSFTPWriteWindow::Step::WriteFailed)
+            sessionError();
     }
     ::close(fd);
     // The server may refuse the data only when the handle is closed (a full disk, for one).

@@ -421,7 +421,8 @@ TEST_F(VLSecureFTPConnectionTest, ListsFoldersAsTheServerGivesThem)
     const QString root = s_peers.at(Peer::Password)->rootFolder();
     QDir().mkpath(root + QStringLiteral("/site/empty"));
     writeSFTPTestFile(root + QStringLiteral("/site/page.html"), "<p>");
-    QFile::link(QStringLiteral("page.html"), root + QStringLiteral("/site/link"));
+    // The peer serves its folder as "/": it reads back links that stay inside it.
+    QFile::link(root + QStringLiteral("/site/page.html"), root + QStringLiteral("/site/link"));
     auto connection = connect(record(Peer::Password));
 
     // An empty path lists the login folder under its real path, without "." and "..".
@@ -447,7 +448,7 @@ TEST_F(VLSecureFTPConnectionTest, ListsFoldersAsTheServerGivesThem)
               QFileInfo(root + QStringLiteral("/site/page.html")).lastModified().toUTC().addMSecs(
                   -QFileInfo(root + QStringLiteral("/site/page.html")).lastModified().time().msec()));
     EXPECT_EQ(byName["link"].value(VLRemoteFile::FileTypeKey), VLRemoteFile::FileTypeSymbolicLink);
-    EXPECT_EQ(byName["link"].value(VLRemoteFile::LinkDestinationKey), QStringLiteral("page.html"));
+    EXPECT_EQ(byName["link"].value(VLRemoteFile::LinkDestinationKey), QStringLiteral("/site/page.html"));
 
     // Made-up entries: a 256-byte name, one that is not UTF-8 (left out), one without permissions or size,
     // and a link that cannot be read.
@@ -482,7 +483,7 @@ TEST_F(VLSecureFTPConnectionTest, CreatesAFolderAndEndsWithItsListingButNotOverA
     EXPECT_TRUE(connection->createDirectoryAtPath(QStringLiteral("/made"), nullptr));
     ASSERT_TRUE(m_delegate->waitForEnd());
     VLTest::spinEventLoop(std::chrono::milliseconds(100));
-    EXPECT_EQ(m_delegate->events, QStringList{"error 4"});
+    EXPECT_EQ(m_delegate->events, (QStringList{"open", "error 4"}));
     ASSERT_EQ(m_delegate->errors.size(), 1);
     // The server's status says what went wrong; libssh2's own text stays as the reason.
     EXPECT_FALSE(m_delegate->errors.first().localizedDescription().isEmpty());
@@ -558,7 +559,8 @@ TEST_F(VLSecureFTPConnectionTest, ACancelEndsTheUploadOnceAndTheSessionListsAfte
     ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("/up/big.bin"))}, nullptr));
     ASSERT_TRUE(m_delegate->waitForEnd(60));
     VLTest::spinEventLoop(std::chrono::milliseconds(300));
-    EXPECT_EQ(m_delegate->events, (QStringList{"start big.bin", "open", "data", "cancel"}));
+    // The cancel comes from inside the first piece's report.
+    EXPECT_EQ(m_delegate->events, (QStringList{"start big.bin", "open", "cancel", "data"}));
     EXPECT_EQ(m_delegate->endings, 1);
 
     EXPECT_EQ(list(*connection, QStringLiteral("/up")), (QStringList{"open", "list"}));

@@ -265,11 +265,13 @@ TEST_F(VLWebDAVConnectionTest, AFileThatShrinksDuringTheUploadEndsWithOneError)
 {
     const QString local = makeLocalFile(QStringLiteral("shrinks.bin"), QByteArray(64 * 1024 * 1024, 's'));
     auto connection = connect(davRecord(s_apache->url(QStringLiteral("/site"))));
+    m_delegate->reset();
     m_delegate->onFirstPiece = [&](VLServerConnection &) { QFile::resize(local, 1000); };
-    const QStringList events = run([&] {
-        return connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("shrinks.bin"))}, nullptr);
-    });
-    EXPECT_EQ(m_delegate->endings, 1);
+    ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("shrinks.bin"))}, nullptr));
+    ASSERT_TRUE(m_delegate->waitForEnd());
+    VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    const QStringList events = m_delegate->events;
+    EXPECT_EQ(m_delegate->endings, 1) << events.join(u',').toStdString();
     EXPECT_EQ(m_delegate->errors.size(), 1) << events.join(u',').toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("sent shrinks.bin")));
 }

@@ -66,7 +66,8 @@ private:
     QString configPath() const;
 
     const Login m_login;
-    QTemporaryDir m_folder;
+    // Under /tmp, not the test's private folder: the password account must reach its files.
+    QTemporaryDir m_folder{QStringLiteral("/tmp/velmor-sshd-XXXXXX")};
     quint16 m_port = 0;
     bool m_prepared = false;
     bool m_holdsAccount = false;
