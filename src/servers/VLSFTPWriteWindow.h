@@ -24,8 +24,6 @@ public:
     // Refills the window and offers it once. Acknowledged: *acknowledged bytes reached the server (possibly
     // none); Finished: the whole file did. Failures carry the reader's or writer's negative answer.
     Step step(const Reader &reader, const Writer &writer, qint64 *acknowledged);
-    // Bytes read from the file and not yet acknowledged.
-    qint64 pendingBytes() const { return m_pending; }
 
 private:
     const qint64 m_windowSize;

@@ -15,7 +15,6 @@ public:
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_size; }
     bool seek(qint64 position) override;
-    QString fileErrorString() const { return m_file.errorString(); }
 
 protected:
     qint64 readData(char *data, qint64 maximum) override;

@@ -178,7 +178,7 @@ bool VLSshdServer::prepare(QString *problem)
     QFile file(configPath());
     QFile keys(t + QStringLiteral("/authorized_keys"));
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) != config.toUtf8().size() ||
-        !keys.open(QIODevice::WriteOnly)) {
+        !keys.open(QIODevice::Append)) {
         *problem = QStringLiteral("cannot write %1").arg(configPath());
         return false;
     }
