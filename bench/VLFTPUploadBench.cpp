@@ -9,6 +9,7 @@
 // Counters: our and curl's throughput in MiB/s and their ratio (ours / curl's; the goal is at least 0.9).
 // Needs root (vsftpd). velmor_bench --benchmark_filter=BM_FTPUpload
 #include "../tests/support/VLVsftpdServer.h"
+#include "VLUploadBenchSupport.h"
 
 #include "model/VLFeed.h"
 #include "platform/VLOperationQueue.h"
@@ -32,42 +33,6 @@ namespace {
 
 const QString Password = QStringLiteral("bench");
 
-// Starts the next file from the previous one's finish, as the publish job does.
-class ChainingDelegate : public VLServerConnectionDelegate
-{
-public:
-    QList<VLUploadDictionaryPointer> files;
-    qsizetype next = 0;
-    bool ended = false;
-    QString failure;
-
-    void start(VLServerConnection &connection)
-    {
-        VLError error;
-        if (!connection.writeFiles({files.at(next++)}, &error)) {
-            failure = error.localizedDescription();
-            ended = true;
-        }
-    }
-    void connectionDidFinishUploading(VLServerConnection &connection) override
-    {
-        if (next < files.size())
-            start(connection);
-        else
-            ended = true;
-    }
-    void connectionDidEncounterError(VLServerConnection &, const VLError &error) override
-    {
-        failure = error.localizedDescription();
-        ended = true;
-    }
-    void connectionDidRetrieveFileList(VLServerConnection &, const VLRemoteFileList &,
-                                       const QString &) override
-    {
-        ended = true;
-    }
-};
-
 struct Fixture
 {
     VLVsftpdServer server{VLVsftpdServer::Security::Plain};
@@ -89,25 +54,9 @@ Fixture &fixture()
     return shared;
 }
 
-// The files of one row, written once: `count` files of `size` bytes of varied content.
 QStringList localFiles(const QString &name, int count, qint64 size)
 {
-    QStringList paths;
-    QByteArray block(1024 * 1024, '\0');
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131) ^ (i >> 9));
-    for (int i = 0; i < count; ++i) {
-        const QString path = fixture().localFolder.filePath(QStringLiteral("%1-%2").arg(name).arg(i));
-        paths << path;
-        if (QFileInfo(path).size() == size)
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        for (qint64 written = 0; written < size; written += block.size())
-            file.write(block.constData(), std::min<qint64>(block.size(), size - written));
-    }
-    return paths;
+    return VLUploadBench::localFiles(fixture().localFolder.path(), name, count, size);
 }
 
 QString remotePath(const QString &localPath, const char *side)
@@ -131,19 +80,8 @@ std::shared_ptr<VLFTPServer> serverRecord()
 
 QString uploadWithVelmor(const QStringList &paths)
 {
-    const std::shared_ptr<VLServerConnection> connection = VLServerConnection::initWithServer(serverRecord());
-    auto delegate = std::make_shared<ChainingDelegate>();
-    connection->setDelegate(delegate);
-    for (const QString &path : paths) {
-        auto file = std::make_shared<VLUploadDictionary>();
-        file->localFilename = path;
-        file->serverFilePath = remotePath(path, "velmor");
-        delegate->files << file;
-    }
-    delegate->start(*connection);
-    while (!delegate->ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return delegate->failure;
+    return VLUploadBench::uploadThroughConnection(VLServerConnection::initWithServer(serverRecord()), paths,
+                                                  [](const QString &path) { return remotePath(path, "velmor"); });
 }
 
 QString uploadWithCurl(const QStringList &paths)

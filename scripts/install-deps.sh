@@ -12,19 +12,32 @@ packages=(
   python3 python3-feedparser
   qtkeychain-qt6-dev libsecret-1-0 dbus gnome-keyring libsecret-tools python3-dbus
   libcurl4-openssl-dev vsftpd openssl curl
+  libssh2-1-dev openssh-server python3-asyncssh
   apache2 apache2-utils
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
   xvfb xauth
   libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
 )
 
+# The SFTP tests log in by password to a local sshd, which needs a system account. It stays locked: the
+# test fixture gives it a random password for one run and locks it again afterwards.
+sftp_test_user=velmor-sftp-test
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+user_missing=0
+id -u "$sftp_test_user" >/dev/null 2>&1 || user_missing=1
+[ ${#missing[@]} -eq 0 ] && [ $user_missing -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [ $user_missing -eq 1 ]; then
+  $sudo useradd --create-home --shell /bin/bash "$sftp_test_user"
+  $sudo passwd --lock "$sftp_test_user" >/dev/null
+fi

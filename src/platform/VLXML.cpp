@@ -284,6 +284,18 @@ QString VLXMLElement::name() const
     return m_node ? qualifiedName(m_node->name, m_node->ns) : QString();
 }
 
+QString VLXMLElement::localName() const
+{
+    return m_node ? QString::fromUtf8(reinterpret_cast<const char *>(m_node->name)) : QString();
+}
+
+QString VLXMLElement::namespaceURI() const
+{
+    return m_node && m_node->ns && m_node->ns->href
+               ? QString::fromUtf8(reinterpret_cast<const char *>(m_node->ns->href))
+               : QString();
+}
+
 QString VLXMLElement::stringValue() const
 {
     return m_node ? takeString(xmlNodeGetContent(m_node)) : QString();

@@ -34,6 +34,10 @@ public:
 
     // The qualified name: prefix, ":" and local name, or the local name alone.
     QString name() const;
+    // The name without its prefix, and the URI of the namespace it is in (empty when in none): what a
+    // reader of a format whose documents choose their own prefixes compares.
+    QString localName() const;
+    QString namespaceURI() const;
     // The concatenated text of every descendant, internal entity references included.
     QString stringValue() const;
     // The value of the attribute with the qualified name; a null string when there is none.

@@ -6,6 +6,7 @@
 #include "VLImageUpload.h"
 #include "VLMediaThumbnailImageUpload.h"
 #include "VLPublishJobNotifications.h"
+#include "VLPublishManager.h"
 #include "VLPublishingErrors.h"
 #include "VLTemporaryUploadFiles.h"
 #include "VLiTunesImageUpload.h"
@@ -276,6 +277,8 @@ void VLPublishJob::uploadFile(const VLUploadDictionaryPointer &file)
             m_connection = VLServerConnection::initWithServer(server);
             if (m_connection) {
                 m_connection->setRunLoopMode(QStringLiteral("kCFRunLoopDefaultMode"));
+                // A scheduled run has nobody at the screen to accept a new host key.
+                m_connection->setMayAskUser(!VLPublishManager::sharedManager().scheduledJobForPublishJob(this));
                 m_connection->setDelegate(weak_from_this());
             }
         }

@@ -6,6 +6,8 @@
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileExportConnection.h"
+#include "servers/VLSecureFTPConnection.h"
+#include "servers/VLWebDAVConnection.h"
 #include "servers/VLServer.h"
 
 #include <condition_variable>
@@ -137,6 +139,13 @@ VLServerConnection::initWithServer(const std::shared_ptr<VLServer> &server)
         if (const auto ftpServer = std::dynamic_pointer_cast<VLFTPServer>(server))
             return std::make_shared<VLCURLFTPConnection>(ftpServer);
         return nullptr;
+    case VLServerProtocolSFTP:
+        if (const auto sftpServer = std::dynamic_pointer_cast<VLFTPServer>(server))
+            return std::make_shared<VLSecureFTPConnection>(sftpServer);
+        return nullptr;
+    case VLServerProtocolMobileMe:
+    case VLServerProtocolWebDAV:
+        return std::make_shared<VLWebDAVConnection>(server);
     case VLServerProtocolFileExport: {
         auto connection = std::make_shared<VLFileExportConnection>(server);
         connection->setSiteRootPath(server->path());

@@ -75,7 +75,8 @@ public:
         CreatingDirectoryMode = 3,
     };
 
-    // The connection for the record's protocol: FTP and FTP over TLS, local folder (others: none for now).
+    // The connection for the record's protocol: FTP and FTP over TLS, SFTP, WebDAV and
+    // MobileMe, local folder (Amazon S3: none yet).
     // First writes the server's section of the publish log on the main thread, waiting when called elsewhere.
     static std::shared_ptr<VLServerConnection> initWithServer(const std::shared_ptr<VLServer> &server);
 
@@ -116,6 +117,10 @@ public:
     QList<VLUploadDictionaryPointer> filesToWrite() const;
     VLUploadDictionaryPointer currentFile() const;
     bool debugMode() const { return m_debugMode; }
+    // Whether the connection may put a question to the user (an unknown SSH host key); on unless set.
+    // Connections made for work that runs unattended turn it off.
+    bool mayAskUser() const { return m_mayAskUser; }
+    void setMayAskUser(bool mayAsk) { m_mayAskUser = mayAsk; }
 
 protected:
     explicit VLServerConnection(const std::shared_ptr<VLServer> &server);
@@ -169,6 +174,7 @@ private:
     const qint32 m_protocol;
     const bool m_debugMode;
     std::atomic<ConnectionMode> m_connectionMode{ListingMode};
+    std::atomic<bool> m_mayAskUser{true};
     mutable std::mutex m_mutex;
     QString m_path;
     QString m_homeDirectory;

@@ -1,4 +1,5 @@
 #include "../model/VLLibraryTestFixture.h"
+#include "VLSshdServer.h"
 #include "VLVsftpdSuite.h"
 
 #include "feedxml/VLFeedXMLWriter.h"
@@ -21,12 +22,16 @@
 #include "publishing/VLiTunesImageUpload.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileServer.h"
+#include "servers/VLSSHKnownHosts.h"
 
 #include <QImage>
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -289,6 +294,45 @@ TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCl
     EXPECT_TRUE(QFileInfo::exists(enclosureOf(*item2)->localFilename()));
     EXPECT_EQ(logHeaders(), headersBefore + 1);
     QDir(systemTemporary).removeRecursively();
+}
+
+TEST_F(VLPublishJobTests, PublishesOverSFTPToOpenSSH)
+{
+    VLSshdServer sshd;
+    QString problem;
+    if (!sshd.start(&problem))
+        GTEST_SKIP() << problem.toStdString();
+    QDir().mkpath(QFileInfo(VLSSHKnownHosts::defaultPath()).path());
+    writeFile(VLSSHKnownHosts::defaultPath(),
+              "[127.0.0.1]:" + QByteArray::number(sshd.port()) + ' ' + sshd.hostPublicKeyLine() + '\n');
+    // The login account writes the site; its folders exist, as on a real server.
+    const QString site = sshd.userFolder() + QStringLiteral("/site");
+    const passwd *account = ::getpwnam(VLSshdServer::userName().toUtf8().constData());
+    ASSERT_TRUE(account);
+    for (const QString &folder : {site, site + QStringLiteral("/media")}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), account->pw_uid, account->pw_gid), 0);
+    }
+    auto record = VLFTPServer::SFTPServer();
+    record->setSavePassword(false);
+    record->setName(QStringLiteral("Secure"));
+    record->setAddress(QStringLiteral("127.0.0.1"));
+    record->setPort(sshd.port());
+    record->setUserName(VLSshdServer::userName());
+    record->setPassword(VLSshdServer::password());
+    record->setPath(site);
+    record->setDefaultEnclosuresPath(QStringLiteral("media"));
+    m_library->insertObjectInServersAtIndex(record, 0);
+    m_feed->feedAttributes()->setServer(record);
+    const QByteArray episode = bytesOfSize(200 * 1024, 'e');
+    addItem(QStringLiteral("one"), -3600, makeFile(QStringLiteral("one.mp3"), episode));
+
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    ASSERT_TRUE(run(job));
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString() << sshd.logs().toStdString();
+    EXPECT_EQ(job->numFilesWritten(), 2u);
+    EXPECT_EQ(fileBytes(site + QStringLiteral("/media/one.mp3")), episode);
+    EXPECT_TRUE(fileBytes(site + QStringLiteral("/show.xml")).contains("<title>Show</title>"));
 }
 
 TEST_F(VLPublishJobTests, ADropInsideTheSecondFileFailsOnceAndKeepsTheRestMarked)

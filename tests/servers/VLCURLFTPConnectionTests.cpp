@@ -1,3 +1,4 @@
+#include "VLRecordingDelegate.h"
 #include "VLTestSupport.h"
 #include "VLVsftpdServer.h"
 
@@ -22,78 +23,6 @@
 namespace {
 
 const QString Password = QStringLiteral("Zq7-distinctive-Secret");
-
-// Hears everything a connection reports, as short event texts, and checks that it all comes on main.
-class RecordingFTPDelegate : public VLServerConnectionDelegate
-{
-public:
-    QStringList events;
-    QList<quint64> pieces;
-    VLRemoteFileList files;
-    QString listedPath;
-    QByteArray data;
-    QList<VLError> errors;
-    int endings = 0;
-    bool offMain = false;
-    std::function<void(VLServerConnection &)> onFirstPiece;
-
-    void connectionDidOpen(VLServerConnection &) override { record(QStringLiteral("open")); }
-    void connectionDidEncounterError(VLServerConnection &, const VLError &error) override
-    {
-        errors << error;
-        end(QStringLiteral("error %1").arg(error.code()));
-    }
-    void connectionDidCancel(VLServerConnection &) override { end(QStringLiteral("cancel")); }
-    void connectionDidProcessDataOfLength(VLServerConnection &connection, quint64 length) override
-    {
-        if (pieces.isEmpty() && onFirstPiece)
-            onFirstPiece(connection);
-        pieces << length;
-        if (events.isEmpty() || events.last() != QLatin1String("data"))
-            record(QStringLiteral("data"));
-    }
-    void connectionDidRetrieveFileList(VLServerConnection &, const VLRemoteFileList &list,
-                                       const QString &path) override
-    {
-        files = list;
-        listedPath = path;
-        end(QStringLiteral("list"));
-    }
-    void connectionDidFinishDownloadingData(VLServerConnection &, const QByteArray &bytes) override
-    {
-        data = bytes;
-        end(QStringLiteral("read"));
-    }
-    void connectionWillStartUploadingFile(VLServerConnection &,
-                                          const VLUploadDictionaryPointer &file) override
-    {
-        record(QStringLiteral("start ") + QFileInfo(file->localFilename).fileName());
-    }
-    void connectionDidFinishUploadingFile(VLServerConnection &,
-                                          const VLUploadDictionaryPointer &file) override
-    {
-        record(QStringLiteral("sent ") + QFileInfo(file->localFilename).fileName());
-    }
-    void connectionDidFinishUploading(VLServerConnection &) override { end(QStringLiteral("done")); }
-
-    bool waitForEnd()
-    {
-        return VLTest::waitUntil([this] { return endings > 0; }, std::chrono::seconds(30));
-    }
-    void reset() { *this = RecordingFTPDelegate(); }
-
-private:
-    void record(const QString &event)
-    {
-        offMain = offMain || !VLMainQueue::isMainThread();
-        events << event;
-    }
-    void end(const QString &event)
-    {
-        ++endings;
-        record(event);
-    }
-};
 
 struct TransferMode
 {
@@ -209,7 +138,7 @@ protected:
     static constexpr TransferMode PassiveEPSV{"passive EPSV", true, true, true};
 
     QString m_localFolder;
-    std::shared_ptr<RecordingFTPDelegate> m_delegate = std::make_shared<RecordingFTPDelegate>();
+    std::shared_ptr<VLRecordingDelegate> m_delegate = std::make_shared<VLRecordingDelegate>();
 };
 
 // Every transfer mode on both kinds of server: folder creation, three uploads, the logins they cost, a

@@ -9,6 +9,8 @@
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileExportConnection.h"
+#include "servers/VLSecureFTPConnection.h"
+#include "servers/VLWebDAVConnection.h"
 #include "servers/VLFileServer.h"
 #include "servers/VLMobileMeServer.h"
 #include "servers/VLWebDAVServer.h"
@@ -80,19 +82,19 @@ std::shared_ptr<VLServer> serverOfProtocol(qint32 protocol)
 
 TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
 {
-    enum class Transport { None, FTP, FileExport };
+    enum class Transport { None, FTP, SFTP, WebDAV, FileExport };
     const struct
     {
         qint32 protocol;
         Transport transport;
     } cases[] = {
         {VLServerProtocolFTP, Transport::FTP},
-        {VLServerProtocolSFTP, Transport::None},
+        {VLServerProtocolSFTP, Transport::SFTP},
         {VLServerProtocolFTPOverTLS, Transport::FTP},
-        {VLServerProtocolMobileMe, Transport::None},
+        {VLServerProtocolMobileMe, Transport::WebDAV},
         {VLServerProtocolFileExport, Transport::FileExport},
         {VLServerProtocolAmazonS3, Transport::None},
-        {VLServerProtocolWebDAV, Transport::None},
+        {VLServerProtocolWebDAV, Transport::WebDAV},
         {7, Transport::None},
     };
     for (const auto &c : cases) {
@@ -101,6 +103,10 @@ TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
         EXPECT_EQ(bool(connection), c.transport != Transport::None);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLCURLFTPConnection>(connection)),
                   c.transport == Transport::FTP);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<VLSecureFTPConnection>(connection)),
+                  c.transport == Transport::SFTP);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<VLWebDAVConnection>(connection)),
+                  c.transport == Transport::WebDAV);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLFileExportConnection>(connection)),
                   c.transport == Transport::FileExport);
     }

@@ -1,6 +1,7 @@
 #include "VLVsftpdServer.h"
 
 #include "VLLoopbackPort.h"
+#include "VLServerProcess.h"
 #include "VLTestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -41,35 +42,6 @@ quint16 freePassiveRange()
             return first;
     }
     return 0;
-}
-
-// The processes below the given one, children before their own children, read from /proc.
-std::vector<pid_t> descendantsOf(pid_t root)
-{
-    std::vector<std::pair<pid_t, pid_t>> parents; // (process, its parent)
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const pid_t pid = entry.toInt(&isNumber);
-        if (!isNumber)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces, so read after its closing parenthesis.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.emplace_back(pid, pid_t(fields.at(1).toInt()));
-    }
-    std::vector<pid_t> found{root};
-    for (size_t i = 0; i < found.size(); ++i) {
-        for (const auto &[pid, parent] : parents) {
-            if (parent == found[i])
-                found.push_back(pid);
-        }
-    }
-    found.erase(found.begin());
-    return found;
 }
 
 QByteArray readAll(const QString &path)
@@ -139,14 +111,7 @@ void VLVsftpdServer::kill()
     if (!m_process)
         return;
     // Every session process calls setsid(), so neither a process group nor the listener's death ends them.
-    const auto pid = pid_t(m_process->processId());
-    if (pid > 0) {
-        ::kill(pid, SIGSTOP); // forks nothing more meanwhile
-        for (const pid_t session : descendantsOf(pid))
-            ::kill(session, SIGKILL);
-        ::kill(pid, SIGKILL);
-    }
-    m_process->waitForFinished(5000);
+    VLTest::killServerProcess(*m_process);
     m_process.reset();
 }
 

@@ -1,0 +1,248 @@
+#include "VLSshdServer.h"
+
+#include "VLLoopbackPort.h"
+#include "VLServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <mutex>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every server of the process shares the account and its password; the last one to stop locks it again.
+std::mutex sshdAccountMutex;
+int sshdAccountHolders = 0;
+
+QByteArray readSshdFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool runSshdTool(const QString &program, const QStringList &arguments, const QByteArray &input,
+                 QString *problem)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *problem = QStringLiteral("%1 %2 failed: %3")
+                       .arg(program, arguments.join(QLatin1Char(' ')), QString::fromUtf8(process.readAll()));
+        return false;
+    }
+    return true;
+}
+
+bool holdSshdAccount(QString *problem)
+{
+    std::lock_guard lock(sshdAccountMutex);
+    if (sshdAccountHolders == 0 &&
+        !runSshdTool(QStringLiteral("/usr/sbin/chpasswd"), {},
+                     (VLSshdServer::userName() + QLatin1Char(':') + VLSshdServer::password() + QLatin1Char('\n'))
+                         .toUtf8(),
+                     problem))
+        return false;
+    ++sshdAccountHolders;
+    return true;
+}
+
+void releaseSshdAccount()
+{
+    std::lock_guard lock(sshdAccountMutex);
+    QString problem;
+    if (--sshdAccountHolders == 0)
+        runSshdTool(QStringLiteral("/usr/bin/passwd"), {QStringLiteral("--lock"), VLSshdServer::userName()}, {},
+                    &problem);
+}
+
+} // namespace
+
+VLSshdServer::VLSshdServer(Login login) : m_login(login) {}
+
+VLSshdServer::~VLSshdServer()
+{
+    kill();
+}
+
+QString VLSshdServer::userName()
+{
+    return QStringLiteral("velmor-sftp-test");
+}
+
+QString VLSshdServer::password()
+{
+    static const QString value = QStringLiteral("Vl-%1-%2")
+                                     .arg(QRandomGenerator::system()->generate64(), 0, 36)
+                                     .arg(QRandomGenerator::system()->generate(), 0, 36);
+    return value;
+}
+
+QString VLSshdServer::userFolder() const
+{
+    return folder() + QStringLiteral("/files");
+}
+
+QString VLSshdServer::hostPublicKeyFile() const
+{
+    return folder() + QStringLiteral("/hostkey.pub");
+}
+
+QByteArray VLSshdServer::hostPublicKeyLine() const
+{
+    const QList<QByteArray> fields = readSshdFile(hostPublicKeyFile()).trimmed().split(' ');
+    return fields.size() >= 2 ? fields.at(0) + ' ' + fields.at(1) : QByteArray();
+}
+
+QString VLSshdServer::configPath() const
+{
+    return folder() + QStringLiteral("/sshd_config");
+}
+
+bool VLSshdServer::makeKey(const QString &path, const QString &type, const QString &passphrase, bool pem,
+                           QString *problem)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".pub"));
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-t"), type, QStringLiteral("-N"), passphrase,
+                          QStringLiteral("-C"), QStringLiteral("velmor-test"), QStringLiteral("-f"), path};
+    if (pem)
+        arguments << QStringLiteral("-m") << QStringLiteral("PEM");
+    return runSshdTool(QStringLiteral("/usr/bin/ssh-keygen"), arguments, {}, problem);
+}
+
+bool VLSshdServer::authorizeKey(const QString &publicKeyFile, QString *problem)
+{
+    QFile keys(folder() + QStringLiteral("/authorized_keys"));
+    const QByteArray line = readSshdFile(publicKeyFile).trimmed() + '\n';
+    if (line.size() < 2 || !keys.open(QIODevice::Append) || keys.write(line) != line.size()) {
+        *problem = QStringLiteral("cannot authorize %1").arg(publicKeyFile);
+        return false;
+    }
+    return true;
+}
+
+bool VLSshdServer::prepare(QString *problem)
+{
+    if (::geteuid() != 0) {
+        *problem = QStringLiteral("sshd tests need root (password logins need the test account)");
+        return false;
+    }
+    const passwd *account = ::getpwnam(userName().toUtf8().constData());
+    if (!account) {
+        *problem = QStringLiteral("the account %1 is missing; run scripts/install-deps.sh").arg(userName());
+        return false;
+    }
+    if (!m_folder.isValid() || !QDir().mkpath(QStringLiteral("/run/sshd")) || !QDir().mkpath(userFolder()) ||
+        ::chmod(QFile::encodeName(folder()).constData(), 0755) != 0 ||
+        ::chown(QFile::encodeName(userFolder()).constData(), account->pw_uid, account->pw_gid) != 0) {
+        *problem = QStringLiteral("cannot lay out %1").arg(folder());
+        return false;
+    }
+    if (!makeKey(folder() + QStringLiteral("/hostkey"), QStringLiteral("ed25519"), {}, false, problem))
+        return false;
+    m_port = VLTest::freeLoopbackPort();
+    if (m_port == 0) {
+        *problem = QStringLiteral("no free port on 127.0.0.1");
+        return false;
+    }
+    const QString t = folder();
+    QString config = QStringLiteral("Port %1\n"
+                                    "ListenAddress 127.0.0.1\n"
+                                    "HostKey %2/hostkey\n"
+                                    "PidFile %2/sshd.pid\n"
+                                    "LogLevel VERBOSE\n"
+                                    "PubkeyAuthentication yes\n"
+                                    "AuthorizedKeysFile %2/authorized_keys\n"
+                                    "PermitRootLogin prohibit-password\n"
+                                    "StrictModes no\n"
+                                    "Subsystem sftp internal-sftp\n")
+                         .arg(m_port)
+                         .arg(t);
+    if (m_login == Login::KeyboardInteractive)
+        config += QStringLiteral("PasswordAuthentication no\nKbdInteractiveAuthentication yes\nUsePAM yes\n");
+    else
+        config += QStringLiteral("PasswordAuthentication yes\nKbdInteractiveAuthentication no\nUsePAM no\n");
+    if (m_login == Login::LegacyRSA)
+        config += QStringLiteral("PubkeyAcceptedAlgorithms +ssh-rsa\n");
+    QFile file(configPath());
+    QFile keys(t + QStringLiteral("/authorized_keys"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) != config.toUtf8().size() ||
+        !keys.open(QIODevice::Append)) {
+        *problem = QStringLiteral("cannot write %1").arg(configPath());
+        return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+bool VLSshdServer::start(QString *problem)
+{
+    if (isRunning())
+        return true;
+    if (!m_prepared && !prepare(problem))
+        return false;
+    if (!m_holdsAccount) {
+        if (!holdSshdAccount(problem))
+            return false;
+        m_holdsAccount = true;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(folder() + QStringLiteral("/sshd.log"), QIODevice::Append);
+    m_process->start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"),
+                                                       QStringLiteral("-f"), configPath()});
+    if (!m_process->waitForStarted(5000)) {
+        *problem = QStringLiteral("sshd did not start: %1").arg(m_process->errorString());
+        return false;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (VLTest::loopbackPortAcceptsConnections(m_port))
+            return true;
+        if (m_process->waitForFinished(50)) {
+            *problem = QStringLiteral("sshd ended at once.\n") + logs();
+            return false;
+        }
+    }
+    *problem = QStringLiteral("sshd does not accept connections on port %1.\n").arg(m_port) + logs();
+    return false;
+}
+
+void VLSshdServer::kill()
+{
+    if (m_process) {
+        VLTest::killServerProcess(*m_process);
+        m_process.reset();
+    }
+    if (m_holdsAccount) {
+        releaseSshdAccount();
+        m_holdsAccount = false;
+    }
+}
+
+bool VLSshdServer::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QByteArray VLSshdServer::serverLog() const
+{
+    return readSshdFile(folder() + QStringLiteral("/sshd.log"));
+}
+
+QString VLSshdServer::logs() const
+{
+    return QStringLiteral("--- %1\n%2--- sshd.log\n%3")
+        .arg(configPath(), QString::fromUtf8(readSshdFile(configPath())), QString::fromUtf8(serverLog()));
+}
