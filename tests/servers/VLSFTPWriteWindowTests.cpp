@@ -32,7 +32,7 @@ struct InFlightWriter
     }
 };
 
-QByteArray patternBytes(qint64 size)
+QByteArray windowPatternBytes(qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
@@ -59,7 +59,7 @@ TEST(VLSFTPWriteWindowTest, SendsEveryByteOnceAndReportsItAcknowledgedOnce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fileSize);
-        const QByteArray file = patternBytes(c.fileSize);
+        const QByteArray file = windowPatternBytes(c.fileSize);
         qint64 readOffset = 0;
         const VLSFTPWriteWindow::Reader reader = [&](char *buffer, qint64 maximum) -> qint64 {
             const qint64 count = std::min({maximum, c.readPiece, qint64(file.size()) - readOffset});
