@@ -9,17 +9,22 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <functional>
 #include <mutex>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Every server of the process shares the account and its password; the last one to stop locks it again.
+// Every sshd server on the machine shares the account and its password, and test processes run side by
+// side, so the password and the number of servers holding the account live in a root-only folder under a
+// file lock; the last server to stop locks the account again.
+const char *const SshdAccountFolder = "/run/velmor-sftp-test";
 std::mutex sshdAccountMutex;
-int sshdAccountHolders = 0;
 
 QByteArray readSshdFile(const QString &path)
 {
@@ -44,26 +49,54 @@ bool runSshdTool(const QString &program, const QStringList &arguments, const QBy
     return true;
 }
 
+// Runs `change` on the shared holder count under the machine-wide lock.
+bool changeSshdAccountHolders(const std::function<bool(int &holders)> &change)
+{
+    std::lock_guard threadLock(sshdAccountMutex);
+    ::mkdir(SshdAccountFolder, 0700);
+    const QString folder = QString::fromLatin1(SshdAccountFolder);
+    const int lockFile = ::open((folder + QStringLiteral("/lock")).toLocal8Bit().constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFile < 0 || ::flock(lockFile, LOCK_EX) != 0) {
+        if (lockFile >= 0)
+            ::close(lockFile);
+        return false;
+    }
+    int holders = readSshdFile(folder + QStringLiteral("/holders")).trimmed().toInt();
+    const bool done = change(holders);
+    QFile count(folder + QStringLiteral("/holders"));
+    if (count.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        count.write(QByteArray::number(std::max(holders, 0)));
+    ::close(lockFile);
+    return done;
+}
+
 bool holdSshdAccount(QString *problem)
 {
-    std::lock_guard lock(sshdAccountMutex);
-    if (sshdAccountHolders == 0 &&
-        !runSshdTool(QStringLiteral("/usr/sbin/chpasswd"), {},
-                     (VLSshdServer::userName() + QLatin1Char(':') + VLSshdServer::password() + QLatin1Char('\n'))
-                         .toUtf8(),
-                     problem))
-        return false;
-    ++sshdAccountHolders;
-    return true;
+    return changeSshdAccountHolders([problem](int &holders) {
+        if (holders <= 0) {
+            holders = 0;
+            if (!runSshdTool(QStringLiteral("/usr/sbin/chpasswd"), {},
+                             (VLSshdServer::userName() + QLatin1Char(':') + VLSshdServer::password() +
+                              QLatin1Char('\n'))
+                                 .toUtf8(),
+                             problem))
+                return false;
+        }
+        ++holders;
+        return true;
+    });
 }
 
 void releaseSshdAccount()
 {
-    std::lock_guard lock(sshdAccountMutex);
-    QString problem;
-    if (--sshdAccountHolders == 0)
-        runSshdTool(QStringLiteral("/usr/bin/passwd"), {QStringLiteral("--lock"), VLSshdServer::userName()}, {},
-                    &problem);
+    changeSshdAccountHolders([](int &holders) {
+        QString problem;
+        if (--holders <= 0)
+            runSshdTool(QStringLiteral("/usr/bin/passwd"), {QStringLiteral("--lock"), VLSshdServer::userName()},
+                        {}, &problem);
+        return true;
+    });
 }
 
 } // namespace
@@ -82,9 +115,23 @@ QString VLSshdServer::userName()
 
 QString VLSshdServer::password()
 {
-    static const QString value = QStringLiteral("Vl-%1-%2")
-                                     .arg(QRandomGenerator::system()->generate64(), 0, 36)
-                                     .arg(QRandomGenerator::system()->generate(), 0, 36);
+    // Made once per boot and kept where only root reads it, so that every test process logs in with it.
+    static const QString value = [] {
+        ::mkdir(SshdAccountFolder, 0700);
+        const QString path = QString::fromLatin1(SshdAccountFolder) + QStringLiteral("/password");
+        const QString fresh = QStringLiteral("Vl-%1-%2")
+                                  .arg(QRandomGenerator::system()->generate64(), 0, 36)
+                                  .arg(QRandomGenerator::system()->generate(), 0, 36);
+        const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file >= 0) {
+            const QByteArray bytes = fresh.toUtf8();
+            const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
+            ::close(file);
+            if (written)
+                return fresh;
+        }
+        return QString::fromUtf8(readSshdFile(path).trimmed());
+    }();
     return value;
 }
 
