@@ -1,6 +1,7 @@
 #include "VLHTMLTag.h"
 
 #include "model/VLStringEntities.h"
+#include "model/VLStringMarkdown.h"
 
 #include <QHash>
 #include <QLocale>
@@ -130,6 +131,11 @@ QString VLHTMLTag::attributesString() const
         text += QStringLiteral(" %1=\"%2\"").arg(name, written);
     }
     return text;
+}
+
+QString VLHTMLTag::markdownString() const
+{
+    return VLString::stringByConvertingHTMLToMarkdown(HTMLString());
 }
 
 QString VLHTMLTag::HTMLString() const

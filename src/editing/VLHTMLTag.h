@@ -39,6 +39,8 @@ public:
     QString description() const { return HTMLString(); }
     // Whether Markdown has a form for the element's name.
     bool hasMarkdownEquivalent() const;
+    // The element as Markdown in the user's preferred style, converted from its HTML.
+    QString markdownString() const;
 
 private:
     QString attributesString() const;

@@ -1,4 +1,5 @@
 #include "editing/VLHTMLTag.h"
+#include "model/VLStringMarkdown.h"
 
 #include <QUrl>
 
@@ -136,4 +137,13 @@ TEST(VLHTMLTagTests, MarkdownKnowsItsNamesAndRefusesSixCodes)
         EXPECT_FALSE(VLHTMLTag::tagCodeAppropriateForMarkdown(code)) << code;
     for (const int code : {402, 304, 305, 100, 205, 0, 106, 999})
         EXPECT_TRUE(VLHTMLTag::tagCodeAppropriateForMarkdown(code)) << code;
+}
+
+TEST(VLHTMLTagTests, TheMarkdownFormIsTheConversionOfTheHTML)
+{
+    VLHTMLTag strong = VLHTMLTag::tagWithName(QStringLiteral("strong"), false);
+    strong.setValue(QStringLiteral("bold & brave"));
+    EXPECT_EQ(strong.markdownString(), VLString::stringByConvertingHTMLToMarkdown(strong.HTMLString()));
+    EXPECT_FALSE(strong.markdownString().contains(QLatin1String("strong")));
+    EXPECT_TRUE(strong.markdownString().contains(QLatin1String("bold & brave")));
 }
