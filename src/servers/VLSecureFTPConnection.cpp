@@ -223,23 +223,32 @@ void VLSecureFTPConnection::runOperation(const DeliveryChannel &channel, quint64
     }
 }
 
+bool VLSecureFTPConnection::endUnfinished(VLSFTPSession::Outcome outcome, const DeliveryChannel &channel,
+                                          quint64 number, VLSFTPSession &session, const VLError &error)
+{
+    switch (outcome) {
+    case VLSFTPSession::Outcome::Cancelled:
+        // The delegate heard of the cancel from cancel() itself.
+        session.shutDownSFTP();
+        return true;
+    case VLSFTPSession::Outcome::Failed:
+        deliverFailure(channel, number, error);
+        return true;
+    case VLSFTPSession::Outcome::Finished:
+        break;
+    }
+    return false;
+}
+
 void VLSecureFTPConnection::runListing(const DeliveryChannel &channel, quint64 number, VLSFTPSession &session,
                                        const VLSFTPOperation &operation)
 {
     VLRemoteFileList entries;
     QString fullPath;
     VLError error;
-    switch (session.list(operation.path, *operation.cancelled, &entries, &fullPath, &error)) {
-    case VLSFTPSession::Outcome::Cancelled:
-        // The delegate heard of the cancel from cancel() itself.
-        session.shutDownSFTP();
+    if (endUnfinished(session.list(operation.path, *operation.cancelled, &entries, &fullPath, &error), channel,
+                      number, session, error))
         return;
-    case VLSFTPSession::Outcome::Failed:
-        deliverFailure(channel, number, error);
-        return;
-    case VLSFTPSession::Outcome::Finished:
-        break;
-    }
     QStringList names;
     for (const QVariantMap &entry : std::as_const(entries))
         names << entry.value(VLRemoteFile::FilenameKey).toString();
@@ -262,17 +271,10 @@ void VLSecureFTPConnection::runUpload(const DeliveryChannel &channel, quint64 nu
                         });
     };
     VLError error;
-    switch (session.upload(operation.file->localFilename, operation.path, *operation.cancelled, progress,
-                           &error)) {
-    case VLSFTPSession::Outcome::Cancelled:
-        session.shutDownSFTP();
+    if (endUnfinished(session.upload(operation.file->localFilename, operation.path, *operation.cancelled, progress,
+                                     &error),
+                      channel, number, session, error))
         return;
-    case VLSFTPSession::Outcome::Failed:
-        deliverFailure(channel, number, error);
-        return;
-    case VLSFTPSession::Outcome::Finished:
-        break;
-    }
     channel.deliver(number, Delivery::Post, Ending::No,
                     [number, file = operation.file](VLServerConnection &c, VLServerConnectionDelegate &d) {
                         static_cast<VLSecureFTPConnection &>(c).processWriteComplete(number, file, d);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/VLOperationQueue.h"
+#include "servers/VLSFTPSession.h"
 #include "servers/VLServerConnection.h"
 
 #include <atomic>
 #include <memory>
 
 class VLFTPServer;
-class VLSFTPSession;
 struct VLSFTPOperation;
 
 // The connection for SFTP (protocol 1), over one libssh2 session that logs in once and serves every later
@@ -55,6 +55,9 @@ private:
     static void runUpload(const DeliveryChannel &channel, quint64 number, VLSFTPSession &session,
                           const VLSFTPOperation &operation);
     static void deliverFailure(const DeliveryChannel &channel, quint64 number, const VLError &error);
+    // Ends an operation that was cancelled or failed, and says whether it did.
+    static bool endUnfinished(VLSFTPSession::Outcome outcome, const DeliveryChannel &channel, quint64 number,
+                              VLSFTPSession &session, const VLError &error);
 
     const std::shared_ptr<VLSFTPSession> m_session;
     VLOperationQueue m_operationQueue{1};
