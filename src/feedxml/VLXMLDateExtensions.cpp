@@ -290,6 +290,37 @@ struct ZoneOffset
     long minutes;
 };
 
+// Writes the text and answers the end of what was written.
+char *writeText(char *out, const char *text)
+{
+    while (*text)
+        *out++ = *text++;
+    return out;
+}
+
+// Writes the number in decimal, padded with zeros to the width as printf's "%0*d" pads it (a minus sign
+// counts in the width), and answers the end of what was written: at most 21 characters beyond the padding.
+char *writeZeroPadded(char *out, long long value, int width)
+{
+    char digits[20];
+    int count = 0;
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        *out++ = '-';
+        --width;
+    }
+    for (int padding = width - count; padding > 0; --padding)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
 } // namespace
 
 QString stringInRFC822Format(const QDateTime &date)
@@ -299,12 +330,28 @@ QString stringInRFC822Format(const QDateTime &date)
     if (!brokenDownTime(date, true, &local, &milliseconds))
         return {};
     const ZoneOffset zone(local);
+    // Put together by hand, as "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld" would print it: a feed file
+    // writes one date per item on every change, and formatting through snprintf was most of a date's cost.
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
-                                     WeekdayNames[(local.tm_wday + 6) % 7], local.tm_mday,
-                                     MonthNames[local.tm_mon], local.tm_year + 1900, local.tm_hour,
-                                     local.tm_min, local.tm_sec, zone.sign, zone.hours, zone.minutes);
-    return latin1Text(text, length, sizeof text);
+    char *out = text;
+    out = writeText(out, WeekdayNames[(local.tm_wday + 6) % 7]);
+    out = writeText(out, ", ");
+    out = writeZeroPadded(out, local.tm_mday, 2);
+    *out++ = ' ';
+    out = writeText(out, MonthNames[local.tm_mon]);
+    *out++ = ' ';
+    out = writeZeroPadded(out, local.tm_year + 1900LL, 4);
+    *out++ = ' ';
+    out = writeZeroPadded(out, local.tm_hour, 2);
+    *out++ = ':';
+    out = writeZeroPadded(out, local.tm_min, 2);
+    *out++ = ':';
+    out = writeZeroPadded(out, local.tm_sec, 2);
+    *out++ = ' ';
+    *out++ = zone.sign;
+    out = writeZeroPadded(out, zone.hours, 2);
+    out = writeZeroPadded(out, zone.minutes, 2);
+    return QString::fromLatin1(text, out - text);
 }
 
 QDateTime dateFromISO8601String(const QString &string)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <string_view>
 
 const QString VLXMLDocument::ErrorDomain = QStringLiteral("NSXMLParserErrorDomain");
 
@@ -36,35 +37,101 @@ bool isXMLCharacter(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// UTF-8 of the text without the characters XML 1.0 does not allow (control characters, lone surrogates,
+// The UTF-8 of a text without the characters XML 1.0 does not allow (control characters, lone surrogates,
 // U+FFFE and U+FFFF), which libxml2 would write out as they are and so make the document unreadable.
-QByteArray xmlText(const QString &text)
+//
+// A feed file is rebuilt from the model on every change, and nearly all of its hundreds of thousands of
+// values are short: they are encoded on the stack in one pass that checks and converts each character,
+// and only a longer text takes a heap buffer. libxml2 copies the bytes into its tree.
+class XMLTextBytes
 {
-    const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype length = text.size();
-    // Length of the character at i when XML allows it, else 0.
-    const auto allowedLength = [&](qsizetype i) -> qsizetype {
-        const char16_t c = characters[i];
-        if (QChar::isHighSurrogate(c))
-            return i + 1 < length && QChar::isLowSurrogate(characters[i + 1]) ? 2 : 0;
-        return !QChar::isSurrogate(c) && isXMLCharacter(c) ? 1 : 0;
-    };
-    // Nearly every text is clean and goes out as it is; only one that is not gets copied.
-    qsizetype i = 0;
-    for (qsizetype step; i < length && (step = allowedLength(i)) > 0; i += step) {
+public:
+    explicit XMLTextBytes(const QString &text)
+    {
+        const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype length = text.size();
+        // No UTF-16 unit takes more than three bytes (a surrogate pair, two units, takes four).
+        const qsizetype capacity = 3 * length + 1;
+        char *out = m_short;
+        if (capacity > qsizetype(sizeof m_short)) {
+            m_long.resize(capacity);
+            out = m_long.data();
+        }
+        m_bytes = out;
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = characters[i];
+            if (c >= 0x20 && c < 0x80) {
+                *out++ = char(c);
+            } else if (c < 0x80) {
+                if (c == 0x9 || c == 0xA || c == 0xD)
+                    *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c)) {
+                if (i + 1 < length && QChar::isLowSurrogate(characters[i + 1])) {
+                    const char32_t u = QChar::surrogateToUcs4(c, characters[++i]);
+                    *out++ = char(0xF0 | (u >> 18));
+                    *out++ = char(0x80 | ((u >> 12) & 0x3F));
+                    *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                    *out++ = char(0x80 | (u & 0x3F));
+                }
+            } else if (!QChar::isLowSurrogate(c) && c != 0xFFFE && c != 0xFFFF) {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        *out = '\0';
+        m_size = out - m_bytes;
     }
-    if (i == length)
-        return text.toUtf8();
-    QString kept = text.left(i);
-    kept.reserve(length);
-    while (i < length) {
-        const qsizetype step = allowedLength(i);
-        if (step > 0)
-            kept.append(text.constData() + i, step);
-        i += step > 0 ? step : 1;
+    XMLTextBytes(const XMLTextBytes &) = delete;
+    XMLTextBytes &operator=(const XMLTextBytes &) = delete;
+
+    const xmlChar *bytes() const { return reinterpret_cast<const xmlChar *>(m_bytes); }
+    std::string_view view() const { return {m_bytes, std::size_t(m_size)}; }
+    bool isEmpty() const { return m_size == 0; }
+
+private:
+    char m_short[512];
+    QByteArray m_long;
+    const char *m_bytes = nullptr;
+    qsizetype m_size = 0;
+};
+
+// An element, attribute or prefix name as UTF-8 for one call into libxml2. Names are short ASCII words and
+// are copied on the stack; a feed file names hundreds of thousands of nodes, and a heap copy for each was a
+// noticeable part of writing one. Any other name goes through a UTF-8 conversion.
+class XMLNodeName
+{
+public:
+    explicit XMLNodeName(const QString &name)
+    {
+        const qsizetype length = name.size();
+        if (length < qsizetype(sizeof m_ascii)) {
+            const char16_t *characters = reinterpret_cast<const char16_t *>(name.constData());
+            qsizetype i = 0;
+            for (; i < length && characters[i] < 0x80; ++i)
+                m_ascii[i] = char(characters[i]);
+            if (i == length) {
+                m_ascii[length] = '\0';
+                return;
+            }
+        }
+        m_utf8 = name.toUtf8();
     }
-    return kept.toUtf8();
-}
+    XMLNodeName(const XMLNodeName &) = delete;
+    XMLNodeName &operator=(const XMLNodeName &) = delete;
+
+    const xmlChar *bytes() const
+    {
+        return reinterpret_cast<const xmlChar *>(m_utf8.isNull() ? m_ascii : m_utf8.constData());
+    }
+
+private:
+    char m_ascii[64];
+    QByteArray m_utf8;
+};
 
 // libxml2 is told once, before its first use, never to load an external entity or DTD from anywhere:
 // the parse options already keep it from doing so, and this holds for every other use in the process.
@@ -94,7 +161,7 @@ QString qualifiedName(const xmlChar *name, xmlNsPtr ns)
 // The namespace declared in scope for the prefix, or none.
 xmlNsPtr namespaceForPrefix(xmlNodePtr node, const QString &prefix)
 {
-    return node ? xmlSearchNs(node->doc, node, xmlString(prefix.toUtf8())) : nullptr;
+    return node ? xmlSearchNs(node->doc, node, XMLNodeName(prefix).bytes()) : nullptr;
 }
 
 // Measures the text that the document's entity references stand for. libxml2 refuses nested expansion
@@ -404,9 +471,9 @@ QList<std::pair<QString, QString>> VLXMLElement::declaredNamespaces() const
 
 VLXMLElement VLXMLElement::addElementWithName(const QString &name, const QString &stringValue)
 {
-    const QByteArray text = xmlText(stringValue);
-    return VLXMLElement(xmlNewTextChild(m_node, nullptr, xmlString(name.toUtf8()),
-                                        text.isEmpty() ? nullptr : xmlString(text)));
+    const XMLTextBytes text(stringValue);
+    return VLXMLElement(
+        xmlNewTextChild(m_node, nullptr, XMLNodeName(name).bytes(), text.isEmpty() ? nullptr : text.bytes()));
 }
 
 VLXMLElement VLXMLElement::addElementWithPrefix(const QString &prefix, const QString &name,
@@ -415,25 +482,28 @@ VLXMLElement VLXMLElement::addElementWithPrefix(const QString &prefix, const QSt
     const xmlNsPtr ns = namespaceForPrefix(m_node, prefix);
     if (!ns)
         return addElementWithName(prefix + u':' + name, stringValue);
-    const QByteArray text = xmlText(stringValue);
+    const XMLTextBytes text(stringValue);
     return VLXMLElement(
-        xmlNewTextChild(m_node, ns, xmlString(name.toUtf8()), text.isEmpty() ? nullptr : xmlString(text)));
+        xmlNewTextChild(m_node, ns, XMLNodeName(name).bytes(), text.isEmpty() ? nullptr : text.bytes()));
 }
 
 void VLXMLElement::addCDATASection(const QString &text)
 {
     if (!m_node)
         return;
-    const QByteArray bytes = xmlText(text);
-    const auto addSection = [this, &bytes](qsizetype from, qsizetype to) {
-        xmlAddChild(m_node, xmlNewCDataBlock(m_node->doc, xmlString(bytes) + from, int(to - from)));
+    const XMLTextBytes bytes(text);
+    const auto addSection = [this, &bytes](std::size_t from, std::size_t to) {
+        xmlAddChild(m_node, xmlNewCDataBlock(m_node->doc, bytes.bytes() + from, int(to - from)));
     };
-    qsizetype start = 0;
-    for (qsizetype end = bytes.indexOf("]]>"); end >= 0; end = bytes.indexOf("]]>", end + 2)) {
+    // The standard library's search, which looks for the first character with memchr, is several times
+    // faster here than QByteArray::indexOf: every description of a feed passes through it.
+    const std::string_view view = bytes.view();
+    std::size_t start = 0;
+    for (std::size_t end = view.find("]]>"); end != std::string_view::npos; end = view.find("]]>", end + 2)) {
         addSection(start, end + 2);
         start = end + 2;
     }
-    addSection(start, bytes.size());
+    addSection(start, view.size());
 }
 
 VLXMLElement VLXMLElement::addElementWithNameResolvingEntities(const QString &name,
@@ -444,7 +514,7 @@ VLXMLElement VLXMLElement::addElementWithNameResolvingEntities(const QString &na
 
 void VLXMLElement::setAttribute(const QString &name, const QString &value)
 {
-    xmlSetProp(m_node, xmlString(name.toUtf8()), xmlString(xmlText(value)));
+    xmlSetProp(m_node, XMLNodeName(name).bytes(), XMLTextBytes(value).bytes());
 }
 
 void VLXMLElement::addAttributeWithPrefix(const QString &prefix, const QString &name, const QString &value)
@@ -454,7 +524,7 @@ void VLXMLElement::addAttributeWithPrefix(const QString &prefix, const QString &
         setAttribute(prefix + u':' + name, value);
         return;
     }
-    xmlSetNsProp(m_node, ns, xmlString(name.toUtf8()), xmlString(xmlText(value)));
+    xmlSetNsProp(m_node, ns, XMLNodeName(name).bytes(), XMLTextBytes(value).bytes());
 }
 
 void VLXMLElement::declareNamespace(const QString &prefix, const QString &namespaceURI)
@@ -476,6 +546,9 @@ VLXMLDocument::VLXMLDocument(const QString &rootElementName)
 {
     initializeLibXML();
     m_document.reset(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+    // Element and attribute names come from a small set: interned in the document's dictionary, as the
+    // parser does, each is stored once instead of being copied into (and freed from) every node.
+    m_document->dict = xmlDictCreate();
     xmlDocSetRootElement(m_document.get(), xmlNewDocNode(m_document.get(), nullptr,
                                                          xmlString(rootElementName.toUtf8()), nullptr));
 }
@@ -593,7 +666,7 @@ void VLXMLDocument::addProcessingInstruction(const QString &name, const QString 
     QString content = text;
     content.replace(QStringLiteral("?>"), QStringLiteral("?&gt;"));
     const xmlNodePtr instruction =
-        xmlNewDocPI(m_document.get(), xmlString(xmlText(name)), xmlString(xmlText(content)));
+        xmlNewDocPI(m_document.get(), XMLTextBytes(name).bytes(), XMLTextBytes(content).bytes());
     // Just before the root, so after the instructions added earlier.
     if (const xmlNodePtr root = xmlDocGetRootElement(m_document.get()))
         xmlAddPrevSibling(root, instruction);

@@ -135,6 +135,8 @@ TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreWrittenWithEnglishNamesAndTheirOwn
         {"Asia/Kolkata", dateUtc(2024, 1, 1, 20, 0, 5), "Tue, 02 Jan 2024 01:30:05 +0530"},
         {"America/New_York", dateUtc(2024, 3, 4, 3, 0, 0), "Sun, 03 Mar 2024 22:00:00 -0500"},
         {"America/New_York", dateUtc(1969, 7, 20, 20, 17, 40, 500), "Sun, 20 Jul 1969 16:17:40 -0400"},
+        // A year of fewer than four digits is padded with zeros.
+        {"UTC", dateUtc(999, 1, 5, 1, 2, 3), "Sat, 05 Jan 0999 01:02:03 +0000"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);

@@ -106,6 +106,42 @@ TEST(VLXMLTests, ABuiltDocumentIsWellFormedAndReadsBackAsBuilt)
     EXPECT_FALSE(document.firstChildForName(QStringLiteral("channel")));
 }
 
+// Texts are written as UTF-8 of every width, short or long, in elements, attributes and CDATA alike; the
+// characters XML does not allow are left out wherever they stand.
+TEST(VLXMLTests, TextsOfEveryLengthAndCharacterWidthAreWrittenAsUTF8)
+{
+    const QString mixed = QStringLiteral("a\u00E9\u20AC\U0001F600\u0001\uFFFF\t") + QChar(0xDC00) + QChar(0xD800);
+    const QString mixedKept = QStringLiteral("a\u00E9\u20AC\U0001F600\t");
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"one of each width", mixed, mixedKept},
+        {"long", mixed.repeated(200), mixedKept.repeated(200)},
+        {"long, a pair split by nothing else", QString(QStringLiteral("x")).repeated(300) +
+                                                    QStringLiteral("\U0001F600"),
+         QString(QStringLiteral("x")).repeated(300) + QStringLiteral("\U0001F600")},
+        {"only characters XML does not allow", QStringLiteral("\u0000\u001F\uFFFE"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VLXMLDocument document(QStringLiteral("root"));
+        VLXMLElement root = document.rootElement();
+        root.setAttribute(QStringLiteral("value"), c.text);
+        root.addElementWithName(QStringLiteral("text"), c.text);
+        root.addElementWithName(QStringLiteral("data")).addCDATASection(c.text);
+        const QByteArray kept = c.kept.toUtf8();
+        const QByteArray attributeText = QByteArray(kept).replace("\t", "&#9;");
+        const QByteArray textElement = kept.isEmpty() ? QByteArray("<text/>") : "<text>" + kept + "</text>";
+        EXPECT_EQ(document.XMLData(false),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root value=\"" + attributeText + "\">" +
+                      textElement + "<data><![CDATA[" + kept + "]]></data></root>\n");
+    }
+}
+
 TEST(VLXMLTests, HostileDocumentsAreParseErrors)
 {
     const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"lol\">"
