@@ -8,6 +8,7 @@
 #include <libxml/tree.h>
 
 #include <QHash>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <climits>
@@ -41,49 +42,33 @@ bool isXMLCharacter(char32_t c)
 // U+FFFE and U+FFFF), which libxml2 would write out as they are and so make the document unreadable.
 //
 // A feed file is rebuilt from the model on every change, and nearly all of its hundreds of thousands of
-// values are short: they are encoded on the stack in one pass that checks and converts each character,
-// and only a longer text takes a heap buffer. libxml2 copies the bytes into its tree.
+// values are short and clean: those are encoded straight into a buffer on the stack (Qt's encoder, fast for
+// ASCII), and only a long text takes a heap buffer or a text with left-out characters a filtered copy.
+// libxml2 copies the bytes into its tree.
 class XMLTextBytes
 {
 public:
     explicit XMLTextBytes(const QString &text)
     {
-        const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
-        const qsizetype length = text.size();
-        // No UTF-16 unit takes more than three bytes (a surrogate pair, two units, takes four).
-        const qsizetype capacity = 3 * length + 1;
-        char *out = m_short;
-        if (capacity > qsizetype(sizeof m_short)) {
-            m_long.resize(capacity);
-            out = m_long.data();
+        if (isAllowedText(text)) {
+            encode(text);
+            return;
         }
-        m_bytes = out;
-        for (qsizetype i = 0; i < length; ++i) {
+        QString kept;
+        kept.reserve(text.size());
+        const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = characters[i];
-            if (c >= 0x20 && c < 0x80) {
-                *out++ = char(c);
-            } else if (c < 0x80) {
-                if (c == 0x9 || c == 0xA || c == 0xD)
-                    *out++ = char(c);
-            } else if (c < 0x800) {
-                *out++ = char(0xC0 | (c >> 6));
-                *out++ = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c)) {
-                if (i + 1 < length && QChar::isLowSurrogate(characters[i + 1])) {
-                    const char32_t u = QChar::surrogateToUcs4(c, characters[++i]);
-                    *out++ = char(0xF0 | (u >> 18));
-                    *out++ = char(0x80 | ((u >> 12) & 0x3F));
-                    *out++ = char(0x80 | ((u >> 6) & 0x3F));
-                    *out++ = char(0x80 | (u & 0x3F));
+            if (QChar::isHighSurrogate(c)) {
+                if (i + 1 < text.size() && QChar::isLowSurrogate(characters[i + 1])) {
+                    kept.append(text.constData() + i, 2);
+                    ++i;
                 }
-            } else if (!QChar::isLowSurrogate(c) && c != 0xFFFE && c != 0xFFFF) {
-                *out++ = char(0xE0 | (c >> 12));
-                *out++ = char(0x80 | ((c >> 6) & 0x3F));
-                *out++ = char(0x80 | (c & 0x3F));
+            } else if (!QChar::isLowSurrogate(c) && isXMLCharacter(c)) {
+                kept.append(QChar(c));
             }
         }
-        *out = '\0';
-        m_size = out - m_bytes;
+        encode(kept);
     }
     XMLTextBytes(const XMLTextBytes &) = delete;
     XMLTextBytes &operator=(const XMLTextBytes &) = delete;
@@ -93,6 +78,40 @@ public:
     bool isEmpty() const { return m_size == 0; }
 
 private:
+    // Whether XML allows every character of the text. Every unit from the space to just below the
+    // surrogates is allowed, so only the others are looked at closely.
+    static bool isAllowedText(const QString &text)
+    {
+        const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype length = text.size();
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = characters[i];
+            if (c >= 0x20 && c < 0xD800)
+                continue;
+            if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(characters[i + 1]))
+                ++i;
+            else if (QChar::isSurrogate(c) || !isXMLCharacter(c))
+                return false;
+        }
+        return true;
+    }
+
+    void encode(const QString &text)
+    {
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // One more for the terminating NUL libxml2 reads up to.
+        const qsizetype capacity = encoder.requiredSpace(text.size()) + 1;
+        char *out = m_short;
+        if (capacity > qsizetype(sizeof m_short)) {
+            m_long.resize(capacity);
+            out = m_long.data();
+        }
+        m_bytes = out;
+        char *end = encoder.appendToBuffer(out, text);
+        *end = '\0';
+        m_size = end - out;
+    }
+
     char m_short[512];
     QByteArray m_long;
     const char *m_bytes = nullptr;
