@@ -8,6 +8,8 @@
 #include "servers/VLFileExportConnection.h"
 #include "servers/VLSecureFTPConnection.h"
 #include "servers/VLWebDAVConnection.h"
+#include "servers/VLAmazonS3Connection.h"
+#include "servers/VLAmazonS3Server.h"
 #include "servers/VLServer.h"
 
 #include <condition_variable>
@@ -146,6 +148,10 @@ VLServerConnection::initWithServer(const std::shared_ptr<VLServer> &server)
     case VLServerProtocolMobileMe:
     case VLServerProtocolWebDAV:
         return std::make_shared<VLWebDAVConnection>(server);
+    case VLServerProtocolAmazonS3:
+        if (const auto s3Server = std::dynamic_pointer_cast<VLAmazonS3Server>(server))
+            return std::make_shared<VLAmazonS3Connection>(s3Server);
+        return nullptr;
     case VLServerProtocolFileExport: {
         auto connection = std::make_shared<VLFileExportConnection>(server);
         connection->setSiteRootPath(server->path());

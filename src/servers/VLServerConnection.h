@@ -76,7 +76,7 @@ public:
     };
 
     // The connection for the record's protocol: FTP and FTP over TLS, SFTP, WebDAV and
-    // MobileMe, local folder (Amazon S3: none yet).
+    // MobileMe, local folder, Amazon S3.
     // First writes the server's section of the publish log on the main thread, waiting when called elsewhere.
     static std::shared_ptr<VLServerConnection> initWithServer(const std::shared_ptr<VLServer> &server);
 
