@@ -60,6 +60,8 @@ protected:
 
     void startStub(const QString &mode = QStringLiteral("normal"))
     {
+        // The old stub goes first: each one restores the trust it found when it started.
+        m_stub.reset();
         m_stub = std::make_unique<VLAmazonS3Stub>(mode);
         QString problem;
         ASSERT_TRUE(m_stub->start(&problem)) << problem.toStdString();

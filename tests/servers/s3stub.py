@@ -15,6 +15,7 @@ Buckets are addressed by the Host header: "<bucket>.s3[.<region>].amazonaws.com"
   malformed       the location request gets 400 AuthorizationHeaderMalformed with Region eu-central-1
   nosuchbucket    every bucket request gets 404 NoSuchBucket
   manykeys        the bucket "b" holds 2,500 keys, listed 1,000 a page
+  capitals        the account also has a bucket named "Loud", which S3 no longer lets anyone make
   stuckpage       listings are truncated pages whose marker never advances
   upload403       uploads get 403 AccessDenied with an error body
   upload500       uploads get 500 with no body
@@ -84,6 +85,8 @@ class Store:
     def __init__(self, mode):
         self.lock = threading.Lock()
         self.buckets = {"b": {}, "other": {}}
+        if mode == "capitals":
+            self.buckets["Loud"] = {}
         if mode == "manykeys":
             self.buckets["b"] = {"k%04d" % i: b"x" for i in range(2500)}
 

@@ -17,7 +17,7 @@
 class VLAmazonS3Stub
 {
 public:
-    // One of the script's modes: "normal", "malformed", "nosuchbucket", "manykeys", "stuckpage",
+    // One of the script's modes: "normal", "malformed", "nosuchbucket", "manykeys", "capitals", "stuckpage",
     // "upload403", "upload500", "sink".
     explicit VLAmazonS3Stub(const QString &mode = QStringLiteral("normal"));
     ~VLAmazonS3Stub();
