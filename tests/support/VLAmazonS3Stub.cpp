@@ -48,6 +48,11 @@ QList<QJsonObject> VLAmazonS3Stub::requests() const
     return VLTest::readJSONLines(m_folder.path() + QStringLiteral("/requests.jsonl"));
 }
 
+QString VLAmazonS3Stub::certificateFile() const
+{
+    return m_folder.path() + QStringLiteral("/cert.pem");
+}
+
 QString VLAmazonS3Stub::errors()
 {
     return QString::fromLocal8Bit(m_process.readAllStandardError());

@@ -30,6 +30,8 @@ public:
     // The requests so far: method, path (as sent), query, headers (lower-case names), bodyLength.
     QList<QJsonObject> requests() const;
     QString errors();
+    // The stub's certificate, for clients that take a CA file.
+    QString certificateFile() const;
 
 private:
     QString m_mode;
