@@ -113,36 +113,10 @@ void BM_AmazonS3Upload(benchmark::State &state, const char *name, int count, qin
     }
     const QStringList paths =
         VLUploadBench::localFiles(amazonS3BenchFixture().localFolder.path(), QString::fromUtf8(name), count, size);
-    double velmorSeconds = 0;
-    double curlSeconds = 0;
     double longestStall = 0;
-    bool velmorFirst = true;
-    for (auto _ : state) {
-        // The two sides take turns at going first, so neither always meets a cold cache.
-        QString failure;
-        double seconds[2] = {0, 0};
-        for (int side = 0; side < 2 && failure.isEmpty(); ++side) {
-            const bool velmor = (side == 0) == velmorFirst;
-            QElapsedTimer timer;
-            timer.start();
-            failure = velmor ? uploadWithAmazonS3Connection(paths, &longestStall) : uploadToS3WithCurl(paths);
-            seconds[velmor ? 0 : 1] = timer.nsecsElapsed() / 1e9;
-        }
-        velmorFirst = !velmorFirst;
-        if (!failure.isEmpty()) {
-            state.SkipWithError(failure.toUtf8().constData());
-            return;
-        }
-        state.SetIterationTime(seconds[0]);
-        velmorSeconds += seconds[0];
-        curlSeconds += seconds[1];
-    }
-    const double mebibytes = double(state.iterations()) * count * size / (1024.0 * 1024.0);
-    state.SetBytesProcessed(state.iterations() * count * size);
-    state.counters["velmor_MiBps"] = mebibytes / velmorSeconds;
-    state.counters["curl_MiBps"] = mebibytes / curlSeconds;
-    state.counters["ratio"] = curlSeconds / velmorSeconds;
-    state.counters["main_stall_ms"] = longestStall;
+    if (VLUploadBench::measureAgainstTool(
+            state, count * size, "curl", [&] { return uploadWithAmazonS3Connection(paths, &longestStall); }, [&] { return uploadToS3WithCurl(paths); }))
+        state.counters["main_stall_ms"] = longestStall;
 }
 
 BENCHMARK_CAPTURE(BM_AmazonS3Upload, OneGiBFile, "s3big", 1, qint64(1024) * 1024 * 1024)

@@ -567,9 +567,11 @@ bool VLAmazonS3Connection::writeFile(const VLUploadDictionaryPointer &file, VLEr
     const DeliveryChannel channel = deliveryChannel();
     const quint64 operation = m_operation;
     std::weak_ptr<VLServerConnection> weakConnection = weak_from_this();
-    QThreadPool::globalInstance()->start([channel, operation, weakConnection, file, url] {
+    QThreadPool::globalInstance()->start([channel, operation, weakConnection, file, url, debug = debugMode()] {
         const VLAmazonS3ContentMD5::Result digest = VLAmazonS3ContentMD5::generateMD5SumForFile(
             file->localFilename, [&] { return channel.hasOperationEnded(operation); });
+        if (debug)
+            VLLog::log("Content-MD5 of %@: %@", file->localFilename, QString::fromLatin1(digest.contentMD5));
         VLMainQueue::post([weakConnection, operation, file, url, digest] {
             const std::shared_ptr<VLServerConnection> alive = weakConnection.lock();
             auto *connection = static_cast<VLAmazonS3Connection *>(alive.get());

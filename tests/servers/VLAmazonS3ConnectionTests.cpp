@@ -2,7 +2,9 @@
 #include "VLRecordingDelegate.h"
 #include "VLTestSupport.h"
 
+#include "platform/VLLog.h"
 #include "platform/VLURLError.h"
+#include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishLogController.h"
 #include "publishing/VLPublishingErrors.h"
 #include "servers/VLAmazonS3Connection.h"
@@ -11,6 +13,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QThread>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -406,6 +411,43 @@ TEST_F(VLAmazonS3ConnectionTest, CancelsAndShrinkingFilesEndWithOneMessage)
     EXPECT_TRUE(events.last().startsWith(QStringLiteral("error"))) << events.join(u',').toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("sent large.mp3")));
     EXPECT_EQ(m_delegate->errors.size(), 1);
+}
+
+// The digest of a large file is read away from the windows; the debug log shows the signing steps but
+// neither the secret nor the signature.
+TEST_F(VLAmazonS3ConnectionTest, TheContentMD5PassRunsOffTheMainThreadAndDebugLogsKeepSecrets)
+{
+    startStub();
+    const auto server = record(QStringLiteral("b"));
+    server->setBucketLocationRetrieved(true);
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
+    const auto connection = connect(server);
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("ServerDebug"));
+    std::mutex mutex;
+    QList<QThread *> passThreads;
+    QStringList lines;
+    const int token = VLLog::addObserver([&](const QString &line) {
+        std::lock_guard lock(mutex);
+        lines << line;
+        if (line.contains(QStringLiteral("Content-MD5 of ")))
+            passThreads << QThread::currentThread();
+    });
+    const QString local = makeLocalFile(QStringLiteral("x.bin"), QByteArray(1 << 20, 'x'));
+    EXPECT_EQ(run([&] { connection->writeFiles({VLTest::uploadDictionary(local, QStringLiteral("/b/x.bin"))}, nullptr); })
+                  .last(),
+              QStringLiteral("done"));
+    VLLog::removeObserver(token);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(passThreads.size(), 1);
+    EXPECT_NE(passThreads.first(), QCoreApplication::instance()->thread());
+    const QString debugLog = lines.join(u'\n');
+    EXPECT_TRUE(debugLog.contains(QStringLiteral("Canonical request: PUT\n/x.bin\n")));
+    EXPECT_TRUE(debugLog.contains(QStringLiteral("Signature=<redacted>")));
+    EXPECT_FALSE(debugLog.contains(StubSecret));
+    const QString signature =
+        s3RequestHeader(m_stub->requests().last(), QStringLiteral("authorization")).section(QStringLiteral("Signature="), 1);
+    ASSERT_EQ(signature.size(), 64);
+    EXPECT_FALSE(debugLog.contains(signature));
 }
 
 } // namespace
