@@ -617,26 +617,15 @@ void VLAmazonS3Connection::startUpload(const VLUploadDictionaryPointer &file, co
     });
     if (hasOperationEnded(m_operation))
         return;
-    m_bytesReported = 0;
     m_currentUploadTask = runTask(request, [this, url](const QByteArray &data, const VLURLResponse &response) {
         uploadDidComplete(data, response, url);
     });
     if (!m_currentUploadTask)
         return;
-    QObject::connect(m_currentUploadTask, &VLURLSessionTask::didSendBodyData, m_currentUploadTask,
-                     [this, operation = m_operation](qint64 sent, qint64 total) {
-                         if (sent <= m_bytesReported || hasOperationEnded(operation))
-                             return;
-                         if (debugMode())
-                             VLLog::log("Bytes Sent: %ld Total Bytes Sent: %ld Total Bytes Expected To Send: %ld",
-                                        sent - m_bytesReported, sent, total);
-                         const auto length = quint64(sent - m_bytesReported);
-                         m_bytesReported = sent;
-                         deliver(operation, Delivery::Post, Ending::No,
-                                 [length](VLServerConnection &c, VLServerConnectionDelegate &d) {
-                                     d.connectionDidProcessDataOfLength(c, length);
-                                 });
-                     });
+    reportUploadProgressOfTask(m_currentUploadTask, m_operation, [this](qint64 length, qint64 sent, qint64 total) {
+        if (debugMode())
+            VLLog::log("Bytes Sent: %ld Total Bytes Sent: %ld Total Bytes Expected To Send: %ld", length, sent, total);
+    });
 }
 
 void VLAmazonS3Connection::uploadDidComplete(const QByteArray &data, const VLURLResponse &response, const QUrl &url)

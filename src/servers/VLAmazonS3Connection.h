@@ -115,7 +115,6 @@ private:
     std::unique_ptr<VLURLSession> m_session;
     QPointer<VLURLSessionTask> m_currentUploadTask;
     quint64 m_operation = 0;
-    qint64 m_bytesReported = 0;
     bool m_listingAllBuckets = false;
     bool m_creatingNewBucket = false;
     QString m_nameOfNewBucket;
