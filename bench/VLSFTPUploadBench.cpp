@@ -13,7 +13,6 @@
 #include "servers/VLSSHKnownHosts.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -101,34 +100,9 @@ void BM_SFTPUpload(benchmark::State &state, const char *name, int count, qint64 
     }
     const QStringList paths =
         VLUploadBench::localFiles(sftpBenchFixture().localFolder.path(), QString::fromUtf8(name), count, size);
-    double velmorSeconds = 0;
-    double toolSeconds = 0;
-    bool velmorFirst = true;
-    for (auto _ : state) {
-        // The two sides take turns at going first, so neither always meets a cold cache.
-        QString failure;
-        double seconds[2] = {0, 0};
-        for (int side = 0; side < 2 && failure.isEmpty(); ++side) {
-            const bool velmor = (side == 0) == velmorFirst;
-            QElapsedTimer timer;
-            timer.start();
-            failure = velmor ? uploadWithSecureFTPConnection(paths) : uploadWithSFTPTool(paths);
-            seconds[velmor ? 0 : 1] = timer.nsecsElapsed() / 1e9;
-        }
-        velmorFirst = !velmorFirst;
-        if (!failure.isEmpty()) {
-            state.SkipWithError(failure.toUtf8().constData());
-            return;
-        }
-        state.SetIterationTime(seconds[0]);
-        velmorSeconds += seconds[0];
-        toolSeconds += seconds[1];
-    }
-    const double mebibytes = double(state.iterations()) * count * size / (1024.0 * 1024.0);
-    state.SetBytesProcessed(state.iterations() * count * size);
-    state.counters["velmor_MiBps"] = mebibytes / velmorSeconds;
-    state.counters["sftp_MiBps"] = mebibytes / toolSeconds;
-    state.counters["ratio"] = toolSeconds / velmorSeconds;
+    VLUploadBench::measureAgainstTool(
+        state, count * size, "sftp", [&] { return uploadWithSecureFTPConnection(paths); },
+        [&] { return uploadWithSFTPTool(paths); });
 }
 
 BENCHMARK_CAPTURE(BM_SFTPUpload, OneGiBFile, "sftpbig", 1, qint64(1024) * 1024 * 1024)

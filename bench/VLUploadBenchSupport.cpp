@@ -1,9 +1,12 @@
 #include "VLUploadBenchSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <benchmark/benchmark.h>
 
 void VLChainingUploadDelegate::start(VLServerConnection &connection)
 {
@@ -70,4 +73,37 @@ QString VLUploadBench::uploadThroughConnection(const std::shared_ptr<VLServerCon
     while (!delegate->ended)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return delegate->failure;
+}
+
+bool VLUploadBench::measureAgainstTool(benchmark::State &state, qint64 bytesPerIteration, const char *toolName,
+                                       const std::function<QString()> &velmor, const std::function<QString()> &tool)
+{
+    double velmorSeconds = 0;
+    double toolSeconds = 0;
+    bool velmorFirst = true;
+    for (auto _ : state) {
+        QString failure;
+        double seconds[2] = {0, 0};
+        for (int side = 0; side < 2 && failure.isEmpty(); ++side) {
+            const bool ours = (side == 0) == velmorFirst;
+            QElapsedTimer timer;
+            timer.start();
+            failure = ours ? velmor() : tool();
+            seconds[ours ? 0 : 1] = timer.nsecsElapsed() / 1e9;
+        }
+        velmorFirst = !velmorFirst;
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toUtf8().constData());
+            return false;
+        }
+        state.SetIterationTime(seconds[0]);
+        velmorSeconds += seconds[0];
+        toolSeconds += seconds[1];
+    }
+    const double mebibytes = double(state.iterations()) * double(bytesPerIteration) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * bytesPerIteration);
+    state.counters["velmor_MiBps"] = mebibytes / velmorSeconds;
+    state.counters[std::string(toolName) + "_MiBps"] = mebibytes / toolSeconds;
+    state.counters["ratio"] = toolSeconds / velmorSeconds;
+    return true;
 }

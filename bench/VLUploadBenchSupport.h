@@ -4,7 +4,17 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <functional>
 #include <memory>
+
+namespace benchmark {
+class State;
+}
+
+namespace benchmark {
+class State;
+}
 
 // What the upload benchmarks share: a delegate that sends files one writeFiles at a time, as the publish job
 // does, and the local files of a row.
@@ -31,5 +41,17 @@ QStringList localFiles(const QString &folder, const QString &name, int count, qi
 // answers the failure, or an empty string.
 QString uploadThroughConnection(const std::shared_ptr<VLServerConnection> &connection, const QStringList &paths,
                                 const std::function<QString(const QString &)> &remotePath);
+
+// Runs our side and the tool's once per iteration, taking turns at going first so that neither always meets
+// a cold cache. The iteration time is ours; sets the counters "velmor_MiBps", the tool's "<name>_MiBps" and
+// "ratio" (the tool's time over ours). False after a side failed, which the state then reports.
+bool measureAgainstTool(benchmark::State &state, qint64 bytesPerIteration, const char *toolName,
+                        const std::function<QString()> &velmor, const std::function<QString()> &tool);
+
+// Runs our side and the tool's once per iteration, taking turns at going first so that neither always meets
+// a cold cache. The iteration time is ours; sets the counters "velmor_MiBps", the tool's "<name>_MiBps" and
+// "ratio" (the tool's time over ours). False after a side failed, which the state then reports.
+bool measureAgainstTool(benchmark::State &state, qint64 bytesPerIteration, const char *toolName,
+                        const std::function<QString()> &velmor, const std::function<QString()> &tool);
 
 } // namespace VLUploadBench

@@ -23,6 +23,12 @@ packages=(
 # test fixture gives it a random password for one run and locks it again afterwards.
 sftp_test_user=velmor-sftp-test
 
+# The S3 tests run s3rver, pinned with its lock file; Node and npm come with the machine.
+s3_test_server="$(dirname "$0")/../tests/s3"
+if [ ! -e "$s3_test_server/node_modules/s3rver/bin/s3rver.js" ]; then
+  (cd "$s3_test_server" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -22,6 +22,14 @@ QString VLAmazonS3Server::serviceDomain()
     return domain.isEmpty() ? DefaultServiceDomain : domain;
 }
 
+const QString VLAmazonS3Server::ChinaServiceDomainDefaultsKey = QStringLiteral("VLAmazonS3ChinaServiceDomain");
+
+QString VLAmazonS3Server::chinaServiceDomain()
+{
+    const QString domain = VLUserDefaults::standardUserDefaults().stringForKey(ChinaServiceDomainDefaultsKey);
+    return domain.isEmpty() ? QStringLiteral("amazonaws.com.cn") : domain;
+}
+
 QString VLAmazonS3Server::globalEndpointHost()
 {
     return QStringLiteral("s3.") + serviceDomain();

@@ -15,6 +15,9 @@ public:
     static const QString ServiceDomainDefaultsKey; // "VLAmazonS3ServiceDomain"
     static QString serviceDomain();
     static QString globalEndpointHost();
+    // User default holding the domain of the China regions (cn-*), "amazonaws.com.cn" when unset or empty.
+    static const QString ChinaServiceDomainDefaultsKey; // "VLAmazonS3ChinaServiceDomain"
+    static QString chinaServiceDomain();
 
     // The region of every bucket-location number (19 of them, "us-east-1" first), in the order of the S3
     // connection's own table.

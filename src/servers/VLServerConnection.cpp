@@ -1,6 +1,7 @@
 #include "VLServerConnection.h"
 
 #include "platform/VLMainQueue.h"
+#include "platform/VLURLSessionTask.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishLogController.h"
 #include "servers/VLCURLFTPConnection.h"
@@ -8,6 +9,8 @@
 #include "servers/VLFileExportConnection.h"
 #include "servers/VLSecureFTPConnection.h"
 #include "servers/VLWebDAVConnection.h"
+#include "servers/VLAmazonS3Connection.h"
+#include "servers/VLAmazonS3Server.h"
 #include "servers/VLServer.h"
 
 #include <condition_variable>
@@ -146,6 +149,10 @@ VLServerConnection::initWithServer(const std::shared_ptr<VLServer> &server)
     case VLServerProtocolMobileMe:
     case VLServerProtocolWebDAV:
         return std::make_shared<VLWebDAVConnection>(server);
+    case VLServerProtocolAmazonS3:
+        if (const auto s3Server = std::dynamic_pointer_cast<VLAmazonS3Server>(server))
+            return std::make_shared<VLAmazonS3Connection>(s3Server);
+        return nullptr;
     case VLServerProtocolFileExport: {
         auto connection = std::make_shared<VLFileExportConnection>(server);
         connection->setSiteRootPath(server->path());
@@ -326,4 +333,23 @@ quint64 VLServerConnection::beginOperation()
     // Workers waiting on the superseded operation's deliveries need not wait any longer.
     m_deliveryState->changed.notify_all();
     return m_deliveryState->currentOperation;
+}
+
+void VLServerConnection::reportUploadProgressOfTask(VLURLSessionTask *task, quint64 operation,
+                                                    std::function<void(qint64, qint64, qint64)> onPiece)
+{
+    auto furthest = std::make_shared<qint64>(0);
+    QObject::connect(task, &VLURLSessionTask::didSendBodyData, task,
+                     [this, operation, furthest, onPiece = std::move(onPiece)](qint64 sent, qint64 total) {
+                         if (sent <= *furthest || hasOperationEnded(operation))
+                             return;
+                         const qint64 length = sent - *furthest;
+                         *furthest = sent;
+                         if (onPiece)
+                             onPiece(length, sent, total);
+                         deliver(operation, Delivery::Post, Ending::No,
+                                 [length](VLServerConnection &c, VLServerConnectionDelegate &d) {
+                                     d.connectionDidProcessDataOfLength(c, quint64(length));
+                                 });
+                     });
 }

@@ -16,6 +16,7 @@
 
 class VLServer;
 class VLServerConnection;
+class VLURLSessionTask;
 
 // Keys and file types of a remote listing entry (a QVariantMap): each key is present only when the
 // protocol supplies it.
@@ -76,7 +77,7 @@ public:
     };
 
     // The connection for the record's protocol: FTP and FTP over TLS, SFTP, WebDAV and
-    // MobileMe, local folder (Amazon S3: none yet).
+    // MobileMe, local folder, Amazon S3.
     // First writes the server's section of the publish log on the main thread, waiting when called elsewhere.
     static std::shared_ptr<VLServerConnection> initWithServer(const std::shared_ptr<VLServer> &server);
 
@@ -168,6 +169,13 @@ protected:
         deliveryChannel().deliver(operation, delivery, ending, std::move(block));
     }
     bool hasOperationEnded(quint64 operation) const { return deliveryChannel().hasOperationEnded(operation); }
+
+    // Tells the delegate of each new piece of the task's request body while the operation runs. Qt reports
+    // running totals, and starts again from zero when the body is sent again after a log-in: only bytes
+    // beyond the furthest point reached are new. onPiece, when given, also hears each piece (length, sent
+    // so far, total).
+    void reportUploadProgressOfTask(VLURLSessionTask *task, quint64 operation,
+                                    std::function<void(qint64, qint64, qint64)> onPiece = {});
 
 private:
     const std::shared_ptr<VLServer> m_server;

@@ -197,23 +197,9 @@ void VLWebDAVConnection::startUpload(const VLURLRequest &request)
     });
     if (hasOperationEnded(m_operation))
         return;
-    m_bytesReported = 0;
     startRequest(request, [this](const QByteArray &, const VLURLResponse &) { uploadDidFinish(); });
-    if (!m_currentTask)
-        return;
-    // Qt reports running totals, and starts again from zero when the body is sent again after a log-in:
-    // only bytes beyond the furthest point reached are new.
-    QObject::connect(m_currentTask, &VLURLSessionTask::didSendBodyData, m_currentTask,
-                     [this, operation = m_operation](qint64 sent, qint64) {
-                         if (sent <= m_bytesReported || hasOperationEnded(operation))
-                             return;
-                         const auto length = quint64(sent - m_bytesReported);
-                         m_bytesReported = sent;
-                         deliver(operation, Delivery::Post, Ending::No,
-                                 [length](VLServerConnection &c, VLServerConnectionDelegate &d) {
-                                     d.connectionDidProcessDataOfLength(c, length);
-                                 });
-                     });
+    if (m_currentTask)
+        reportUploadProgressOfTask(m_currentTask, m_operation);
 }
 
 void VLWebDAVConnection::uploadDidFinish()

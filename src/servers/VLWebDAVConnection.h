@@ -65,6 +65,5 @@ private:
     QPointer<VLURLSessionTask> m_currentTask;
     QUrl m_currentURL;
     quint64 m_operation = 0;
-    qint64 m_bytesReported = 0;
     bool m_notedPlainHTTP = false;
 };

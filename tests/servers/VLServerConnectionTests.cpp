@@ -5,6 +5,7 @@
 #include "platform/VLMainQueue.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishLogController.h"
+#include "servers/VLAmazonS3Connection.h"
 #include "servers/VLAmazonS3Server.h"
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
@@ -82,7 +83,7 @@ std::shared_ptr<VLServer> serverOfProtocol(qint32 protocol)
 
 TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
 {
-    enum class Transport { None, FTP, SFTP, WebDAV, FileExport };
+    enum class Transport { None, FTP, SFTP, WebDAV, FileExport, AmazonS3 };
     const struct
     {
         qint32 protocol;
@@ -93,7 +94,7 @@ TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
         {VLServerProtocolFTPOverTLS, Transport::FTP},
         {VLServerProtocolMobileMe, Transport::WebDAV},
         {VLServerProtocolFileExport, Transport::FileExport},
-        {VLServerProtocolAmazonS3, Transport::None},
+        {VLServerProtocolAmazonS3, Transport::AmazonS3},
         {VLServerProtocolWebDAV, Transport::WebDAV},
         {7, Transport::None},
     };
@@ -109,6 +110,8 @@ TEST(VLServerConnectionTest, TheFactoryChoosesTheTransportByProtocol)
                   c.transport == Transport::WebDAV);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<VLFileExportConnection>(connection)),
                   c.transport == Transport::FileExport);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<VLAmazonS3Connection>(connection)),
+                  c.transport == Transport::AmazonS3);
     }
     EXPECT_FALSE(VLServerConnection::initWithServer(nullptr));
 }

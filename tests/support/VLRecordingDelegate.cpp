@@ -62,6 +62,17 @@ void VLRecordingDelegate::connectionDidFinishUploading(VLServerConnection &)
     end(QStringLiteral("done"));
 }
 
+void VLRecordingDelegate::amazonS3ConnectionDidGetBuckets(VLAmazonS3Connection &, const QList<QVariantMap> &list)
+{
+    buckets = list;
+    end(QStringLiteral("buckets"));
+}
+
+void VLRecordingDelegate::amazonS3ConnectionDidCreateBucketWithName(VLAmazonS3Connection &, const QString &name)
+{
+    end(QStringLiteral("created ") + name);
+}
+
 bool VLRecordingDelegate::waitForEnd(int seconds)
 {
     return VLTest::waitUntil([this] { return endings > 0; }, std::chrono::seconds(seconds));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servers/VLServerConnection.h"
+#include "servers/VLAmazonS3ConnectionDelegate.h"
 
 #include <QList>
 #include <QStringList>
@@ -9,8 +9,8 @@
 
 // A connection delegate for tests: hears everything a connection reports, as short event texts ("open",
 // "start NAME", "data" for a run of pieces, "sent NAME", and the endings "error CODE", "cancel", "list",
-// "read", "done"), and checks that it all comes on main.
-class VLRecordingDelegate : public VLServerConnectionDelegate
+// "read", "done", "buckets", "created NAME"), and checks that it all comes on main.
+class VLRecordingDelegate : public VLAmazonS3ConnectionDelegate
 {
 public:
     QStringList events;
@@ -19,6 +19,7 @@ public:
     QString listedPath;
     QByteArray data;
     QList<VLError> errors;
+    QList<QVariantMap> buckets;
     int endings = 0;
     bool offMain = false;
     std::function<void(VLServerConnection &)> onFirstPiece;
@@ -33,6 +34,8 @@ public:
     void connectionWillStartUploadingFile(VLServerConnection &, const VLUploadDictionaryPointer &file) override;
     void connectionDidFinishUploadingFile(VLServerConnection &, const VLUploadDictionaryPointer &file) override;
     void connectionDidFinishUploading(VLServerConnection &) override;
+    void amazonS3ConnectionDidGetBuckets(VLAmazonS3Connection &, const QList<QVariantMap> &list) override;
+    void amazonS3ConnectionDidCreateBucketWithName(VLAmazonS3Connection &, const QString &name) override;
 
     // Runs the event loop until an ending came, for up to the seconds given.
     bool waitForEnd(int seconds = 30);
