@@ -137,7 +137,7 @@ public:
     void revertDocumentToSaved();
     // Opens the error list of the edited item.
     void showErrors();
-    VLItemErrorPanel *errorPanel() const { return m_errorPanel; }
+    VLItemErrorPanel *errorPanel() const;
 
     // --- The keyboard focus and the text editing state around a save.
     void saveEditingState();

@@ -32,6 +32,11 @@ bool VLItemEditController::validateItemForSave(bool forSave, bool includeTransie
     return valid;
 }
 
+VLItemErrorPanel *VLItemEditController::errorPanel() const
+{
+    return m_errorPanel;
+}
+
 void VLItemEditController::showErrors()
 {
     if (!m_errorPanel) {
