@@ -1,6 +1,7 @@
 #include "VLItemErrorPanel.h"
 
 #include "controls/VLErrorLists.h"
+#include "editors/VLItemEditController.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLHelp.h"
 #include "platform/VLLog.h"
@@ -38,6 +39,11 @@ VLItemErrorPanel::~VLItemErrorPanel()
     setItem(nullptr);
 }
 
+void VLItemErrorPanel::setEditController(VLItemEditController *editController)
+{
+    m_editController = editController;
+}
+
 void VLItemErrorPanel::showPanelForItem(const std::shared_ptr<VLFeedItem> &item)
 {
     setItem(item);
@@ -73,6 +79,13 @@ void VLItemErrorPanel::refreshErrors()
 
 void VLItemErrorPanel::refresh()
 {
+    if (m_editController) {
+        if (!m_editController->commitEditing())
+            return;
+        // A save or a revert gives the editor a new copy of the item: list the one it edits now.
+        if (m_editController->item() != m_item)
+            setItem(m_editController->item());
+    }
     refreshErrors();
 }
 
