@@ -39,6 +39,11 @@ VLItemErrorPanel::~VLItemErrorPanel()
     setItem(nullptr);
 }
 
+VLItemEditController *VLItemErrorPanel::editController() const
+{
+    return m_editController;
+}
+
 void VLItemErrorPanel::setEditController(VLItemEditController *editController)
 {
     m_editController = editController;

@@ -25,7 +25,7 @@ public:
     explicit VLItemErrorPanel(QWidget *parent = nullptr);
     ~VLItemErrorPanel() override;
 
-    VLItemEditController *editController() const { return m_editController; }
+    VLItemEditController *editController() const;
     // The editor that opened the panel; not owned.
     void setEditController(VLItemEditController *editController);
     const std::shared_ptr<VLFeedItem> &item() const { return m_item; }

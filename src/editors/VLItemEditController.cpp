@@ -4,6 +4,7 @@
 #include "VLItemEditManager.h"
 #include "VLItemEditWindow.h"
 
+#include "controls/VLItemErrorController.h"
 #include "controls/VLItemErrorPanel.h"
 #include "controls/VLTextEditingState.h"
 #include "model/VLFeed.h"
@@ -101,6 +102,12 @@ VLItemEditController::VLItemEditController(const std::shared_ptr<VLFeedItem> &it
     }
     setUndoManager(std::make_unique<VLUndoManager>());
     setItem(workingItem);
+
+    // The edited copy changes with saves and reverts: the buttons always read the current one.
+    m_itemErrorController = new VLItemErrorController(this);
+    m_itemErrorController->setContent([this] { return m_item ? m_item->errors() : VLValidationErrors(); });
+    connect(this, &VLItemEditController::validationDidFinish, m_itemErrorController,
+            &VLErrorController::refresh);
 }
 
 VLItemEditController::~VLItemEditController()

@@ -20,6 +20,7 @@ class VLFeedItem;
 class VLItemDraftPresenter;
 class VLItemEditManager;
 class VLItemEditWindow;
+class VLItemErrorController;
 class VLItemErrorPanel;
 class VLOperationQueue;
 class VLUndoManager;
@@ -138,6 +139,9 @@ public:
     // Opens the error list of the edited item.
     void showErrors();
     VLItemErrorPanel *errorPanel() const;
+    // Binds the warning buttons of the item's own fields to the edited item's errors, refreshed after
+    // every validation.
+    VLItemErrorController *itemErrorController() const { return m_itemErrorController; }
 
     // --- The keyboard focus and the text editing state around a save.
     void saveEditingState();
@@ -202,6 +206,7 @@ private:
 
     QPointer<VLItemEditWindow> m_window;
     QPointer<VLItemErrorPanel> m_errorPanel;
+    VLItemErrorController *m_itemErrorController = nullptr;
     QTimer *m_autosaveTimer;
     std::unique_ptr<VLOperationQueue> m_autosaveQueue;
     // Raised by every cancellation; a queued write that sees another value than at queueing skips.

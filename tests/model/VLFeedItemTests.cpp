@@ -165,6 +165,7 @@ TEST_F(VLFeedItemTest, TitleObserversHearEveryChangeIncludingUndoUntilRemoved)
 {
     const auto item = editedItem();
     item->setTitle(QStringLiteral("First"));
+    m_undoManager.removeAllActions();
     QStringList heard;
     const qint64 token = item->addTitleObserver([&] { heard.append(item->title()); });
 
@@ -172,7 +173,7 @@ TEST_F(VLFeedItemTest, TitleObserversHearEveryChangeIncludingUndoUntilRemoved)
     item->setTitle(QStringLiteral("Second"));
     m_undoManager.undo();
     m_undoManager.redo();
-    EXPECT_EQ(heard, (QStringList{"Second", "First", "Second"}));
+    EXPECT_EQ(heard.join(u','), QStringLiteral("Second,First,Second"));
 
     item->removeTitleObserver(token);
     item->setTitle(QStringLiteral("Third"));
