@@ -165,6 +165,8 @@ TEST(VLErrorPanelTests, RowsWrapTheirLongerTextAndWideningAColumnShortensThem)
                      Fixture::validationError(QStringLiteral("One."))});
     const int wrapped = table->rowHeight(0);
     EXPECT_GT(wrapped, table->rowHeight(1));
+    // An error without a failure reason leaves its reason cell empty.
+    EXPECT_EQ(table->errorsModel()->index(1, VLErrorListModel::ErrorReason).data().toString(), QString());
 
     const qint64 measured = table->rowHeights().measurementCount();
     table->setColumnWidth(VLErrorListModel::ErrorReason, 600);

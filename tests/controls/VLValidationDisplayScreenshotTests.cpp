@@ -65,7 +65,7 @@ TEST(VLValidationDisplayScreenshotTests, SavesThePicturesOfAPaneAndOfTheFeedPane
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     VLErrorMessagePopupPanel &callout = VLErrorMessagePopupPanel::sharedPanel();
-    controller.showError(webmasterButton);
+    controller.showError(titleButton);
     ASSERT_TRUE(callout.window()->isVisible());
     QTest::qWait(50);
 
