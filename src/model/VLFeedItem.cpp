@@ -157,8 +157,19 @@ bool VLFeedItem::changeValue(T VLFeedItem::*field, void (VLFeedItem::*setter)(co
 
 void VLFeedItem::setTitle(const QString &title)
 {
-    changeValue(&VLFeedItem::m_title, &VLFeedItem::setTitle, title,
-                QT_TRANSLATE_NOOP("VLFeedItem", "Set Title"));
+    if (changeValue(&VLFeedItem::m_title, &VLFeedItem::setTitle, title,
+                    QT_TRANSLATE_NOOP("VLFeedItem", "Set Title")))
+        m_titleObservers.notify();
+}
+
+qint64 VLFeedItem::addTitleObserver(TitleObserver observer)
+{
+    return m_titleObservers.add(std::move(observer));
+}
+
+void VLFeedItem::removeTitleObserver(qint64 token)
+{
+    m_titleObservers.remove(token);
 }
 
 void VLFeedItem::setLink(const QUrl &link)

@@ -3,6 +3,7 @@
 #include "model/VLValidationErrors.h"
 #include "platform/VLCoding.h"
 #include "platform/VLError.h"
+#include "platform/VLObserverList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,6 +85,11 @@ public:
     // manager only (none: they just store); a missing new value never counts as equal to the stored one.
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
+    // Observers called after each change of the title through setTitle (undo and redo included). Answers
+    // the token that removes the observer; an observer may remove itself while called.
+    using TitleObserver = std::function<void()>;
+    qint64 addTitleObserver(TitleObserver observer);
+    void removeTitleObserver(qint64 token);
     const QUrl &link() const { return m_link; }
     void setLink(const QUrl &link);
     // HTML. Not undoable (the editor's undoable change is setDescriptionTextForEditorTextFormat).
@@ -315,6 +321,7 @@ private:
     VLValidationErrors m_errors;
     QString m_identifier;
     VLUndoManager *m_undoManager = nullptr;
+    VLObserverList<> m_titleObservers;
     // Null until plainDescriptionText is asked for after a change of the description.
     mutable QString m_plainDescriptionText;
 };

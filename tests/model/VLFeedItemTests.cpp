@@ -161,6 +161,25 @@ TEST_F(VLFeedItemTest, ClearingAnEmptyFieldIsAStepButWithoutUndoManagerNothingIs
     EXPECT_FALSE(undoManager().canUndo());
 }
 
+TEST_F(VLFeedItemTest, TitleObserversHearEveryChangeIncludingUndoUntilRemoved)
+{
+    const auto item = editedItem();
+    item->setTitle(QStringLiteral("First"));
+    m_undoManager.removeAllActions();
+    QStringList heard;
+    const qint64 token = item->addTitleObserver([&] { heard.append(item->title()); });
+
+    item->setTitle(QStringLiteral("Second"));
+    item->setTitle(QStringLiteral("Second"));
+    m_undoManager.undo();
+    m_undoManager.redo();
+    EXPECT_EQ(heard.join(u','), QStringLiteral("Second,First,Second"));
+
+    item->removeTitleObserver(token);
+    item->setTitle(QStringLiteral("Third"));
+    EXPECT_EQ(heard.size(), 3);
+}
+
 TEST_F(VLFeedItemTest, PubDateHalvesChangeOnlyTheirHalfAndUndoToNoDate)
 {
     const auto item = editedItem();

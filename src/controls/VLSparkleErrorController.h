@@ -1,0 +1,12 @@
+#pragma once
+
+#include "controls/VLErrorController.h"
+
+// The warning buttons bound to the item's errors under "sparkleAttributes".
+class VLSparkleErrorController : public VLErrorController
+{
+public:
+    using VLErrorController::VLErrorController;
+
+    QList<VLErrorOutlet> outlets() const override;
+};
