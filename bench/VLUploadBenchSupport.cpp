@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,4 +71,36 @@ QString VLUploadBench::uploadThroughConnection(const std::shared_ptr<VLServerCon
     while (!delegate->ended)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return delegate->failure;
+}
+
+void VLUploadBench::timeAgainstTool(benchmark::State &state, qint64 bytesPerRun, const std::string &tool,
+                                    const std::function<QString()> &ours, const std::function<QString()> &theirs)
+{
+    double ourSeconds = 0;
+    double toolSeconds = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        QString failure;
+        double seconds[2] = {0, 0};
+        for (int turn = 0; turn < 2 && failure.isEmpty(); ++turn) {
+            const bool ourTurn = (turn == 0) == oursFirst;
+            QElapsedTimer timer;
+            timer.start();
+            failure = ourTurn ? ours() : theirs();
+            seconds[ourTurn ? 0 : 1] = timer.nsecsElapsed() / 1e9;
+        }
+        oursFirst = !oursFirst;
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(seconds[0]);
+        ourSeconds += seconds[0];
+        toolSeconds += seconds[1];
+    }
+    const double mebibytes = double(state.iterations()) * double(bytesPerRun) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * bytesPerRun);
+    state.counters["velmor_MiBps"] = mebibytes / ourSeconds;
+    state.counters[tool + "_MiBps"] = mebibytes / toolSeconds;
+    state.counters["ratio"] = toolSeconds / ourSeconds;
 }

@@ -4,7 +4,11 @@
 
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <memory>
+#include <string>
 
 // What the upload benchmarks share: a delegate that sends files one writeFiles at a time, as the publish job
 // does, and the local files of a row.
@@ -29,6 +33,12 @@ namespace VLUploadBench {
 QStringList localFiles(const QString &folder, const QString &name, int count, qint64 size);
 // Sends the files through the connection, each to the remote path the function makes of its local path;
 // answers the failure, or an empty string.
+// Runs both sides in every iteration, taking turns at going first so that neither always meets a cold cache;
+// the iteration's time is ours. Counters: velmor_MiBps, <tool>_MiBps and ratio (the tool's time / ours, so
+// above 1 we are faster). Each side answers its failure, or an empty string.
+void timeAgainstTool(benchmark::State &state, qint64 bytesPerRun, const std::string &tool,
+                     const std::function<QString()> &ours, const std::function<QString()> &theirs);
+
 QString uploadThroughConnection(const std::shared_ptr<VLServerConnection> &connection, const QStringList &paths,
                                 const std::function<QString(const QString &)> &remotePath);
 
