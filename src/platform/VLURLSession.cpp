@@ -259,6 +259,7 @@ void VLURLSession::handleUploadAttemptEnded(VLURLSessionTask &task, const VLURLR
 {
     VLURLResponse response = givenResponse;
     response.url = task.m_currentURL.adjusted(QUrl::RemoveUserInfo);
+    task.m_bytesReceived = data.size();
     if (!task.m_abortError.isNull() || !error.isNull()) {
         task.finish({}, response, task.m_abortError.isNull() ? error : task.m_abortError);
         return;

@@ -1,10 +1,10 @@
 #include "VLApacheServer.h"
+#include "VLScriptedURLSessionDelegate.h"
 #include "VLTestCertificate.h"
 #include "VLTestSupport.h"
 
 #include "platform/VLURLError.h"
 #include "platform/VLURLSession.h"
-#include "platform/VLURLSessionDelegate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,27 +19,23 @@ namespace {
 const QString UploadUser = QStringLiteral("uploader");
 const QString UploadPassword = QStringLiteral("Up-distinctive-9");
 
-// Answers log-ins with a fixed credential, counts the questions, and lets a test act on the first progress.
-class FileUploadDelegate : public VLURLSessionDelegate
+// Answers the first log-in of each request with the test account; a refused answer leaves the 401.
+void answerWithUploadAccount(VLScriptedURLSessionDelegate &delegate, const QString &password = UploadPassword)
 {
-public:
-    VLURLCredential credential{UploadUser, UploadPassword, VLURLCredential::Persistence::ForSession};
-    bool allowRedirects = false;
-    QList<int> failureCounts;
-    QList<QUrl> redirects;
+    delegate.answerChallenge = [password](const VLURLAuthenticationChallenge &challenge) {
+        return challenge.previousFailureCount == 0
+                   ? VLURLChallengeAnswer::useCredential({UploadUser, password, VLURLCredential::Persistence::ForSession})
+                   : VLURLChallengeAnswer::performDefaultHandling();
+    };
+}
 
-    bool willPerformHTTPRedirection(VLURLSessionTask &, const VLURLResponse &, const QUrl &newURL) override
-    {
-        redirects.append(newURL);
-        return allowRedirects;
-    }
-    VLURLChallengeAnswer didReceiveChallenge(VLURLSessionTask &, const VLURLAuthenticationChallenge &challenge) override
-    {
-        failureCounts.append(challenge.previousFailureCount);
-        return challenge.previousFailureCount == 0 ? VLURLChallengeAnswer::useCredential(credential)
-                                                   : VLURLChallengeAnswer::performDefaultHandling();
-    }
-};
+QList<int> failureCountsOfChallenges(const VLScriptedURLSessionDelegate &delegate)
+{
+    QList<int> counts;
+    for (const VLURLAuthenticationChallenge &challenge : delegate.challenges)
+        counts.append(challenge.previousFailureCount);
+    return counts;
+}
 
 struct FileUploadOutcome
 {
@@ -145,7 +141,8 @@ protected:
 
 TEST_F(VLURLSessionFileUploadTests, SendsTheFileAfterTheLogInWithProgressUpToItsSize)
 {
-    FileUploadDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
+    answerWithUploadAccount(delegate);
     VLURLSession session(&delegate);
     const QString file = localFile(QStringLiteral("episode.bin"), 3 * 1024 * 1024 + 17);
     const FileUploadOutcome outcome = upload(session, putRequest(s_apache->url(QStringLiteral("/dav/episode.bin")), file));
@@ -154,7 +151,7 @@ TEST_F(VLURLSessionFileUploadTests, SendsTheFileAfterTheLogInWithProgressUpToIts
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.response.statusCode, 201);
     EXPECT_EQ(outcome.response.url, s_apache->url(QStringLiteral("/dav/episode.bin")));
-    EXPECT_EQ(delegate.failureCounts, QList<int>{0});
+    EXPECT_EQ(failureCountsOfChallenges(delegate), QList<int>{0});
     EXPECT_TRUE(serverFile(QStringLiteral("dav/episode.bin")) == localBytes(file));
     ASSERT_FALSE(outcome.progress.isEmpty());
     EXPECT_EQ(outcome.progress.last(), std::make_pair(QFileInfo(file).size(), QFileInfo(file).size()));
@@ -169,8 +166,8 @@ TEST_F(VLURLSessionFileUploadTests, SendsTheFileAfterTheLogInWithProgressUpToIts
 
 TEST_F(VLURLSessionFileUploadTests, ARefusedLogInEndsWithThe401BeforeTheBodyIsSent)
 {
-    FileUploadDelegate delegate;
-    delegate.credential.password = QStringLiteral("wrong");
+    VLScriptedURLSessionDelegate delegate;
+    answerWithUploadAccount(delegate, QStringLiteral("wrong"));
     VLURLSession session(&delegate);
     const qint64 size = 256 * 1024 * 1024;
     const QString file = localFile(QStringLiteral("big.bin"), size, false);
@@ -179,7 +176,7 @@ TEST_F(VLURLSessionFileUploadTests, ARefusedLogInEndsWithThe401BeforeTheBodyIsSe
     EXPECT_TRUE(outcome.error.isNull()) << qPrintable(outcome.error.toString());
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.response.statusCode, 401);
-    EXPECT_EQ(delegate.failureCounts, (QList<int>{0, 1}));
+    EXPECT_EQ(failureCountsOfChallenges(delegate), (QList<int>{0, 1}));
     // "Expect: 100-continue": neither attempt sent the body to be refused.
     for (const auto &[sent, total] : outcome.progress)
         EXPECT_LT(sent, size / 4);
@@ -191,15 +188,16 @@ TEST_F(VLURLSessionFileUploadTests, CertificatesAreThoseQtTrusts)
     const QString file = localFile(QStringLiteral("secure.bin"), 1000);
     const QUrl address = s_apache->url(QStringLiteral("/dav/secure.bin"), true);
     {
-        FileUploadDelegate delegate;
+        VLScriptedURLSessionDelegate delegate;
         VLURLSession session(&delegate);
         const FileUploadOutcome untrusted = upload(session, putRequest(address, file));
         EXPECT_EQ(untrusted.error.code(), VLURLError::ServerCertificateUntrusted)
             << qPrintable(untrusted.error.toString());
-        EXPECT_TRUE(delegate.failureCounts.isEmpty());
+        EXPECT_TRUE(delegate.challenges.isEmpty());
     }
     VLTest::CertificateTrust trust(s_apache->certificateFile());
-    FileUploadDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
+    answerWithUploadAccount(delegate);
     VLURLSession session(&delegate);
     const FileUploadOutcome trusted = upload(session, putRequest(address, file));
     EXPECT_TRUE(trusted.error.isNull()) << qPrintable(trusted.error.toString());
@@ -213,7 +211,8 @@ TEST_F(VLURLSessionFileUploadTests, RedirectsAreShownAndFollowedOnlyWhenAllowed)
     const QUrl target = s_apache->url(QStringLiteral("/dav/moved.bin"));
     for (const bool allowed : {false, true}) {
         SCOPED_TRACE(allowed ? "allowed" : "refused");
-        FileUploadDelegate delegate;
+        VLScriptedURLSessionDelegate delegate;
+        answerWithUploadAccount(delegate);
         delegate.allowRedirects = allowed;
         VLURLSession session(&delegate);
         const FileUploadOutcome outcome = upload(session, putRequest(s_apache->url(QStringLiteral("/old")), file));
@@ -244,7 +243,8 @@ TEST_F(VLURLSessionFileUploadTests, ACancelOrAFileThatShrinksEndsTheUploadOnceWi
          VLURLError::RequestBodyStreamExhausted},
         {"missing", {}, VLURLError::CannotOpenFile},
     };
-    FileUploadDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
+    answerWithUploadAccount(delegate);
     VLURLSession session(&delegate);
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
