@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,30 @@ TEST_F(VLURLSessionFileUploadTests, ACancelOrAFileThatShrinksEndsTheUploadOnceWi
         EXPECT_EQ(outcome.error.code(), testCase.code) << qPrintable(outcome.error.toString());
         EXPECT_FALSE(QFile::exists(s_apache->documentFolder() + QStringLiteral("/dav/") + name));
     }
+}
+
+TEST_F(VLURLSessionFileUploadTests, APeerThatStopsReadingEndsTheUploadWithATimeOut)
+{
+    // Connections wait in the listen backlog and are never read: the body fills the socket buffers, then
+    // nothing moves.
+    QTcpServer silentPeer;
+    ASSERT_TRUE(silentPeer.listen(QHostAddress::LocalHost));
+    silentPeer.pauseAccepting();
+    VLURLSession::Configuration configuration;
+    configuration.inactivityTimeoutMilliseconds = 1500;
+    VLScriptedURLSessionDelegate delegate;
+    VLURLSession session(&delegate, configuration);
+    const QString file = localFile(QStringLiteral("stalled.bin"), qint64(256) * 1024 * 1024, false);
+    QUrl address;
+    address.setScheme(QStringLiteral("http"));
+    address.setHost(QStringLiteral("127.0.0.1"));
+    address.setPort(silentPeer.serverPort());
+    address.setPath(QStringLiteral("/stalled.bin"));
+    const FileUploadOutcome outcome = upload(session, putRequest(address, file));
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_EQ(outcome.error.code(), VLURLError::TimedOut) << qPrintable(outcome.error.toString());
+    ASSERT_FALSE(outcome.progress.isEmpty());
+    EXPECT_LT(outcome.progress.last().first, QFileInfo(file).size());
 }
 
 } // namespace
