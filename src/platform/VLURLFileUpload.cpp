@@ -29,15 +29,19 @@ QString fileUploadTranslated(const char *text)
     return QCoreApplication::translate("VLURLSession", text);
 }
 
-// Frees the handle and the header list whichever way an attempt ends.
+// Gives the handle back and frees the header list whichever way an attempt ends.
 struct FileUploadCurlHandles
 {
-    CURL *handle = curl_easy_init();
+    std::shared_ptr<VLURLFileUpload::HandlePool> pool;
+    CURL *handle = pool ? static_cast<CURL *>(pool->take()) : curl_easy_init();
     curl_slist *headers = nullptr;
     ~FileUploadCurlHandles()
     {
         curl_slist_free_all(headers);
-        curl_easy_cleanup(handle);
+        if (pool)
+            pool->giveBack(handle);
+        else
+            curl_easy_cleanup(handle);
     }
 };
 
@@ -127,6 +131,33 @@ struct VLURLFileUpload::Callbacks
     }
 };
 
+VLURLFileUpload::HandlePool::~HandlePool()
+{
+    for (void *handle : m_idle)
+        curl_easy_cleanup(static_cast<CURL *>(handle));
+}
+
+void *VLURLFileUpload::HandlePool::take()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            void *handle = m_idle.back();
+            m_idle.pop_back();
+            // The options go; the handle's open connections stay.
+            curl_easy_reset(static_cast<CURL *>(handle));
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+void VLURLFileUpload::HandlePool::giveBack(void *handle)
+{
+    std::lock_guard lock(m_mutex);
+    m_idle.push_back(handle);
+}
+
 VLURLFileUpload::VLURLFileUpload(Parameters parameters) : m_parameters(std::move(parameters)) {}
 
 VLURLFileUpload::~VLURLFileUpload()
@@ -197,7 +228,7 @@ void VLURLFileUpload::perform()
     m_bodySize = status.st_size;
     ::posix_fadvise(m_file, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    FileUploadCurlHandles curl;
+    FileUploadCurlHandles curl{m_parameters.handles};
     CURL *handle = curl.handle;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray url = m_parameters.url.toEncoded();

@@ -11,9 +11,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // One attempt at sending a request whose body is a local file: libcurl on a thread of its own reads the file
 // in large pieces and sends it, without following redirects or answering log-ins (the URL session decides
@@ -25,6 +28,25 @@ class VLURLFileUpload : public QObject
 
 public:
     enum class AuthenticationScheme { Basic, Digest };
+
+    // libcurl handles kept between the attempts of one URL session, each used by one attempt at a time, so
+    // that the next upload to a server reuses the connection (and TLS session) of the last one.
+    class HandlePool
+    {
+    public:
+        HandlePool() = default;
+        ~HandlePool();
+        HandlePool(const HandlePool &) = delete;
+        HandlePool &operator=(const HandlePool &) = delete;
+
+        // An idle handle with its options reset, or a new one.
+        void *take();
+        void giveBack(void *handle);
+
+    private:
+        std::mutex m_mutex;
+        std::vector<void *> m_idle;
+    };
 
     struct Parameters
     {
@@ -39,6 +61,8 @@ public:
         AuthenticationScheme authenticationScheme = AuthenticationScheme::Basic;
         // Certificates trusted beside the system's, PEM.
         QByteArray certificateAuthorities;
+        // Where the attempt takes its handle from and gives it back to; a handle of its own when not set.
+        std::shared_ptr<HandlePool> handles;
         int inactivityTimeoutMilliseconds = 60 * 1000;
         qint64 maximumBodySize = 0;
     };

@@ -246,6 +246,7 @@ void VLURLSession::startUploadAttempt(VLURLSessionTask &task, const VLURLCredent
         parameters.certificateAuthorities += certificate.toPem();
     parameters.inactivityTimeoutMilliseconds = m_configuration.inactivityTimeoutMilliseconds;
     parameters.maximumBodySize = m_configuration.maximumBodySize;
+    parameters.handles = m_uploadHandles;
     auto *upload = new VLURLFileUpload(std::move(parameters));
     upload->onEnd = [this, &task](const VLURLFileUpload::Outcome &outcome) {
         task.m_upload = nullptr;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 class QAuthenticator;
@@ -73,4 +74,6 @@ private:
     QNetworkAccessManager *m_manager;
     VLURLCredentialStorage m_credentialStorage;
     QList<VLURLSessionTask *> m_tasks;
+    // Shared with the file uploads still running, which may outlive the session.
+    std::shared_ptr<VLURLFileUpload::HandlePool> m_uploadHandles = std::make_shared<VLURLFileUpload::HandlePool>();
 };
