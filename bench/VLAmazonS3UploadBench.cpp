@@ -114,7 +114,7 @@ void BM_AmazonS3Upload(benchmark::State &state, const char *name, int count, qin
     const QStringList paths =
         VLUploadBench::localFiles(amazonS3BenchFixture().localFolder.path(), QString::fromUtf8(name), count, size);
     double longestStall = 0;
-    if (VLUploadBench::measureAgainstTool(
+    if (VLUploadBench::timeAgainstTool(
             state, count * size, "curl", [&] { return uploadWithAmazonS3Connection(paths, &longestStall); }, [&] { return uploadToS3WithCurl(paths); }))
         state.counters["main_stall_ms"] = longestStall;
 }

@@ -3,10 +3,14 @@
 // host key. Our side works as the publish job does: one connection, one writeFiles per file, each started
 // from the previous one's finish. One sftp process runs a batch of "put" lines, so it keeps its session too.
 //
-// Counters: our and sftp's throughput in MiB/s and their ratio (ours / sftp's; the goal is at least 0.9 for
-// the big file). Needs root (sshd). velmor_bench --benchmark_filter=BM_SFTPUpload
+// The relayed rows go through a relay of our own that holds each chunk 10 ms in each direction, as a distant
+// server's link would; both sides use the same relay.
+//
+// Counters: our and sftp's throughput in MiB/s and their ratio (sftp's time / ours; the goal is at least 0.9
+// for the big file, direct and relayed). Needs root (sshd). velmor_bench --benchmark_filter=BM_SFTPUpload
 #include "../tests/support/VLSshdServer.h"
 #include "VLBenchmarkHome.h"
+#include "VLDelayRelay.h"
 #include "VLUploadBenchSupport.h"
 
 #include "servers/VLFTPServer.h"
@@ -25,6 +29,7 @@ namespace {
 struct SFTPBenchFixture
 {
     VLSshdServer server;
+    std::unique_ptr<VLDelayRelay> relay;
     QTemporaryDir localFolder;
     QString problem;
 
@@ -36,12 +41,15 @@ struct SFTPBenchFixture
             !VLSshdServer::makeKey(key, QStringLiteral("ed25519"), {}, false, &problem) ||
             !server.authorizeKey(key + QStringLiteral(".pub"), &problem) || !server.start(&problem))
             return;
+        relay = std::make_unique<VLDelayRelay>(server.port(), std::chrono::milliseconds(10));
+        if (!relay->start(&problem))
+            return;
         QDir().mkpath(QFileInfo(VLSSHKnownHosts::defaultPath()).path());
         QFile knownHosts(VLSSHKnownHosts::defaultPath());
-        if (!knownHosts.open(QIODevice::Append) ||
-            knownHosts.write("[127.0.0.1]:" + QByteArray::number(server.port()) + ' ' +
-                             server.hostPublicKeyLine() + '\n') <= 0)
+        if (!knownHosts.open(QIODevice::Append))
             problem = QStringLiteral("cannot write %1").arg(VLSSHKnownHosts::defaultPath());
+        for (const quint16 port : {server.port(), relay->port()})
+            knownHosts.write("[127.0.0.1]:" + QByteArray::number(port) + ' ' + server.hostPublicKeyLine() + '\n');
     }
 };
 
@@ -56,12 +64,12 @@ QString sftpRemotePath(const QString &localPath, const char *side)
     return sftpBenchFixture().server.userFolder() + QStringLiteral("/%1-%2").arg(side, QFileInfo(localPath).fileName());
 }
 
-QString uploadWithSecureFTPConnection(const QStringList &paths)
+QString uploadWithSecureFTPConnection(const QStringList &paths, quint16 port)
 {
     auto record = VLFTPServer::SFTPServer();
     record->setSavePassword(false);
     record->setAddress(QStringLiteral("127.0.0.1"));
-    record->setPort(sftpBenchFixture().server.port());
+    record->setPort(port);
     record->setUserName(QStringLiteral("root"));
     record->setUsePasswordlessSSH(true);
     record->setSaveKeysPassphrase(false);
@@ -71,7 +79,7 @@ QString uploadWithSecureFTPConnection(const QStringList &paths)
                                                   [](const QString &path) { return sftpRemotePath(path, "velmor"); });
 }
 
-QString uploadWithSFTPTool(const QStringList &paths)
+QString uploadWithSFTPTool(const QStringList &paths, quint16 port)
 {
     const QString batchPath = sftpBenchFixture().localFolder.filePath(QStringLiteral("batch"));
     QFile batch(batchPath);
@@ -86,13 +94,13 @@ QString uploadWithSFTPTool(const QStringList &paths)
                 sftpBenchFixture().localFolder.filePath(QStringLiteral("key")), QStringLiteral("-o"),
                 QStringLiteral("UserKnownHostsFile=") + VLSSHKnownHosts::defaultPath(), QStringLiteral("-o"),
                 QStringLiteral("StrictHostKeyChecking=yes"), QStringLiteral("-P"),
-                QString::number(sftpBenchFixture().server.port()), QStringLiteral("root@127.0.0.1")});
+                QString::number(port), QStringLiteral("root@127.0.0.1")});
     if (!sftp.waitForFinished(600000) || sftp.exitCode() != 0)
         return QStringLiteral("sftp failed: %1").arg(QString::fromLocal8Bit(sftp.readAllStandardError()));
     return {};
 }
 
-void BM_SFTPUpload(benchmark::State &state, const char *name, int count, qint64 size)
+void BM_SFTPUpload(benchmark::State &state, const char *name, int count, qint64 size, bool relayed)
 {
     if (!sftpBenchFixture().problem.isEmpty()) {
         state.SkipWithError(sftpBenchFixture().problem.toUtf8().constData());
@@ -100,20 +108,26 @@ void BM_SFTPUpload(benchmark::State &state, const char *name, int count, qint64 
     }
     const QStringList paths =
         VLUploadBench::localFiles(sftpBenchFixture().localFolder.path(), QString::fromUtf8(name), count, size);
-    VLUploadBench::measureAgainstTool(
-        state, count * size, "sftp", [&] { return uploadWithSecureFTPConnection(paths); },
-        [&] { return uploadWithSFTPTool(paths); });
+    const quint16 port = relayed ? sftpBenchFixture().relay->port() : sftpBenchFixture().server.port();
+    VLUploadBench::timeAgainstTool(
+        state, count * size, "sftp", [&] { return uploadWithSecureFTPConnection(paths, port); },
+        [&] { return uploadWithSFTPTool(paths, port); });
 }
 
-BENCHMARK_CAPTURE(BM_SFTPUpload, OneGiBFile, "sftpbig", 1, qint64(1024) * 1024 * 1024)
+BENCHMARK_CAPTURE(BM_SFTPUpload, OneGiBFile, "sftpbig", 1, qint64(1024) * 1024 * 1024, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
-BENCHMARK_CAPTURE(BM_SFTPUpload, ThousandSmallFiles, "sftpsmall", 1000, 8 * 1024)
+BENCHMARK_CAPTURE(BM_SFTPUpload, OneGiBFileRelayed, "sftpbig", 1, qint64(1024) * 1024 * 1024, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+BENCHMARK_CAPTURE(BM_SFTPUpload, ThousandSmallFiles, "sftpsmall", 1000, 8 * 1024, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 // What CI runs: a few small files, once, to keep the benchmark working.
-BENCHMARK_CAPTURE(BM_SFTPUpload, Tiny, "sftptiny", 5, 8 * 1024)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_SFTPUpload, Tiny, "sftptiny", 5, 8 * 1024, false)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_SFTPUpload, RelayedTiny, "sftptiny", 5, 8 * 1024, true)->UseManualTime()->Iterations(1);
 
 } // namespace

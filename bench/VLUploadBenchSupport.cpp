@@ -1,12 +1,10 @@
 #include "VLUploadBenchSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
-#include <benchmark/benchmark.h>
 
 void VLChainingUploadDelegate::start(VLServerConnection &connection)
 {
@@ -75,35 +73,35 @@ QString VLUploadBench::uploadThroughConnection(const std::shared_ptr<VLServerCon
     return delegate->failure;
 }
 
-bool VLUploadBench::measureAgainstTool(benchmark::State &state, qint64 bytesPerIteration, const char *toolName,
-                                       const std::function<QString()> &velmor, const std::function<QString()> &tool)
+bool VLUploadBench::timeAgainstTool(benchmark::State &state, qint64 bytesPerRun, const std::string &tool,
+                                    const std::function<QString()> &ours, const std::function<QString()> &theirs)
 {
-    double velmorSeconds = 0;
+    double ourSeconds = 0;
     double toolSeconds = 0;
-    bool velmorFirst = true;
+    bool oursFirst = true;
     for (auto _ : state) {
         QString failure;
         double seconds[2] = {0, 0};
-        for (int side = 0; side < 2 && failure.isEmpty(); ++side) {
-            const bool ours = (side == 0) == velmorFirst;
+        for (int turn = 0; turn < 2 && failure.isEmpty(); ++turn) {
+            const bool ourTurn = (turn == 0) == oursFirst;
             QElapsedTimer timer;
             timer.start();
-            failure = ours ? velmor() : tool();
-            seconds[ours ? 0 : 1] = timer.nsecsElapsed() / 1e9;
+            failure = ourTurn ? ours() : theirs();
+            seconds[ourTurn ? 0 : 1] = timer.nsecsElapsed() / 1e9;
         }
-        velmorFirst = !velmorFirst;
+        oursFirst = !oursFirst;
         if (!failure.isEmpty()) {
             state.SkipWithError(failure.toUtf8().constData());
             return false;
         }
         state.SetIterationTime(seconds[0]);
-        velmorSeconds += seconds[0];
+        ourSeconds += seconds[0];
         toolSeconds += seconds[1];
     }
-    const double mebibytes = double(state.iterations()) * double(bytesPerIteration) / (1024.0 * 1024.0);
-    state.SetBytesProcessed(state.iterations() * bytesPerIteration);
-    state.counters["velmor_MiBps"] = mebibytes / velmorSeconds;
-    state.counters[std::string(toolName) + "_MiBps"] = mebibytes / toolSeconds;
-    state.counters["ratio"] = toolSeconds / velmorSeconds;
+    const double mebibytes = double(state.iterations()) * double(bytesPerRun) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * bytesPerRun);
+    state.counters["velmor_MiBps"] = mebibytes / ourSeconds;
+    state.counters[tool + "_MiBps"] = mebibytes / toolSeconds;
+    state.counters["ratio"] = toolSeconds / ourSeconds;
     return true;
 }

@@ -26,9 +26,12 @@ enum Code : qint64 {
     UserCancelledAuthentication = -1012,
     UserAuthenticationRequired = -1013,
     RedirectRefused = -1020,
+    // The body's file ended before the size announced for it.
+    RequestBodyStreamExhausted = -1021,
     DataLengthExceedsMaximum = -1103,
     SecureConnectionFailed = -1200,
     ServerCertificateUntrusted = -1202,
+    CannotOpenFile = -3000,
 };
 
 VLError errorWithCode(Code code, const QString &description);

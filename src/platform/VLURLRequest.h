@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
-#include <memory>
 #include <utility>
 
 // One HTTP request to send through a URL session.
@@ -16,10 +15,16 @@ struct VLURLRequest
     QByteArray method = QByteArrayLiteral("GET");
     // Headers beside the session's own (User-Agent); a header named here replaces the session's.
     QList<std::pair<QByteArray, QByteArray>> headers;
-    // The body: the device when set (read from its current position; it must stay open until the task
-    // ends), else the bytes.
+    // The body: the bytes, or, when bodyFilePath is set, that local file's contents (then body is unused).
     QByteArray body;
-    std::shared_ptr<QIODevice> bodyDevice;
+    // A file body is streamed by libcurl on a worker thread, read in large pieces, for uploads at the speed
+    // of the link; everything else stays as for any request (log-ins through the delegate and sent again
+    // with the body, redirects shown to the delegate, progress by didSendBodyData, one completion on main).
+    // Its size when each attempt starts is the Content-Length (a Content-Length header given here is not
+    // sent); "Expect: 100-continue" is sent unless an Expect header is given, so a refusal arrives before
+    // the body. A file that cannot be opened ends the task with VLURLError::CannotOpenFile, one that becomes
+    // shorter while it is sent with VLURLError::RequestBodyStreamExhausted: never a short body.
+    QString bodyFilePath;
     // Whether the cache is bypassed: sessions keep no cache, but this also asks proxies and servers for a
     // fresh copy ("Cache-Control: no-cache").
     bool ignoresCachedData = false;

@@ -9,6 +9,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +41,40 @@ QNetworkRequest networkRequestForURLRequest(const VLURLRequest &request,
     return networkRequest;
 }
 
+// The log-in a server asks for in its WWW-Authenticate headers: Digest when offered, else Basic.
+struct FileUploadChallenge
+{
+    VLURLFileUpload::AuthenticationScheme scheme = VLURLFileUpload::AuthenticationScheme::Basic;
+    QString realm;
+};
+
+std::optional<FileUploadChallenge> fileUploadChallengeOfResponse(const VLURLResponse &response)
+{
+    static const QRegularExpression realmPattern(QStringLiteral("realm=\"([^\"]*)\""),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    std::optional<FileUploadChallenge> found;
+    for (const auto &[name, value] : response.headers) {
+        if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) != 0)
+            continue;
+        const QString text = QString::fromLatin1(value);
+        const QString scheme = text.section(QLatin1Char(' '), 0, 0).toLower();
+        const bool digest = scheme == QLatin1String("digest");
+        if (!digest && scheme != QLatin1String("basic"))
+            continue;
+        if (found && found->scheme == VLURLFileUpload::AuthenticationScheme::Digest)
+            continue;
+        found = FileUploadChallenge{digest ? VLURLFileUpload::AuthenticationScheme::Digest
+                                           : VLURLFileUpload::AuthenticationScheme::Basic,
+                                    realmPattern.match(text).captured(1)};
+    }
+    return found;
+}
+
+bool isFollowableRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 VLURLSession::VLURLSession(VLURLSessionDelegate *delegate, Configuration configuration, QObject *parent)
@@ -49,7 +88,7 @@ VLURLSession::VLURLSession(VLURLSessionDelegate *delegate, Configuration configu
 VLURLSession::~VLURLSession()
 {
     // Tasks end with their completion only while the session lives; afterwards they end silently.
-    for (VLURLSessionTask *task : std::as_const(m_tasksByReply)) {
+    for (VLURLSessionTask *task : std::as_const(m_tasks)) {
         task->m_ended = true;
         task->m_completion = nullptr;
     }
@@ -82,16 +121,18 @@ VLURLSessionTask *VLURLSession::dataTaskWithRequest(const VLURLRequest &request,
         task->abortWithError(unsupportedURLError(request.url));
         return task;
     }
+    m_tasks.append(task);
+    if (!request.bodyFilePath.isEmpty()) {
+        startUploadAttempt(*task);
+        return task;
+    }
     const QNetworkRequest networkRequest = networkRequestForURLRequest(request, m_configuration);
     QNetworkReply *reply = nullptr;
-    if (request.bodyDevice) {
-        reply = m_manager->sendCustomRequest(networkRequest, request.method, request.bodyDevice.get());
-    } else if (!request.body.isEmpty()) {
+    if (!request.body.isEmpty()) {
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     } else {
         reply = m_manager->sendCustomRequest(networkRequest, request.method);
     }
-    m_tasksByReply.insert(reply, task);
     connect(reply, &QNetworkReply::redirected, task, [this, task](const QUrl &target) {
         handleRedirected(*task, target);
     });
@@ -101,7 +142,7 @@ VLURLSessionTask *VLURLSession::dataTaskWithRequest(const VLURLRequest &request,
 
 void VLURLSession::invalidateAndCancel()
 {
-    for (VLURLSessionTask *task : m_tasksByReply.values())
+    for (VLURLSessionTask *task : std::as_const(m_tasks))
         task->cancel();
     m_credentialStorage.removeSessionCredentials();
 }
@@ -109,65 +150,149 @@ void VLURLSession::invalidateAndCancel()
 void VLURLSession::handleRedirected(VLURLSessionTask &task, const QUrl &target)
 {
     QNetworkReply *reply = task.m_reply;
-    if (!reply)
-        return;
-    const QUrl newURL = reply->url().resolved(target);
+    if (reply && mayFollowRedirect(task, task.responseOfReply(), reply->url().resolved(target)))
+        emit reply->redirectAllowed();
+}
+
+bool VLURLSession::mayFollowRedirect(VLURLSessionTask &task, const VLURLResponse &response, const QUrl &newURL)
+{
     if (!isSupportedURL(newURL)) {
         task.abortWithError(unsupportedURLError(newURL));
-        return;
+        return false;
     }
+    const bool timing = task.m_inactivityTimer.isActive();
     task.m_inactivityTimer.stop();
-    const bool allowed = !m_delegate || m_delegate->willPerformHTTPRedirection(task, task.responseOfReply(), newURL);
+    const bool allowed = !m_delegate || m_delegate->willPerformHTTPRedirection(task, response, newURL);
     if (task.m_ended || !task.m_abortError.isNull())
-        return;
-    task.m_inactivityTimer.start();
+        return false;
+    if (timing)
+        task.m_inactivityTimer.start();
     if (!allowed) {
         task.abortWithError(VLURLError::errorWithCode(
             VLURLError::RedirectRefused,
             QCoreApplication::translate("VLURLSession", "The redirect to \"%1\" was refused.")
                 .arg(newURL.toDisplayString(QUrl::RemoveUserInfo))));
-        return;
+        return false;
     }
     task.m_currentURL = newURL;
-    emit reply->redirectAllowed();
+    return true;
 }
 
 void VLURLSession::handleAuthenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
 {
-    VLURLSessionTask *task = m_tasksByReply.value(reply);
-    if (!task || task->m_ended)
+    const auto found = std::find_if(m_tasks.cbegin(), m_tasks.cend(),
+                                    [reply](const VLURLSessionTask *task) { return task->m_reply == reply; });
+    if (found == m_tasks.cend() || (*found)->m_ended)
         return;
+    VLURLSessionTask *task = *found;
+    const std::optional<VLURLCredential> credential = credentialForChallenge(*task, reply->url(), authenticator->realm());
+    if (!credential)
+        return; // the server's refusal becomes the response
+    authenticator->setUser(credential->user);
+    authenticator->setPassword(credential->password);
+}
+
+std::optional<VLURLCredential> VLURLSession::credentialForChallenge(VLURLSessionTask &task, const QUrl &url,
+                                                                    const QString &realm)
+{
     VLURLAuthenticationChallenge challenge;
-    challenge.protectionSpace = VLURLProtectionSpace::forURL(reply->url(), authenticator->realm());
-    challenge.previousFailureCount = task->previousFailureCount(challenge.protectionSpace);
-    challenge.proposedCredential =
-        m_credentialStorage.proposedCredential(task->m_request.url, challenge.protectionSpace);
+    challenge.protectionSpace = VLURLProtectionSpace::forURL(url, realm);
+    challenge.previousFailureCount = task.previousFailureCount(challenge.protectionSpace);
+    challenge.proposedCredential = m_credentialStorage.proposedCredential(task.m_request.url, challenge.protectionSpace);
 
     // The user may take their time to answer: that is no silence of the server.
-    task->m_inactivityTimer.stop();
-    VLURLChallengeAnswer answer = m_delegate ? m_delegate->didReceiveChallenge(*task, challenge)
+    const bool timing = task.m_inactivityTimer.isActive();
+    task.m_inactivityTimer.stop();
+    VLURLChallengeAnswer answer = m_delegate ? m_delegate->didReceiveChallenge(task, challenge)
                                              : VLURLChallengeAnswer::performDefaultHandling();
-    if (task->m_ended || !task->m_abortError.isNull())
-        return;
-    task->m_inactivityTimer.start();
+    if (task.m_ended || !task.m_abortError.isNull())
+        return {};
+    if (timing)
+        task.m_inactivityTimer.start();
     switch (answer.disposition) {
     case VLURLChallengeAnswer::Disposition::UseCredential:
         break;
     case VLURLChallengeAnswer::Disposition::PerformDefaultHandling:
         if (challenge.previousFailureCount > 0 || !challenge.proposedCredential.hasPassword())
-            return; // the server's refusal becomes the response
+            return {};
         answer.credential = challenge.proposedCredential;
         break;
     case VLURLChallengeAnswer::Disposition::CancelAuthenticationChallenge:
-        task->abortWithError(VLURLError::cancelledError());
+        task.abortWithError(VLURLError::cancelledError());
+        return {};
+    }
+    task.rememberPendingCredential(answer.credential, challenge.protectionSpace);
+    return answer.credential;
+}
+
+void VLURLSession::startUploadAttempt(VLURLSessionTask &task, const VLURLCredential &credential,
+                                      VLURLFileUpload::AuthenticationScheme scheme)
+{
+    const VLURLRequest &request = task.m_request;
+    VLURLFileUpload::Parameters parameters;
+    parameters.url = task.m_currentURL.adjusted(QUrl::RemoveUserInfo);
+    parameters.method = request.method;
+    parameters.headers = request.headers;
+    if (request.ignoresCachedData) {
+        parameters.headers.prepend({"Pragma", "no-cache"});
+        parameters.headers.prepend({"Cache-Control", "no-cache"});
+    }
+    parameters.filePath = request.bodyFilePath;
+    parameters.userAgent = m_configuration.userAgent;
+    if (!credential.isNull())
+        parameters.credential = credential;
+    parameters.authenticationScheme = scheme;
+    for (const QSslCertificate &certificate : QSslConfiguration::defaultConfiguration().caCertificates())
+        parameters.certificateAuthorities += certificate.toPem();
+    parameters.inactivityTimeoutMilliseconds = m_configuration.inactivityTimeoutMilliseconds;
+    parameters.maximumBodySize = m_configuration.maximumBodySize;
+    parameters.handles = m_uploadHandles;
+    auto *upload = new VLURLFileUpload(std::move(parameters));
+    upload->onEnd = [this, &task](const VLURLFileUpload::Outcome &outcome) {
+        task.m_upload = nullptr;
+        handleUploadAttemptEnded(task, outcome.response, outcome.data, outcome.error);
+    };
+    task.startUploadAttempt(upload);
+}
+
+void VLURLSession::handleUploadAttemptEnded(VLURLSessionTask &task, const VLURLResponse &givenResponse,
+                                            const QByteArray &data, const VLError &error)
+{
+    VLURLResponse response = givenResponse;
+    response.url = task.m_currentURL.adjusted(QUrl::RemoveUserInfo);
+    task.m_bytesReceived = data.size();
+    if (!task.m_abortError.isNull() || !error.isNull()) {
+        task.finish({}, response, task.m_abortError.isNull() ? error : task.m_abortError);
         return;
     }
-    authenticator->setUser(answer.credential.user);
-    authenticator->setPassword(answer.credential.password);
-    task->rememberPendingCredential(answer.credential, challenge.protectionSpace);
+    const QByteArray location = response.valueForHTTPHeaderField("Location");
+    if (isFollowableRedirectStatus(response.statusCode) && !location.isEmpty()) {
+        if (++task.m_redirectCount > m_configuration.maximumRedirects) {
+            task.finish({}, response,
+                        VLURLError::errorWithCode(VLURLError::HTTPTooManyRedirects,
+                                                  QCoreApplication::translate("VLURLSession", "Too many redirects.")));
+            return;
+        }
+        if (mayFollowRedirect(task, response, task.m_currentURL.resolved(QUrl::fromEncoded(location))))
+            startUploadAttempt(task);
+        return;
+    }
+    if (response.statusCode == 401) {
+        if (const std::optional<FileUploadChallenge> challenge = fileUploadChallengeOfResponse(response)) {
+            const std::optional<VLURLCredential> credential =
+                credentialForChallenge(task, task.m_currentURL, challenge->realm);
+            if (credential) {
+                startUploadAttempt(task, *credential, challenge->scheme);
+                return;
+            }
+            if (task.m_ended || !task.m_abortError.isNull())
+                return;
+        }
+    }
+    task.finish(data, response, {});
 }
 
 void VLURLSession::taskDidEnd(VLURLSessionTask &task)
 {
-    m_tasksByReply.remove(m_tasksByReply.key(&task));
+    m_tasks.removeOne(&task);
 }

@@ -1,6 +1,7 @@
 #include "VLURLSessionTask.h"
 
 #include "VLURLError.h"
+#include "VLURLFileUpload.h"
 #include "VLURLSession.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,21 @@ VLURLSessionTask::VLURLSessionTask(VLURLSession &session, VLURLRequest request, 
         abortWithError(VLURLError::errorWithCode(VLURLError::TimedOut,
                                                  QCoreApplication::translate("VLURLSession", "The request timed out.")));
     });
+}
+
+VLURLSessionTask::~VLURLSessionTask()
+{
+    if (m_upload)
+        m_upload->abandon();
+}
+
+void VLURLSessionTask::startUploadAttempt(VLURLFileUpload *upload)
+{
+    if (m_upload)
+        m_upload->abandon();
+    m_upload = upload;
+    upload->onProgress = [this](qint64 sent, qint64 total) { emit didSendBodyData(sent, total); };
+    upload->start();
 }
 
 void VLURLSessionTask::start(QNetworkReply *reply, qint64 maximumBodySize, int inactivityTimeoutMilliseconds)
@@ -150,13 +166,24 @@ void VLURLSessionTask::handleFinished()
 {
     if (m_ended)
         return;
-    m_ended = true;
-    m_inactivityTimer.stop();
     const VLURLResponse response = responseOfReply();
     const VLError error = transportError();
     const QByteArray data = m_reply && error.isNull() ? m_reply->readAll() : QByteArray();
     if (m_reply)
         m_reply->deleteLater();
+    finish(data, response, error);
+}
+
+void VLURLSessionTask::finish(const QByteArray &data, const VLURLResponse &response, const VLError &error)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_inactivityTimer.stop();
+    if (m_upload) {
+        m_upload->abandon();
+        m_upload = nullptr;
+    }
     if (error.isNull() && !m_pendingCredential.isNull() && response.statusCode != 401 && response.statusCode != 407)
         m_session.credentialStorage().setDefaultCredential(m_pendingCredential, m_pendingCredentialSpace);
     m_session.taskDidEnd(*this);

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QNetworkReply;
+class VLURLFileUpload;
 class VLURLSession;
 
 // One transfer of a URL session. It belongs to its session and is deleted after its completion has run, so
@@ -48,11 +49,16 @@ private:
     friend class VLURLSession;
 
     VLURLSessionTask(VLURLSession &session, VLURLRequest request, Completion completion);
+    ~VLURLSessionTask() override;
     void start(QNetworkReply *reply, qint64 maximumBodySize, int inactivityTimeoutMilliseconds);
+    // Runs one attempt of a file body's transfer; it replaces any attempt still running.
+    void startUploadAttempt(VLURLFileUpload *upload);
     // Ends the transfer for a reason of our own: the error the completion gets instead of Qt's.
     void abortWithError(const VLError &error);
     void handleProgress(qint64 received, qint64 expected);
     void handleFinished();
+    // Ends the task once: the completion runs with these.
+    void finish(const QByteArray &data, const VLURLResponse &response, const VLError &error);
     VLURLResponse responseOfReply() const;
     VLError transportError() const;
 
@@ -65,6 +71,9 @@ private:
     Completion m_completion;
     QUrl m_currentURL;
     QPointer<QNetworkReply> m_reply;
+    // The running attempt of a file body's transfer (owned: abandoned when replaced or ended).
+    VLURLFileUpload *m_upload = nullptr;
+    int m_redirectCount = 0;
     QTimer m_inactivityTimer;
     qint64 m_maximumBodySize = 0;
     qint64 m_bytesReceived = 0;

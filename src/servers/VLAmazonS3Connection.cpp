@@ -11,9 +11,9 @@
 #include "servers/VLAmazonS3ContentMD5.h"
 #include "servers/VLAmazonS3Encoding.h"
 #include "servers/VLAmazonS3Server.h"
-#include "servers/VLUploadFileDevice.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QThreadPool>
@@ -585,15 +585,15 @@ bool VLAmazonS3Connection::writeFile(const VLUploadDictionaryPointer &file, VLEr
 void VLAmazonS3Connection::startUpload(const VLUploadDictionaryPointer &file, const QUrl &url,
                                        const QByteArray &contentMD5, qint64 hashedLength)
 {
-    auto device = std::make_shared<VLUploadFileDevice>(file->localFilename);
-    if (!device->open(QIODevice::ReadOnly)) {
+    QFile localFile(file->localFilename);
+    if (!localFile.open(QIODevice::ReadOnly)) {
         reportErrorToDelegate(VLError::fromErrno(
             QFileInfo::exists(file->localFilename) ? EACCES : ENOENT,
             s3Translated("The file \u201C%1\u201D cannot be read.").arg(file->localFilename)));
         return;
     }
     // The digest must describe the bytes sent: a file changed since it was read would be stored damaged.
-    if (!contentMD5.isEmpty() && device->size() != hashedLength) {
+    if (!contentMD5.isEmpty() && localFile.size() != hashedLength) {
         reportErrorToDelegate(VLError::withDescription(
             VLAmazonS3ConnectionErrorDomain, 10001,
             s3Translated("The file \u201C%1\u201D changed while it was being read.").arg(file->localFilename)));
@@ -605,10 +605,10 @@ void VLAmazonS3Connection::startUpload(const VLUploadDictionaryPointer &file, co
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file->localFilename, QMimeDatabase::MatchExtension);
     if (type.isValid() && !type.isDefault())
         headers.append({QByteArrayLiteral("Content-Type"), type.name().toUtf8()});
-    headers.append({QByteArrayLiteral("Content-Length"), QByteArray::number(device->size())});
+    headers.append({QByteArrayLiteral("Content-Length"), QByteArray::number(localFile.size())});
     headers.append({QByteArrayLiteral("x-amz-acl"), QByteArrayLiteral("public-read")});
     VLURLRequest request = signedRequest("PUT", url, headers, {}, bucketLocationForRequests(), true, false);
-    request.bodyDevice = device;
+    request.bodyFilePath = file->localFilename;
     if (debugMode())
         VLLog::log("Headers: %@", s3HeadersText(request.headers));
 

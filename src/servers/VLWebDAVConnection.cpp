@@ -6,10 +6,10 @@
 #include "platform/VLURLSession.h"
 #include "publishing/VLPublishingErrors.h"
 #include "servers/VLFTPRequestURL.h"
-#include "servers/VLUploadFileDevice.h"
 #include "servers/VLWebDAVListingParser.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -171,8 +171,8 @@ bool VLWebDAVConnection::prepareUpload(const VLUploadDictionaryPointer &file, VL
     writeLineToLog(VLLog::format(webDAVTranslated("Writing file: %@"), {file->serverFilePath}));
     if (!VLFTPRequestURL::checkPath(file->serverFilePath, error))
         return false;
-    auto device = std::make_shared<VLUploadFileDevice>(file->localFilename);
-    if (!device->open(QIODevice::ReadOnly)) {
+    QFile body(file->localFilename);
+    if (!body.open(QIODevice::ReadOnly)) {
         VLError::set(error, VLError::fromErrno(QFileInfo::exists(file->localFilename) ? EACCES : ENOENT,
                                                webDAVTranslated("The file \u201C%1\u201D cannot be read.")
                                                    .arg(file->localFilename)));
@@ -183,8 +183,8 @@ bool VLWebDAVConnection::prepareUpload(const VLUploadDictionaryPointer &file, VL
     *request = VLURLRequest(m_currentURL);
     request->method = QByteArrayLiteral("PUT");
     request->setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream"));
-    request->setHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(device->size()));
-    request->bodyDevice = device;
+    request->setHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(body.size()));
+    request->bodyFilePath = file->localFilename;
     if (debugMode())
         VLLog::log("Headers: %@", webDAVHeadersText(request->headers));
     return true;

@@ -1,5 +1,6 @@
 #include "VLApacheServer.h"
 #include "VLHTTPHelperServer.h"
+#include "VLScriptedURLSessionDelegate.h"
 #include "VLTestCertificate.h"
 #include "VLTestSupport.h"
 
@@ -19,28 +20,6 @@
 namespace {
 
 const QByteArray URLSessionFeed = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title></channel></rss>";
-
-// Answers the session's questions by script and records them.
-class ScriptedURLSessionDelegate : public VLURLSessionDelegate
-{
-public:
-    std::function<VLURLChallengeAnswer(const VLURLAuthenticationChallenge &)> answerChallenge =
-        [](const VLURLAuthenticationChallenge &) { return VLURLChallengeAnswer::performDefaultHandling(); };
-    bool allowRedirects = true;
-    QList<VLURLAuthenticationChallenge> challenges;
-    QList<QUrl> redirects;
-
-    bool willPerformHTTPRedirection(VLURLSessionTask &, const VLURLResponse &, const QUrl &newURL) override
-    {
-        redirects.append(newURL);
-        return allowRedirects;
-    }
-    VLURLChallengeAnswer didReceiveChallenge(VLURLSessionTask &, const VLURLAuthenticationChallenge &challenge) override
-    {
-        challenges.append(challenge);
-        return answerChallenge(challenge);
-    }
-};
 
 struct URLSessionOutcome
 {
@@ -217,7 +196,7 @@ TEST(VLURLChallengeRuleTests, TheUserIsAskedWithTheSpaceAndTheirAnswerIsTheCrede
 
 TEST_F(VLURLSessionTests, RedirectsReachTheDelegateBeforeTheyAreFollowed)
 {
-    ScriptedURLSessionDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
     VLURLSession session(&delegate);
     const URLSessionOutcome moved = loadThroughSession(session, s_apache->url(QStringLiteral("/moved.rss")));
     EXPECT_EQ(moved.response.statusCode, 200);
@@ -237,7 +216,7 @@ TEST_F(VLURLSessionTests, RedirectsReachTheDelegateBeforeTheyAreFollowed)
 
 TEST_F(VLURLSessionTests, OnlyHTTPAddressesAreLoadedOrFollowed)
 {
-    ScriptedURLSessionDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
     VLURLSession session(&delegate);
     for (const char *address : {"file:///etc/passwd", "data:text/plain,hello", "qrc:/x", "ftp://127.0.0.1/x", "http://"}) {
         const URLSessionOutcome refused = loadThroughSession(session, QUrl(QString::fromUtf8(address)));
@@ -255,7 +234,7 @@ TEST_F(VLURLSessionTests, OnlyHTTPAddressesAreLoadedOrFollowed)
 
 TEST_F(VLURLSessionTests, CertificatesAreVerifiedWithoutAskingAnybody)
 {
-    ScriptedURLSessionDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
     VLURLSession session(&delegate);
     const QUrl address = s_apache->url(QStringLiteral("/feeds/feed.rss"), true);
     const URLSessionOutcome untrusted = loadThroughSession(session, address);
@@ -271,7 +250,7 @@ TEST_F(VLURLSessionTests, CertificatesAreVerifiedWithoutAskingAnybody)
 
 TEST_F(VLURLSessionTests, LogInsAreAskedPerProtectionSpaceAndKeptAsAnswered)
 {
-    ScriptedURLSessionDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
     VLURLSession session(&delegate);
     const QUrl address = s_apache->url(QStringLiteral("/private/feed.rss"));
     QList<VLURLCredential> answers = {credentialFor(QStringLiteral("anna"), QStringLiteral("wrong")),
@@ -313,7 +292,7 @@ TEST_F(VLURLSessionTests, LogInsAreAskedPerProtectionSpaceAndKeptAsAnswered)
 
 TEST_F(VLURLSessionTests, AddressCredentialsAndPermanentOnesAreProposed)
 {
-    ScriptedURLSessionDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
     VLURLSession session(&delegate);
     QUrl address = s_apache->url(QStringLiteral("/private/feed.rss"));
     address.setUserName(QStringLiteral("anna"));
@@ -338,7 +317,7 @@ TEST_F(VLURLSessionTests, AddressCredentialsAndPermanentOnesAreProposed)
 
 TEST_F(VLURLSessionTests, ACredentialIsNotSentToAnotherHostAfterARedirect)
 {
-    ScriptedURLSessionDelegate delegate;
+    VLScriptedURLSessionDelegate delegate;
     VLURLSession session(&delegate);
     delegate.answerChallenge = [](const VLURLAuthenticationChallenge &challenge) {
         if (challenge.protectionSpace.host == QLatin1String("localhost"))

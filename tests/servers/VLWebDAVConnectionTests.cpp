@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,11 +32,7 @@ protected:
     {
         s_apache = new VLApacheServer;
         s_apache->addConfiguration(QStringLiteral(
-            "LoadModule dav_module modules/mod_dav.so\n"
-            "LoadModule dav_fs_module modules/mod_dav_fs.so\n"
-            "DavLockDB @ROOT@/../davlock/DavLock\n"
             "<Directory @ROOT@/site>\n"
-            "  Dav On\n"
             "  AuthType Basic\n"
             "  AuthName \"dav\"\n"
             "  AuthUserFile @HTPASSWD@\n"
@@ -49,28 +43,10 @@ protected:
             "</Directory>\n"
             "Redirect 301 /moved http://127.0.0.1:@PORT@/site\n"));
         QString problem;
-        if (!s_apache->addUser(DAVUser, DAVPassword, &problem) || !prepareFolders(&problem) ||
+        if (!s_apache->addUser(DAVUser, DAVPassword, &problem) ||
+            !s_apache->addDAVFolders({QStringLiteral("site"), QStringLiteral("site/forbidden")}, &problem) ||
             !s_apache->start(&problem))
             s_problem = problem;
-    }
-
-    static bool prepareFolders(QString *problem)
-    {
-        const QString root = s_apache->documentFolder();
-        const QString lock = root + QStringLiteral("/../davlock");
-        if (!QDir().mkpath(root + QStringLiteral("/site/forbidden")) || !QDir().mkpath(lock)) {
-            *problem = QStringLiteral("cannot lay out the WebDAV folders");
-            return false;
-        }
-        // As root, Apache runs as www-data, which must write there.
-        if (const passwd *user = ::geteuid() == 0 ? ::getpwnam("www-data") : nullptr) {
-            for (const QString &folder : {root + QStringLiteral("/site"), root + QStringLiteral("/site/forbidden"), lock})
-                if (::chown(QFile::encodeName(folder).constData(), user->pw_uid, user->pw_gid) != 0) {
-                    *problem = QStringLiteral("cannot give %1 to www-data").arg(folder);
-                    return false;
-                }
-        }
-        return true;
     }
 
     static void TearDownTestSuite()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,28 @@ void VLApacheServer::addLogInFolder(const QString &relativeFolder, const QString
                                     "%3\n"
                                     "</Directory>")
                          .arg(relativeFolder, realm, moreLines));
+}
+
+bool VLApacheServer::addDAVFolders(const QStringList &relativeFolders, QString *problem)
+{
+    addConfiguration(QStringLiteral("LoadModule dav_module modules/mod_dav.so\n"
+                                    "LoadModule dav_fs_module modules/mod_dav_fs.so\n"
+                                    "DavLockDB @FOLDER@/davlock/DavLock"));
+    QStringList folders = {m_folder.path() + QStringLiteral("/davlock")};
+    for (const QString &relative : relativeFolders) {
+        addConfiguration(QStringLiteral("<Directory @ROOT@/%1>\n  Dav On\n</Directory>").arg(relative));
+        folders.append(documentFolder() + QLatin1Char('/') + relative);
+    }
+    // As root, Apache runs as www-data, which must write there.
+    const passwd *serverUser = ::geteuid() == 0 ? ::getpwnam("www-data") : nullptr;
+    for (const QString &folder : std::as_const(folders)) {
+        if (!QDir().mkpath(folder) ||
+            (serverUser && ::chown(QFile::encodeName(folder).constData(), serverUser->pw_uid, serverUser->pw_gid) != 0)) {
+            *problem = QStringLiteral("cannot make the WebDAV folder %1 for the server").arg(folder);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool VLApacheServer::addUser(const QString &user, const QString &password, QString *problem)

@@ -27,6 +27,10 @@ public:
     // document folder; moreLines go into the folder's section (rewrite rules, say). Before start().
     void addLogInFolder(const QString &relativeFolder, const QString &realm, const QString &moreLines = {});
 
+    // Loads mod_dav with mod_dav_fs and turns WebDAV on for each folder below the document folder, made
+    // here and writable by the server (given to www-data when run as root). Before start().
+    bool addDAVFolders(const QStringList &relativeFolders, QString *problem);
+
     // Writes the config, starts the server and waits for both ports; false with the reason and the logs.
     bool start(QString *problem);
 
