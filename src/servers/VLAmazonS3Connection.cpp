@@ -639,25 +639,11 @@ void VLAmazonS3Connection::uploadDidComplete(const QByteArray &data, const VLURL
             writeLineToLog(s3Translated("Upload cancelled."));
         return;
     }
-    const quint64 operation = m_operation;
-    const VLUploadDictionaryPointer file = currentFile();
-    const VLUploadDictionaryPointer next = nextFileToWrite();
-    if (!next) {
+    if (!nextFileToWrite())
         m_uploadInProgress = false;
-        deliver(operation, Delivery::Post, Ending::Yes, [file](VLServerConnection &c, VLServerConnectionDelegate &d) {
-            d.connectionDidFinishUploadingFile(c, file);
-            d.connectionDidFinishUploading(c);
-        });
-        return;
-    }
-    deliver(operation, Delivery::Post, Ending::No, [file](VLServerConnection &c, VLServerConnectionDelegate &d) {
-        d.connectionDidFinishUploadingFile(c, file);
-    });
-    // The delegate may have cancelled or started another operation from its callback.
-    if (hasOperationEnded(operation))
-        return;
-    VLError startError;
-    if (!writeFile(next, &startError))
+    const VLError startError = finishFileAndWriteNext(
+        m_operation, [this](const VLUploadDictionaryPointer &next, VLError *e) { return writeFile(next, e); });
+    if (!startError.isNull())
         reportErrorToDelegate(startError);
 }
 

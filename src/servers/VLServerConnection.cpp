@@ -335,6 +335,29 @@ quint64 VLServerConnection::beginOperation()
     return m_deliveryState->currentOperation;
 }
 
+VLError VLServerConnection::finishFileAndWriteNext(
+    quint64 operation, const std::function<bool(const VLUploadDictionaryPointer &, VLError *)> &writeNext)
+{
+    const VLUploadDictionaryPointer file = currentFile();
+    const VLUploadDictionaryPointer next = nextFileToWrite();
+    if (!next) {
+        deliver(operation, Delivery::Post, Ending::Yes, [file](VLServerConnection &c, VLServerConnectionDelegate &d) {
+            d.connectionDidFinishUploadingFile(c, file);
+            d.connectionDidFinishUploading(c);
+        });
+        return {};
+    }
+    deliver(operation, Delivery::Post, Ending::No, [file](VLServerConnection &c, VLServerConnectionDelegate &d) {
+        d.connectionDidFinishUploadingFile(c, file);
+    });
+    // The delegate may have started another operation or cancelled this one from its callback.
+    if (hasOperationEnded(operation))
+        return {};
+    VLError error;
+    writeNext(next, &error);
+    return error;
+}
+
 void VLServerConnection::reportUploadProgressOfTask(VLURLSessionTask *task, quint64 operation,
                                                     std::function<void(qint64, qint64, qint64)> onPiece)
 {

@@ -170,6 +170,12 @@ protected:
     }
     bool hasOperationEnded(quint64 operation) const { return deliveryChannel().hasOperationEnded(operation); }
 
+    // An upload running on main has written its current file: tells the delegate, then starts the next file
+    // through writeNext or, after the last one, ends the operation with connectionDidFinishUploading. Answers
+    // the error of a next file that could not be started, for the caller to report; else none.
+    VLError finishFileAndWriteNext(quint64 operation,
+                                   const std::function<bool(const VLUploadDictionaryPointer &, VLError *)> &writeNext);
+
     // Tells the delegate of each new piece of the task's request body while the operation runs. Qt reports
     // running totals, and starts again from zero when the body is sent again after a log-in: only bytes
     // beyond the furthest point reached are new. onPiece, when given, also hears each piece (length, sent

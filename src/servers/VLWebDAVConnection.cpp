@@ -204,24 +204,9 @@ void VLWebDAVConnection::startUpload(const VLURLRequest &request)
 
 void VLWebDAVConnection::uploadDidFinish()
 {
-    const quint64 operation = m_operation;
-    const VLUploadDictionaryPointer file = currentFile();
-    const VLUploadDictionaryPointer next = nextFileToWrite();
-    if (!next) {
-        deliver(operation, Delivery::Post, Ending::Yes, [file](VLServerConnection &c, VLServerConnectionDelegate &d) {
-            d.connectionDidFinishUploadingFile(c, file);
-            d.connectionDidFinishUploading(c);
-        });
-        return;
-    }
-    deliver(operation, Delivery::Post, Ending::No, [file](VLServerConnection &c, VLServerConnectionDelegate &d) {
-        d.connectionDidFinishUploadingFile(c, file);
-    });
-    // The delegate may have started another operation or cancelled this one from its callback.
-    if (hasOperationEnded(operation))
-        return;
-    VLError error;
-    if (!writeFile(next, &error))
+    const VLError error = finishFileAndWriteNext(
+        m_operation, [this](const VLUploadDictionaryPointer &next, VLError *e) { return writeFile(next, e); });
+    if (!error.isNull())
         informDelegateDidEncounterError(error);
 }
 
