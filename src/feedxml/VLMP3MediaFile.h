@@ -11,7 +11,7 @@ public:
     // Files of the MP3 type ("mp3", "mpga"), in any letter case.
     static bool canInitWithFileOfType(const QString &extension);
 
-    std::shared_ptr<VLFileUpload> copy() const override { return copyAs<VLMP3MediaFile>(); }
+    std::shared_ptr<VLFileUpload> copy() const override { return copyMediaFileAs<VLMP3MediaFile>(); }
 
     QString className() const override { return ClassName; }
     static void registerCodingClass();
