@@ -1,6 +1,7 @@
 #include "VLTestMedia.h"
 #include "VLTestSupport.h"
 
+#include "feedxml/VLMediaExportJob.h"
 #include "feedxml/VLMediaFile.h"
 #include "feedxml/VLMediaFileSaveDelegate.h"
 #include "model/VLApplicationInfo.h"
@@ -8,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QJsonArray>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -165,5 +169,168 @@ INSTANTIATE_TEST_SUITE_P(Containers, VLMediaFileBackgroundSaveTest,
                                            BackgroundSaveCase{"book.m4b", true, false},
                                            BackgroundSaveCase{"clip.mp4", false, true},
                                            BackgroundSaveCase{"movie.mov", false, true}));
+
+QString fileMD5(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex());
+}
+
+QString makeM4AWithCover(const QString &folder)
+{
+    const QString cover = VLTestMedia::makeJPEG(folder, QStringLiteral("cover.jpg"), 64, 48);
+    return VLTestMedia::makeTone(folder, QStringLiteral("Show 7.m4a"),
+                                 {QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"),
+                                  QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
+                                  QStringLiteral("copy"), QStringLiteral("-disposition:v"),
+                                  QStringLiteral("attached_pic"), QStringLiteral("-metadata"),
+                                  QStringLiteral("title=Old")});
+}
+
+TEST(VLiTunesMediaFileSave, KeepsOrReplacesTheCoverAndWritesTheFileNameForAnEmptyTitle)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString path = makeM4AWithCover(folder);
+    const std::shared_ptr<VLMediaFile> mediaFile = loadedMediaFile(path);
+    ASSERT_TRUE(mediaFile);
+    EXPECT_EQ(mediaFile->artwork().size(), QSize(64, 48));
+
+    // Unchanged artwork stays as it is; an empty title becomes the file's name; the genre goes to "©gen".
+    mediaFile->setName(QString());
+    mediaFile->setGenre(QStringLiteral("Talk"));
+    RecordingMediaSaveDelegate first;
+    saveInBackgroundAndWait(*mediaFile, first);
+    ASSERT_EQ(first.calls.last(), QStringLiteral("finish")) << first.error.toString().toStdString();
+    QJsonObject tags = VLTestMedia::mutagenTags(path);
+    EXPECT_EQ(mp4ItemText(tags, QStringLiteral("\u00a9nam")), QStringLiteral("Show 7"));
+    EXPECT_EQ(mp4ItemText(tags, QStringLiteral("\u00a9gen")), QStringLiteral("Talk"));
+    ASSERT_EQ(tags[QStringLiteral("covers")].toArray().size(), 1);
+    const int originalCoverSize = tags[QStringLiteral("covers")][0][QStringLiteral("size")].toInt();
+
+    QImage artwork(200, 100, QImage::Format_RGB32);
+    artwork.fill(Qt::red);
+    mediaFile->setArtwork(artwork);
+    RecordingMediaSaveDelegate second;
+    saveInBackgroundAndWait(*mediaFile, second);
+    ASSERT_EQ(second.calls.last(), QStringLiteral("finish"));
+    tags = VLTestMedia::mutagenTags(path);
+    const QJsonArray covers = tags[QStringLiteral("covers")].toArray();
+    ASSERT_EQ(covers.size(), 1);
+    EXPECT_EQ(covers[0][QStringLiteral("format")].toInt(), 13);
+    EXPECT_NE(covers[0][QStringLiteral("size")].toInt(), originalCoverSize);
+
+    // Read again, the file gives what was written.
+    const std::shared_ptr<VLMediaFile> reread = loadedMediaFile(path);
+    EXPECT_EQ(reread->artwork().size(), QSize(200, 100));
+    EXPECT_EQ(reread->genre(), QStringLiteral("Talk"));
+}
+
+TEST(VLiTunesMediaFileSave, CancelLeavesTheFileAndNoCopy)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString path = makeM4AWithCover(folder);
+    const QString before = fileMD5(path);
+    const std::shared_ptr<VLMediaFile> mediaFile = loadedMediaFile(path);
+    mediaFile->setName(QStringLiteral("Never written"));
+    RecordingMediaSaveDelegate delegate;
+    mediaFile->saveInBackgroundWithDelegate(&delegate);
+    mediaFile->cancelBackgroundSave();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return delegate.hasEnded(); }));
+    VLTest::spinEventLoop(std::chrono::milliseconds(600));
+    EXPECT_EQ(delegate.calls, (QStringList{QStringLiteral("willStart"), QStringLiteral("cancel")}));
+    EXPECT_EQ(fileMD5(path), before);
+    EXPECT_TRUE(VLTestMedia::hiddenFiles(folder).isEmpty());
+    EXPECT_TRUE(mediaFile->hasUnsavedChanges());
+
+    // A save that has ended takes no cancel.
+    RecordingMediaSaveDelegate finished;
+    saveInBackgroundAndWait(*mediaFile, finished);
+    mediaFile->cancelBackgroundSave();
+    VLTest::spinEventLoop(std::chrono::milliseconds(100));
+    EXPECT_EQ(finished.calls, (QStringList{QStringLiteral("willStart"), QStringLiteral("finish")}));
+}
+
+TEST(VLiTunesMediaFileSave, AMediaFileGoneMidSaveHearsNothingAndLeavesNoCopy)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString path = makeM4AWithCover(folder);
+    const QString before = fileMD5(path);
+    RecordingMediaSaveDelegate delegate;
+    {
+        const std::shared_ptr<VLMediaFile> mediaFile = loadedMediaFile(path);
+        mediaFile->setName(QStringLiteral("Never written"));
+        mediaFile->saveInBackgroundWithDelegate(&delegate);
+    }
+    VLTest::spinEventLoop(std::chrono::milliseconds(1200));
+    EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("willStart")});
+    EXPECT_EQ(fileMD5(path), before);
+    EXPECT_TRUE(VLTestMedia::hiddenFiles(folder).isEmpty());
+}
+
+TEST(VLMediaFileSaveFailures, TheErrorReachesTheDelegateAndTheFileStays)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    // A movie with a timecode track, which a remux would drop.
+    const QString movie = VLTestMedia::makeTone(
+        folder, QStringLiteral("timecode.mov"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=duration=1:size=64x48:rate=10"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+         QStringLiteral("-timecode"), QStringLiteral("00:00:00:00")});
+    // An MPEG-4 file cut in half after it was read.
+    const QString cut = VLTestMedia::makeTone(folder, QStringLiteral("cut.m4a"));
+    const QList<QString> paths{movie, cut};
+    for (const QString &path : paths) {
+        const std::shared_ptr<VLMediaFile> mediaFile = loadedMediaFile(path);
+        ASSERT_TRUE(mediaFile);
+        if (path == cut)
+            QFile(path).resize(QFileInfo(path).size() / 2);
+        const QString before = fileMD5(path);
+        mediaFile->setName(QStringLiteral("New"));
+        RecordingMediaSaveDelegate delegate;
+        saveInBackgroundAndWait(*mediaFile, delegate);
+        EXPECT_EQ(delegate.calls.last(), QStringLiteral("error")) << path.toStdString();
+        EXPECT_EQ(delegate.endCount(), 1);
+        EXPECT_FALSE(delegate.error.localizedDescription().isEmpty());
+        EXPECT_EQ(fileMD5(path), before);
+        EXPECT_TRUE(VLTestMedia::hiddenFiles(folder).isEmpty());
+        EXPECT_TRUE(mediaFile->hasUnsavedChanges());
+    }
+}
+
+TEST(VLMediaFileSaveFailures, AFileThatCannotBeCopiedFailsBeforeTheStart)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString path = VLTestMedia::makeTone(folder, QStringLiteral("a.m4a"));
+    const std::shared_ptr<VLMediaFile> mediaFile = loadedMediaFile(path);
+    mediaFile->setName(QStringLiteral("New"));
+    RecordingMediaSaveDelegate gone;
+    QFile::rename(path, path + QStringLiteral(".moved"));
+    saveInBackgroundAndWait(*mediaFile, gone);
+    EXPECT_EQ(gone.calls, QStringList{QStringLiteral("error")});
+    EXPECT_EQ(gone.error.localizedDescription(), QStringLiteral("File does not exist."));
+    QFile::rename(path + QStringLiteral(".moved"), path);
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    RecordingMediaSaveDelegate unwritable;
+    saveInBackgroundAndWait(*mediaFile, unwritable);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(unwritable.calls, QStringList{QStringLiteral("error")});
+    EXPECT_EQ(unwritable.error.code(), VLMediaFile::WriteErrorCode);
+    EXPECT_TRUE(VLTestMedia::hiddenFiles(folder).isEmpty());
+}
+
+TEST(VLMediaFileSaveFailures, AFullDiskFailsTheCopy)
+{
+    // /dev/full takes no byte: the copy's writes fail as on a full disk.
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString path = VLTestMedia::makeTone(folder, QStringLiteral("a.m4a"));
+    VLMediaExportJob job(path, QStringLiteral("/dev/full"));
+    VLError error;
+    EXPECT_FALSE(job.copySourceToTemporaryFile(&error));
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+}
 
 } // namespace
