@@ -1,3 +1,4 @@
+#include "../model/VLLibraryTestFixture.h"
 #include "VLTestMedia.h"
 #include "VLTestSupport.h"
 
@@ -6,7 +7,13 @@
 #include "feedxml/VLMP3MediaFile.h"
 #include "feedxml/VLMP4MediaFile.h"
 #include "feedxml/VLiTunesMediaFile.h"
+#include "feedxml/VLGenreList.h"
+#include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLApplicationInfo.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
+#include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
 
 #include <QDir>
@@ -142,6 +149,69 @@ TEST(VLMediaFile, SettersCompareCleanAndUndo)
     mediaFile->setArtwork(artwork);
     EXPECT_FALSE(mediaFile->artworkChanged());
     EXPECT_EQ(mediaFile->name(), QStringLiteral("a"));
+}
+
+TEST(VLGenreList, ListsGenresAddsDuplicatesAndFindsByText)
+{
+    VLGenreList &list = VLGenreList::sharedGenreList();
+    ASSERT_GT(list.countOfGenres(), 10);
+    EXPECT_EQ(list.countOfGenres(), list.countOfLocalizedGenres());
+    EXPECT_TRUE(list.genreExists(QStringLiteral("Podcast")));
+    const qsizetype count = list.countOfGenres();
+    list.addGenre(QStringLiteral("Podcast"));
+    EXPECT_EQ(list.countOfGenres(), count + 1);
+    EXPECT_EQ(list.objectInLocalizedGenresAtIndex(count), QStringLiteral("Podcast"));
+    // An equal string made apart is found by its text.
+    const QString built = QStringLiteral("Jaz") + QLatin1Char('z');
+    EXPECT_EQ(list.genreForLocalizedGenre(built), QStringLiteral("Jazz"));
+    EXPECT_EQ(list.genreForLocalizedGenre(QStringLiteral("Nonesuch")), QStringLiteral("Nonesuch"));
+    list.removeObjectFromGenresAtIndex(count);
+    list.removeObjectFromLocalizedGenresAtIndex(count);
+}
+
+class VLMediaFileItemTest : public VLLibraryTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        VLLibraryTestFixture::SetUp();
+        m_feed = VLLibraryObject::create<VLFeed>();
+        m_feed->setUseiTunesExtension(true);
+    }
+
+    std::shared_ptr<VLFeed> m_feed;
+};
+
+TEST_F(VLMediaFileItemTest, ANewItemTakesTitleAndAuthorFromTheTags)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString tagged = VLTestMedia::makeTone(folder, QStringLiteral("tagged.mp3"),
+                                                 {QStringLiteral("-metadata"), QStringLiteral("title=Episode One"),
+                                                  QStringLiteral("-metadata"), QStringLiteral("artist=Ann")});
+    const auto item = VLFeedItem::feedItemWithFeed(m_feed, QUrl::fromLocalFile(tagged));
+    EXPECT_EQ(item->title(), QStringLiteral("Episode One"));
+    EXPECT_EQ(item->iTunesAttributes()->author(), QStringLiteral("Ann"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLMP3MediaFile>(item->itemAttributes()->enclosureUpload()));
+
+    const QString untagged = VLTestMedia::makeTone(folder, QStringLiteral("Plain Show.mp3"),
+                                                   {QStringLiteral("-id3v2_version"), QStringLiteral("0")});
+    EXPECT_EQ(VLFeedItem::feedItemWithFeed(m_feed, QUrl::fromLocalFile(untagged))->title(),
+              QStringLiteral("Plain Show"));
+
+    // A file that is no MP3 keeps the template's title, says why in the log, and still is the enclosure.
+    const QString broken = QDir(folder).filePath(QStringLiteral("broken.mp3"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not audio");
+    file.close();
+    QStringList lines;
+    const int token = VLLog::addObserver([&lines](const QString &line) { lines.append(line); });
+    const auto failed = VLFeedItem::feedItemWithFeed(m_feed, QUrl::fromLocalFile(broken));
+    VLLog::removeObserver(token);
+    EXPECT_EQ(failed->title(), VLFeedItem::feedItemWithFeed(m_feed)->title());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Unable to load media file: Unable to open MP3 file.")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(failed->itemAttributes()->enclosureUpload());
 }
 
 // --- MP3
