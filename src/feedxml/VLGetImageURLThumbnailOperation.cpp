@@ -1,0 +1,115 @@
+#include "VLGetImageURLThumbnailOperation.h"
+
+#include "feedxml/VLThumbnailImageDecoder.h"
+#include "feedxml/VLThumbnailManager.h"
+#include "platform/VLImageExtensions.h"
+#include "platform/VLLog.h"
+#include "platform/VLMainQueue.h"
+#include "platform/VLURLResponse.h"
+#include "platform/VLURLSession.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+std::shared_ptr<VLGetImageURLThumbnailOperation>
+VLGetImageURLThumbnailOperation::thumbnailOperationForImageAtURL(const QUrl &imageURL, const QSizeF &maxSize,
+                                                                 SuccessBlock successBlock)
+{
+    auto operation = std::make_shared<VLGetImageURLThumbnailOperation>();
+    operation->m_imageURL = imageURL;
+    operation->m_maxSize = maxSize;
+    operation->m_successBlock = std::move(successBlock);
+    return operation;
+}
+
+void VLGetImageURLThumbnailOperation::start(FinishedBlock finishedBlock)
+{
+    m_finishedBlock = std::move(finishedBlock);
+    m_operationExecuting = true;
+    const QString scheme = m_imageURL.scheme().toLower();
+    if (m_imageURL.isLocalFile()) {
+        const QString path = m_imageURL.toLocalFile();
+        VLThumbnailManager::sharedManager().operationQueue().addOperation([self = shared_from_this(), path] {
+            // Only a regular file of a reasonable size: a FIFO would block, a device would never end.
+            const QFileInfo info(path);
+            QFile file(path);
+            QByteArray data;
+            if (info.isFile() && info.size() <= MaximumImageBytes && file.open(QIODevice::ReadOnly))
+                data = file.read(MaximumImageBytes);
+            self->processData(data);
+        });
+    } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        fetch();
+    } else {
+        finish({});
+    }
+}
+
+void VLGetImageURLThumbnailOperation::fetch()
+{
+    VLURLSessionConfiguration configuration;
+    configuration.maximumBodySize = MaximumImageBytes;
+    configuration.inactivityTimeoutMilliseconds = FetchTimeoutMilliseconds;
+    m_session = new VLURLSession(nullptr, configuration);
+    m_session->dataTaskWithRequest(
+        VLURLRequest(m_imageURL),
+        [self = shared_from_this()](const QByteArray &data, const VLURLResponse &response, const VLError &error) {
+            if (self->m_session)
+                self->m_session->deleteLater();
+            if (!error.isNull()) {
+                VLLog::log("Error getting thumbnail image: %@ response: %@", error.toString(),
+                           QString::number(response.statusCode));
+                self->finish({});
+                return;
+            }
+            VLThumbnailManager::sharedManager().operationQueue().addOperation(
+                [self, data] { self->processData(data); });
+        });
+}
+
+void VLGetImageURLThumbnailOperation::processData(const QByteArray &data)
+{
+    const QImage thumbnail = thumbnailForImageData(data, m_maxSize);
+    if (!thumbnail.isNull())
+        VLThumbnailManager::sharedManager().addThumbnailToCache(thumbnail, m_imageURL.toString(QUrl::FullyEncoded));
+    VLMainQueue::post([self = shared_from_this(), thumbnail] { self->finish(thumbnail); });
+}
+
+QImage VLGetImageURLThumbnailOperation::thumbnailForImageData(const QByteArray &data, const QSizeF &maxSize)
+{
+    if (data.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QSize originalSize;
+    const QImage image =
+        VLThumbnailImageDecoder::decode(buffer, maxSize, VLThumbnailImageDecoder::Fit::Covering, &originalSize);
+    if (image.isNull() || maxSize.width() > originalSize.width() || maxSize.height() > originalSize.height())
+        return {};
+    const QImage cropped = VLImageExtensions::croppedImageToFitSize(image, maxSize);
+    if (originalSize.width() == originalSize.height())
+        return cropped;
+    QImage framed(cropped.size(), QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::white);
+    QPainter painter(&framed);
+    painter.drawImage(0, 0, cropped);
+    painter.setPen(QColor(0, 0, 0, 51));
+    painter.drawRect(QRectF(0.5, 0.5, framed.width() - 1, framed.height() - 1));
+    painter.end();
+    return framed;
+}
+
+void VLGetImageURLThumbnailOperation::finish(const QImage &thumbnail)
+{
+    if (m_operationFinished)
+        return;
+    if (!thumbnail.isNull() && m_successBlock)
+        m_successBlock(thumbnail, m_imageURL);
+    m_operationExecuting = false;
+    m_operationFinished = true;
+    if (const FinishedBlock block = std::exchange(m_finishedBlock, {}))
+        block();
+}
