@@ -13,6 +13,24 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> s_thumbnailFetchTimeoutMilliseconds{20 * 1000};
+
+} // namespace
+
+int VLGetImageURLThumbnailOperation::fetchTimeoutMilliseconds()
+{
+    return s_thumbnailFetchTimeoutMilliseconds.load();
+}
+
+void VLGetImageURLThumbnailOperation::setFetchTimeoutMilliseconds(int milliseconds)
+{
+    s_thumbnailFetchTimeoutMilliseconds.store(milliseconds);
+}
+
 std::shared_ptr<VLGetImageURLThumbnailOperation>
 VLGetImageURLThumbnailOperation::thumbnailOperationForImageAtURL(const QUrl &imageURL, const QSizeF &maxSize,
                                                                  SuccessBlock successBlock)
@@ -51,7 +69,7 @@ void VLGetImageURLThumbnailOperation::fetch()
 {
     VLURLSessionConfiguration configuration;
     configuration.maximumBodySize = MaximumImageBytes;
-    configuration.inactivityTimeoutMilliseconds = FetchTimeoutMilliseconds;
+    configuration.inactivityTimeoutMilliseconds = fetchTimeoutMilliseconds();
     m_session = new VLURLSession(nullptr, configuration);
     m_session->dataTaskWithRequest(
         VLURLRequest(m_imageURL),

@@ -23,9 +23,11 @@ public:
     using SuccessBlock = std::function<void(const QImage &image, const QUrl &imageURL)>;
     using FinishedBlock = std::function<void()>;
 
-    // The longest answer and the longest silence a fetch may take.
+    // The longest answer a fetch may take.
     static constexpr qint64 MaximumImageBytes = 16 * 1024 * 1024;
-    static constexpr int FetchTimeoutMilliseconds = 20 * 1000;
+    // The longest silence of a fetch: 20 seconds unless set otherwise.
+    static int fetchTimeoutMilliseconds();
+    static void setFetchTimeoutMilliseconds(int milliseconds);
 
     static std::shared_ptr<VLGetImageURLThumbnailOperation>
     thumbnailOperationForImageAtURL(const QUrl &imageURL, const QSizeF &maxSize, SuccessBlock successBlock);
