@@ -45,21 +45,24 @@ QStringList mediaBenchPictures(const QString &folder, int count, int side)
     return paths;
 }
 
-// Runs the event loop until done() holds, and answers the longest stretch the main thread was busy.
+// Runs the event loop, sleeping between events, until done() holds; answers the longest stretch the main
+// thread was kept from a 5 ms timer beyond its interval.
 qint64 mediaBenchLongestMainThreadBlock(const std::function<bool()> &done)
 {
+    constexpr int TickMilliseconds = 5;
     QElapsedTimer sinceTick;
     sinceTick.start();
     qint64 longest = 0;
     QTimer ticker;
-    ticker.setInterval(0);
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(TickMilliseconds);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
+        longest = std::max(longest, sinceTick.nsecsElapsed() - TickMilliseconds * 1000000LL);
         sinceTick.restart();
     });
     ticker.start();
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return longest;
 }
 
@@ -153,7 +156,7 @@ void BM_M4ABackgroundSave(benchmark::State &state)
         MediaBenchSaveWaiter waiter;
         mediaFile->saveInBackgroundWithDelegate(&waiter);
         while (!waiter.ended)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!waiter.finished)
             state.SkipWithError("the save failed");
     }

@@ -53,10 +53,10 @@ void VLGetImageURLThumbnailOperation::start(FinishedBlock finishedBlock)
             // Only a regular file of a reasonable size: a FIFO would block, a device would never end.
             const QFileInfo info(path);
             QFile file(path);
-            QByteArray data;
+            QImage thumbnail;
             if (info.isFile() && info.size() <= MaximumImageBytes && file.open(QIODevice::ReadOnly))
-                data = file.read(MaximumImageBytes);
-            self->processData(data);
+                thumbnail = thumbnailForImageDevice(file, self->m_maxSize);
+            self->didMakeThumbnail(thumbnail);
         });
     } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         fetch();
@@ -82,29 +82,27 @@ void VLGetImageURLThumbnailOperation::fetch()
                 self->finish({});
                 return;
             }
-            VLThumbnailManager::sharedManager().operationQueue().addOperation(
-                [self, data] { self->processData(data); });
+            VLThumbnailManager::sharedManager().operationQueue().addOperation([self, data] {
+                QBuffer buffer;
+                buffer.setData(data);
+                buffer.open(QIODevice::ReadOnly);
+                self->didMakeThumbnail(thumbnailForImageDevice(buffer, self->m_maxSize));
+            });
         });
 }
 
-void VLGetImageURLThumbnailOperation::processData(const QByteArray &data)
+void VLGetImageURLThumbnailOperation::didMakeThumbnail(const QImage &thumbnail)
 {
-    const QImage thumbnail = thumbnailForImageData(data, m_maxSize);
     if (!thumbnail.isNull())
         VLThumbnailManager::sharedManager().addThumbnailToCache(thumbnail, m_imageURL.toString(QUrl::FullyEncoded));
     VLMainQueue::post([self = shared_from_this(), thumbnail] { self->finish(thumbnail); });
 }
 
-QImage VLGetImageURLThumbnailOperation::thumbnailForImageData(const QByteArray &data, const QSizeF &maxSize)
+QImage VLGetImageURLThumbnailOperation::thumbnailForImageDevice(QIODevice &device, const QSizeF &maxSize)
 {
-    if (data.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
     QSize originalSize;
     const QImage image =
-        VLThumbnailImageDecoder::decode(buffer, maxSize, VLThumbnailImageDecoder::Fit::Covering, &originalSize);
+        VLThumbnailImageDecoder::decode(device, maxSize, VLThumbnailImageDecoder::Fit::Covering, &originalSize);
     if (image.isNull() || maxSize.width() > originalSize.width() || maxSize.height() > originalSize.height())
         return {};
     const QImage cropped = VLImageExtensions::croppedImageToFitSize(image, maxSize);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class VLURLSession;
 
 // Makes the thumbnail of a picture named by URL: fetched over http or https (bounded in size and time),
@@ -36,13 +37,14 @@ public:
     void start(FinishedBlock finishedBlock);
     bool isFinished() const { return m_operationFinished; }
 
-    // The thumbnail of the picture in the data for the size; none when there is no picture or it is
+    // The thumbnail of the picture the device holds for the size; none when there is no picture or it is
     // smaller than the size. Safe on any thread.
-    static QImage thumbnailForImageData(const QByteArray &data, const QSizeF &maxSize);
+    static QImage thumbnailForImageDevice(QIODevice &device, const QSizeF &maxSize);
 
 private:
     void fetch();
-    void processData(const QByteArray &data);
+    // On a worker: caches the thumbnail, if any, and finishes on the main thread.
+    void didMakeThumbnail(const QImage &thumbnail);
     void finish(const QImage &thumbnail);
 
     QUrl m_imageURL;
