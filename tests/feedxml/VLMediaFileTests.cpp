@@ -8,6 +8,8 @@
 #include "feedxml/VLMP4MediaFile.h"
 #include "feedxml/VLiTunesMediaFile.h"
 #include "feedxml/VLGenreList.h"
+#include "feedxml/VLMediaArtwork.h"
+#include "feedxml/VLThumbnailImageDecoder.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
@@ -16,6 +18,7 @@
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -212,6 +215,23 @@ TEST_F(VLMediaFileItemTest, ANewItemTakesTitleAndAuthorFromTheTags)
     EXPECT_TRUE(lines.contains(QStringLiteral("Unable to load media file: Unable to open MP3 file.")))
         << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(failed->itemAttributes()->enclosureUpload());
+}
+
+TEST(VLMediaFile, AnOversizedPictureIsRefusedWithoutDecoding)
+{
+    // A valid PNG header announcing 30,000 × 30,000 pixels: decoding it would take 3.6 GB.
+    const QByteArray png = QByteArray::fromBase64(VLTest::runPython(QStringLiteral(
+        "import base64,struct,zlib\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+        "ihdr=struct.pack('>IIBBBBB',30000,30000,8,2,0,0,0)\n"
+        "data=b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',ihdr)+chunk(b'IDAT',zlib.compress(b'\\0'*64))+chunk(b'IEND',b'')\n"
+        "print(base64.b64encode(data).decode())")));
+    ASSERT_GT(png.size(), 40);
+    EXPECT_TRUE(VLMediaArtwork::imageFromData(png).isNull());
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(VLThumbnailImageDecoder::decode(buffer, QSizeF(48, 48), VLThumbnailImageDecoder::Fit::Covering).isNull());
 }
 
 // --- MP3
