@@ -17,6 +17,7 @@ packages=(
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
   xvfb xauth
   libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
+  libtag1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg sox python3-mutagen
 )
 
 # The SFTP tests log in by password to a local sshd, which needs a system account. It stays locked: the

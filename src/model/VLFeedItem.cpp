@@ -4,6 +4,7 @@
 
 #include "feedxml/VLContentItemAttributes.h"
 #include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLMediaFile.h"
 #include "feedxml/VLMediaItemAttributes.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "feedxml/VLSparkleItemEnclosure.h"
@@ -16,6 +17,7 @@
 #include "model/VLSetterEquality.h"
 #include "model/VLStringText.h"
 #include "model/VLUndoableChange.h"
+#include "platform/VLLog.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "publishing/VLEnclosureUpload.h"
@@ -93,9 +95,19 @@ std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<V
     std::shared_ptr<VLFeedItem> item = feedItemWithFeed(feed);
     const std::shared_ptr<VLEnclosureUpload> upload =
         VLEnclosureUpload::enclosureUploadForItem(item, enclosureFile);
-    // Media files, whose tags would name the item, are not read yet: every file is named by its file name.
-    if (upload)
+    if (const auto mediaFile = std::dynamic_pointer_cast<VLMediaFile>(upload)) {
+        VLError error;
+        if (mediaFile->loadFile(&error)) {
+            if (!mediaFile->name().isEmpty())
+                item->setTitle(mediaFile->name());
+            if (feed && feed->useiTunesExtension() && !mediaFile->artist().isEmpty())
+                item->iTunesAttributes()->setAuthor(mediaFile->artist());
+        } else {
+            VLLog::log("Unable to load media file: %@", error.toString());
+        }
+    } else if (upload) {
         item->setTitle(nameWithoutExtension(upload->localFilename()));
+    }
     item->m_itemAttributes->setEnclosureUpload(upload);
     return item;
 }

@@ -1,9 +1,11 @@
 #include "VLItemEnclosure.h"
 
+#include "feedxml/VLMediaFile.h"
 #include "feedxml/VLiTunesAttributes.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
 #include "model/VLStringText.h"
 #include "model/VLTemplateKeyTable.h"
 #include "model/VLURLRedirects.h"
@@ -290,4 +292,21 @@ void VLItemEnclosure::registerCodingClass()
 {
     VLCodingRegistry::registerClass(ClassName, {ClassName, QStringLiteral("NSObject")},
                                     [](VLKeyedUnarchiver &coder) { return initWithCoder(coder); });
+}
+
+QString VLItemEnclosure::enclosureThumbnailIdentifier() const
+{
+    if (isEmpty())
+        return {};
+    const std::shared_ptr<VLFeedItem> item = feedItem();
+    const std::shared_ptr<VLEnclosureUpload> upload = item ? item->itemAttributes()->enclosureUpload() : nullptr;
+    if (!upload)
+        return {};
+    const auto mediaFile = std::dynamic_pointer_cast<VLMediaFile>(upload);
+    if (mediaFile && !mediaFile->artwork().isNull())
+        return mediaFile->localFilename();
+    const QUrl fileURL = upload->localFileURL();
+    if (fileURL.isEmpty() || !QFileInfo::exists(fileURL.toLocalFile()))
+        return {};
+    return fileURL.toString(QUrl::FullyEncoded);
 }

@@ -79,6 +79,10 @@ public:
     // The URL without percent escapes.
     QString URLStringToDisplay() const;
 
+    // The key of the enclosure's thumbnail: the local path of its media file when that has artwork, else
+    // the URL of its local file when the file exists; none for an empty enclosure or without a file.
+    QString enclosureThumbnailIdentifier() const;
+
     // --- File types of podcast episodes, by the URL's extension in any letter case.
     bool isValidPodcastType() const;
     bool isVideoPodcastType() const;

@@ -496,8 +496,8 @@ TEST_F(VLFeedItemTest, CopyIsIndependentButSharesGUIDAndCategories)
 
 TEST_F(VLFeedItemTest, ItemForAFileTakesItsNameAndUploadRecord)
 {
-    const QString path = m_folder + QStringLiteral("/Show 12.final.mp3");
-    writeFile(path, "ID3");
+    const QString path = m_folder + QStringLiteral("/Show 12.final.pdf");
+    writeFile(path, "%PDF");
     const auto item = VLFeedItem::feedItemWithFeed(m_feed, QUrl::fromLocalFile(path));
     EXPECT_EQ(item->title(), QStringLiteral("Show 12.final"));
     const auto upload = item->itemAttributes()->enclosureUpload();
