@@ -166,9 +166,10 @@ TEST_F(VLItemEditControllerSavingTests, RevertTakesTheSavedItemBack)
 TEST_F(VLItemEditControllerSavingTests, ClosingAnUneditedEditorDecidesTheDraftByItsOrigin)
 {
     VLItemEditController *plain = openEditor(feedItem(QStringLiteral("one")));
+    const QString plainPath = draftPath(*plain);
     plain->closeWindow();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(QFileInfo::exists(draftPath(*plain)));
+    EXPECT_FALSE(QFileInfo::exists(plainPath));
     EXPECT_FALSE(editManager().hasOpenEditors());
 
     const std::shared_ptr<VLFeedItem> draft = feedItem(QStringLiteral("two"))->copy();
@@ -221,7 +222,11 @@ TEST_F(VLItemEditControllerSavingTests, FailedClosesKeepTheWindowAndPostTheCance
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+        // An item of its own per case: the draft a closed case leaves must not reach the next editor.
+        const std::shared_ptr<VLFeedItem> fresh = VLFeedItem::initWithFeed(m_feed);
+        fresh->setDescriptionText(QStringLiteral("Notes"));
+        fresh->setLink(QUrl(QStringLiteral("https://example.com/case")));
+        VLItemEditController *editor = openEditor(fresh);
         editTitle(*editor, QStringLiteral("Edited"));
         testCase.prepare(*editor);
         const auto cancels = countNotifications(VLWindowDidCancelCloseNotification);
