@@ -148,6 +148,20 @@ TEST_F(VLItemEditControllerSavingTests, AFailedFeedWriteKeepsTheDraftAndTheChang
     ASSERT_TRUE(QDir(feedFilePath()).removeRecursively());
 }
 
+TEST_F(VLItemEditControllerSavingTests, ADraftSaveThatCannotBeWrittenIsNoSave)
+{
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    editTitle(*editor, QStringLiteral("Unwritten"));
+    const QString draftsFolder = m_feed->draftsFolderURL().toLocalFile();
+    ASSERT_TRUE(QDir(draftsFolder).removeRecursively());
+    writeFile(draftsFolder, "a file in the folder's place");
+    editor->setSaveAsDraft(true);
+    EXPECT_EQ(editor->saveItem(), VLItemEditController::SaveFailed);
+    EXPECT_EQ(editor->changeCount(), 1);
+    EXPECT_EQ(editor->item()->title(), QStringLiteral("Unwritten"));
+    ASSERT_TRUE(QFile::remove(draftsFolder));
+}
+
 TEST_F(VLItemEditControllerSavingTests, RevertTakesTheSavedItemBack)
 {
     VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
