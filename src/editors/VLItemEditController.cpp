@@ -268,10 +268,11 @@ void VLItemEditController::setAutoUpdatePubDate(bool autoUpdatePubDate)
         if (editor)
             editor->setAutoUpdatePubDate(previous);
     });
-    m_undoManager->setActionName(tr("Auto Update Date"));
     m_autoUpdatePubDate = autoUpdatePubDate;
     if (!autoUpdatePubDate && !m_item->pubDate().isValid())
         m_item->setPubDate(QDateTime::currentDateTimeUtc());
+    // One step, named after the switch, also when it dated the item.
+    m_undoManager->setActionName(tr("Auto Update Date"));
 }
 
 // --- Committing

@@ -107,7 +107,9 @@ void VLItemEditController::windowWillClose()
                 removeItemDraft(*feed, item, presenter.get());
         });
     }
-    VLUserDefaults::standardUserDefaults().setObject(m_window->saveGeometry(), m_frameAutosaveName);
+    // A window that was never shown has no frame of the user's to remember.
+    if (m_window->isVisible())
+        VLUserDefaults::standardUserDefaults().setObject(m_window->saveGeometry(), m_frameAutosaveName);
     VLNotificationCenter::defaultCenter().postNotification(VLWindowWillCloseNotification,
                                                            static_cast<QWidget *>(m_window));
     if (m_errorPanel)

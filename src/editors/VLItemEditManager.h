@@ -63,6 +63,7 @@ private:
         QPointer<QWidget> window;
         std::function<void()> close;
     };
+    static CloseMember editorCloseMember(VLItemEditController *editor);
     void startCloseRequest(const QList<CloseMember> &members, CloseCompletionHandler handler);
     void memberWillClose(const QWidget *window);
     void endCloseRequest(bool allClosed);

@@ -8,14 +8,19 @@
 #include "platform/VLMainQueue.h"
 #include "platform/VLNotificationCenter.h"
 
+VLItemEditManager::CloseMember VLItemEditManager::editorCloseMember(VLItemEditController *editor)
+{
+    return {editor->window(), [editor = QPointer(editor)] {
+                if (editor)
+                    editor->closeWindow();
+            }};
+}
+
 void VLItemEditManager::closeAllEditorsWithCompletionHandler(CloseCompletionHandler handler)
 {
     QList<CloseMember> members;
     for (VLItemEditController *editor : m_editors)
-        members.append({editor->window(), [editor = QPointer(editor)] {
-                            if (editor)
-                                editor->closeWindow();
-                        }});
+        members.append(editorCloseMember(editor));
     for (VLItemCategoriesController *controller : m_categoryEditors)
         members.append({controller, [controller = QPointer(controller)] {
                             if (controller)
@@ -35,10 +40,7 @@ void VLItemEditManager::closeEditorsForItems(const QList<std::shared_ptr<VLFeedI
         if (!editor || found.contains(editor))
             continue;
         found.append(editor);
-        members.append({editor->window(), [editor = QPointer(editor)] {
-                            if (editor)
-                                editor->closeWindow();
-                        }});
+        members.append(editorCloseMember(editor));
     }
     startCloseRequest(members, std::move(handler));
 }
