@@ -240,6 +240,14 @@ TEST_F(VLHTMLTextViewTest, InsertsElementsAroundTheSelectionOrAtTheCaret)
     EXPECT_EQ(view.toPlainText(), QStringLiteral("<!--more-->"));
 }
 
+namespace {
+
+const QStringList EditingMenuTitles = {QStringLiteral("Insert Link..."), QStringLiteral("Upload and Insert..."),
+                                       QStringLiteral("-"), QStringLiteral("Copy HTML"),
+                                       QStringLiteral("Paste Link"), QStringLiteral("-")};
+
+} // namespace
+
 TEST_F(VLHTMLTextViewTest, ValidatesCommandsByModeSelectionAndEditability)
 {
     for (const int code : {300, 301, 302, 303, 400, 401}) {
@@ -266,19 +274,17 @@ TEST_F(VLHTMLTextViewTest, ValidatesCommandsByModeSelectionAndEditability)
 
     // Editable: the view's commands head the menu. Read-only: none of them, and nothing is enabled.
     std::unique_ptr<QMenu> menu(view.menuForEvent(QPoint(1, 1)));
-    ASSERT_GE(menu->actions().size(), 3);
-    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Copy HTML"));
-    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("Paste Link"));
-    EXPECT_TRUE(menu->actions().at(2)->isSeparator());
+    QStringList titles;
+    for (const QAction *action : menu->actions().mid(0, EditingMenuTitles.size()))
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles, EditingMenuTitles);
     view.setReadOnly(true);
     EXPECT_FALSE(view.validateAction("copyHTML"));
     EXPECT_FALSE(view.validateAction("pasteLink"));
     EXPECT_FALSE(view.validateAction("insertHTML", 102));
     menu.reset(view.menuForEvent(QPoint(1, 1)));
-    for (const QAction *action : menu->actions()) {
-        EXPECT_NE(action->text(), QStringLiteral("Copy HTML"));
-        EXPECT_NE(action->text(), QStringLiteral("Paste Link"));
-    }
+    for (const QAction *action : menu->actions())
+        EXPECT_FALSE(!action->isSeparator() && EditingMenuTitles.contains(action->text())) << action->text().toStdString();
 }
 
 TEST_F(VLHTMLTextViewTest, PastesLinksFromTheClipboard)

@@ -1,7 +1,10 @@
 #include "VLHTMLTextView.h"
 
+#include "VLHTMLLinkPanel.h"
 #include "VLHTMLSyntaxHighlighter.h"
 #include "VLHTMLTextViewDelegate.h"
+#include "VLMarkdownLinkPanel.h"
+#include "controls/VLOpenPanel.h"
 #include "editing/VLEditorTheme.h"
 #include "editing/VLLinkAddressSafety.h"
 #include "editing/VLSyntaxColoringTrigger.h"
@@ -17,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 
 namespace {
@@ -232,6 +236,56 @@ void VLHTMLTextView::insertWordPressReadMoreLink()
     insertPlainText(ReadMoreMarker);
 }
 
+VLHTMLLinkPanel *VLHTMLTextView::linkPanel()
+{
+    if (!m_linkPanel)
+        m_linkPanel = new VLHTMLLinkPanel(this);
+    return m_linkPanel;
+}
+
+VLMarkdownLinkPanel *VLHTMLTextView::markdownLinkPanel()
+{
+    if (!m_markdownLinkPanel)
+        m_markdownLinkPanel = new VLMarkdownLinkPanel(this);
+    return m_markdownLinkPanel;
+}
+
+void VLHTMLTextView::insertLink()
+{
+    const QString selected = selectedSourceText();
+    if (m_useMarkdown) {
+        VLMarkdownLinkPanel *panel = markdownLinkPanel();
+        panel->showSheetOnWindow(this, selected, [this, panel](int returnCode) {
+            if (returnCode == VLInsertionSheet::InsertReturnCode)
+                insertPlainText(panel->markdownText());
+        });
+        return;
+    }
+    VLHTMLLinkPanel *panel = linkPanel();
+    panel->showSheetOnWindow(this, selected, [this, panel](int returnCode) {
+        if (returnCode == VLInsertionSheet::InsertReturnCode)
+            insertTag(panel->linkTag());
+    });
+}
+
+void VLHTMLTextView::uploadAndInsertFile()
+{
+    chooseFileToUpload(false);
+}
+
+void VLHTMLTextView::showOpenPanelToUploadImage()
+{
+    chooseFileToUpload(true);
+}
+
+void VLHTMLTextView::chooseFileToUpload(bool imagesOnly)
+{
+    VLOpenPanel::chooseFile({this, imagesOnly}, [view = QPointer<VLHTMLTextView>(this)](const QString &path) {
+        if (view && !path.isEmpty() && view->m_delegate)
+            view->m_delegate->textViewDidChooseFileToUpload(view, path);
+    });
+}
+
 void VLHTMLTextView::pasteLink()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -317,6 +371,9 @@ void VLHTMLTextView::addEditingItemsToMenu(QMenu *menu)
         });
         menu->insertAction(first, item);
     };
+    addItem(tr("Insert Link..."), "insertLink");
+    addItem(tr("Upload and Insert..."), "uploadAndInsertFile");
+    menu->insertSeparator(first);
     addItem(tr("Copy HTML"), "copyHTML");
     addItem(tr("Paste Link"), "pasteLink");
     menu->insertSeparator(first);

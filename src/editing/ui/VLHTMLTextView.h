@@ -10,6 +10,8 @@
 
 class QMenu;
 class VLEditorTheme;
+class VLHTMLLinkPanel;
+class VLMarkdownLinkPanel;
 class VLHTMLSyntaxHighlighter;
 class VLHTMLTextViewDelegate;
 
@@ -50,6 +52,9 @@ public:
 
     // The selected source with paragraph separators as line breaks.
     QString selectedSourceText() const;
+    // The link sheets, made on first use.
+    VLHTMLLinkPanel *linkPanel();
+    VLMarkdownLinkPanel *markdownLinkPanel();
     // Whether the command (a slot's name) may run now; insertHTML also asks for the element's code.
     bool validateAction(const QByteArray &action, int tagCode = 0) const;
     // The context menu: the standard items, below the view's own commands while it is editable. The
@@ -62,6 +67,11 @@ public slots:
     // Inserts a copy of the element registered under the sender's code (its data, or its "tag" property).
     void insertHTML(QObject *sender);
     void insertWordPressReadMoreLink();
+    // Shows the link sheet for the selection and inserts what it makes.
+    void insertLink();
+    // Asks for a file to upload and hands it to the delegate, which uploads it and links it in.
+    void uploadAndInsertFile();
+    void showOpenPanelToUploadImage();
     // Makes a link from the clipboard's web link, text or address.
     void pasteLink();
     // Copies the selected source as plain text, as HTML paragraphs when the user wants them.
@@ -89,7 +99,11 @@ private:
     bool performLinkDrop(const QMimeData &data);
     void addEditingItemsToMenu(QMenu *menu);
 
+    void chooseFileToUpload(bool imagesOnly);
+
     VLHTMLTextViewDelegate *m_delegate = nullptr;
+    VLHTMLLinkPanel *m_linkPanel = nullptr;
+    VLMarkdownLinkPanel *m_markdownLinkPanel = nullptr;
     VLHTMLSyntaxHighlighter *m_highlighter = nullptr;
     std::shared_ptr<VLEditorTheme> m_theme;
     QTimer m_syntaxTimer;
