@@ -1,0 +1,192 @@
+#include "editing/VLHTMLImageAlignmentTransformer.h"
+#include "editing/VLHTMLImageFields.h"
+#include "platform/VLError.h"
+#include "platform/VLXMLEventParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+VLHTMLImageFields parsedImage(const QString &text)
+{
+    VLHTMLImageFields image;
+    image.parseText(text);
+    return image;
+}
+
+} // namespace
+
+TEST(VLXMLEventParser, ReportsElementStartsUntilStoppedWithoutExpandingEntities)
+{
+    QStringList names;
+    VLError error;
+    EXPECT_TRUE(VLXMLEventParser::parse(
+        "<a x=\"1\"><b/><c/></a>",
+        [&names](const VLXMLEventParser::ElementStart &element) {
+            names.append(element.name);
+            return element.name != QLatin1String("b");
+        },
+        &error));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+    // A declared entity is never substituted into an attribute.
+    QString alt;
+    VLXMLEventParser::parse(
+        "<!DOCTYPE img [<!ENTITY x \"xxxxxxxxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;\">]>"
+        "<img src=\"a.png\" alt=\"&y;&y;&y;\"/>",
+        [&alt](const VLXMLEventParser::ElementStart &element) {
+            for (const auto &[name, value] : element.attributes) {
+                if (name == QLatin1String("alt"))
+                    alt = value;
+            }
+            return false;
+        },
+        nullptr);
+    EXPECT_FALSE(alt.contains(QLatin1String("xxxx")));
+
+    EXPECT_FALSE(VLXMLEventParser::parse("<a><b></a>", [](const auto &) { return true; }, &error));
+    EXPECT_EQ(error.domain(), QStringLiteral("NSXMLParserErrorDomain"));
+}
+
+TEST(VLHTMLImageFields, ReadsASelectedImageAndWritesItBack)
+{
+    VLHTMLImageFields image = parsedImage(QStringLiteral(
+        "<IMG class=\"wide\" src=\"http://e.example/p/photo.jpg\" Height=\"100px\" width=\"200\" title=\"T\" "
+        "style=\"margin: 4px; border-color: #00ff00; border-style: solid; float: right; border-width: 2px\" "
+        "srcset=\"a.jpg 2x\">"));
+    EXPECT_EQ(image.src, QUrl(QStringLiteral("http://e.example/p/photo.jpg")));
+    // An image without alt text ends with none, whatever the file name.
+    EXPECT_TRUE(image.alt.isEmpty());
+    EXPECT_EQ(image.title, QStringLiteral("T"));
+    EXPECT_EQ(image.height, 100);
+    EXPECT_EQ(image.width, 200);
+    EXPECT_EQ(image.floatStyle, QStringLiteral("right"));
+    EXPECT_EQ(image.border, 2);
+    EXPECT_EQ(image.borderStyle, QStringLiteral("solid"));
+    EXPECT_EQ(image.borderColor, QColor(0, 255, 0));
+    EXPECT_EQ(image.margin, 4);
+    EXPECT_EQ(image.padding, 0);
+    image.alt = QStringLiteral("A photo");
+    EXPECT_EQ(image.imageTag().HTMLString(),
+              QStringLiteral("<img src=\"http://e.example/p/photo.jpg\" alt=\"A photo\" title=\"T\" height=\"100\" "
+                             "width=\"200\" style=\"float: right; border-width: 2px; border-style: solid; "
+                             "border-color: #00ff00; margin: 4px;\" class=\"wide\" srcset=\"a.jpg 2x\"/>"));
+
+    // What the fields cannot hold is written back as it was.
+    const VLHTMLImageFields kept = parsedImage(QStringLiteral(
+        "<img src=\"a.png\" alt=\"a\" style=\"margin: 4px 8px; border-color: red; margin-top: 3px; color: blue\"/>"));
+    EXPECT_EQ(kept.margin, 0);
+    EXPECT_FALSE(kept.borderColor.isValid());
+    EXPECT_EQ(kept.styleText(), QStringLiteral("margin: 4px 8px; border-color: red; margin-top: 3px; color: blue;"));
+
+    // Anything but an img leaves the fields alone.
+    for (const char *text : {"<p>x</p>", "plain text", "<img src=", ""}) {
+        const VLHTMLImageFields other = parsedImage(QString::fromUtf8(text));
+        EXPECT_TRUE(other.src.isEmpty()) << text;
+        EXPECT_TRUE(other.otherAttributes.isEmpty()) << text;
+    }
+}
+
+TEST(VLHTMLImageFields, FillsTheAltTextAndKeepsProportions)
+{
+    VLHTMLImageFields image;
+    image.setSrc(QUrl(QStringLiteral("https://e.example/images/photo.jpg")));
+    EXPECT_EQ(image.alt, QStringLiteral("photo"));
+    image.setSrc(QUrl(QStringLiteral("https://e.example/other.png")));
+    EXPECT_EQ(image.alt, QStringLiteral("photo"));
+
+    image.constrainProportions = true;
+    for (const int newWidth : {300, 301}) {
+        image.width = 200;
+        image.height = 100;
+        image.setWidth(newWidth);
+        EXPECT_EQ(image.height, 150) << newWidth;
+    }
+    image.setHeight(300);
+    EXPECT_EQ(image.width, 602);
+    image.width = 0;
+    image.setWidth(50);
+    EXPECT_EQ(image.height, 300);
+    image.constrainProportions = false;
+    image.setWidth(10);
+    EXPECT_EQ(image.height, 300);
+}
+
+TEST(VLHTMLImageFields, ChecksWhatInsertingNeeds)
+{
+    VLHTMLImageFields image;
+    EXPECT_EQ(image.insertionProblem()->first, QStringLiteral("No image URL entered!"));
+    image.src = QUrl(QStringLiteral("a.png"));
+    EXPECT_EQ(image.insertionProblem()->first, QStringLiteral("No Alt Text entered!"));
+    image.alt = QStringLiteral("a");
+    image.height = 120;
+    EXPECT_EQ(image.insertionProblem()->first,
+              QStringLiteral("If either is specified, both image width and height must be greater than 0."));
+    image.height = 0;
+    EXPECT_FALSE(image.insertionProblem());
+    EXPECT_EQ(image.imageTag().HTMLString(), QStringLiteral("<img src=\"a.png\" alt=\"a\"/>"));
+}
+
+TEST(VLHTMLImageFields, WritesBorderColourOnlyWithABorder)
+{
+    VLHTMLImageFields image;
+    image.borderColor = QColor(0x12, 0x34, 0x56);
+    EXPECT_TRUE(image.styleText().isEmpty());
+    image.borderStyle = QStringLiteral("dotted");
+    EXPECT_EQ(image.styleText(), QStringLiteral("border-style: dotted; border-color: #123456;"));
+    image.borderStyle.clear();
+    image.border = 1;
+    image.padding = -2;
+    EXPECT_EQ(image.styleText(), QStringLiteral("border-width: 1px; border-color: #123456; padding: -2px;"));
+}
+
+TEST(VLHTMLImageFields, RestoresRecentImagesAsTheyWere)
+{
+    VLHTMLImageFields recorded;
+    recorded.src = QUrl(QStringLiteral("https://e.example/a.png"));
+    recorded.alt = QStringLiteral("Alt");
+    recorded.title = QStringLiteral("Title");
+    recorded.width = 300;
+    recorded.height = 300;
+    recorded.borderColor = QColor(0, 0, 255);
+    recorded.border = 1;
+    const QVariantMap item = recorded.recentItem();
+    EXPECT_EQ(item.value(QStringLiteral("borderColorHexString")), QStringLiteral("#0000ff"));
+    EXPECT_FALSE(item.contains(QStringLiteral("floatStyle")));
+
+    // The size is restored directly, not through the proportions of the sheet's current size.
+    VLHTMLImageFields sheet;
+    sheet.constrainProportions = true;
+    sheet.width = 200;
+    sheet.height = 100;
+    sheet.useRecentItem(item);
+    EXPECT_EQ(sheet.width, 300);
+    EXPECT_EQ(sheet.height, 300);
+    EXPECT_EQ(sheet.title, QStringLiteral("Title"));
+    EXPECT_EQ(sheet.alt, QStringLiteral("Alt"));
+    EXPECT_EQ(sheet.borderColor, QColor(0, 0, 255));
+    EXPECT_EQ(sheet.imageTag().HTMLString(), recorded.imageTag().HTMLString());
+}
+
+TEST(VLHTMLImageFields, WritesAndReadsMarkdownImages)
+{
+    VLHTMLImageFields image;
+    image.src = QUrl(QStringLiteral("https://e.example/a (1).png"));
+    image.alt = QStringLiteral("a [b]");
+    EXPECT_EQ(image.markdownText(), QStringLiteral("![a \\[b\\]](https://e.example/a%20%281%29.png)"));
+    image.title = QStringLiteral("T");
+    EXPECT_EQ(image.markdownText(), QStringLiteral("![a \\[b\\]](https://e.example/a%20%281%29.png \"T\")"));
+
+    VLHTMLImageFields read;
+    read.parseMarkdownText(image.markdownText());
+    EXPECT_EQ(read.alt, QStringLiteral("a [b]"));
+    EXPECT_EQ(read.title, QStringLiteral("T"));
+    EXPECT_EQ(read.src.toString(QUrl::FullyEncoded), QStringLiteral("https://e.example/a%20%281%29.png"));
+}
+
+TEST(VLHTMLImageFields, TheAlignmentPopUpReadsAndWritesItsKeywords)
+{
+    EXPECT_EQ(VLHTMLImageAlignmentTransformer::transformedValue(QStringLiteral("absmiddle")), QVariant(7));
+    EXPECT_EQ(VLHTMLImageAlignmentTransformer::reverseTransformedValue(7), QVariant(QStringLiteral("absmiddle")));
+    EXPECT_EQ(VLHTMLImageAlignmentTransformer::transformedValue(QStringLiteral("center")), QVariant(0));
+}
