@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
-class QMenu;
 
 // A button whose plain click opens its menu at once (the action buttons of sheets and lists). The button
 // stays pressed while the menu is open; Space opens it too.

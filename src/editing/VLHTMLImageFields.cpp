@@ -50,20 +50,21 @@ std::optional<int> singlePixelLength(const QString &value)
     return match.captured(1).toInt();
 }
 
-std::optional<QColor> hexBorderColor(const QString &value)
-{
-    static const QRegularExpression hex(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
-    if (!hex.match(value).hasMatch())
-        return std::nullopt;
-    return VLColorExtensions::colorWithHexString(value.mid(value.startsWith(u'#') ? 1 : 0), 1.0);
-}
-
 QString imageTr(const char *text)
 {
     return QCoreApplication::translate("VLHTMLImagePanel", text);
 }
 
 } // namespace
+
+std::optional<QColor> VLHTMLImageFields::borderColorFromHexString(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    const QString value = text.trimmed();
+    if (!hex.match(value).hasMatch())
+        return std::nullopt;
+    return VLColorExtensions::colorWithHexString(value.mid(value.startsWith(u'#') ? 1 : 0), 1.0);
+}
 
 void VLHTMLImageFields::reset()
 {
@@ -149,7 +150,7 @@ bool VLHTMLImageFields::takeStyleDeclaration(const QString &property, const QStr
         floatStyle = value;
     } else if (property == QLatin1String("border-style") && !value.contains(u' ')) {
         borderStyle = value;
-    } else if (const std::optional<QColor> color = hexBorderColor(value); property == QLatin1String("border-color") && color) {
+    } else if (const std::optional<QColor> color = borderColorFromHexString(value); property == QLatin1String("border-color") && color) {
         borderColor = *color;
     } else if (const std::optional<int> length = singlePixelLength(value); !length) {
         return false;

@@ -55,6 +55,9 @@ struct VLHTMLImageFields
     // What keeps the image from being inserted: the alert's message and informative text.
     std::optional<std::pair<QString, QString>> insertionProblem() const;
 
+    // A colour written "#rrggbb" or "rrggbb"; none for anything else.
+    static std::optional<QColor> borderColorFromHexString(const QString &text);
+
     QVariantMap recentItem() const;
     // Takes the entry's values (width and height as they were, not through the proportions); keys it lacks
     // leave their fields alone.

@@ -242,7 +242,8 @@ TEST_F(VLHTMLTextViewTest, InsertsElementsAroundTheSelectionOrAtTheCaret)
 
 namespace {
 
-const QStringList EditingMenuTitles = {QStringLiteral("Insert Link..."), QStringLiteral("Upload and Insert..."),
+const QStringList EditingMenuTitles = {QStringLiteral("Insert Link..."), QStringLiteral("Insert Image..."),
+                                       QStringLiteral("Upload and Insert..."),
                                        QStringLiteral("-"), QStringLiteral("Copy HTML"),
                                        QStringLiteral("Paste Link"), QStringLiteral("-")};
 

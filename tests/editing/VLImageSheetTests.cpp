@@ -1,7 +1,23 @@
+#include "controls/VLActionButton.h"
+#include "controls/VLOpenPanel.h"
 #include "editing/VLHTMLImageAlignmentTransformer.h"
+#include "editing/VLRecentItems.h"
+#include "editing/ui/VLHTMLImagePanel.h"
+#include "editing/ui/VLHTMLTextView.h"
+#include "editing/ui/VLHTMLTextViewDelegate.h"
+#include "editing/ui/VLMarkdownImagePanel.h"
+#include "platform/VLUserDefaults.h"
 #include "editing/VLHTMLImageFields.h"
 #include "platform/VLError.h"
 #include "platform/VLXMLEventParser.h"
+
+#include "VLScriptedAlerts.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -189,4 +205,92 @@ TEST(VLHTMLImageFields, TheAlignmentPopUpReadsAndWritesItsKeywords)
     EXPECT_EQ(VLHTMLImageAlignmentTransformer::transformedValue(QStringLiteral("absmiddle")), QVariant(7));
     EXPECT_EQ(VLHTMLImageAlignmentTransformer::reverseTransformedValue(7), QVariant(QStringLiteral("absmiddle")));
     EXPECT_EQ(VLHTMLImageAlignmentTransformer::transformedValue(QStringLiteral("center")), QVariant(0));
+}
+
+namespace {
+
+class UploadRecordingDelegate : public VLHTMLTextViewDelegate
+{
+public:
+    void textViewDidChooseFileToUpload(VLHTMLTextView *, const QString &path) override { chosen.append(path); }
+    QStringList chosen;
+};
+
+} // namespace
+
+TEST(VLHTMLImagePanel, InsertsCheckedImagesAndHandsUploadsToTheHost)
+{
+    for (const char *key : {"VLHTMLImagePanelRecentItems", "VLHTMLImagePanelConstrainProportions"})
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(key));
+    VLHTMLTextView view;
+    view.show();
+    view.setPlainText(QStringLiteral("<img src=\"http://e.example/a.png\" alt=\"A\" width=\"200\" height=\"100\" id=\"i\"/>"));
+    view.selectAll();
+    view.insertImage();
+    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->urlField()->text(), QStringLiteral("http://e.example/a.png"));
+    EXPECT_EQ(panel->widthField()->value(), 200);
+
+    // Typed sizes keep the proportions when asked to; a lone size is refused with the alert.
+    panel->constrainProportionsBox()->setChecked(true);
+    panel->widthField()->setValue(300);
+    EXPECT_EQ(panel->heightField()->value(), 150);
+    panel->constrainProportionsBox()->setChecked(false);
+    panel->heightField()->setValue(0);
+    {
+        VLScriptedAlerts alerts;
+        panel->insert();
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts.first().informativeText,
+                  QStringLiteral("Enter the dimensions of the image (or click the Fetch button to retrieve them from the web) and try again."));
+    }
+    panel->heightField()->setValue(150);
+    panel->insert();
+    EXPECT_EQ(view.toPlainText(),
+              QStringLiteral("<img src=\"http://e.example/a.png\" alt=\"A\" height=\"150\" width=\"300\" id=\"i\"/>"));
+    EXPECT_EQ(VLRecentItems::recentItems(QStringLiteral("VLHTMLImagePanelRecentItems")).size(), 1);
+
+    // Upload closes the sheet and asks for an image file, handed to the host.
+    UploadRecordingDelegate delegate;
+    view.setDelegate(&delegate);
+    std::optional<VLOpenPanel::Request> asked;
+    const VLOpenPanel::Presenter previous = VLOpenPanel::setPresenter(
+        [&asked](const VLOpenPanel::Request &request, const VLOpenPanel::Completion &completion) {
+            asked = request;
+            completion(QStringLiteral("/tmp/picture.png"));
+        });
+    view.moveCursor(QTextCursor::End);
+    view.insertImage();
+    EXPECT_TRUE(panel->urlField()->text().isEmpty());
+    const QList<QAction *> recent = panel->recentButton()->menu()->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first()->text(), QStringLiteral("a.png"));
+    panel->uploadButton()->click();
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->imagesOnly);
+    EXPECT_EQ(delegate.chosen, QStringList{QStringLiteral("/tmp/picture.png")});
+
+    // Upload and Insert asks for any file; a cancelled chooser hands nothing over.
+    view.uploadAndInsertFile();
+    EXPECT_FALSE(asked->imagesOnly);
+    VLOpenPanel::setPresenter([](const VLOpenPanel::Request &, const VLOpenPanel::Completion &completion) {
+        completion(QString());
+    });
+    view.uploadAndInsertFile();
+    EXPECT_EQ(delegate.chosen.size(), 2);
+    VLOpenPanel::setPresenter(previous);
+    view.setDelegate(nullptr);
+
+    // The Markdown sheet writes a Markdown image.
+    view.setUseMarkdown(true);
+    view.setPlainText(QString());
+    view.insertImage();
+    VLMarkdownImagePanel *markdownPanel = view.findChild<VLMarkdownImagePanel *>();
+    ASSERT_TRUE(markdownPanel);
+    markdownPanel->urlField()->setText(QStringLiteral("http://e.example/b.png"));
+    markdownPanel->altField()->setText(QStringLiteral("B"));
+    markdownPanel->insert();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("![B](http://e.example/b.png)"));
 }

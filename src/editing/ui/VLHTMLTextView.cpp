@@ -1,8 +1,10 @@
 #include "VLHTMLTextView.h"
 
+#include "VLHTMLImagePanel.h"
 #include "VLHTMLLinkPanel.h"
 #include "VLHTMLSyntaxHighlighter.h"
 #include "VLHTMLTextViewDelegate.h"
+#include "VLMarkdownImagePanel.h"
 #include "VLMarkdownLinkPanel.h"
 #include "controls/VLOpenPanel.h"
 #include "editing/VLEditorTheme.h"
@@ -268,6 +270,34 @@ void VLHTMLTextView::insertLink()
     });
 }
 
+VLHTMLImagePanel *VLHTMLTextView::imagePanel()
+{
+    if (!m_imagePanel)
+        m_imagePanel = new VLHTMLImagePanel(this);
+    return m_imagePanel;
+}
+
+VLMarkdownImagePanel *VLHTMLTextView::markdownImagePanel()
+{
+    if (!m_markdownImagePanel)
+        m_markdownImagePanel = new VLMarkdownImagePanel(this);
+    return m_markdownImagePanel;
+}
+
+void VLHTMLTextView::insertImage()
+{
+    VLHTMLImagePanel *panel = m_useMarkdown ? markdownImagePanel() : imagePanel();
+    const bool markdown = m_useMarkdown;
+    panel->showSheetOnWindow(this, selectedSourceText(), [this, panel, markdown](int returnCode) {
+        if (returnCode == VLInsertionSheet::InsertReturnCode && markdown)
+            insertPlainText(static_cast<VLMarkdownImagePanel *>(panel)->markdownText());
+        else if (returnCode == VLInsertionSheet::InsertReturnCode)
+            insertTag(panel->imageTag());
+        else if (returnCode == VLInsertionSheet::UploadReturnCode)
+            showOpenPanelToUploadImage();
+    });
+}
+
 void VLHTMLTextView::uploadAndInsertFile()
 {
     chooseFileToUpload(false);
@@ -372,6 +402,7 @@ void VLHTMLTextView::addEditingItemsToMenu(QMenu *menu)
         menu->insertAction(first, item);
     };
     addItem(tr("Insert Link..."), "insertLink");
+    addItem(tr("Insert Image..."), "insertImage");
     addItem(tr("Upload and Insert..."), "uploadAndInsertFile");
     menu->insertSeparator(first);
     addItem(tr("Copy HTML"), "copyHTML");

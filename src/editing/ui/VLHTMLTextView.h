@@ -10,7 +10,9 @@
 
 class QMenu;
 class VLEditorTheme;
+class VLHTMLImagePanel;
 class VLHTMLLinkPanel;
+class VLMarkdownImagePanel;
 class VLMarkdownLinkPanel;
 class VLHTMLSyntaxHighlighter;
 class VLHTMLTextViewDelegate;
@@ -55,6 +57,9 @@ public:
     // The link sheets, made on first use.
     VLHTMLLinkPanel *linkPanel();
     VLMarkdownLinkPanel *markdownLinkPanel();
+    // The image sheets, made on first use.
+    VLHTMLImagePanel *imagePanel();
+    VLMarkdownImagePanel *markdownImagePanel();
     // Whether the command (a slot's name) may run now; insertHTML also asks for the element's code.
     bool validateAction(const QByteArray &action, int tagCode = 0) const;
     // The context menu: the standard items, below the view's own commands while it is editable. The
@@ -69,6 +74,8 @@ public slots:
     void insertWordPressReadMoreLink();
     // Shows the link sheet for the selection and inserts what it makes.
     void insertLink();
+    // Shows the image sheet for the selection and inserts what it makes.
+    void insertImage();
     // Asks for a file to upload and hands it to the delegate, which uploads it and links it in.
     void uploadAndInsertFile();
     void showOpenPanelToUploadImage();
@@ -104,6 +111,8 @@ private:
     VLHTMLTextViewDelegate *m_delegate = nullptr;
     VLHTMLLinkPanel *m_linkPanel = nullptr;
     VLMarkdownLinkPanel *m_markdownLinkPanel = nullptr;
+    VLHTMLImagePanel *m_imagePanel = nullptr;
+    VLMarkdownImagePanel *m_markdownImagePanel = nullptr;
     VLHTMLSyntaxHighlighter *m_highlighter = nullptr;
     std::shared_ptr<VLEditorTheme> m_theme;
     QTimer m_syntaxTimer;
