@@ -56,6 +56,16 @@ void VLActionButton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
+void VLActionButton::keyReleaseEvent(QKeyEvent *event)
+{
+    // As with the mouse, the release belongs to the open menu.
+    if (event->key() == Qt::Key_Space && m_menu && m_menu->isVisible()) {
+        event->accept();
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
 void VLActionButton::menuDidEnd()
 {
     setDown(false);
