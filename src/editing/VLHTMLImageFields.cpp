@@ -1,9 +1,7 @@
 #include "VLHTMLImageFields.h"
 
 #include "VLMarkdownLinkSyntax.h"
-#include "model/VLStringMarkdown.h"
 #include "platform/VLColorExtensions.h"
-#include "platform/VLXML.h"
 #include "platform/VLXMLEventParser.h"
 
 #include <QCoreApplication>
@@ -168,22 +166,8 @@ bool VLHTMLImageFields::takeStyleDeclaration(const QString &property, const QStr
 
 void VLHTMLImageFields::parseMarkdownText(const QString &selectedText)
 {
-    if (selectedText.isEmpty())
-        return;
-    const QString html =
-        selectedText.startsWith(QLatin1String("![")) ? VLString::stringByConvertingMarkdownToHTML(selectedText) : QString();
-    if (html.trimmed().isEmpty()) {
-        parseText(selectedText);
-        return;
-    }
-    const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(html.toUtf8(), nullptr);
-    const VLXMLElement root = document ? document->rootElement() : VLXMLElement();
-    if (root && root.name() == QLatin1String("p")) {
-        if (const VLXMLElement image = root.firstChildForName(QStringLiteral("img")))
-            parseText(image.XMLString());
-        return;
-    }
-    parseText(html.trimmed());
+    parseText(VLMarkdownLinkSyntax::selectedElementOfMarkdown(selectedText, QStringLiteral("!["),
+                                                              QStringLiteral("img")));
 }
 
 QString VLHTMLImageFields::styleText() const

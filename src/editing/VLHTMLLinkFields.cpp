@@ -1,7 +1,6 @@
 #include "VLHTMLLinkFields.h"
 
 #include "VLMarkdownLinkSyntax.h"
-#include "model/VLStringMarkdown.h"
 #include "platform/VLXML.h"
 #include "platform/VLUserDefaults.h"
 
@@ -54,22 +53,8 @@ void VLHTMLLinkFields::parseText(const QString &selectedText)
 
 void VLHTMLLinkFields::parseMarkdownText(const QString &selectedText)
 {
-    if (selectedText.isEmpty())
-        return;
-    const QString html =
-        selectedText.startsWith(u'[') ? VLString::stringByConvertingMarkdownToHTML(selectedText) : QString();
-    if (html.trimmed().isEmpty()) {
-        parseText(selectedText);
-        return;
-    }
-    const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(html.toUtf8(), nullptr);
-    const VLXMLElement root = document ? document->rootElement() : VLXMLElement();
-    if (root && root.name() == QLatin1String("p")) {
-        if (const VLXMLElement link = root.firstChildForName(QStringLiteral("a")))
-            parseText(link.XMLString());
-        return;
-    }
-    parseText(html.trimmed());
+    parseText(VLMarkdownLinkSyntax::selectedElementOfMarkdown(selectedText, QStringLiteral("["),
+                                                              QStringLiteral("a")));
 }
 
 VLHTMLTag VLHTMLLinkFields::linkTag() const

@@ -1,5 +1,8 @@
 #include "VLMarkdownLinkSyntax.h"
 
+#include "model/VLStringMarkdown.h"
+#include "platform/VLXML.h"
+
 namespace {
 
 QString withBackslashesBefore(const QString &text, const QString &characters)
@@ -43,4 +46,18 @@ QString VLMarkdownLinkSyntax::markdownLink(const QString &text, const QUrl &url,
         return QStringLiteral("%1[%2](%3)").arg(prefix, escapedLinkText(text), linkDestination(url));
     return QStringLiteral("%1[%2](%3 \"%4\")")
         .arg(prefix, escapedLinkText(text), linkDestination(url), escapedTitle(title));
+}
+
+QString VLMarkdownLinkSyntax::selectedElementOfMarkdown(const QString &text, const QString &prefix,
+                                                       const QString &elementName)
+{
+    const QString html = text.startsWith(prefix) ? VLString::stringByConvertingMarkdownToHTML(text).trimmed() : QString();
+    if (html.isEmpty())
+        return text;
+    const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(html.toUtf8(), nullptr);
+    const VLXMLElement root = document ? document->rootElement() : VLXMLElement();
+    if (!root || root.name() != QLatin1String("p"))
+        return html;
+    const VLXMLElement element = root.firstChildForName(elementName);
+    return element ? element.XMLString() : QString();
 }

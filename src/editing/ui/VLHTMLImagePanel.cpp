@@ -34,12 +34,6 @@ QString recentImageToolTip(const QVariantMap &item)
     return item.value(QStringLiteral("srcString")).toString();
 }
 
-QUrl typedImageURL(const QString &text)
-{
-    const QUrl url(text.trimmed());
-    return url.isValid() && !url.isEmpty() ? url : QUrl();
-}
-
 } // namespace
 
 const QList<std::pair<QString, QString>> &VLHTMLImagePanel::borderStyles()
@@ -114,7 +108,7 @@ VLHTMLImagePanel::VLHTMLImagePanel(QWidget *parent)
     // A typed address fills an empty alternative text from its file name.
     connect(m_urlField, &QLineEdit::editingFinished, this, [this] {
         m_fields.alt = m_altField->text();
-        m_fields.setSrc(typedImageURL(m_urlField->text()));
+        m_fields.setSrc(typedURL(m_urlField->text()));
         m_altField->setText(m_fields.alt);
     });
 
@@ -156,7 +150,7 @@ void VLHTMLImagePanel::showFields()
 
 void VLHTMLImagePanel::commitEditing()
 {
-    m_fields.src = typedImageURL(m_urlField->text());
+    m_fields.src = typedURL(m_urlField->text());
     m_fields.alt = m_altField->text();
     m_fields.title = m_titleField->text();
     m_fields.width = m_widthField->value();

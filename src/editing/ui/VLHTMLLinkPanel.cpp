@@ -30,13 +30,6 @@ QString recentLinkToolTip(const QVariantMap &item)
     return item.value(QStringLiteral("urlString")).toString();
 }
 
-// An address the user typed; empty when it makes no URL.
-QUrl typedURL(const QString &text)
-{
-    const QUrl url(text.trimmed());
-    return url.isValid() && !url.isEmpty() ? url : QUrl();
-}
-
 } // namespace
 
 VLHTMLLinkPanel::VLHTMLLinkPanel(QWidget *parent)

@@ -120,6 +120,12 @@ void VLInsertionSheet::rebuildRecentMenu(const std::function<QString(const QVari
     });
 }
 
+QUrl VLInsertionSheet::typedURL(const QString &text)
+{
+    const QUrl url(text.trimmed());
+    return url.isValid() && !url.isEmpty() ? url : QUrl();
+}
+
 void VLInsertionSheet::recordRecentItem(const QVariantMap &item)
 {
     VLRecentItems::recordRecentItem(m_recentItemsKey, item);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -44,6 +45,8 @@ protected:
     virtual void useRecentItem(const QVariantMap &item) = 0;
     // The main button: checks the fields and ends the sheet with InsertReturnCode, or says what is missing.
     virtual void insert() = 0;
+    // The address typed into a field; empty when the text makes no URL.
+    static QUrl typedURL(const QString &text);
     // Records the entry as the newest recent item.
     void recordRecentItem(const QVariantMap &item);
 
