@@ -12,8 +12,13 @@
 #include "platform/VLXMLEventParser.h"
 
 #include "VLScriptedAlerts.h"
+#include "VLTestSupport.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -293,4 +298,106 @@ TEST(VLHTMLImagePanel, InsertsCheckedImagesAndHandsUploadsToTheHost)
     markdownPanel->altField()->setText(QStringLiteral("B"));
     markdownPanel->insert();
     EXPECT_EQ(view.toPlainText(), QStringLiteral("![B](http://e.example/b.png)"));
+}
+
+namespace {
+
+// Python's http.server on loopback, serving a folder.
+class ImageFolderServer
+{
+public:
+    explicit ImageFolderServer(const QString &folder)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
+                         QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), folder});
+        static const QRegularExpression portPattern(QStringLiteral("port (\\d+)"));
+        VLTest::waitUntil([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; });
+        const QRegularExpressionMatch match = portPattern.match(QString::fromUtf8(m_process.readLine()));
+        port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+    }
+    ~ImageFolderServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString url(const QString &name) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name); }
+
+    quint16 port = 0;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(VLHTMLImagePanel, FetchesTheImagesSizeFromTheWeb)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    QImage(37, 21, QImage::Format_RGB32).save(folder + QStringLiteral("/photo.png"));
+    QFile page(folder + QStringLiteral("/page.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Not an image</body></html>");
+    page.close();
+    QFile large(folder + QStringLiteral("/large.png"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(30 << 20));
+    large.close();
+    ImageFolderServer server(folder);
+    ASSERT_NE(server.port, 0);
+
+    VLHTMLTextView view;
+    view.show();
+    view.insertImage();
+    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    ASSERT_TRUE(panel);
+    VLScriptedAlerts alerts;
+    const auto fetch = [&](const QString &name) {
+        alerts.alerts.clear();
+        panel->urlField()->setText(server.url(name));
+        panel->fetchImageInfo();
+        EXPECT_EQ(panel->fetchButton()->text(), QStringLiteral("Cancel Fetch Dimensions From Web"));
+        EXPECT_TRUE(VLTest::waitUntil([&] { return !panel->fetchInProgress(); }));
+        EXPECT_EQ(panel->fetchButton()->text(), QStringLiteral("Fetch Dimensions From Web"));
+    };
+
+    fetch(QStringLiteral("photo.png"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(panel->widthField()->value(), 37);
+    EXPECT_EQ(panel->heightField()->value(), 21);
+
+    fetch(QStringLiteral("missing.png"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Cannot fetch attributes for the image."));
+    EXPECT_EQ(alerts.alerts.first().informativeText, QStringLiteral("Not Found"));
+    EXPECT_EQ(panel->widthField()->value(), 37);
+
+    fetch(QStringLiteral("page.html"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Invalid Image"));
+
+    fetch(QStringLiteral("large.png"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Cannot fetch attributes for the image."));
+
+    // The command again while downloading cancels: no alert, no size, the first title back.
+    alerts.alerts.clear();
+    panel->urlField()->setText(server.url(QStringLiteral("large.png")));
+    panel->fetchImageInfo();
+    EXPECT_TRUE(panel->fetchInProgress());
+    panel->fetchImageInfo();
+    EXPECT_FALSE(panel->fetchInProgress());
+    EXPECT_EQ(panel->fetchButton()->text(), QStringLiteral("Fetch Dimensions From Web"));
+    VLTest::spinEventLoop(std::chrono::milliseconds(200));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+
+    // Other schemes are refused by the session.
+    panel->urlField()->setText(QStringLiteral("ftp://127.0.0.1/a.png"));
+    alerts.alerts.clear();
+    panel->fetchImageInfo();
+    VLTest::waitUntil([&] { return !panel->fetchInProgress(); });
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Cannot fetch attributes for the image."));
+    panel->reject();
 }

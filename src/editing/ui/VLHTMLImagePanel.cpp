@@ -1,5 +1,6 @@
 #include "VLHTMLImagePanel.h"
 
+#include "editing/VLImageDimensionsFetch.h"
 #include "platform/VLAlert.h"
 #include "platform/VLColorExtensions.h"
 #include "platform/VLUserDefaults.h"
@@ -112,8 +113,17 @@ VLHTMLImagePanel::VLHTMLImagePanel(QWidget *parent)
         m_altField->setText(m_fields.alt);
     });
 
+    m_fetch = new VLImageDimensionsFetch(this);
+    m_fetchButton = new QPushButton;
+    connect(m_fetchButton, &QPushButton::clicked, this, &VLHTMLImagePanel::fetchImageInfo);
+    mainLayout->addRow(QString(), m_fetchButton);
+    fetchDidEnd();
+
     m_uploadButton = new QPushButton(tr("Upload…"));
-    connect(m_uploadButton, &QPushButton::clicked, this, [this] { done(UploadReturnCode); });
+    connect(m_uploadButton, &QPushButton::clicked, this, [this] {
+        cancelFetch();
+        done(UploadReturnCode);
+    });
     setUpLayout(mainFields, moreOptions, {m_uploadButton});
 }
 
@@ -165,8 +175,63 @@ void VLHTMLImagePanel::commitEditing()
     m_fields.padding = m_paddingField->value();
 }
 
+bool VLHTMLImagePanel::fetchInProgress() const
+{
+    return m_fetch->isRunning();
+}
+
+void VLHTMLImagePanel::fetchImageInfo()
+{
+    if (m_fetch->isRunning()) {
+        cancelFetch();
+        return;
+    }
+    commitEditing();
+    if (m_fields.src.isEmpty()) {
+        VLAlert{tr("No image URL entered!"), tr("Enter a valid image URL and try again."), {tr("OK")}}.runModal();
+        return;
+    }
+    m_fetch->start(m_fields.src, [this](const VLImageDimensionsFetch::Result &result) {
+        fetchDidEnd();
+        if (!result.error.isNull()) {
+            VLAlert{tr("Cannot fetch attributes for the image."), result.error.localizedDescription(), {tr("OK")}}
+                .runModal();
+        } else if (!result.pixelSize.isValid()) {
+            VLAlert{tr("Invalid Image"),
+                    tr("The data at that URL is not valid image data. Correct the URL and try again."),
+                    {tr("OK")}}
+                .runModal();
+        } else {
+            // The size as the image has it, not through the proportions.
+            commitEditing();
+            m_fields.width = result.pixelSize.width();
+            m_fields.height = result.pixelSize.height();
+            showFields();
+        }
+    });
+    m_fetchButton->setText(tr("Cancel Fetch Dimensions From Web"));
+}
+
+void VLHTMLImagePanel::cancelFetch()
+{
+    m_fetch->cancel();
+    fetchDidEnd();
+}
+
+void VLHTMLImagePanel::fetchDidEnd()
+{
+    m_fetchButton->setText(tr("Fetch Dimensions From Web"));
+}
+
+void VLHTMLImagePanel::reject()
+{
+    cancelFetch();
+    VLInsertionSheet::reject();
+}
+
 void VLHTMLImagePanel::insert()
 {
+    cancelFetch();
     commitEditing();
     if (const auto problem = m_fields.insertionProblem()) {
         VLAlert{problem->first, problem->second, {tr("OK")}}.runModal();

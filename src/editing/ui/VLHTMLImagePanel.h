@@ -4,6 +4,7 @@
 #include "editing/VLHTMLImageFields.h"
 
 class QCheckBox;
+class VLImageDimensionsFetch;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -35,13 +36,21 @@ public:
     QCheckBox *constrainProportionsBox() const { return m_constrainBox; }
     QPushButton *uploadButton() const { return m_uploadButton; }
 
+    QPushButton *fetchButton() const { return m_fetchButton; }
+    bool fetchInProgress() const;
+    // Starts reading the image's size from its address, or cancels the running download.
+    void fetchImageInfo();
+
     void insert() override;
+    void reject() override;
     void useRecentItem(const QVariantMap &item) override;
 
 protected:
     virtual void parseText(const QString &text) { m_fields.parseText(text); }
     void showFields();
     void commitEditing();
+    void cancelFetch();
+    void fetchDidEnd();
 
     VLHTMLImageFields m_fields;
 
@@ -59,4 +68,6 @@ private:
     QSpinBox *m_marginField = nullptr;
     QSpinBox *m_paddingField = nullptr;
     QPushButton *m_uploadButton = nullptr;
+    QPushButton *m_fetchButton = nullptr;
+    VLImageDimensionsFetch *m_fetch = nullptr;
 };
