@@ -72,6 +72,11 @@ bool VLXMLEventParser::parse(const QByteArray &data, const std::function<bool(co
     state.context = context.get();
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlParseChunk(context.get(), data.constData(), int(data.size()), 1);
+    // A document type declaration leaves a document behind that the context does not free.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     if (state.stopped || context->wellFormed)
         return true;
     const xmlError *failure = xmlCtxtGetLastError(context.get());
