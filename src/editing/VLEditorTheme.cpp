@@ -1,5 +1,6 @@
 #include "VLEditorTheme.h"
 
+#include "platform/VLAppearanceExtensions.h"
 #include "platform/VLColorExtensions.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUserDefaults.h"
@@ -10,6 +11,7 @@
 #include <QPalette>
 
 const QString VLEditorTheme::DefaultEditorThemeKey = QStringLiteral("VLDefaultEditorTheme");
+const QString VLEditorTheme::DarkEditorThemeKey = QStringLiteral("VLDarkEditorTheme");
 
 namespace {
 
@@ -27,14 +29,36 @@ QColor colorIn(const QJsonObject &object, const QString &key)
 
 } // namespace
 
+QString VLEditorTheme::defaultsKeyForAppearance(const QPalette &palette)
+{
+    return VLAppearanceExtensions::isDarkAppearance(palette) ? DarkEditorThemeKey : DefaultEditorThemeKey;
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForAppearance(const QPalette &palette)
+{
+    if (std::shared_ptr<VLEditorTheme> saved = savedThemeForKey(defaultsKeyForAppearance(palette)))
+        return saved;
+    return defaultThemeForAppearance(palette);
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultThemeForAppearance(const QPalette &palette)
+{
+    return VLAppearanceExtensions::isDarkAppearance(palette) ? darkTheme() : defaultTheme();
+}
+
 std::shared_ptr<VLEditorTheme> VLEditorTheme::savedDefaultTheme()
 {
+    if (std::shared_ptr<VLEditorTheme> saved = savedThemeForKey(DefaultEditorThemeKey))
+        return saved;
+    return defaultTheme();
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForKey(const QString &key)
+{
     const QJsonObject stored =
-        QJsonDocument::fromJson(
-            VLUserDefaults::standardUserDefaults().stringForKey(DefaultEditorThemeKey).toUtf8())
-            .object();
+        QJsonDocument::fromJson(VLUserDefaults::standardUserDefaults().stringForKey(key).toUtf8()).object();
     if (stored.value(ThemeNameKey).toString().isEmpty())
-        return defaultTheme();
+        return nullptr;
     auto theme = std::make_shared<VLEditorTheme>();
     theme->m_name = stored.value(ThemeNameKey).toString();
     theme->m_textColor = colorIn(stored, TextColorKey);
@@ -47,14 +71,30 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedDefaultTheme()
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultTheme()
 {
+    return builtInTheme(DefaultEditorThemeKey, VLColorExtensions::defaultHTMLTagsColor(),
+                        VLColorExtensions::defaultHTMLAttributesColor(),
+                        VLColorExtensions::defaultHTMLValuesColor());
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::darkTheme()
+{
+    return builtInTheme(DarkEditorThemeKey, VLColorExtensions::defaultDarkHTMLTagsColor(),
+                        VLColorExtensions::defaultDarkHTMLAttributesColor(),
+                        VLColorExtensions::defaultDarkHTMLValuesColor());
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::builtInTheme(const QString &key, const QColor &tagsColor,
+                                                           const QColor &attributesColor,
+                                                           const QColor &valuesColor)
+{
     auto theme = std::make_shared<VLEditorTheme>();
     const QPalette palette = QGuiApplication::palette();
-    theme->m_name = DefaultEditorThemeKey;
+    theme->m_name = key;
     theme->m_textColor = palette.color(QPalette::Text);
     theme->m_backgroundColor = palette.color(QPalette::Base);
-    theme->m_tagsColor = VLColorExtensions::defaultHTMLTagsColor();
-    theme->m_tagAttributesColor = VLColorExtensions::defaultHTMLAttributesColor();
-    theme->m_tagValuesColor = VLColorExtensions::defaultHTMLValuesColor();
+    theme->m_tagsColor = tagsColor;
+    theme->m_tagAttributesColor = attributesColor;
+    theme->m_tagValuesColor = valuesColor;
     theme->saveThemeToDefaults();
     return theme;
 }

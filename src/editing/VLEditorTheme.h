@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include <memory>
@@ -15,8 +16,17 @@ inline const QString VLEditorThemeDidChangeNotification =
 class VLEditorTheme
 {
 public:
-    // The user default of the light theme.
+    // The user defaults of the light and the dark theme.
     static const QString DefaultEditorThemeKey;
+    static const QString DarkEditorThemeKey;
+
+    // The user default of the theme for a light or a dark palette.
+    static QString defaultsKeyForAppearance(const QPalette &palette);
+    // The theme stored for the palette's appearance; its built-in theme (stored at once) when none is
+    // stored there or the stored one has no name.
+    static std::shared_ptr<VLEditorTheme> savedThemeForAppearance(const QPalette &palette);
+    // A new built-in theme for the palette's appearance, stored at once.
+    static std::shared_ptr<VLEditorTheme> defaultThemeForAppearance(const QPalette &palette);
 
     // The light theme stored in the user defaults; the built-in one (stored at once) when none is stored
     // or the stored one has no name.
@@ -24,6 +34,8 @@ public:
     // A new built-in light theme: the palette's text and text background colours and the default HTML
     // colours. Stored at once, replacing the saved light theme.
     static std::shared_ptr<VLEditorTheme> defaultTheme();
+    // A new built-in dark theme with the dark HTML colours, stored at once under DarkEditorThemeKey.
+    static std::shared_ptr<VLEditorTheme> darkTheme();
 
     const QString &name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
@@ -44,6 +56,11 @@ public:
     void saveThemeToDefaults();
 
 private:
+    static std::shared_ptr<VLEditorTheme> savedThemeForKey(const QString &key);
+    static std::shared_ptr<VLEditorTheme> builtInTheme(const QString &key, const QColor &tagsColor,
+                                                       const QColor &attributesColor,
+                                                       const QColor &valuesColor);
+
     QString m_name;
     QColor m_textColor;
     QColor m_backgroundColor;

@@ -53,3 +53,59 @@ TEST(VLEditorTheme, TheSavedLightThemeIsStoredOnEveryColourChange)
 
     VLNotificationCenter::defaultCenter().removeObserver(token);
 }
+
+namespace {
+
+QPalette paletteWithWindow(const QColor &window, const QColor &windowText)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, windowText);
+    return palette;
+}
+
+} // namespace
+
+TEST(VLEditorTheme, EachAppearanceHasItsOwnStoredTheme)
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(VLEditorTheme::DefaultEditorThemeKey);
+    defaults.removeObjectForKey(VLEditorTheme::DarkEditorThemeKey);
+    const QPalette dark = paletteWithWindow(QColor(30, 30, 30), QColor(230, 230, 230));
+    const QPalette light = paletteWithWindow(QColor(240, 240, 240), QColor(10, 10, 10));
+    EXPECT_EQ(VLEditorTheme::defaultsKeyForAppearance(dark), QStringLiteral("VLDarkEditorTheme"));
+    EXPECT_EQ(VLEditorTheme::defaultsKeyForAppearance(light), QStringLiteral("VLDefaultEditorTheme"));
+
+    int changes = 0;
+    const auto token = VLNotificationCenter::defaultCenter().addObserver(
+        VLEditorThemeDidChangeNotification, nullptr, [&changes](const VLNotification &) { ++changes; });
+
+    // Nothing stored for dark: the built-in dark theme, stored once under its own key only.
+    const std::shared_ptr<VLEditorTheme> darkTheme = VLEditorTheme::savedThemeForAppearance(dark);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(darkTheme->name(), VLEditorTheme::DarkEditorThemeKey);
+    EXPECT_EQ(darkTheme->tagsColor(), VLColorExtensions::defaultDarkHTMLTagsColor());
+    EXPECT_EQ(darkTheme->tagAttributesColor(), VLColorExtensions::defaultDarkHTMLAttributesColor());
+    EXPECT_EQ(darkTheme->tagValuesColor(), VLColorExtensions::defaultDarkHTMLValuesColor());
+    EXPECT_FALSE(defaults.stringForKey(VLEditorTheme::DarkEditorThemeKey).isEmpty());
+    EXPECT_TRUE(defaults.stringForKey(VLEditorTheme::DefaultEditorThemeKey).isEmpty());
+    EXPECT_EQ(VLEditorTheme::savedThemeForAppearance(dark)->tagsColor(), darkTheme->tagsColor());
+    EXPECT_EQ(changes, 1);
+
+    // The light theme as start-up stores it (the built-in one with the user's tag colours) reads back
+    // unchanged through its appearance.
+    VLEditorTheme::savedDefaultTheme()->setTagsColor(QColor(0x12, 0x34, 0x56));
+    const std::string stored = defaults.stringForKey(VLEditorTheme::DefaultEditorThemeKey).toStdString();
+    const std::shared_ptr<VLEditorTheme> lightTheme = VLEditorTheme::savedThemeForAppearance(light);
+    EXPECT_EQ(lightTheme->name(), VLEditorTheme::DefaultEditorThemeKey);
+    EXPECT_EQ(lightTheme->tagsColor(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(lightTheme->tagValuesColor(), VLColorExtensions::defaultHTMLValuesColor());
+    EXPECT_EQ(defaults.stringForKey(VLEditorTheme::DefaultEditorThemeKey).toStdString(), stored);
+
+    // Asking for the built-in theme of an appearance replaces what was stored for it.
+    darkTheme->setTagsColor(QColor(1, 1, 1));
+    EXPECT_EQ(VLEditorTheme::defaultThemeForAppearance(dark)->tagsColor(), VLColorExtensions::defaultDarkHTMLTagsColor());
+    EXPECT_EQ(VLEditorTheme::savedThemeForAppearance(dark)->tagsColor(), VLColorExtensions::defaultDarkHTMLTagsColor());
+
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+}

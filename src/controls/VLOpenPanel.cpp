@@ -1,0 +1,53 @@
+#include "VLOpenPanel.h"
+
+#include "platform/VLPresenterSlot.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+
+namespace {
+
+VLPresenterSlot<VLOpenPanel::Presenter> &openPanelPresenter()
+{
+    static VLPresenterSlot<VLOpenPanel::Presenter> slot;
+    return slot;
+}
+
+QString imageFilesFilter()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    return QFileDialog::tr("Images (%1)").arg(patterns.join(u' '));
+}
+
+void showOpenFileDialog(const VLOpenPanel::Request &request, VLOpenPanel::Completion completion)
+{
+    auto *dialog = new QFileDialog(request.window ? request.window->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (request.imagesOnly)
+        dialog->setNameFilter(imageFilesFilter());
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        completion(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+    });
+    dialog->open();
+}
+
+} // namespace
+
+void VLOpenPanel::chooseFile(const Request &request, Completion completion)
+{
+    if (const Presenter presenter = openPanelPresenter().current())
+        presenter(request, std::move(completion));
+    else
+        showOpenFileDialog(request, std::move(completion));
+}
+
+VLOpenPanel::Presenter VLOpenPanel::setPresenter(Presenter presenter)
+{
+    return openPanelPresenter().exchange(std::move(presenter));
+}

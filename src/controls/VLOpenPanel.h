@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The window-modal chooser of one existing file (never a folder), shown on a window. Tests script it.
+namespace VLOpenPanel {
+
+struct Request
+{
+    // The window the chooser is attached to.
+    QWidget *window = nullptr;
+    // Only image files can be chosen.
+    bool imagesOnly = false;
+};
+
+// Hands the chosen file's path to the completion, or an empty path when the user cancelled.
+using Completion = std::function<void(const QString &path)>;
+void chooseFile(const Request &request, Completion completion);
+
+// Who shows the chooser: a file dialog unless a script is installed. Answers the presenter installed
+// before; an empty one restores the file dialog.
+using Presenter = std::function<void(const Request &request, Completion completion)>;
+Presenter setPresenter(Presenter presenter);
+
+} // namespace VLOpenPanel

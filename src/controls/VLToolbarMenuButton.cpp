@@ -1,0 +1,7 @@
+#include "VLToolbarMenuButton.h"
+
+VLToolbarMenuButton::VLToolbarMenuButton(QWidget *parent)
+    : VLActionButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "editing/VLHTMLSyntaxRuns.h"
+
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+class VLEditorTheme;
+
+// Draws the runs of the last colouring pass onto the blocks of a description. The colours are layout
+// formats, never part of the text: colouring adds no undo step and leaves the document unmodified. A
+// block is drawn from the kept runs without a rescan, so redrawing after a typed letter costs one lookup.
+class VLHTMLSyntaxHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+
+public:
+    explicit VLHTMLSyntaxHighlighter(QObject *parent = nullptr);
+
+    // Attaches to the document; the runs follow its edits from then on, ahead of the redrawing.
+    void attachToDocument(QTextDocument *document);
+    void setTheme(const VLEditorTheme &theme);
+
+    // Rescans the whole text and redraws every block.
+    void colorWholeText();
+    // Rescans the characters [from, from + length) on their own and redraws their blocks.
+    void colorRange(qsizetype from, qsizetype length);
+    // Forgets every colour and redraws.
+    void removeColoring();
+
+    const VLHTMLSyntaxRuns &runs() const { return m_runs; }
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    void documentContentsDidChange(int position, int removed, int added);
+
+    VLHTMLSyntaxRuns m_runs;
+    QTextCharFormat m_tagFormat;
+    QTextCharFormat m_nameFormat;
+    QTextCharFormat m_valueFormat;
+};

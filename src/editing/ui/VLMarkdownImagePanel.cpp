@@ -1,0 +1,6 @@
+#include "VLMarkdownImagePanel.h"
+
+VLMarkdownImagePanel::VLMarkdownImagePanel(QWidget *parent)
+    : VLHTMLImagePanel(parent)
+{
+}

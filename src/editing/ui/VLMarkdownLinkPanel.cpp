@@ -1,0 +1,7 @@
+#include "VLMarkdownLinkPanel.h"
+
+VLMarkdownLinkPanel::VLMarkdownLinkPanel(QWidget *parent)
+    : VLHTMLLinkPanel(parent)
+{
+    setShowOpenLinkInNewWindow(false);
+}
