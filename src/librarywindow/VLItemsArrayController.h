@@ -93,6 +93,10 @@ public:
     void showPlaceholderView();
     void hidePlaceholderView();
 
+    // --- Keys of the table: Delete removes, Space and Shift+Space page the preview.
+    Q_INVOKABLE void tableViewDeleteSelection();
+    Q_INVOKABLE void tableViewSpaceKeyPressed(bool shiftKeyDown);
+
     // --- Predicates.
     Q_INVOKABLE bool canEditSelection() const;
     Q_INVOKABLE bool canAdd() const;

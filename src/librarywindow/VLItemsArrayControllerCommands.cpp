@@ -4,6 +4,7 @@
 #include "VLLibraryItemsController.h"
 #include "VLRemoveItemsPanel.h"
 
+#include "editing/VLPreviewView.h"
 #include "editors/VLItemEditManager.h"
 #include "feedxml/VLFeedXMLFileManager.h"
 #include "model/VLFeed.h"
@@ -67,6 +68,21 @@ QWidget *VLItemsArrayController::parentWindow() const
     if (m_itemsTable)
         return m_itemsTable->window();
     return m_libraryItemsController ? m_libraryItemsController->window() : nullptr;
+}
+
+void VLItemsArrayController::tableViewDeleteSelection()
+{
+    remove();
+}
+
+void VLItemsArrayController::tableViewSpaceKeyPressed(bool shiftKeyDown)
+{
+    if (!m_previewView)
+        return;
+    if (shiftKeyDown)
+        m_previewView->scrollPreviewUp();
+    else
+        m_previewView->scrollPreviewDown();
 }
 
 void VLItemsArrayController::remove()

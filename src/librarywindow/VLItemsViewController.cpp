@@ -8,6 +8,7 @@
 #include "editing/VLPreviewContainerView.h"
 #include "platform/VLUserDefaults.h"
 
+#include <QHeaderView>
 #include <QSplitter>
 #include <QVBoxLayout>
 

@@ -376,3 +376,15 @@ TEST_F(VLLibraryItemsControllerTest, ShowingTheWindowPutsTheKeyboardInTheItemLis
     EXPECT_TRUE(pane().itemsArrayController()->itemsTable()->hasFocus());
     window().close();
 }
+
+TEST_F(VLLibraryItemsControllerTest, DeleteInTheListRemovesTheSelectedItems)
+{
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b")});
+    select(feed);
+    VLItemsArrayController *list = pane().itemsArrayController();
+    list->setSelectionIndexes({1});
+    QTest::keyClick(list->itemsTable(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(list->arrangedObjects(), feed->items());
+}
