@@ -361,7 +361,7 @@ void VLItemsArrayController::refreshView()
     if (m_selectedObjects.size() == 1) {
         if (preview) {
             preview->setItem(m_selectedObjects.first());
-            if (m_itemsTable)
+            if (m_itemsTable && m_itemsTable->window() == preview->window())
                 QWidget::setTabOrder(m_itemsTable, preview->webView());
         }
     } else if (m_selectedObjects.size() > 1) {
