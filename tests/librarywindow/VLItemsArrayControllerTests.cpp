@@ -456,3 +456,16 @@ TEST_F(VLItemsArrayControllerTest, OnlyTheListThatKeepsItsOrderStoresIt)
                   VLUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ItemTableSortDescriptors"))),
               (QList<SortDescriptor>{{QStringLiteral("title"), false, true}}));
 }
+
+TEST_F(VLItemsArrayControllerTest, ADraftAddedOrRemovedRedrawsItsItemsRow)
+{
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b")});
+    VLItemsArrayController &controller = controllerFor(feed);
+    QList<int> redrawn;
+    QObject::connect(controller.model(), &QAbstractItemModel::dataChanged,
+                     [&redrawn](const QModelIndex &top, const QModelIndex &) { redrawn.append(top.row()); });
+    auto draft = feed->objectInItemsAtIndex(1)->copy();
+    feed->addDraft(draft);
+    feed->removeDraft(draft);
+    EXPECT_EQ(redrawn, (QList<int>{1, 1}));
+}
