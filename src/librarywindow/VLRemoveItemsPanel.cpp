@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +20,11 @@ const QString AlsoRemovePostsFromWeblogKey = QStringLiteral("VLAlsoRemovePostsFr
 
 VLRemoveItemsPanel &VLRemoveItemsPanel::sharedPanel()
 {
-    static VLRemoveItemsPanel *panel = new VLRemoveItemsPanel;
+    // Shown as a sheet, the panel is its window's child for the while: a window closed under it takes it
+    // along, and the next use makes a new one.
+    static QPointer<VLRemoveItemsPanel> panel;
+    if (!panel)
+        panel = new VLRemoveItemsPanel;
     return *panel;
 }
 
@@ -129,6 +134,7 @@ void VLRemoveItemsPanel::cancel()
 void VLRemoveItemsPanel::finish(int returnCode)
 {
     hide();
+    setParent(nullptr, windowFlags() & ~Qt::Sheet);
     std::function<void(int)> handler = std::exchange(m_completionHandler, {});
     m_itemsToRemove.clear();
     m_feed.reset();

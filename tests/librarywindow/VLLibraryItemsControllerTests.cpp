@@ -12,6 +12,7 @@
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLMainMenuBar.h"
 #include "librarywindow/VLPortraitViewController.h"
+#include "librarywindow/VLRemoveItemsPanel.h"
 #include "librarywindow/VLSeasonsViewController.h"
 #include "model/VLItemEnclosure.h"
 #include "platform/VLSharingService.h"
@@ -387,4 +388,24 @@ TEST_F(VLLibraryItemsControllerTest, DeleteInTheListRemovesTheSelectedItems)
     settle();
     EXPECT_EQ(titlesOf(feed->items()), QStringList{QStringLiteral("a")});
     EXPECT_EQ(list->arrangedObjects(), feed->items());
+}
+
+TEST_F(VLLibraryItemsControllerTest, TheRemoveSheetOpensOnTheLibraryWindowAndOutlivesIt)
+{
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("VLAskBeforeRemovingItems"));
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b")});
+    select(feed);
+    pane().itemsArrayController()->setSelectionIndexes({0});
+    pane().itemsArrayController()->remove();
+    VLRemoveItemsPanel *panel = &VLRemoveItemsPanel::sharedPanel();
+    EXPECT_EQ(panel->window()->parentWidget(), &window());
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    // The window goes while the sheet is open: the sheet goes with it, and a new one serves the next time.
+    closeWindow();
+    select(feed);
+    pane().itemsArrayController()->setSelectionIndexes({1});
+    pane().itemsArrayController()->remove();
+    VLRemoveItemsPanel::sharedPanel().remove();
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), QStringList{QStringLiteral("a")});
 }
