@@ -3,12 +3,15 @@
 #include "VLLibraryPicker.h"
 
 #include "platform/VLAlert.h"
+#include "platform/VLHelp.h"
 #include "platform/VLCredentialsRequest.h"
 #include "servers/ui/VLAuthenticationPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,10 +19,9 @@
 namespace {
 
 // Paths and error texts come from files and servers: shown as plain text, they can never turn into links
-// or markup.
-int presentAlert(const VLAlert &alert)
+// or markup. Answers the buttons in the order of the alert's titles.
+QList<QPushButton *> fillAlertBox(QMessageBox &box, const VLAlert &alert)
 {
-    QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
@@ -40,9 +42,49 @@ int presentAlert(const VLAlert &alert)
             break;
         }
     }
-    box.exec();
+    if (!alert.checkboxTitle.isEmpty()) {
+        auto *checkBox = new QCheckBox(alert.checkboxTitle, &box);
+        checkBox->setChecked(alert.checkboxState);
+        box.setCheckBox(checkBox);
+    }
+    // A button of the box's own would end the question; the help button sits beside the answers instead.
+    if (!alert.helpAnchor.isEmpty()) {
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+            auto *helpButton = new QPushButton(QMessageBox::tr("Help"), &box);
+            helpButton->setAutoDefault(false);
+            QObject::connect(helpButton, &QPushButton::clicked, &box,
+                             [anchor = alert.helpAnchor] { VLHelp::openHelpAnchor(anchor); });
+            grid->addWidget(helpButton, grid->rowCount(), 0, Qt::AlignLeft);
+        }
+    }
+    return buttons;
+}
+
+VLAlert::Response alertBoxResponse(const QMessageBox &box, const QList<QPushButton *> &buttons)
+{
     const qsizetype index = buttons.indexOf(static_cast<QPushButton *>(box.clickedButton()));
-    return index >= 0 ? int(index) : VLAlert::NoAnswer;
+    return {index >= 0 ? int(index) : VLAlert::NoAnswer, box.checkBox() && box.checkBox()->isChecked()};
+}
+
+int presentAlert(const VLAlert &alert)
+{
+    QMessageBox box(QApplication::activeWindow());
+    const QList<QPushButton *> buttons = fillAlertBox(box, alert);
+    box.exec();
+    return alertBoxResponse(box, buttons).button;
+}
+
+// The box is window-modal on the asking window and answers once it is closed, however it is closed.
+void presentAlertSheet(const VLAlert &alert, QObject *window, VLAlert::CompletionHandler handler)
+{
+    auto *parent = qobject_cast<QWidget *>(window);
+    auto *box = new QMessageBox(parent ? parent->window() : QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    const QList<QPushButton *> buttons = fillAlertBox(*box, alert);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, buttons, handler = std::move(handler)] { handler(alertBoxResponse(*box, buttons)); });
+    box->open();
 }
 
 // Qt's own dialog: a native one cannot take a ".vllib" folder and a ".vllibrary" file in one panel. A package
@@ -99,6 +141,7 @@ QString presentLibraryPicker(const QString &title, const QString &prompt, const 
 void VLWidgetPresenters::install()
 {
     VLAlert::setPresenter(presentAlert);
+    VLAlert::setSheetPresenter(presentAlertSheet);
     VLLibraryPicker::setPresenter(presentLibraryPicker);
     VLCredentialsRequest::setPresenter(VLAuthenticationPanel::presentCredentialsRequest);
 }

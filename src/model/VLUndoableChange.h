@@ -24,8 +24,8 @@ template <typename V> bool isSameValue(const V &value, const V &current)
     return value == current;
 }
 
-// Registers the inverse on the undo manager (none: nothing), holding the object weakly, and names the step
-// when an action name is given, looked up in the translation context.
+// Registers the inverse on the undo manager (none: nothing) with the object as its target, holding the
+// object weakly, and names the step when an action name is given, looked up in the translation context.
 template <typename T, typename Base>
 void registerInverse(VLUndoManager *undoManager, const std::weak_ptr<Base> &object,
                      std::function<void(T &)> inverse, const char *actionName,
@@ -33,7 +33,7 @@ void registerInverse(VLUndoManager *undoManager, const std::weak_ptr<Base> &obje
 {
     if (!undoManager)
         return;
-    undoManager->registerUndo([object, inverse = std::move(inverse)] {
+    undoManager->registerUndoWithTarget(object.lock().get(), [object, inverse = std::move(inverse)] {
         if (const auto strong = object.lock())
             inverse(static_cast<T &>(*strong));
     });

@@ -6,6 +6,7 @@
 namespace {
 
 VLPresenterSlot<VLAlert::Presenter> alertPresenterSlot;
+VLPresenterSlot<VLAlert::SheetPresenter> alertSheetPresenterSlot;
 
 } // namespace
 
@@ -22,4 +23,18 @@ int VLAlert::runModal() const
 VLAlert::Presenter VLAlert::setPresenter(Presenter newPresenter)
 {
     return alertPresenterSlot.exchange(std::move(newPresenter));
+}
+
+void VLAlert::beginSheetModalForWindow(QObject *window, CompletionHandler handler) const
+{
+    if (const SheetPresenter sheetPresenter = alertSheetPresenterSlot.current()) {
+        sheetPresenter(*this, window, std::move(handler));
+        return;
+    }
+    handler({runModal(), checkboxState});
+}
+
+VLAlert::SheetPresenter VLAlert::setSheetPresenter(SheetPresenter newPresenter)
+{
+    return alertSheetPresenterSlot.exchange(std::move(newPresenter));
 }

@@ -20,6 +20,11 @@ template <typename Steps> void clearSafely(Steps &steps)
 
 void VLUndoManager::registerUndo(Action inverse)
 {
+    registerUndoWithTarget(nullptr, std::move(inverse));
+}
+
+void VLUndoManager::registerUndoWithTarget(const void *target, Action inverse)
+{
     Q_ASSERT(VLMainQueue::isMainThread());
     if (!isUndoRegistrationEnabled())
         return;
@@ -31,7 +36,7 @@ void VLUndoManager::registerUndo(Action inverse)
         }
         openAutomaticGroup();
     }
-    m_openGroup.actions.push_back(std::move(inverse));
+    m_openGroup.actions.push_back({std::move(inverse), target});
     if (!isPerforming())
         clearSafely(m_redoStack);
 }
@@ -45,6 +50,8 @@ void VLUndoManager::setActionName(const QString &actionName)
 void VLUndoManager::beginUndoGrouping()
 {
     ++m_groupingLevel;
+    if (m_groupingLevel == 1)
+        postGroupNotification(VLUndoManagerDidOpenUndoGroupNotification);
 }
 
 void VLUndoManager::endUndoGrouping()
@@ -107,6 +114,30 @@ void VLUndoManager::removeAllActions()
     clearSafely(m_openGroup);
 }
 
+void VLUndoManager::removeAllActionsWithTarget(const void *target)
+{
+    if (!target)
+        return;
+    std::vector<Entry> dropped;
+    const auto dropTargeted = [&](Group &group) {
+        for (auto entry = group.actions.begin(); entry != group.actions.end();) {
+            if (entry->target == target) {
+                dropped.push_back(std::move(*entry));
+                entry = group.actions.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    };
+    for (std::vector<Group> *stack : {&m_undoStack, &m_redoStack}) {
+        for (Group &group : *stack)
+            dropTargeted(group);
+        std::erase_if(*stack, [](const Group &group) { return group.actions.empty(); });
+    }
+    dropTargeted(m_openGroup);
+    clearSafely(dropped);
+}
+
 bool VLUndoManager::mayStartUndoOrRedo() const
 {
     return !isPerforming() && (m_groupingLevel == 0 || (m_groupingLevel == 1 && m_automaticGroupOpen));
@@ -153,7 +184,7 @@ bool VLUndoManager::perform(std::vector<Group> &stack, bool &performingFlag, con
     m_groupingLevel = 1;
     m_openGroup.actionName = group.actionName;
     for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
-        (*action)();
+        action->action();
     m_groupingLevel = 0;
     finishOpenGroup();
     performingFlag = false;
@@ -165,6 +196,7 @@ void VLUndoManager::openAutomaticGroup()
     m_groupingLevel = 1;
     m_automaticGroupOpen = true;
     scheduleAutomaticClose();
+    postGroupNotification(VLUndoManagerDidOpenUndoGroupNotification);
 }
 
 void VLUndoManager::scheduleAutomaticClose()
@@ -192,9 +224,16 @@ void VLUndoManager::closeAutomaticGroup()
 
 void VLUndoManager::finishOpenGroup()
 {
+    postGroupNotification(VLUndoManagerWillCloseUndoGroupNotification);
     Group group = std::exchange(m_openGroup, {});
     m_automaticGroupOpen = false;
     if (group.actions.empty())
         return;
     (m_isUndoing ? m_redoStack : m_undoStack).push_back(std::move(group));
+}
+
+void VLUndoManager::postGroupNotification(const QString &name)
+{
+    if (!isPerforming())
+        VLNotificationCenter::defaultCenter().postNotification(name, this);
 }

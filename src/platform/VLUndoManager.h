@@ -11,6 +11,13 @@ inline const QString VLUndoManagerDidUndoChangeNotification =
     QStringLiteral("VLUndoManagerDidUndoChangeNotification");
 inline const QString VLUndoManagerDidRedoChangeNotification =
     QStringLiteral("VLUndoManagerDidRedoChangeNotification");
+// Posted (sender: the undo manager) when a new undo group opens, and just before an open group closes,
+// whether by the end of the event or by the outermost endUndoGrouping. Not posted for the groups that
+// undoing and redoing collect.
+inline const QString VLUndoManagerDidOpenUndoGroupNotification =
+    QStringLiteral("VLUndoManagerDidOpenUndoGroupNotification");
+inline const QString VLUndoManagerWillCloseUndoGroupNotification =
+    QStringLiteral("VLUndoManagerWillCloseUndoGroupNotification");
 
 // Records the inverse of every change to the model so that the user can undo and redo it. Inverses are
 // collected in groups, one Undo step each: by default everything registered during one turn of the main
@@ -29,6 +36,8 @@ public:
     // otherwise it joins the open group (opening one for this turn of the event loop when grouping by
     // event) and makes the changes that could be redone unreachable, so they are dropped.
     void registerUndo(Action inverse);
+    // The same, on behalf of a target object, so that its inverses can be forgotten alone.
+    void registerUndoWithTarget(const void *target, Action inverse);
     // Names the step of the open group ("Set Title"); the last name set wins. Ignored while no group is
     // open or registration is disabled, so that a change that recorded nothing cannot rename an older step.
     void setActionName(const QString &actionName);
@@ -58,11 +67,18 @@ public:
 
     // Forgets every step and everything the open group holds so far; open groups stay open.
     void removeAllActions();
+    // Forgets the inverses registered for the target; steps left without inverses go as well.
+    void removeAllActionsWithTarget(const void *target);
 
 private:
+    struct Entry
+    {
+        Action action;
+        const void *target = nullptr;
+    };
     struct Group
     {
-        std::vector<Action> actions;
+        std::vector<Entry> actions;
         QString actionName;
     };
 
@@ -76,6 +92,7 @@ private:
     void scheduleAutomaticClose();
     void closeAutomaticGroup();
     void finishOpenGroup();
+    void postGroupNotification(const QString &name);
 
     std::vector<Group> m_undoStack;
     std::vector<Group> m_redoStack;

@@ -4,10 +4,12 @@
 #include "platform/VLCredentialsRequest.h"
 #include "servers/ui/VLAuthenticationPanel.h"
 
+#include "VLOpenedURLRecorder.h"
 #include "VLTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -42,6 +44,7 @@ protected:
     void SetUp() override
     {
         m_previousAlertPresenter = VLAlert::setPresenter({});
+        m_previousSheetPresenter = VLAlert::setSheetPresenter({});
         m_previousPickerPresenter = VLLibraryPicker::setPresenter({});
         m_previousCredentialsPresenter = VLCredentialsRequest::setPresenter({});
         VLWidgetPresenters::install();
@@ -49,12 +52,14 @@ protected:
     void TearDown() override
     {
         VLAlert::setPresenter(std::move(m_previousAlertPresenter));
+        VLAlert::setSheetPresenter(std::move(m_previousSheetPresenter));
         VLLibraryPicker::setPresenter(std::move(m_previousPickerPresenter));
         VLCredentialsRequest::setPresenter(std::move(m_previousCredentialsPresenter));
     }
 
 private:
     VLAlert::Presenter m_previousAlertPresenter;
+    VLAlert::SheetPresenter m_previousSheetPresenter;
     VLLibraryPicker::Presenter m_previousPickerPresenter;
     VLCredentialsRequest::Presenter m_previousCredentialsPresenter;
 };
@@ -97,6 +102,51 @@ TEST_F(VLWidgetPresentersTest, AlertTextsStayPlainAndKeysAnswerInButtonOrder)
         });
         EXPECT_EQ((VLAlert{markup, markup, c.buttons}.runModal()), c.answer);
     }
+}
+
+// A question on a window blocks nothing else: the call returns, the box waits on its window, and the
+// answer comes with the check box's state. Help opens its page and answers nothing.
+TEST_F(VLWidgetPresentersTest, AlertsOnAWindowAnswerLaterWithTheirCheckBox)
+{
+    VLOpenedURLRecorder openedURLs;
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    VLAlert alert{QStringLiteral("Do you want to save?"), QStringLiteral("Changes are lost."),
+                  {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")}};
+    alert.checkboxTitle = QStringLiteral("Keep as draft");
+    alert.checkboxState = true;
+    alert.helpAnchor = QStringLiteral("validate_feed");
+    QList<VLAlert::Response> responses;
+    alert.beginSheetModalForWindow(&window, [&responses](const VLAlert::Response &response) { responses.append(response); });
+    EXPECT_TRUE(responses.isEmpty());
+
+    auto *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(box->checkBox());
+    EXPECT_EQ(box->checkBox()->text(), QStringLiteral("Keep as draft"));
+    EXPECT_TRUE(box->checkBox()->isChecked());
+    QAbstractButton *help = nullptr;
+    QAbstractButton *dontSave = nullptr;
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+        if (button->text() == QStringLiteral("Help"))
+            help = button;
+        if (button->text() == QStringLiteral("Don't Save"))
+            dontSave = button;
+    }
+    ASSERT_TRUE(help && dontSave);
+    help->click();
+    EXPECT_TRUE(responses.isEmpty());
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_EQ(openedURLs.openedURLs.size(), 1);
+    EXPECT_TRUE(openedURLs.openedURLs.first().toString().contains(QStringLiteral("validate_feed")));
+
+    box->checkBox()->setChecked(false);
+    dontSave->click();
+    ASSERT_EQ(responses.size(), 1);
+    EXPECT_EQ(responses.first().button, 2);
+    EXPECT_FALSE(responses.first().checkboxState);
 }
 
 TEST_F(VLWidgetPresentersTest, TheLibraryPickerChoosesAPackageFolderWhenItIsEntered)

@@ -379,3 +379,57 @@ TEST(VLUndoManager, DestroyedWhileItsAutomaticGroupIsOpen)
     }
     finishEventLoopTurn();
 }
+
+// Observers of one manager hear each group open and close, never the groups undoing collects, and never
+// another manager's.
+TEST(VLUndoManager, PostsTheOpeningAndClosingOfItsOwnGroups)
+{
+    VLUndoManager undoManager;
+    VLUndoManager otherManager;
+    QStringList events;
+    VLNotificationCenter &center = VLNotificationCenter::defaultCenter();
+    QList<VLNotificationCenter::Token> tokens;
+    for (const QString &name : {VLUndoManagerDidOpenUndoGroupNotification, VLUndoManagerWillCloseUndoGroupNotification,
+                                VLUndoManagerDidUndoChangeNotification}) {
+        tokens.append(center.addObserver(name, &undoManager,
+                                         [&events, name](const VLNotification &) { events.append(name); }));
+    }
+    auto record = std::make_shared<Record>(undoManager);
+    record->setTitle(QStringLiteral("One"));
+    record->setLink(QStringLiteral("https://example.com/"));
+    otherManager.registerUndo([] {});
+    finishEventLoopTurn();
+    undoManager.beginUndoGrouping();
+    undoManager.beginUndoGrouping();
+    record->setTitle(QStringLiteral("Two"));
+    undoManager.endUndoGrouping();
+    undoManager.endUndoGrouping();
+    undoManager.undo();
+    EXPECT_EQ(events, (QStringList{VLUndoManagerDidOpenUndoGroupNotification, VLUndoManagerWillCloseUndoGroupNotification,
+                                   VLUndoManagerDidOpenUndoGroupNotification, VLUndoManagerWillCloseUndoGroupNotification,
+                                   VLUndoManagerDidUndoChangeNotification}));
+    for (const VLNotificationCenter::Token token : tokens)
+        center.removeObserver(token);
+    finishEventLoopTurn();
+}
+
+TEST(VLUndoManager, ForgetsTheActionsOfOneTarget)
+{
+    VLUndoManager undoManager;
+    int first = 0;
+    int second = 0;
+    undoManager.beginUndoGrouping();
+    undoManager.registerUndoWithTarget(&first, [&first] { ++first; });
+    undoManager.registerUndoWithTarget(&second, [&second] { ++second; });
+    undoManager.endUndoGrouping();
+    undoManager.beginUndoGrouping();
+    undoManager.registerUndoWithTarget(&first, [&first] { ++first; });
+    undoManager.endUndoGrouping();
+
+    undoManager.removeAllActionsWithTarget(&first);
+    ASSERT_TRUE(undoManager.canUndo());
+    undoManager.undo();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(undoManager.canUndo()) << "a step left without actions goes";
+}

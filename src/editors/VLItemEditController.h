@@ -1,0 +1,213 @@
+#pragma once
+
+#include "model/VLItemEditorRegistry.h"
+#include "model/VLValidationErrors.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class QWidget;
+class VLFeed;
+class VLFeedItem;
+class VLItemDraftPresenter;
+class VLItemEditManager;
+class VLItemEditWindow;
+class VLItemErrorPanel;
+class VLOperationQueue;
+class VLUndoManager;
+
+// Posted (sender: the editor) around a save; details: "item", the edited item being saved, and
+// "originalItem", the item it replaces (QVariant of std::shared_ptr<VLFeedItem>).
+inline const QString VLItemEditControllerWillSaveItemNotification =
+    QStringLiteral("VLItemEditControllerWillSaveItemNotification");
+inline const QString VLItemEditControllerDidSaveItemNotification =
+    QStringLiteral("VLItemEditControllerDidSaveItemNotification");
+
+// The editor of one feed item in a window of its own. It never edits the feed's item in place: it works on a
+// copy (`item`) of an item or draft of the feed (`originalItem`) with an undo manager of its own, keeps the
+// unsaved state as the item's draft file while the user works, notices when somebody else changes that
+// file, and on save puts the copy back into the feed or keeps it as a draft.
+//
+// Made by VLItemEditManager; the window is made when first needed and the editor lives until it closes.
+// Main thread only; draft files are written on a serial queue of the editor's own, from copies.
+class VLItemEditController : public QObject, public VLItemEditor
+{
+    Q_OBJECT
+
+public:
+    enum Mode { EditMode = 0, PreviewMode = 1, TemplateMode = 2 };
+    enum SaveResult { SaveFailed = 0, Saved = 1, SavingInBackground = 2 };
+    // The user setting that keeps new editor windows from being offset from open ones of their feed.
+    static const QString SuppressWindowCascadeKey;
+    // The user setting that makes Save ask whether a new item or a draft goes into the feed.
+    static const QString AskWhenSavingKey;
+    // The help page of the "has errors" question.
+    static const QString ValidationHelpAnchor;
+
+    // Chooses the item to work on (the feed's draft of the item, an old autosave file imported as a draft,
+    // or the item) and prepares it; the window is not made yet.
+    explicit VLItemEditController(const std::shared_ptr<VLFeedItem> &item, VLItemEditManager *itemManager);
+    ~VLItemEditController() override;
+
+    VLItemEditManager *itemManager() const { return m_itemManager; }
+
+    // --- The window.
+    QWidget *window();
+    bool isWindowLoaded() const;
+    // "ItemEditWindow <feed identifier>": one remembered frame for all editors of a feed.
+    QString frameAutosaveName() const { return m_frameAutosaveName; }
+    void showWindow();
+    // The window's close button: the close questions run and the window may stay.
+    void closeWindow();
+    // Closes the window at once, without questions.
+    void closeWithoutSave();
+    int selectedView() const { return m_selectedView; }
+    void setSelectedView(int mode) { m_selectedView = mode; }
+
+    // --- The edited copy.
+    const std::shared_ptr<VLFeedItem> &item() const { return m_item; }
+    const std::shared_ptr<VLFeedItem> &originalItem() const { return m_originalItem; }
+    std::shared_ptr<VLFeed> feed() const;
+    // A new copy of the item becomes the edited item, the item itself the original; the change count stays.
+    void setItem(const std::shared_ptr<VLFeedItem> &item) override;
+    // Only replaces the item that a later save replaces: the edits stay.
+    void setOriginalItem(const std::shared_ptr<VLFeedItem> &item) override;
+
+    // --- Undo and change count.
+    VLUndoManager *undoManager() const { return m_undoManager.get(); }
+    qint64 changeCount() const { return m_changeCount; }
+    // Above 0 also makes the editor's content a draft.
+    void setChangeCount(qint64 changeCount);
+    bool itemEdited() const override { return m_changeCount > 0; }
+    bool saveAsDraft() const { return m_saveAsDraft; }
+    void setSaveAsDraft(bool saveAsDraft) { m_saveAsDraft = saveAsDraft; }
+    bool isOpenedFromDraft() const { return m_openedFromDraft; }
+    void setOpenedFromDraft(bool openedFromDraft) { m_openedFromDraft = openedFromDraft; }
+    bool autoUpdatePubDate() const { return m_autoUpdatePubDate; }
+    // Undoable ("Auto Update Date"); switching it off on an item without a date dates it now.
+    void setAutoUpdatePubDate(bool autoUpdatePubDate);
+
+    // --- Commit steps of the window's fields and panes, run in order by commitEditing in Edit mode; a
+    // step answers false to refuse (it shows why itself).
+    void addCommitStep(std::function<bool()> step) { m_commitSteps.push_back(std::move(step)); }
+    bool commitEditing();
+
+    // --- Drafts.
+    // Queues a write of a copy of the item to its draft file (nothing while the window is hidden).
+    void autosaveEditedItem();
+    // Writes the draft file now; false when it could not be written.
+    bool saveEditedData();
+    // commitEditing, then saveEditedData.
+    bool commitAndAutosave();
+    // Writes the draft half a second after the first keystroke since the last write.
+    void startAutosaveTimer();
+    void cancelAutosaveTimer();
+    bool isAutosaveTimerActive() const;
+    // Queued and running draft writes.
+    int pendingDraftWriteCount() const;
+    // Waits until the queued draft writes have run; for the ends of a save and a close, and for tests.
+    void waitForDraftWrites();
+    // The draft file was changed by somebody else: takes it in, or asks when there are unsaved edits.
+    void checkWhetherToRestoreFromDraftFile();
+    void restoreFromDraftFile();
+
+    // --- Unique ID.
+    void generateGUID();
+    bool isGUIDEditable() const { return m_guidEditable; }
+    void toggleGUIDEditable();
+
+    // --- Validation and saving.
+    // The transient errors are those the user is not expected to fix while typing.
+    bool validateItemForSave(bool forSave, bool includeTransientErrors);
+    // The Save command.
+    void saveDocument();
+    // Saves with the current saveAsDraft.
+    SaveResult saveItem();
+    // Puts the copy back into the feed (or keeps it as the draft) and writes the feed file.
+    bool updateItemAfterSave();
+    // The Revert command.
+    void revertDocumentToSaved();
+    // Opens the error list of the edited item.
+    void showErrors();
+    VLItemErrorPanel *errorPanel() const;
+
+    // --- The keyboard focus and the text editing state around a save.
+    void saveEditingState();
+    void restoreEditingState();
+
+signals:
+    void changeCountChanged(qint64 changeCount);
+    void guidEditableChanged(bool editable);
+    // The item was validated; its errors dictionary is current and error displays refresh from it.
+    void validationDidFinish();
+
+private:
+    friend class VLItemEditWindow;
+
+    // The window's close logic: answers whether the window may close now.
+    bool windowShouldClose();
+    void windowWillClose();
+    void answerCloseQuestion(int button, bool keepAsDraft);
+    void closeAfterQuestions();
+    void postDidCancelClose();
+
+    void setUndoManager(std::unique_ptr<VLUndoManager> undoManager);
+    void undoManagerDidChange(int countDelta);
+    void scheduleValidationAndAutosave();
+    // Forgets the undo steps of the edited item and everything it owns.
+    void forgetItemUndo();
+    void chooseAutomaticPubDate();
+
+    void startPresentingDraft();
+    void stopPresentingDraft();
+    void cancelDraftWrites();
+    void reportDraftWrite(bool written, const QString &errorText);
+
+    void saveAfterChecks();
+    bool emptyFieldsAllowSave();
+    void askWhetherToSaveWithErrors(const std::function<void()> &saveDraft,
+                                    const std::function<void()> &notSaved);
+    void removeDraftOfOriginal();
+    // The feed forgets its draft of the item (by GUID) and the draft file goes, also when the feed has not
+    // taken the file in yet.
+    static void removeItemDraft(VLFeed &feed, const std::shared_ptr<VLFeedItem> &item,
+                                VLItemDraftPresenter *presenter);
+
+    VLItemEditManager *m_itemManager;
+    std::shared_ptr<VLFeedItem> m_item;
+    std::shared_ptr<VLFeedItem> m_originalItem;
+    std::unique_ptr<VLUndoManager> m_undoManager;
+    QList<quint64> m_undoObservers;
+    QList<quint64> m_observers;
+    qint64 m_changeCount = 0;
+    bool m_saveAsDraft = false;
+    bool m_openedFromDraft = false;
+    bool m_autoUpdatePubDate = false;
+    bool m_guidEditable = false;
+    bool m_validationScheduled = false;
+    bool m_restoreQuestionShown = false;
+    bool m_closeQuestionShown = false;
+    bool m_draftFailureReported = false;
+    int m_selectedView = EditMode;
+    QString m_frameAutosaveName;
+    std::vector<std::function<bool()>> m_commitSteps;
+
+    QPointer<VLItemEditWindow> m_window;
+    QPointer<VLItemErrorPanel> m_errorPanel;
+    QTimer *m_autosaveTimer;
+    std::unique_ptr<VLOperationQueue> m_autosaveQueue;
+    // Raised by every cancellation; a queued write that sees another value than at queueing skips.
+    std::shared_ptr<std::atomic<quint64>> m_autosaveGeneration;
+    std::shared_ptr<VLItemDraftPresenter> m_draftPresenter;
+
+    QPointer<QWidget> m_responderBeforeSave;
+    QVariantMap m_editingAttributes;
+};
