@@ -109,6 +109,14 @@ public:
 
 public slots:
     // --- Commands.
+    // A new item of the feed in an editor of its own; it enters the feed when the editor saves it.
+    void add();
+    // An editor for each selected item, asking first above nine items.
+    void editSelectedItems();
+    // The table's double click: the selection's editors, when the click was on a row.
+    void rowDoubleClicked(const QModelIndex &index);
+    void tableViewEnterKeyPressed();
+    void showItemCategories();
     void remove();
     // Removes the items from the selected feed (or its drafts), deleting their weblog posts too when asked
     // and the feed has a weblog; one feed write and one undo step.
@@ -137,6 +145,8 @@ private:
     void feedDidReload(const VLNotification &notification);
     void publishJobDidEnd(const VLNotification &notification);
     void draftDidChange(const VLNotification &notification);
+    void itemEditorWillSave(const VLNotification &notification);
+    void itemEditorDidSave(const VLNotification &notification);
     void selectionModelDidChange();
     void syncSelectionModel();
     void moveSelectedItems(int offset);
@@ -157,6 +167,8 @@ private:
     QPointer<VLItemsTableView> m_itemsTable;
     QPointer<QWidget> m_placeholderView;
     QPointer<VLPreviewView> m_previewView;
+    // The selection across an item editor's save, with the saved copy in place of the original.
+    QList<std::shared_ptr<VLFeedItem>> m_savedSelectedItems;
     QStringList m_savedSelectedItemGUIDs;
     QList<VLNotificationCenter::Token> m_observers;
 };

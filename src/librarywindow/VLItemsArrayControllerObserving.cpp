@@ -2,6 +2,7 @@
 
 #include "VLItemsListModel.h"
 
+#include "editors/VLItemEditController.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
@@ -21,6 +22,8 @@ void VLItemsArrayController::observeNotifications()
     observe(VLPublishJobDidEndNotification, &VLItemsArrayController::publishJobDidEnd);
     observe(VLFeedDidAddDraftItemNotification, &VLItemsArrayController::draftDidChange);
     observe(VLFeedDidRemoveDraftItemNotification, &VLItemsArrayController::draftDidChange);
+    observe(VLItemEditControllerWillSaveItemNotification, &VLItemsArrayController::itemEditorWillSave);
+    observe(VLItemEditControllerDidSaveItemNotification, &VLItemsArrayController::itemEditorDidSave);
 }
 
 void VLItemsArrayController::observe(const QString &name,

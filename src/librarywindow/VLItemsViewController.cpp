@@ -26,6 +26,8 @@ VLItemsViewController::VLItemsViewController(VLLibraryItemsController *libraryIt
     m_itemsTable->horizontalHeader()->hide();
     m_itemsTable->setDelegate(m_itemsArrayController);
     m_itemsArrayController->setItemsTable(m_itemsTable);
+    connect(m_itemsTable, &QAbstractItemView::doubleClicked, m_itemsArrayController,
+            &VLItemsArrayController::rowDoubleClicked);
     auto *placeholder = new VLItemsPlaceholderView(tr("This feed has no items yet. Add one with the + button."));
     placeholder->hide();
     m_itemsTable->setPlaceholderView(placeholder);

@@ -98,12 +98,14 @@ void VLMainMenuBar::buildEditMenu()
 void VLMainMenuBar::buildItemsMenu()
 {
     m_itemsMenu = addMenu(tr("Items"));
+    addCommand(m_itemsMenu, tr("New Item"), "add");
     addCommand(m_itemsMenu, tr("Edit Items"), "editSelectedItems");
     addCommand(m_itemsMenu, tr("Remove Items..."), "remove");
     addCommand(m_itemsMenu, tr("Duplicate"), "duplicateItems");
     m_itemsMenu->addSeparator();
     addCommand(m_itemsMenu, tr("Move Up"), "moveItemUp");
     addCommand(m_itemsMenu, tr("Move Down"), "moveItemDown");
+    addCommand(m_itemsMenu, tr("Item Categories"), "showItemCategories");
     m_itemsMenu->addSeparator();
     m_shareMenu = m_itemsMenu->addMenu(tr("Share"));
     m_shareMenu->menuAction()->setObjectName(QStringLiteral("shareMenu"));
