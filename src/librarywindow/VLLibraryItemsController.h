@@ -91,8 +91,7 @@ public:
     void updateItemsMenu(QMenu *menu) const;
     void updateEditorMenu(QMenu *menu, quint64 textFormat) const;
     void updateShareMenu(QMenu *menu);
-    // The editor text format the Editor menu checks: the selected feed's, unless an item editor is the
-    // active window (its caller passes that).
+    // The selected feed's editor text format (the Editor menu's when no item editor is in front).
     quint64 effectiveEditorTextFormat() const;
     bool validateAction(const QByteArray &action) const;
 

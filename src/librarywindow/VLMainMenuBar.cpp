@@ -6,6 +6,10 @@
 #include "VLViewToolbarItem.h"
 
 #include "controls/VLControlAction.h"
+#include "editors/VLItemEditController.h"
+#include "editors/VLItemEditManager.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -119,6 +123,17 @@ void VLMainMenuBar::buildItemsMenu()
     });
 }
 
+quint64 VLMainMenuBar::activeEditorTextFormat() const
+{
+    // An item editor in front decides by its item; otherwise the selected feed does.
+    QWidget *active = QApplication::activeWindow();
+    for (VLItemEditController *editor : VLItemEditManager::sharedManager().editors()) {
+        if (active && editor->isWindowLoaded() && editor->window() == active && editor->item())
+            return editor->item()->itemAttributes()->effectiveEditorTextFormat();
+    }
+    return m_libraryController ? m_libraryController->libraryItemsController()->effectiveEditorTextFormat() : 0;
+}
+
 void VLMainMenuBar::buildEditorMenu()
 {
     m_editorMenu = addMenu(tr("Editor"));
@@ -141,7 +156,7 @@ void VLMainMenuBar::buildEditorMenu()
         if (!m_libraryController)
             return;
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
-        pane->updateEditorMenu(m_editorMenu, pane->effectiveEditorTextFormat());
+        pane->updateEditorMenu(m_editorMenu, activeEditorTextFormat());
         for (QAction *action : m_editorMenu->actions()) {
             if (action->menu())
                 validateMenu(action->menu());

@@ -23,6 +23,8 @@ public:
     QObject *targetForAction(const QByteArray &action) const;
     // Whether the command can run now: its target's can-predicate, enabled when it has none.
     bool validateAction(const QByteArray &action) const;
+    // The text format the Editor menu checks.
+    quint64 activeEditorTextFormat() const;
 
 private:
     QAction *addCommand(QMenu *menu, const QString &title, const QByteArray &action,

@@ -7,6 +7,10 @@
 #include "editors/VLItemEditManager.h"
 #include "librarywindow/VLItemsTableView.h"
 #include "librarywindow/VLLibraryItemsController.h"
+#include "librarywindow/VLMainMenuBar.h"
+#include "model/VLFeedItemAttributes.h"
+
+#include <QApplication>
 
 #include <QTest>
 
@@ -130,4 +134,17 @@ TEST_F(VLItemsEditingTest, TheCategoriesWindowOfTheFeedOpens)
     list().showItemCategories();
     ASSERT_EQ(editManager().categoryEditors().size(), 1);
     EXPECT_TRUE(editManager().categoryEditors().first()->isVisible());
+}
+
+TEST_F(VLItemsEditingTest, AnItemEditorInFrontDecidesTheEditorMenusFormat)
+{
+    auto feed = feedWithItems({QStringLiteral("a")});
+    feed->feedAttributes()->setEditorTextFormat(0);
+    select(feed);
+    VLItemEditController *editor = editManager().editorForItem(feed->objectInItemsAtIndex(0));
+    editor->showWindow();
+    editor->item()->itemAttributes()->setEditorTextFormat(2);
+    EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 0u);
+    QApplication::setActiveWindow(editor->window());
+    EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 2u);
 }
