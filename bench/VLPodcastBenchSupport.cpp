@@ -14,25 +14,30 @@ namespace {
 
 // The library of the size that the timed cases share, written on first use and kept for the rest of the
 // run. They leave it as they found it (see OpenPodcastLibrary).
-const VLPodcastLibraryGenerator *sharedPodcastLibrary(int itemCount, VLError *error)
+const VLPodcastLibraryGenerator *sharedPodcastLibrary(int itemCount, VLPodcastLibraryGenerator::Content content,
+                                                      VLError *error)
 {
-    static std::map<int, std::unique_ptr<VLPodcastLibraryGenerator>> written;
-    const auto found = written.find(itemCount);
+    static std::map<std::pair<int, VLPodcastLibraryGenerator::Content>, std::unique_ptr<VLPodcastLibraryGenerator>>
+        written;
+    const auto key = std::make_pair(itemCount, content);
+    const auto found = written.find(key);
     if (found != written.end())
         return found->second.get();
-    auto generator = VLPodcastBench::writePodcastLibrary(
-        itemCount, QStringLiteral("Podcast of %1 items").arg(itemCount), error);
-    return generator ? written.emplace(itemCount, std::move(generator)).first->second.get() : nullptr;
+    const QString name = content == VLPodcastLibraryGenerator::Content::Plain
+                             ? QStringLiteral("Podcast of %1 items").arg(itemCount)
+                             : QStringLiteral("Searchable podcast of %1 items").arg(itemCount);
+    auto generator = VLPodcastBench::writePodcastLibrary(itemCount, name, error, content);
+    return generator ? written.emplace(key, std::move(generator)).first->second.get() : nullptr;
 }
 
 } // namespace
 
 namespace VLPodcastBench {
 
-std::unique_ptr<VLPodcastLibraryGenerator> writePodcastLibrary(int itemCount, const QString &name,
-                                                               VLError *error)
+std::unique_ptr<VLPodcastLibraryGenerator> writePodcastLibrary(int itemCount, const QString &name, VLError *error,
+                                                               VLPodcastLibraryGenerator::Content content)
 {
-    auto generator = std::make_unique<VLPodcastLibraryGenerator>(itemCount);
+    auto generator = std::make_unique<VLPodcastLibraryGenerator>(itemCount, content);
     if (!generator->writeLibrary(QDir(VLBenchmarkHome::sharedHome().librariesFolder()).filePath(name), error))
         return nullptr;
     return generator;
@@ -43,14 +48,14 @@ void skip(benchmark::State &state, const QString &what, const VLError &error)
     state.SkipWithError((what + u' ' + error.toString()).toUtf8().constData());
 }
 
-const VLPodcastLibraryGenerator *generatorFor(benchmark::State &state)
+const VLPodcastLibraryGenerator *generatorFor(benchmark::State &state, VLPodcastLibraryGenerator::Content content)
 {
     VLError error;
     if (!VLBenchmarkHome::sharedHome().isValid()) {
         state.SkipWithError("Couldn't make the temporary home folder.");
         return nullptr;
     }
-    const VLPodcastLibraryGenerator *generator = sharedPodcastLibrary(int(state.range(0)), &error);
+    const VLPodcastLibraryGenerator *generator = sharedPodcastLibrary(int(state.range(0)), content, &error);
     if (!generator || !generator->restoreChangedFiles(&error)) {
         skip(state, QStringLiteral("Couldn't write the library:"), error);
         return nullptr;

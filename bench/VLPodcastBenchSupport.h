@@ -27,12 +27,15 @@ constexpr int TinyItemCount = 40;
 
 // A library of the size written into a new folder of the name; none, with the error, when it cannot be
 // written.
-std::unique_ptr<VLPodcastLibraryGenerator> writePodcastLibrary(int itemCount, const QString &name,
-                                                               VLError *error);
+std::unique_ptr<VLPodcastLibraryGenerator>
+writePodcastLibrary(int itemCount, const QString &name, VLError *error,
+                    VLPodcastLibraryGenerator::Content content = VLPodcastLibraryGenerator::Content::Plain);
 void skip(benchmark::State &state, const QString &what, const VLError &error);
 // The shared library of the benchmark's size (its first argument), with the files earlier cases changed
 // put back; none after skipping the benchmark.
-const VLPodcastLibraryGenerator *generatorFor(benchmark::State &state);
+const VLPodcastLibraryGenerator *
+generatorFor(benchmark::State &state,
+             VLPodcastLibraryGenerator::Content content = VLPodcastLibraryGenerator::Content::Plain);
 // Reports the time per item of the benchmark's size.
 void setTimePerItem(benchmark::State &state);
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -74,7 +75,10 @@ QStringList itemGUIDs(int itemCount)
 
 } // namespace
 
-VLPodcastLibraryGenerator::VLPodcastLibraryGenerator(int itemCount) : m_itemCount(itemCount) {}
+VLPodcastLibraryGenerator::VLPodcastLibraryGenerator(int itemCount, Content content)
+    : m_itemCount(itemCount), m_content(content)
+{
+}
 
 QString VLPodcastLibraryGenerator::itemRecordsFolder() const
 {
@@ -146,6 +150,42 @@ bool VLPodcastLibraryGenerator::writeItemRecords(const QStringList &guids, VLErr
     return true;
 }
 
+void VLPodcastLibraryGenerator::writeSearchableFields(QXmlStreamWriter &xml, int index, int episode) const
+{
+    // Seeded by the item, so that every size holds the same first items.
+    QRandomGenerator random(quint32(1000 + index));
+    static const QStringList Words{QStringLiteral("feeds"),     QStringLiteral("interview"), QStringLiteral("guest"),
+                                   QStringLiteral("podcast"),   QStringLiteral("Questions"), QStringLiteral("answers"),
+                                   QStringLiteral("listeners"), QStringLiteral("season"),    QStringLiteral("audio"),
+                                   QStringLiteral("the"),       QStringLiteral("news"),      QStringLiteral("week")};
+    const auto words = [&random](int minimum, int maximum) {
+        const int length = minimum + int(random.bounded(maximum - minimum + 1));
+        QString text;
+        while (text.size() < length)
+            text += Words.at(random.bounded(int(Words.size()))) + u' ';
+        return text.left(length).trimmed();
+    };
+    const bool invalid = index % 50 == 25;
+    if (!invalid) {
+        xml.writeTextElement(QStringLiteral("title"), QStringLiteral("Episode %1: ").arg(episode) + words(8, 78));
+        xml.writeStartElement(QStringLiteral("description"));
+        QString html;
+        const int length = 300 + int(random.bounded(3701));
+        while (html.size() < length)
+            html += QStringLiteral("<p>") + words(40, 200) + QStringLiteral("</p>");
+        xml.writeCDATA(html.left(length));
+        xml.writeEndElement();
+    }
+    const QString itunes = QStringLiteral("http://www.itunes.com/dtds/podcast-1.0.dtd");
+    xml.writeTextElement(itunes, QStringLiteral("summary"), words(100, 400));
+    xml.writeTextElement(itunes, QStringLiteral("subtitle"), words(20, 80));
+    xml.writeTextElement(itunes, QStringLiteral("title"), words(10, 60));
+    xml.writeTextElement(itunes, QStringLiteral("season"), QString::number(1 + index % 40));
+    if (index % 4 == 0)
+        xml.writeTextElement(QStringLiteral("http://purl.org/rss/1.0/modules/content/"), QStringLiteral("encoded"),
+                             words(200, 800));
+}
+
 bool VLPodcastLibraryGenerator::restoreChangedFiles(VLError *error) const
 {
     return VLPropertyList::writeDataAtomically(m_feedFileData, m_feedFilePath, error) &&
@@ -176,15 +216,21 @@ bool VLPodcastLibraryGenerator::writeFeedFile(const QStringList &guids, VLError 
     for (int index = 0; index < m_itemCount; ++index) {
         const int episode = episodeNumber(index, m_itemCount);
         xml.writeStartElement(QStringLiteral("item"));
-        xml.writeTextElement(QStringLiteral("title"),
-                             QStringLiteral("Episode %1: Questions & Answers").arg(episode));
-        xml.writeTextElement(QStringLiteral("link"), ShowLink.toString() + QString::number(episode));
-        xml.writeStartElement(QStringLiteral("description"));
-        xml.writeCDATA(showNotes(episode));
-        xml.writeEndElement();
-        xml.writeTextElement(
-            QStringLiteral("pubDate"),
-            c.toString(podcastPublicationDate(index), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")));
+        if (m_content == Content::Searchable) {
+            writeSearchableFields(xml, index, episode);
+            xml.writeTextElement(QStringLiteral("link"), ShowLink.toString() + QString::number(episode));
+        } else {
+            xml.writeTextElement(QStringLiteral("title"),
+                                 QStringLiteral("Episode %1: Questions & Answers").arg(episode));
+            xml.writeTextElement(QStringLiteral("link"), ShowLink.toString() + QString::number(episode));
+            xml.writeStartElement(QStringLiteral("description"));
+            xml.writeCDATA(showNotes(episode));
+            xml.writeEndElement();
+        }
+        if (m_content == Content::Plain || index % 100 != 50)
+            xml.writeTextElement(
+                QStringLiteral("pubDate"),
+                c.toString(podcastPublicationDate(index), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")));
         xml.writeEmptyElement(QStringLiteral("enclosure"));
         xml.writeAttribute(QStringLiteral("url"),
                            QStringLiteral("https://media.example.com/podcast/") + enclosureFilename(episode));

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QXmlStreamWriter;
+
 #include <utility>
 
 // Writes a library holding one podcast feed as a long-running show leaves it, for the benchmarks of items
@@ -20,7 +22,12 @@
 class VLPodcastLibraryGenerator
 {
 public:
-    explicit VLPodcastLibraryGenerator(int itemCount);
+    // Searchable items, for the item list's benchmarks, vary as a real show's do (from a fixed seed): titles
+    // of 20 to 90 characters, HTML descriptions of 300 to 4,000, the podcast summary, subtitle and title on
+    // every item, content text on a quarter, seasons 1 to 40; 1% have no date and 2% neither title nor
+    // description, so that they have validation errors.
+    enum class Content { Plain, Searchable };
+    explicit VLPodcastLibraryGenerator(int itemCount, Content content = Content::Plain);
 
     // Writes the library into the folder: the root folder's feed files and the package beside them.
     bool writeLibrary(const QString &libraryFolder, VLError *error);
@@ -42,7 +49,10 @@ private:
     bool writeItemRecords(const QStringList &guids, VLError *error);
     bool writeFeedFile(const QStringList &guids, VLError *error);
 
+    void writeSearchableFields(QXmlStreamWriter &xml, int index, int episode) const;
+
     int m_itemCount;
+    Content m_content;
     QString m_libraryFolder;
     QString m_feedFilePath;
     QString m_feedLibraryFolder;

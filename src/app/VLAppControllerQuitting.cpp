@@ -4,6 +4,7 @@
 
 #include "editors/VLItemEditManager.h"
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLLibraryItemsController.h"
 #include "model/VLFileManager.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLAlert.h"
@@ -48,8 +49,10 @@ void VLAppController::finishTermination(bool askQuestions)
 void VLAppController::applicationWillTerminate(bool askOnSaveError)
 {
     VLLog::log("App quitting");
-    if (m_libraryController)
+    if (m_libraryController) {
         m_libraryController->saveFrame();
+        m_libraryController->libraryItemsController()->saveSortDescriptors();
+    }
 
     VLLibraryManager &manager = VLLibraryManager::sharedManager();
     for (;;) {

@@ -3,6 +3,9 @@
 #include "VLLibraryItemsController.h"
 #include "VLLibrarySplitViewController.h"
 #include "VLLibraryToolbarController.h"
+#include "VLItemsArrayController.h"
+#include "VLItemsTableView.h"
+#include "VLMainMenuBar.h"
 #include "VLPublishButton.h"
 #include "VLSidebarController.h"
 #include "VLToolbar.h"
@@ -10,6 +13,7 @@
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSettingsViewController.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
@@ -17,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 const QString VLLibraryController::FrameAutosaveName = QStringLiteral("LibraryWindow");
 
@@ -36,6 +42,10 @@ VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_splitViewController);
     setDetailView(m_libraryItemsController);
     addToolBar(m_toolbarController->toolbar());
+    m_libraryItemsController->setSearchField(m_toolbarController->searchField());
+    m_sidebarController->setLibraryItemsController(m_libraryItemsController);
+    m_mainMenuBar = new VLMainMenuBar(this, this);
+    setMenuBar(m_mainMenuBar);
 
     // They follow the selection from now on; what the sidebar chose while being made, they take here.
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
@@ -52,7 +62,6 @@ VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(windowTitle());
     updateViewButtons();
     observeNotifications();
-    addEditActions();
 
     resize(1100, 700);
     restoreGeometry(VLUserDefaults::standardUserDefaults().objectForKey(FrameAutosaveName).toByteArray());
@@ -63,31 +72,56 @@ VLLibraryController::~VLLibraryController()
     stopObservingNotifications();
 }
 
-void VLLibraryController::addEditActions()
+void VLLibraryController::quit()
 {
-    // Shortcuts of the whole window: a text field with focus keeps its own undo and redo of typing.
-    const auto addAction = [this](const QString &title, const QKeySequence &shortcut, auto perform) {
-        auto *action = new QAction(title, this);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, perform);
-        QMainWindow::addAction(action);
-    };
-    // Until the program has menus, the window carries the quit command itself.
-    addAction(tr("Quit Velmor"), QKeySequence::Quit, [this] {
-        if (m_quitHandler)
-            m_quitHandler();
-    });
-    addAction(tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] {
-        VLUndoManager *undoManager = VLLibraryManager::undoManager();
-        if (undoManager && undoManager->canUndo())
-            undoManager->undo();
-    });
-    addAction(tr("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [] {
-        VLUndoManager *undoManager = VLLibraryManager::undoManager();
-        if (undoManager && undoManager->canRedo())
-            undoManager->redo();
-    });
+    if (m_quitHandler)
+        m_quitHandler();
+}
+
+bool VLLibraryController::canUndo() const
+{
+    VLUndoManager *undoManager = VLLibraryManager::undoManager();
+    return undoManager && undoManager->canUndo();
+}
+
+bool VLLibraryController::canRedo() const
+{
+    VLUndoManager *undoManager = VLLibraryManager::undoManager();
+    return undoManager && undoManager->canRedo();
+}
+
+void VLLibraryController::undo()
+{
+    if (canUndo())
+        VLLibraryManager::undoManager()->undo();
+}
+
+void VLLibraryController::redo()
+{
+    if (canRedo())
+        VLLibraryManager::undoManager()->redo();
+}
+
+bool VLLibraryController::canToggleItemPreviews() const
+{
+    return m_sidebarController->selectedFeed() != nullptr;
+}
+
+bool VLLibraryController::canToggleItemThumbnails() const
+{
+    return m_sidebarController->selectedFeed() != nullptr;
+}
+
+void VLLibraryController::toggleItemPreviews()
+{
+    if (const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed())
+        feed->feedAttributes()->setShowItemPreviewInList(!feed->feedAttributes()->showItemPreviewInList());
+}
+
+void VLLibraryController::toggleItemThumbnails()
+{
+    if (const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed())
+        feed->feedAttributes()->setShowItemThumbnails(!feed->feedAttributes()->showItemThumbnails());
 }
 
 void VLLibraryController::showWindow()
@@ -96,6 +130,13 @@ void VLLibraryController::showWindow()
     show();
     raise();
     activateWindow();
+    // Once the window and its views are on screen, the item list takes the keyboard.
+    QTimer::singleShot(0, this, [this] {
+        if (VLItemsArrayController *controller = m_libraryItemsController->itemsArrayController()) {
+            if (VLItemsTableView *table = controller->itemsTable())
+                table->setFocus(Qt::OtherFocusReason);
+        }
+    });
     loadSelectedFeed();
 }
 
@@ -125,7 +166,7 @@ void VLLibraryController::closeEvent(QCloseEvent *event)
     // then the window, open.
     if (isOnlyVisibleWindow() && m_quitHandler) {
         event->ignore();
-        m_quitHandler();
+        quit();
         return;
     }
     QMainWindow::closeEvent(event);

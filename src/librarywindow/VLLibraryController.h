@@ -15,6 +15,7 @@ class VLFeedViewController;
 class VLLibraryItemsController;
 class VLLibrarySplitViewController;
 class VLLibraryToolbarController;
+class VLMainMenuBar;
 class VLRecessedButton;
 class VLSettingsViewController;
 class VLSidebarController;
@@ -41,6 +42,8 @@ public:
     // not loaded yet, with an alert when it cannot be, unless its load failed with an alert already since
     // it was selected (at launch, before the window showed).
     void showWindow();
+    // Quits the program as its quit command does; the quit handler may ask the user and stay.
+    void quit();
     void saveFrame() const;
 
     // What quitting the program from this window does (Ctrl+Q, or closing it while no other window of
@@ -77,7 +80,20 @@ public:
                                                 const std::shared_ptr<VLFeed> &feed) override;
     bool commitFeedEditing() override;
 
+    VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
+
+    // Undo and Redo of the library's changes.
+    Q_INVOKABLE bool canUndo() const;
+    Q_INVOKABLE bool canRedo() const;
+    // Whether the selected feed shows item previews (or thumbnails) in its list; inverted by the toggles.
+    Q_INVOKABLE bool canToggleItemPreviews() const;
+    Q_INVOKABLE bool canToggleItemThumbnails() const;
+
 public slots:
+    void undo();
+    void redo();
+    void toggleItemPreviews();
+    void toggleItemThumbnails();
     void showFeedView();
     void showItemsView() override;
     void showDraftsView();
@@ -90,7 +106,6 @@ protected:
 
 private:
     QWidget *makeDetailArea();
-    void addEditActions();
     void showLibraryView(LibraryView view);
     void observeNotifications();
     void stopObservingNotifications();
@@ -105,6 +120,7 @@ private:
     VLSettingsViewController *m_settingsViewController = nullptr;
     VLLibraryToolbarController *m_toolbarController = nullptr;
     VLLibrarySplitViewController *m_splitViewController = nullptr;
+    VLMainMenuBar *m_mainMenuBar = nullptr;
     QStackedWidget *m_detailViewBox = nullptr;
     QButtonGroup *m_viewButtons = nullptr;
     VLRecessedButton *m_feedButton = nullptr;

@@ -1,5 +1,7 @@
 #include "VLSidebarController.h"
 
+#include "VLLibraryItemsController.h"
+
 #include "VLSidebarControllerDelegate.h"
 #include "VLSidebarFunctionView.h"
 #include "VLSidebarItemError.h"
@@ -117,6 +119,11 @@ void VLSidebarController::expandItemsInFolder(const std::shared_ptr<VLFolder> &f
             expandItemsInFolder(subfolder);
         }
     }
+}
+
+VLItemsArrayController *VLSidebarController::itemsArrayController() const
+{
+    return m_libraryItemsController ? m_libraryItemsController->itemsArrayController() : nullptr;
 }
 
 QAbstractButton *VLSidebarController::sidebarButton() const

@@ -15,6 +15,8 @@ class QItemSelection;
 class VLFeed;
 class VLFolder;
 class VLFolderItem;
+class VLItemsArrayController;
+class VLLibraryItemsController;
 class VLLibrary;
 class VLSidebarControllerDelegate;
 class VLSidebarModel;
@@ -60,6 +62,10 @@ public:
     // Hidden while the sidebar is collapsed; placed in the function bar.
     QAbstractButton *sidebarButton() const;
     void setSidebarButton(QAbstractButton *button);
+    // The window's items pane, whose list the sidebar drops items on and takes dragged or copied items from.
+    void setLibraryItemsController(VLLibraryItemsController *controller) { m_libraryItemsController = controller; }
+    // The array controller of the item list shown; none before the pane is set.
+    VLItemsArrayController *itemsArrayController() const;
 
     // Shows the feed's validation error, or a summary of its errors, in the error popup at the rectangle
     // (in the outline viewport's coordinates).
@@ -113,6 +119,7 @@ private:
     VLSidebarScrollView *m_scrollView;
     QPointer<QAbstractButton> m_sidebarButton;
     std::shared_ptr<VLFeed> m_selectedFeed;
+    VLLibraryItemsController *m_libraryItemsController = nullptr;
     bool m_selectedFeedFailedToLoad = false;
     QList<VLNotificationCenter::Token> m_observers;
     bool m_reloadQueued = false;

@@ -19,6 +19,10 @@ public:
     VLFeedAttributes *feedAttributes() const { return m_feedAttributes; }
     void setFeedAttributes(VLFeedAttributes *feedAttributes) { m_feedAttributes = feedAttributes; }
 
+    // The Twitter account the feed posts with, as stored with the settings; empty when none is set up.
+    QString accountIdentifier() const { return keptPropertyList().value(QStringLiteral("accountIdentifier")).toString(); }
+    QString accountName() const { return keptPropertyList().value(QStringLiteral("accountName")).toString(); }
+
     // The settings have no file of their own: the holding record reports the change, unless the settings
     // are being updated.
     void dataDidChange() override;

@@ -24,6 +24,11 @@ public:
     // Appends a tag the weblog does not know yet and marks the weblog changed; a known tag changes nothing.
     void addTag(const QString &tag);
 
+    // The weblog's software as stored with it ("weblogSoftware"): 0 unknown, 1 WordPress, 2 Blogger,
+    // 3 Drupal, 4 MovableType, 1000 to 1002 generic MovableType, MetaWeblog and Atom.
+    enum WeblogSoftware : qint64 { UnknownSoftware = 0, WordPressSoftware = 1 };
+    qint64 weblogSoftware() const { return keptPropertyList().value(QStringLiteral("weblogSoftware")).toLongLong(); }
+
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "app/VLAppController.h"
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLMainMenuBar.h"
 #include "model/VLFileManager.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLAlert.h"
@@ -136,13 +137,11 @@ TEST(VLLibraryController, ClosingTheLastWindowQuitsAndShowingBringsItBack)
     EXPECT_EQ(quitRequests, 1);
     EXPECT_TRUE(window.isVisible());
 
-    // Ctrl+Q, the window's own quit command until the program has menus.
-    const auto actions = window.actions();
-    const auto quit = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
-        return action->shortcut() == QKeySequence::Quit;
-    });
-    ASSERT_NE(quit, actions.end());
-    (*quit)->trigger();
+    // Ctrl+Q, the quit command of the menu bar.
+    QAction *quit = window.mainMenuBar()->findChild<QAction *>(QStringLiteral("quit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    quit->trigger();
     EXPECT_EQ(quitRequests, 2);
 
     // With another window open, closing only closes.

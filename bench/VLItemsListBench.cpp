@@ -1,0 +1,271 @@
+// The item list of the library window on a large podcast feed, with the real list controller, its model
+// and an offscreen table and preview: typing a search word letter by letter and deleting it again (each
+// keystroke one rearrange and one refresh), the sorts, errors only, and removing 500 items. Each case also
+// measures the bare work in the same run: a plain QString::contains loop over the same fields, a
+// std::stable_sort of the same item pointers, one serialisation and write of the feed's tree by libxml2.
+//
+// Goals (reported, not enforced; results in bench/RESULTS.md): a keystroke within 1.5 times the bare
+// filter plus the bare sort of its matches; each sort within twice the bare sort; 20,000 items about twice
+// 10,000; removing 500 items one feed write, within twice the bare write. CI runs only the tiny cases,
+// once: velmor_bench --benchmark_filter=Tiny
+#include "VLPodcastBenchSupport.h"
+
+#include "editing/VLPreviewView.h"
+#include "feedxml/VLContentItemAttributes.h"
+#include "feedxml/VLFeedXMLFileManager.h"
+#include "feedxml/VLiTunesItemAttributes.h"
+#include "librarywindow/VLItemsArrayController.h"
+#include "librarywindow/VLItemsListModel.h"
+#include "librarywindow/VLItemsTableView.h"
+#include "model/VLFeedItem.h"
+#include "platform/VLNotificationCenter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace VLPodcastBench;
+using SortDescriptor = VLItemsArrangement::SortDescriptor;
+
+constexpr int ItemsListTinyCount = 200;
+const QString SearchWord = QStringLiteral("interview");
+
+// The list as the window has it: controller, table and preview, offscreen, ten items selected.
+struct VLBenchItemsList
+{
+    explicit VLBenchItemsList(const std::shared_ptr<VLFeed> &feed)
+    {
+        table.setModel(controller.model());
+        table.setSelectionModel(controller.selectionModel());
+        controller.setItemsTable(&table);
+        controller.setPreviewView(&preview);
+        controller.setSelectedFeed(feed);
+        controller.setSelectionIndexes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    }
+    VLItemsArrayController controller;
+    VLItemsTableView table;
+    VLPreviewView preview;
+};
+
+// The bare search: the same fields, the same case-blind containment, no list around it.
+std::vector<VLFeedItem *> bareMatches(const QList<std::shared_ptr<VLFeedItem>> &items, const QString &text)
+{
+    std::vector<VLFeedItem *> matches;
+    for (const std::shared_ptr<VLFeedItem> &item : items) {
+        const bool found = item->title().contains(text, Qt::CaseInsensitive) ||
+                           item->descriptionText().contains(text, Qt::CaseInsensitive) ||
+                           item->author().contains(text, Qt::CaseInsensitive) ||
+                           item->iTunesAttributes()->summary().contains(text, Qt::CaseInsensitive) ||
+                           item->iTunesAttributes()->subtitle().contains(text, Qt::CaseInsensitive) ||
+                           item->iTunesAttributes()->title().contains(text, Qt::CaseInsensitive) ||
+                           item->contentAttributes()->encoded().contains(text, Qt::CaseInsensitive);
+        if (found)
+            matches.push_back(item.get());
+    }
+    return matches;
+}
+
+std::shared_ptr<VLFeed> searchableFeed(benchmark::State &state, std::unique_ptr<OpenPodcastLibrary> &library)
+{
+    const VLPodcastLibraryGenerator *generator = generatorFor(state, VLPodcastLibraryGenerator::Content::Searchable);
+    if (!generator)
+        return nullptr;
+    library = std::make_unique<OpenPodcastLibrary>(*generator);
+    return library->loadedFeed(state);
+}
+
+void BM_ItemsListKeystrokes(benchmark::State &state)
+{
+    std::unique_ptr<OpenPodcastLibrary> library;
+    const std::shared_ptr<VLFeed> feed = searchableFeed(state, library);
+    if (!feed)
+        return;
+    VLBenchItemsList list(feed);
+    QStringList texts;
+    for (qsizetype length = 1; length <= SearchWord.size(); ++length)
+        texts.append(SearchWord.left(length));
+    for (qsizetype length = SearchWord.size() - 1; length >= 0; --length)
+        texts.append(SearchWord.left(length));
+
+    double list_ms = 0;
+    double bare_ms = 0;
+    double slowest_ms = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        double iteration = 0;
+        for (const QString &text : std::as_const(texts)) {
+            timer.start();
+            list.controller.setSearchString(text);
+            list.controller.rearrangeObjects();
+            list.controller.refreshView();
+            const double keystroke = double(timer.nsecsElapsed()) / 1e6;
+            iteration += keystroke;
+            slowest_ms = std::max(slowest_ms, keystroke);
+
+            timer.start();
+            std::vector<VLFeedItem *> matches =
+                text.isEmpty() ? std::vector<VLFeedItem *>() : bareMatches(feed->items(), text);
+            std::stable_sort(matches.begin(), matches.end(), [](const VLFeedItem *a, const VLFeedItem *b) {
+                return a->pubDate() < b->pubDate();
+            });
+            benchmark::DoNotOptimize(matches.data());
+            bare_ms += double(timer.nsecsElapsed()) / 1e6;
+        }
+        list_ms += iteration;
+        state.SetIterationTime(iteration / 1e3);
+    }
+    const double keystrokes = double(state.iterations() * texts.size());
+    if (keystrokes == 0)
+        return;
+    state.counters["keystroke_ms"] = list_ms / keystrokes;
+    state.counters["slowest_keystroke_ms"] = slowest_ms;
+    state.counters["bare_ms"] = bare_ms / keystrokes;
+    state.counters["keystroke_per_bare"] = bare_ms > 0 ? list_ms / bare_ms : 0;
+}
+
+// One sort of the whole feed by the descriptor, against std::stable_sort of the items by the same key.
+void measureSort(benchmark::State &state, const SortDescriptor &descriptor, bool errorsOnly)
+{
+    std::unique_ptr<OpenPodcastLibrary> library;
+    const std::shared_ptr<VLFeed> feed = searchableFeed(state, library);
+    if (!feed)
+        return;
+    VLBenchItemsList list(feed);
+    list.controller.setShowErrorsOnly(errorsOnly);
+    const auto bareLess = [&descriptor](const VLFeedItem *a, const VLFeedItem *b) {
+        int comparison = 0;
+        if (descriptor.key == u"title")
+            comparison = a->title().compare(b->title(), descriptor.caseInsensitive ? Qt::CaseInsensitive
+                                                                                   : Qt::CaseSensitive);
+        else if (descriptor.key == u"pubDate")
+            comparison = a->pubDate() < b->pubDate() ? -1 : (b->pubDate() < a->pubDate() ? 1 : 0);
+        return descriptor.ascending ? comparison < 0 : comparison > 0;
+    };
+    double list_ms = 0;
+    double bare_ms = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        list.controller.setSortDescriptors({descriptor});
+        const double sorted = double(timer.nsecsElapsed()) / 1e6;
+        list_ms += sorted;
+        state.SetIterationTime(sorted / 1e3);
+
+        std::vector<VLFeedItem *> items;
+        items.reserve(size_t(feed->countOfItems()));
+        for (const std::shared_ptr<VLFeedItem> &item : feed->items())
+            items.push_back(item.get());
+        timer.start();
+        if (descriptor.key == u"itemNumber")
+            std::stable_sort(items.begin(), items.end(), [&descriptor](const VLFeedItem *a, const VLFeedItem *b) {
+                return descriptor.ascending ? a < b : b < a;
+            });
+        else
+            std::stable_sort(items.begin(), items.end(), bareLess);
+        benchmark::DoNotOptimize(items.data());
+        bare_ms += double(timer.nsecsElapsed()) / 1e6;
+    }
+    const double iterations = double(state.iterations());
+    if (iterations == 0)
+        return;
+    state.counters["list_ms"] = list_ms / iterations;
+    state.counters["bare_sort_ms"] = bare_ms / iterations;
+    state.counters["list_per_bare"] = bare_ms > 0 ? list_ms / bare_ms : 0;
+    state.counters["arranged"] = double(list.controller.arrangedObjects().size());
+}
+
+void BM_ItemsListSortByNumberDescending(benchmark::State &state)
+{
+    measureSort(state, {QStringLiteral("itemNumber"), false, false}, false);
+}
+
+void BM_ItemsListSortByTitle(benchmark::State &state)
+{
+    measureSort(state, {QStringLiteral("title"), true, true}, false);
+}
+
+void BM_ItemsListSortByDateDescending(benchmark::State &state)
+{
+    measureSort(state, {QStringLiteral("pubDate"), false, false}, false);
+}
+
+// The landscape list's first order: the feed's own.
+void BM_ItemsListSortLandscapeDefault(benchmark::State &state)
+{
+    measureSort(state, VLItemsArrangement::defaultSortDescriptors().first(), false);
+}
+
+void BM_ItemsListErrorsOnly(benchmark::State &state)
+{
+    measureSort(state, {QStringLiteral("pubDate"), false, false}, true);
+}
+
+// Removing 500 selected items, once per run on a freshly opened library: the feed writes are counted.
+void BM_ItemsListRemove500(benchmark::State &state)
+{
+    std::unique_ptr<OpenPodcastLibrary> library;
+    const std::shared_ptr<VLFeed> feed = searchableFeed(state, library);
+    if (!feed)
+        return;
+    const XMLDocument document = parsedFeedFile(feed->absoluteFilename());
+    VLBenchItemsList list(feed);
+    const int count = std::min(500, int(feed->countOfItems()) / 2);
+    int writes = 0;
+    const VLNotificationCenter::Token token = VLNotificationCenter::defaultCenter().addObserver(
+        VLFeedDidSaveNotification, nullptr, [&writes](const VLNotification &) { ++writes; });
+    const QString barePath = feed->absoluteFilename() + QStringLiteral(".bare");
+    double remove_ms = 0;
+    double bare_ms = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        const QList<std::shared_ptr<VLFeedItem>> items = feed->items().mid(0, count);
+        timer.start();
+        list.controller.removeItems(items, false);
+        remove_ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(remove_ms / 1e3);
+        timer.start();
+        serialiseAndWrite(document.get(), barePath);
+        bare_ms = double(timer.nsecsElapsed()) / 1e6;
+    }
+    QCoreApplication::processEvents();
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+    QFile::remove(barePath);
+    state.counters["removed"] = count;
+    state.counters["feed_writes"] = writes;
+    state.counters["remove_ms"] = remove_ms;
+    state.counters["bare_write_ms"] = bare_ms;
+    state.counters["remove_per_bare_write"] = bare_ms > 0 ? remove_ms / bare_ms : 0;
+}
+
+void itemsListSizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgName("items")->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void itemsListOnce(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgName("items")->Arg(10000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void itemsListTiny(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgName("items")->Arg(ItemsListTinyCount)->Iterations(1)->UseManualTime();
+}
+
+BENCHMARK(BM_ItemsListKeystrokes)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListSortByNumberDescending)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListSortByTitle)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListSortByDateDescending)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListSortLandscapeDefault)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListErrorsOnly)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListRemove500)->Apply(itemsListOnce);
+BENCHMARK(BM_ItemsListKeystrokes)->Name("BM_ItemsListKeystrokesTiny")->Apply(itemsListTiny);
+BENCHMARK(BM_ItemsListSortByTitle)->Name("BM_ItemsListSortByTitleTiny")->Apply(itemsListTiny);
+BENCHMARK(BM_ItemsListErrorsOnly)->Name("BM_ItemsListErrorsOnlyTiny")->Apply(itemsListTiny);
+BENCHMARK(BM_ItemsListRemove500)->Name("BM_ItemsListRemove500Tiny")->Apply(itemsListTiny);
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "VLItemsArrangement.h"
+
+#include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const QString ItemNumberSortKey = QStringLiteral("itemNumber");
+const QString TitleSortKey = QStringLiteral("title");
+const QString PubDateSortKey = QStringLiteral("pubDate");
+
+// What one item is sorted by, taken once before sorting rather than in every comparison.
+struct VLArrangedSortValues
+{
+    qsizetype position = 0;
+    QString title;
+    qint64 date = std::numeric_limits<qint64>::min(); // a missing date sorts first
+};
+
+int compareArrangedValues(const VLArrangedSortValues &first, const VLArrangedSortValues &second,
+                          const QString &key)
+{
+    if (key == ItemNumberSortKey)
+        return first.position < second.position ? -1 : (second.position < first.position ? 1 : 0);
+    if (key == TitleSortKey)
+        return first.title.compare(second.title);
+    if (key == PubDateSortKey)
+        return first.date < second.date ? -1 : (second.date < first.date ? 1 : 0);
+    return 0;
+}
+
+} // namespace
+
+QList<VLItemsArrangement::SortDescriptor> VLItemsArrangement::sortDescriptorsFromJSON(const QString &text)
+{
+    QList<SortDescriptor> descriptors;
+    const QJsonArray entries = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &entry : entries) {
+        const QJsonObject object = entry.toObject();
+        const QString key = object.value(QStringLiteral("key")).toString();
+        if (key.isEmpty())
+            continue;
+        descriptors.append({key, object.value(QStringLiteral("ascending")).toBool(true),
+                            object.value(QStringLiteral("caseInsensitive")).toBool(false)});
+    }
+    return descriptors;
+}
+
+QString VLItemsArrangement::JSONFromSortDescriptors(const QList<SortDescriptor> &descriptors)
+{
+    QJsonArray entries;
+    for (const SortDescriptor &descriptor : descriptors) {
+        entries.append(QJsonObject{{QStringLiteral("key"), descriptor.key},
+                                   {QStringLiteral("ascending"), descriptor.ascending},
+                                   {QStringLiteral("caseInsensitive"), descriptor.caseInsensitive}});
+    }
+    return QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+}
+
+QList<VLItemsArrangement::SortDescriptor> VLItemsArrangement::defaultSortDescriptors()
+{
+    return {{ItemNumberSortKey, true, false}};
+}
+
+void VLItemsArrangement::setSearchString(const QString &searchString)
+{
+    m_searchString = searchString;
+}
+
+QList<VLItemsArrangement::Entry>
+VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &content) const
+{
+    QList<Entry> matches;
+    const bool narrowing = m_narrowingValid && !m_lastMatchedString.isEmpty() &&
+                           m_searchString.contains(m_lastMatchedString);
+    if (narrowing) {
+        for (const Entry &entry : m_lastMatches) {
+            if (entry.item->containsString(m_searchString))
+                matches.append(entry);
+        }
+        return matches;
+    }
+    matches.reserve(content.size());
+    for (qsizetype position = 0; position < content.size(); ++position) {
+        const std::shared_ptr<VLFeedItem> &item = content.at(position);
+        if (m_searchString.isEmpty() || item->containsString(m_searchString))
+            matches.append({position, item});
+    }
+    return matches;
+}
+
+QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::shared_ptr<VLFeedItem>> &content,
+                                                               const VLFeed *feed)
+{
+    QList<Entry> entries = searchMatches(content);
+    m_lastMatches = entries;
+    m_lastMatchedString = m_searchString;
+    m_narrowingValid = true;
+
+    if (m_showErrorsOnly) {
+        // The feed keeps each item's errors under its number, the content position counted from 1.
+        const QMap<qsizetype, VLValidationErrors> noErrors;
+        const QMap<qsizetype, VLValidationErrors> &itemErrors = feed ? feed->itemErrors() : noErrors;
+        entries.removeIf([&itemErrors](const Entry &entry) {
+            const auto errors = itemErrors.constFind(entry.position + 1);
+            return errors == itemErrors.constEnd() || errors->isEmpty();
+        });
+    }
+    sortEntries(entries);
+
+    QList<std::shared_ptr<VLFeedItem>> arranged;
+    arranged.reserve(entries.size());
+    for (Entry &entry : entries)
+        arranged.append(std::move(entry.item));
+    return arranged;
+}
+
+void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
+{
+    QList<SortDescriptor> descriptors;
+    for (const SortDescriptor &descriptor : m_sortDescriptors) {
+        if (descriptor.key == ItemNumberSortKey || descriptor.key == TitleSortKey ||
+            descriptor.key == PubDateSortKey)
+            descriptors.append(descriptor);
+    }
+    // Sorted by ascending item number, the entries are already in order.
+    if (descriptors.isEmpty() || (descriptors.first().key == ItemNumberSortKey && descriptors.first().ascending))
+        return;
+
+    bool needsTitle = false;
+    bool needsDate = false;
+    // One case-insensitive title descriptor folds the titles for every title descriptor: two of different
+    // cases make no useful order.
+    bool foldTitles = false;
+    for (const SortDescriptor &descriptor : descriptors) {
+        needsTitle = needsTitle || descriptor.key == TitleSortKey;
+        needsDate = needsDate || descriptor.key == PubDateSortKey;
+        foldTitles = foldTitles || (descriptor.key == TitleSortKey && descriptor.caseInsensitive);
+    }
+    std::vector<VLArrangedSortValues> values(entries.size());
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const VLFeedItem &item = *entries.at(index).item;
+        VLArrangedSortValues &value = values[index];
+        value.position = entries.at(index).position;
+        if (needsTitle)
+            value.title = foldTitles ? item.title().toCaseFolded() : item.title();
+        if (needsDate && item.pubDate().isValid())
+            value.date = item.pubDate().toMSecsSinceEpoch();
+    }
+
+    std::vector<qsizetype> order(entries.size());
+    for (qsizetype index = 0; index < entries.size(); ++index)
+        order[index] = index;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype first, qsizetype second) {
+        for (const SortDescriptor &descriptor : descriptors) {
+            const int comparison = compareArrangedValues(values[first], values[second], descriptor.key);
+            if (comparison != 0)
+                return descriptor.ascending ? comparison < 0 : comparison > 0;
+        }
+        return false;
+    });
+    QList<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (qsizetype index : order)
+        sorted.append(std::move(entries[index]));
+    entries = std::move(sorted);
+}

@@ -1,0 +1,427 @@
+#include "VLItemsArrayController.h"
+
+#include "VLItemsListModel.h"
+#include "VLItemsTableView.h"
+#include "VLLibraryItemsController.h"
+
+#include "editing/VLPreviewView.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
+#include "platform/VLUserDefaults.h"
+
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+const QString ItemTableSortDescriptorsKey = QStringLiteral("ItemTableSortDescriptors");
+
+} // namespace
+
+VLItemsArrayController::VLItemsArrayController(QObject *parent)
+    : QObject(parent), m_model(new VLItemsListModel(this)), m_selectionModel(new QItemSelectionModel(m_model, this))
+{
+    connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this,
+            &VLItemsArrayController::selectionModelDidChange);
+    observeNotifications();
+}
+
+VLItemsArrayController::~VLItemsArrayController()
+{
+    for (VLNotificationCenter::Token token : std::as_const(m_observers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void VLItemsArrayController::setSelectedFeed(const std::shared_ptr<VLFeed> &feed)
+{
+    if (feed == m_selectedFeed)
+        return;
+    m_selectedFeed = feed;
+    m_selectedObjects.clear();
+    reloadContent();
+}
+
+void VLItemsArrayController::bindArrayControllerToFeedItems()
+{
+    m_boundToDrafts = false;
+    reloadContent();
+}
+
+void VLItemsArrayController::bindArrayControllerToDrafts()
+{
+    m_boundToDrafts = true;
+    reloadContent();
+}
+
+void VLItemsArrayController::reloadContent()
+{
+    m_contentReloadQueued = false;
+    if (!m_selectedFeed)
+        setContent({});
+    else
+        setContent(m_boundToDrafts ? m_selectedFeed->drafts() : m_selectedFeed->items());
+}
+
+void VLItemsArrayController::setContent(const QList<std::shared_ptr<VLFeedItem>> &content)
+{
+    m_content = content;
+    m_arrangement.contentDidChange();
+    rearrangeObjects();
+    refreshView();
+}
+
+void VLItemsArrayController::setNeedsContentReload()
+{
+    if (m_contentReloadQueued)
+        return;
+    m_contentReloadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_contentReloadQueued)
+            reloadContent();
+    });
+}
+
+const QList<std::shared_ptr<VLFeedItem>> &VLItemsArrayController::arrangedObjects() const
+{
+    return m_model->arrangedObjects();
+}
+
+void VLItemsArrayController::setSearchString(const QString &searchString)
+{
+    m_arrangement.setSearchString(searchString);
+}
+
+void VLItemsArrayController::search()
+{
+    setNeedsRearrange();
+}
+
+void VLItemsArrayController::setShowErrorsOnly(bool showErrorsOnly)
+{
+    if (showErrorsOnly == m_arrangement.showErrorsOnly())
+        return;
+    m_arrangement.setShowErrorsOnly(showErrorsOnly);
+    rearrangeObjects();
+    refreshView();
+}
+
+void VLItemsArrayController::setSortDescriptors(const QList<SortDescriptor> &descriptors)
+{
+    m_arrangement.setSortDescriptors(descriptors);
+    rearrangeObjects();
+}
+
+void VLItemsArrayController::saveSortDescriptors() const
+{
+    if (m_writesSortDescriptors) {
+        VLUserDefaults::standardUserDefaults().setObject(
+            VLItemsArrangement::JSONFromSortDescriptors(sortDescriptors()), ItemTableSortDescriptorsKey);
+    }
+}
+
+void VLItemsArrayController::rearrangeObjects()
+{
+    m_rearrangeQueued = false;
+    QList<std::shared_ptr<VLFeedItem>> arranged = m_arrangement.arrange(m_content, m_selectedFeed.get());
+    QSet<const VLFeedItem *> arrangedSet;
+    arrangedSet.reserve(arranged.size());
+    for (const std::shared_ptr<VLFeedItem> &item : std::as_const(arranged))
+        arrangedSet.insert(item.get());
+    const qsizetype selectedBefore = m_selectedObjects.size();
+    m_selectedObjects.removeIf(
+        [&arrangedSet](const std::shared_ptr<VLFeedItem> &item) { return !arrangedSet.contains(item.get()); });
+
+    m_model->setArrangedObjects(std::move(arranged));
+    syncSelectionModel();
+    emit arrangedObjectsDidChange();
+    if (m_selectedObjects.size() != selectedBefore)
+        emit selectionDidChange();
+}
+
+void VLItemsArrayController::setNeedsRearrange()
+{
+    if (m_rearrangeQueued)
+        return;
+    m_rearrangeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_rearrangeQueued)
+            return;
+        rearrangeObjects();
+        refreshView();
+    });
+}
+
+// --- Selection
+
+bool VLItemsArrayController::setSelectedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects)
+{
+    QSet<const VLFeedItem *> arranged;
+    for (const std::shared_ptr<VLFeedItem> &item : arrangedObjects())
+        arranged.insert(item.get());
+    QList<std::shared_ptr<VLFeedItem>> selected;
+    QSet<const VLFeedItem *> taken;
+    for (const std::shared_ptr<VLFeedItem> &item : objects) {
+        if (item && arranged.contains(item.get()) && !taken.contains(item.get())) {
+            taken.insert(item.get());
+            selected.append(item);
+        }
+    }
+    if (selected == m_selectedObjects)
+        return false;
+    m_selectedObjects = selected;
+    syncSelectionModel();
+    emit selectionDidChange();
+    return true;
+}
+
+QList<qsizetype> VLItemsArrayController::selectionIndexes() const
+{
+    QSet<const VLFeedItem *> selected;
+    for (const std::shared_ptr<VLFeedItem> &item : m_selectedObjects)
+        selected.insert(item.get());
+    QList<qsizetype> rows;
+    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
+    for (qsizetype row = 0; row < arranged.size() && rows.size() < selected.size(); ++row) {
+        if (selected.contains(arranged.at(row).get()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void VLItemsArrayController::setSelectionIndexes(const QList<qsizetype> &indexes)
+{
+    QList<std::shared_ptr<VLFeedItem>> objects;
+    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
+    for (qsizetype row : indexes) {
+        if (row >= 0 && row < arranged.size())
+            objects.append(arranged.at(row));
+    }
+    setSelectedObjects(objects);
+}
+
+std::shared_ptr<VLFeedItem> VLItemsArrayController::selection() const
+{
+    return m_selectedObjects.size() == 1 ? m_selectedObjects.first() : nullptr;
+}
+
+bool VLItemsArrayController::canSelectNext() const
+{
+    const QList<qsizetype> rows = selectionIndexes();
+    return rows.isEmpty() ? !arrangedObjects().isEmpty() : rows.last() + 1 < arrangedObjects().size();
+}
+
+bool VLItemsArrayController::canSelectPrevious() const
+{
+    const QList<qsizetype> rows = selectionIndexes();
+    return !rows.isEmpty() && rows.first() > 0;
+}
+
+void VLItemsArrayController::selectNext()
+{
+    if (!canSelectNext())
+        return;
+    const QList<qsizetype> rows = selectionIndexes();
+    setSelectionIndexes({rows.isEmpty() ? 0 : rows.last() + 1});
+    refreshView();
+}
+
+void VLItemsArrayController::selectPrevious()
+{
+    if (!canSelectPrevious())
+        return;
+    setSelectionIndexes({selectionIndexes().first() - 1});
+    refreshView();
+}
+
+void VLItemsArrayController::tableViewSwipeWithDelta(const QPointF &delta)
+{
+    if (delta.x() < 0 || delta.y() < 0)
+        selectNext();
+    else
+        selectPrevious();
+}
+
+void VLItemsArrayController::syncSelectionModel()
+{
+    m_syncingSelection = true;
+    QItemSelection rows;
+    for (qsizetype row : selectionIndexes())
+        rows.select(m_model->index(int(row)), m_model->index(int(row)));
+    m_selectionModel->select(rows, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        m_selectionModel->setCurrentIndex(rows.first().topLeft(), QItemSelectionModel::NoUpdate);
+    m_syncingSelection = false;
+}
+
+void VLItemsArrayController::selectionModelDidChange()
+{
+    if (m_syncingSelection)
+        return;
+    // Keep the order in which the user selected: what stays selected first, then the rows added.
+    QSet<const VLFeedItem *> selectedNow;
+    QList<std::shared_ptr<VLFeedItem>> added;
+    QSet<const VLFeedItem *> before;
+    for (const std::shared_ptr<VLFeedItem> &item : std::as_const(m_selectedObjects))
+        before.insert(item.get());
+    QModelIndexList rows = m_selectionModel->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    for (const QModelIndex &index : std::as_const(rows)) {
+        const std::shared_ptr<VLFeedItem> &item = arrangedObjects().at(index.row());
+        selectedNow.insert(item.get());
+        if (!before.contains(item.get()))
+            added.append(item);
+    }
+    m_selectedObjects.removeIf(
+        [&selectedNow](const std::shared_ptr<VLFeedItem> &item) { return !selectedNow.contains(item.get()); });
+    m_selectedObjects.append(added);
+    emit selectionDidChange();
+    refreshView();
+}
+
+// --- Views
+
+VLItemsTableView *VLItemsArrayController::itemsTable() const
+{
+    return m_itemsTable;
+}
+
+void VLItemsArrayController::setItemsTable(VLItemsTableView *table)
+{
+    m_itemsTable = table;
+}
+
+QWidget *VLItemsArrayController::placeholderView() const
+{
+    return m_placeholderView;
+}
+
+void VLItemsArrayController::setPlaceholderView(QWidget *view)
+{
+    m_placeholderView = view;
+}
+
+VLPreviewView *VLItemsArrayController::previewView() const
+{
+    return m_previewView;
+}
+
+void VLItemsArrayController::setPreviewView(VLPreviewView *view)
+{
+    m_previewView = view;
+}
+
+void VLItemsArrayController::showPlaceholderView()
+{
+    if (m_placeholderView)
+        m_placeholderView->show();
+}
+
+void VLItemsArrayController::hidePlaceholderView()
+{
+    if (m_placeholderView)
+        m_placeholderView->hide();
+}
+
+void VLItemsArrayController::refreshView()
+{
+    VLPreviewView *preview = m_previewView;
+    const auto showItemsView = [this] {
+        if (m_libraryItemsController)
+            m_libraryItemsController->showItemsView();
+        else
+            hidePlaceholderView();
+    };
+    if (!m_selectedFeed) {
+        if (preview) {
+            preview->setItem(nullptr);
+            preview->showNoFeedSelectedView();
+        }
+        showItemsView();
+        return;
+    }
+    // The feed's items decide, also while its drafts are listed.
+    if (m_selectedFeed->countOfItems() == 0) {
+        const bool fileExists = m_selectedFeed->fileExists();
+        if (preview) {
+            preview->setItem(nullptr);
+            if (fileExists)
+                preview->showEmptyFeedView();
+            else
+                preview->showFileNotFoundView();
+        }
+        if (!fileExists)
+            showItemsView();
+        else if (m_libraryItemsController)
+            m_libraryItemsController->showPlaceholderView();
+        else
+            showPlaceholderView();
+        return;
+    }
+    if (m_selectedObjects.size() == 1) {
+        if (preview) {
+            preview->setItem(m_selectedObjects.first());
+            if (m_itemsTable && m_itemsTable->window() == preview->window())
+                QWidget::setTabOrder(m_itemsTable, preview->webView());
+        }
+    } else if (m_selectedObjects.size() > 1) {
+        if (preview) {
+            preview->setItem(nullptr);
+            preview->showMultipleView();
+        }
+    } else if (!arrangedObjects().isEmpty()) {
+        const std::shared_ptr<VLFeedItem> first = arrangedObjects().first();
+        setSelectedObjects({first});
+        if (preview)
+            preview->setItem(first);
+    } else if (preview) {
+        preview->setItem(nullptr);
+        preview->showNoItemSelectedView();
+    }
+    showItemsView();
+}
+
+// --- Predicates
+
+bool VLItemsArrayController::canEditSelection() const
+{
+    return !m_selectedObjects.isEmpty();
+}
+
+bool VLItemsArrayController::canAdd() const
+{
+    return m_selectedFeed != nullptr;
+}
+
+bool VLItemsArrayController::canRemove() const
+{
+    return !m_selectedObjects.isEmpty();
+}
+
+bool VLItemsArrayController::canReorderItems() const
+{
+    // Only then is a row's index in the list the item's index in the feed.
+    const QList<SortDescriptor> &descriptors = sortDescriptors();
+    return !m_boundToDrafts && !m_selectedObjects.isEmpty() && searchString().isEmpty() && !showErrorsOnly() &&
+           !descriptors.isEmpty() && descriptors.first().key == u"itemNumber" && descriptors.first().ascending;
+}
+
+bool VLItemsArrayController::canMoveItemUp() const
+{
+    return canReorderItems() && !selectionIndexes().contains(0);
+}
+
+bool VLItemsArrayController::canMoveItemDown() const
+{
+    return canReorderItems() && !selectionIndexes().contains(arrangedObjects().size() - 1);
+}
+
+bool VLItemsArrayController::canShowItemCategories() const
+{
+    return m_selectedFeed != nullptr;
+}
+
+bool VLItemsArrayController::canDuplicateItems() const
+{
+    return m_selectedObjects.size() == 1;
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "VLItemsArrangement.h"
+
+#include "platform/VLNotificationCenter.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <memory>
+
+class QItemSelectionModel;
+class QModelIndex;
+class QWidget;
+class VLFeed;
+class VLFeedItem;
+class VLItemsListModel;
+class VLItemsTableView;
+class VLLibraryItemsController;
+class VLPreviewView;
+
+// The controller behind an item list of the library window: it arranges the selected feed's items or
+// drafts (see VLItemsArrangement), keeps the selection in the order the user made it, drives the preview
+// and the placeholder, and carries the item commands. The commands and their can-predicates are
+// invokable by name, as the window's controls find them. Main thread only.
+class VLItemsArrayController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using SortDescriptor = VLItemsArrangement::SortDescriptor;
+
+    explicit VLItemsArrayController(QObject *parent = nullptr);
+    ~VLItemsArrayController() override;
+
+    VLLibraryItemsController *libraryItemsController() const { return m_libraryItemsController; }
+    void setLibraryItemsController(VLLibraryItemsController *controller) { m_libraryItemsController = controller; }
+
+    // --- Content: the selected feed's items, or its drafts once bound to them.
+    const std::shared_ptr<VLFeed> &selectedFeed() const { return m_selectedFeed; }
+    void setSelectedFeed(const std::shared_ptr<VLFeed> &feed);
+    void bindArrayControllerToFeedItems();
+    void bindArrayControllerToDrafts();
+    bool isBoundToDrafts() const { return m_boundToDrafts; }
+    const QList<std::shared_ptr<VLFeedItem>> &content() const { return m_content; }
+    // Takes the list as it is now, arranges it and refreshes the views.
+    void setContent(const QList<std::shared_ptr<VLFeedItem>> &content);
+
+    // --- Arranging.
+    const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const;
+    QString searchString() const { return m_arrangement.searchString(); }
+    void setSearchString(const QString &searchString);
+    bool showErrorsOnly() const { return m_arrangement.showErrorsOnly(); }
+    void setShowErrorsOnly(bool showErrorsOnly);
+    const QList<SortDescriptor> &sortDescriptors() const { return m_arrangement.sortDescriptors(); }
+    void setSortDescriptors(const QList<SortDescriptor> &descriptors);
+    // Arranges at once, keeping the selected objects that stay arranged.
+    void rearrangeObjects();
+    // Arranges once when the event loop next turns, however often it is asked before.
+    void setNeedsRearrange();
+    // Whether this list stores its order under "ItemTableSortDescriptors" when the program ends.
+    void setWritesSortDescriptors(bool writes) { m_writesSortDescriptors = writes; }
+    void saveSortDescriptors() const;
+
+    // --- Selection, in the order it was made.
+    VLItemsListModel *model() const { return m_model; }
+    QItemSelectionModel *selectionModel() const { return m_selectionModel; }
+    const QList<std::shared_ptr<VLFeedItem>> &selectedObjects() const { return m_selectedObjects; }
+    bool setSelectedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects);
+    // The arranged rows of the selection, ascending.
+    QList<qsizetype> selectionIndexes() const;
+    void setSelectionIndexes(const QList<qsizetype> &indexes);
+    // The one selected item; none for no or several.
+    std::shared_ptr<VLFeedItem> selection() const;
+    bool canSelectNext() const;
+    bool canSelectPrevious() const;
+    void selectNext();
+    void selectPrevious();
+    // A swipe on the table: a negative horizontal or vertical delta selects the next object, any other the
+    // previous one.
+    Q_INVOKABLE void tableViewSwipeWithDelta(const QPointF &delta);
+
+    // --- Views.
+    VLItemsTableView *itemsTable() const;
+    void setItemsTable(VLItemsTableView *table);
+    QWidget *placeholderView() const;
+    void setPlaceholderView(QWidget *view);
+    VLPreviewView *previewView() const;
+    void setPreviewView(VLPreviewView *view);
+    void refreshView();
+    void showPlaceholderView();
+    void hidePlaceholderView();
+
+    // --- Keys of the table: Delete removes, Space and Shift+Space page the preview.
+    Q_INVOKABLE void tableViewDeleteSelection();
+    Q_INVOKABLE void tableViewSpaceKeyPressed(bool shiftKeyDown);
+
+    // --- Predicates.
+    Q_INVOKABLE bool canEditSelection() const;
+    Q_INVOKABLE bool canAdd() const;
+    Q_INVOKABLE bool canRemove() const;
+    Q_INVOKABLE bool canReorderItems() const;
+    Q_INVOKABLE bool canMoveItemUp() const;
+    Q_INVOKABLE bool canMoveItemDown() const;
+    Q_INVOKABLE bool canShowItemCategories() const;
+    Q_INVOKABLE bool canDuplicateItems() const;
+
+public slots:
+    // --- Commands.
+    // A new item of the feed in an editor of its own; it enters the feed when the editor saves it.
+    void add();
+    // An editor for each selected item, asking first above nine items.
+    void editSelectedItems();
+    // The table's double click: the selection's editors, when the click was on a row.
+    void rowDoubleClicked(const QModelIndex &index);
+    void tableViewEnterKeyPressed();
+    void showItemCategories();
+    void remove();
+    // Removes the items from the selected feed (or its drafts), deleting their weblog posts too when asked
+    // and the feed has a weblog; one feed write and one undo step.
+    void removeItems(const QList<std::shared_ptr<VLFeedItem>> &items, bool removeFromWeblog);
+    void duplicateItems();
+    void moveItemUp();
+    void moveItemDown();
+    // The toolbar's search field changed.
+    void search();
+
+signals:
+    void selectionDidChange();
+    void arrangedObjectsDidChange();
+
+private:
+    void observeNotifications();
+    void observe(const QString &name, void (VLItemsArrayController::*reaction)(const VLNotification &));
+    void reloadContent();
+    // Sets the content again when the event loop next turns: a batch of item changes posts one
+    // notification per item.
+    void setNeedsContentReload();
+    void feedItemsDidChange(const VLNotification &notification);
+    void feedDidCheckValidation(const VLNotification &notification);
+    void feedSettingsDidChange(const VLNotification &notification);
+    void feedWillReload(const VLNotification &notification);
+    void feedDidReload(const VLNotification &notification);
+    void publishJobDidEnd(const VLNotification &notification);
+    void draftDidChange(const VLNotification &notification);
+    void itemEditorWillSave(const VLNotification &notification);
+    void itemEditorDidSave(const VLNotification &notification);
+    void selectionModelDidChange();
+    void syncSelectionModel();
+    void moveSelectedItems(int offset);
+    QWidget *parentWindow() const;
+
+    VLLibraryItemsController *m_libraryItemsController = nullptr;
+    std::shared_ptr<VLFeed> m_selectedFeed;
+    bool m_boundToDrafts = false;
+    QList<std::shared_ptr<VLFeedItem>> m_content;
+    VLItemsArrangement m_arrangement;
+    bool m_rearrangeQueued = false;
+    bool m_contentReloadQueued = false;
+    bool m_writesSortDescriptors = false;
+    VLItemsListModel *m_model = nullptr;
+    QItemSelectionModel *m_selectionModel = nullptr;
+    QList<std::shared_ptr<VLFeedItem>> m_selectedObjects;
+    bool m_syncingSelection = false;
+    QPointer<VLItemsTableView> m_itemsTable;
+    QPointer<QWidget> m_placeholderView;
+    QPointer<VLPreviewView> m_previewView;
+    // The selection across an item editor's save, with the saved copy in place of the original.
+    QList<std::shared_ptr<VLFeedItem>> m_savedSelectedItems;
+    QStringList m_savedSelectedItemGUIDs;
+    QList<VLNotificationCenter::Token> m_observers;
+};

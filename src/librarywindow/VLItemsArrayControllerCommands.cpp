@@ -1,0 +1,193 @@
+#include "VLItemsArrayController.h"
+
+#include "VLItemsTableView.h"
+#include "VLLibraryItemsController.h"
+#include "VLRemoveItemsPanel.h"
+
+#include "editing/VLPreviewView.h"
+#include "editors/VLItemEditManager.h"
+#include "feedxml/VLFeedXMLFileManager.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
+#include "model/VLLibraryManager.h"
+#include "model/VLStringText.h"
+#include "platform/VLUndoManager.h"
+#include "platform/VLUserDefaults.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// One command's changes to a feed's items: one undo step under the command's name and one write of the
+// feed file at the end, however many items change (each change alone would rewrite the whole file).
+class VLItemsFeedBatch
+{
+public:
+    explicit VLItemsFeedBatch(VLFeed &feed) : m_feed(feed), m_undoManager(VLLibraryManager::undoManager())
+    {
+        if (m_undoManager)
+            m_undoManager->beginUndoGrouping();
+        if (const std::shared_ptr<VLFeedXMLFileManager> &manager = feed.feedXMLFileManager())
+            m_suspension.emplace(*manager);
+    }
+    VLItemsFeedBatch(const VLItemsFeedBatch &) = delete;
+    VLItemsFeedBatch &operator=(const VLItemsFeedBatch &) = delete;
+
+    // Writes the feed once and names the undo step.
+    void finish(const QString &actionName)
+    {
+        m_suspension.reset();
+        m_feed.save();
+        if (m_undoManager) {
+            m_undoManager->setActionName(actionName);
+            m_undoManager->endUndoGrouping();
+            m_undoManager = nullptr;
+        }
+    }
+    ~VLItemsFeedBatch()
+    {
+        m_suspension.reset();
+        if (m_undoManager)
+            m_undoManager->endUndoGrouping();
+    }
+
+private:
+    VLFeed &m_feed;
+    VLUndoManager *m_undoManager;
+    std::optional<VLFeedXMLFileManager::SaveSuspension> m_suspension;
+};
+
+} // namespace
+
+QWidget *VLItemsArrayController::parentWindow() const
+{
+    if (m_itemsTable)
+        return m_itemsTable->window();
+    return m_libraryItemsController ? m_libraryItemsController->window() : nullptr;
+}
+
+void VLItemsArrayController::tableViewDeleteSelection()
+{
+    remove();
+}
+
+void VLItemsArrayController::tableViewSpaceKeyPressed(bool shiftKeyDown)
+{
+    if (!m_previewView)
+        return;
+    if (shiftKeyDown)
+        m_previewView->scrollPreviewUp();
+    else
+        m_previewView->scrollPreviewDown();
+}
+
+void VLItemsArrayController::remove()
+{
+    if (!m_selectedFeed || m_selectedObjects.isEmpty())
+        return;
+    const QList<std::shared_ptr<VLFeedItem>> items = m_selectedObjects;
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    if (!defaults.boolForKey(QStringLiteral("VLAskBeforeRemovingItems"))) {
+        removeItems(items, defaults.boolForKey(QStringLiteral("VLAlsoRemoveFromWeblog")));
+        return;
+    }
+    VLRemoveItemsPanel &panel = VLRemoveItemsPanel::sharedPanel();
+    QPointer<VLItemsArrayController> controller(this);
+    panel.showPanelToRemoveItems(items, m_selectedFeed, parentWindow(), [controller, items](int returnCode) {
+        if (controller && returnCode == 1)
+            controller->removeItems(items, VLRemoveItemsPanel::sharedPanel().removeOnWeblog());
+    });
+}
+
+void VLItemsArrayController::removeItems(const QList<std::shared_ptr<VLFeedItem>> &items, bool removeFromWeblog)
+{
+    const std::shared_ptr<VLFeed> feed = m_selectedFeed;
+    if (!feed || items.isEmpty())
+        return;
+    // Deleting the posts is the weblog manager's, which this program does not have yet: the choice is
+    // kept by the remove sheet, and nothing is deleted on the weblog.
+    Q_UNUSED(removeFromWeblog);
+    VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(items);
+    {
+        VLItemsFeedBatch batch(*feed);
+        for (const std::shared_ptr<VLFeedItem> &item : items) {
+            if (m_boundToDrafts)
+                feed->removeDraft(item);
+            else
+                feed->removeItem(item);
+        }
+        batch.finish(items.size() == 1 ? tr("Remove Item") : tr("Remove Items"));
+    }
+    reloadContent();
+}
+
+void VLItemsArrayController::duplicateItems()
+{
+    const std::shared_ptr<VLFeed> feed = m_selectedFeed;
+    if (!feed || m_selectedObjects.isEmpty())
+        return;
+    QList<std::shared_ptr<VLFeedItem>> copies;
+    {
+        VLItemsFeedBatch batch(*feed);
+        for (const std::shared_ptr<VLFeedItem> &item : std::as_const(m_selectedObjects)) {
+            const qsizetype index = feed->items().indexOf(item);
+            if (index < 0)
+                continue;
+            std::shared_ptr<VLFeedItem> copy = item->copy();
+            const std::shared_ptr<VLFeedItemAttributes> &record = copy->itemAttributes();
+            record->setLibraryObjectIdentifier(VLString::UUIDString());
+            record->setLastEdited(QDateTime::currentDateTimeUtc());
+            record->setLastPublished(QDateTime());
+            // The copy stands just before the item it was made from.
+            feed->insertObjectInItemsAtIndex(copy, index);
+            if (!copy->guid().isEmpty())
+                copy->generateGUID();
+            copies.append(copy);
+        }
+        feed->adjustNumberOfItems();
+        batch.finish(copies.size() == 1 ? tr("Duplicate Item") : tr("Duplicate Items"));
+    }
+    reloadContent();
+    setSelectedObjects(copies);
+    refreshView();
+}
+
+void VLItemsArrayController::moveItemUp()
+{
+    moveSelectedItems(-1);
+}
+
+void VLItemsArrayController::moveItemDown()
+{
+    moveSelectedItems(+1);
+}
+
+void VLItemsArrayController::moveSelectedItems(int offset)
+{
+    const std::shared_ptr<VLFeed> feed = m_selectedFeed;
+    if (!feed || !(offset < 0 ? canMoveItemUp() : canMoveItemDown()))
+        return;
+    QList<std::shared_ptr<VLFeedItem>> items = m_selectedObjects;
+    if (offset > 0)
+        std::reverse(items.begin(), items.end());
+    QList<qsizetype> rows = selectionIndexes();
+    {
+        VLItemsFeedBatch batch(*feed);
+        for (const std::shared_ptr<VLFeedItem> &item : std::as_const(items)) {
+            // The feed moves posts nothing: the list is read again below, so take the feed's order here.
+            const qsizetype index = feed->items().indexOf(item);
+            if (index >= 0)
+                feed->moveItem(item, index + offset);
+        }
+        batch.finish(tr("Reorder Item"));
+    }
+    for (qsizetype &row : rows)
+        row += offset;
+    reloadContent();
+    setSelectionIndexes(rows);
+    refreshView();
+}

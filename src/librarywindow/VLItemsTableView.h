@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QTableView>
+
+class QClipboard;
+
+// The table of every item list. Return or Enter, Delete, Space and Shift+Space, Cut, Copy and Paste and
+// touchpad swipes become calls of its delegate, the list's controller, which it asks by name and may lack:
+//   tableViewEnterKeyPressed(), tableViewDeleteSelection(), tableViewSpaceKeyPressed(bool shiftKeyDown),
+//   tableViewSwipeWithDelta(QPointF),
+//   tableViewCutSelectedItemsToPasteboard(QClipboard*), tableViewCopySelectedItemsToPasteboard(QClipboard*),
+//   tableViewPasteDataFromPasteboard(QClipboard*) and their predicates tableViewCanCutSelectedItemsToPasteboard,
+//   tableViewCanCopySelectedItemsToPasteboard, tableViewCanPasteDataFromPasteboard (each taking the clipboard,
+//   answering bool).
+// It also keeps a placeholder view centred over itself and keeps its column layout under an autosave name.
+class VLItemsTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    // The identifier of the publication-date column, as its header's Qt::UserRole data gives it.
+    static const QString DatePublishedColumnIdentifier;
+
+    explicit VLItemsTableView(QWidget *parent = nullptr);
+
+    QObject *delegate() const { return m_delegate; }
+    void setDelegate(QObject *delegate) { m_delegate = delegate; }
+
+    QWidget *placeholderView() const { return m_placeholderView; }
+    // Adds the view over the table, centred.
+    void setPlaceholderView(QWidget *view);
+
+    // Restores the stored column layout and stores it again whenever it changes. Call once the model is
+    // set: the "DatePublished" column then shows short dates and times, wrapped.
+    void setAutosaveName(const QString &name);
+    const QString &autosaveName() const { return m_autosaveName; }
+    static QString datePublishedText(const QDateTime &date);
+
+    // Whether the edit command of that name ("cut", "copy", "paste") can run; any other is enabled.
+    bool validateAction(const QByteArray &action) const;
+
+public slots:
+    void cut();
+    void copy();
+    void paste();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void centerPlaceholderView();
+    void saveColumnLayout() const;
+    // Calls the delegate's method by its signature; false when the delegate lacks it.
+    bool callDelegate(const char *signature, QGenericArgument argument = QGenericArgument()) const;
+    void sendEditCommand(const char *signature);
+
+    QPointer<QObject> m_delegate;
+    QPointer<QWidget> m_placeholderView;
+    QString m_autosaveName;
+};

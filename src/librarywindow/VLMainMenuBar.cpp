@@ -1,0 +1,165 @@
+#include "VLMainMenuBar.h"
+
+#include "VLItemsArrayController.h"
+#include "VLLibraryController.h"
+#include "VLLibraryItemsController.h"
+#include "VLViewToolbarItem.h"
+
+#include "controls/VLControlAction.h"
+#include "editors/VLItemEditController.h"
+#include "editors/VLItemEditManager.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMetaMethod>
+
+VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *parent)
+    : QMenuBar(parent), m_libraryController(libraryController)
+{
+    buildApplicationMenu();
+    buildEditMenu();
+    buildItemsMenu();
+    buildEditorMenu();
+}
+
+QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
+{
+    QList<QObject *> candidates;
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != m_libraryController)
+        candidates.append(active);
+    if (m_libraryController) {
+        VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
+        candidates << pane->itemsArrayController() << pane << m_libraryController.data();
+    }
+    for (QObject *candidate : std::as_const(candidates)) {
+        if (candidate && VLControlAction::respondsToAction(candidate, action))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool VLMainMenuBar::validateAction(const QByteArray &action) const
+{
+    QObject *target = targetForAction(action);
+    if (!target)
+        return false;
+    const QMetaObject *meta = target->metaObject();
+    const int index = meta->indexOfMethod(VLViewToolbarItem::predicateNameForAction(action) + "()");
+    if (index < 0 || meta->method(index).returnType() != QMetaType::Bool)
+        return true;
+    bool answer = true;
+    meta->method(index).invoke(target, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+    return answer;
+}
+
+QAction *VLMainMenuBar::addCommand(QMenu *menu, const QString &title, const QByteArray &action,
+                                   const QKeySequence &shortcut)
+{
+    QAction *command = menu->addAction(title);
+    command->setObjectName(QString::fromLatin1(action));
+    command->setShortcut(shortcut);
+    connect(command, &QAction::triggered, this, [this, action, command] {
+        if (validateAction(action))
+            VLControlAction::sendAction(action, targetForAction(action), nullptr, command);
+    });
+    return command;
+}
+
+void VLMainMenuBar::validateMenu(QMenu *menu) const
+{
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && !action->menu() && !action->objectName().isEmpty() &&
+            action->objectName() != u"editorTextFormat")
+            action->setEnabled(validateAction(action->objectName().toLatin1()));
+    }
+}
+
+void VLMainMenuBar::buildApplicationMenu()
+{
+    QMenu *menu = addMenu(tr("Velmor"));
+    QAction *quit = menu->addAction(tr("Quit Velmor"));
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, [this] {
+        if (m_libraryController)
+            m_libraryController->quit();
+    });
+}
+
+void VLMainMenuBar::buildEditMenu()
+{
+    QMenu *menu = addMenu(tr("Edit"));
+    addCommand(menu, tr("Undo"), "undo", QKeySequence::Undo);
+    addCommand(menu, tr("Redo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+}
+
+void VLMainMenuBar::buildItemsMenu()
+{
+    m_itemsMenu = addMenu(tr("Items"));
+    addCommand(m_itemsMenu, tr("New Item"), "add");
+    addCommand(m_itemsMenu, tr("Edit Items"), "editSelectedItems");
+    addCommand(m_itemsMenu, tr("Remove Items..."), "remove");
+    addCommand(m_itemsMenu, tr("Duplicate"), "duplicateItems");
+    m_itemsMenu->addSeparator();
+    addCommand(m_itemsMenu, tr("Move Up"), "moveItemUp");
+    addCommand(m_itemsMenu, tr("Move Down"), "moveItemDown");
+    addCommand(m_itemsMenu, tr("Item Categories"), "showItemCategories");
+    m_itemsMenu->addSeparator();
+    m_shareMenu = m_itemsMenu->addMenu(tr("Share"));
+    m_shareMenu->menuAction()->setObjectName(QStringLiteral("shareMenu"));
+    connect(m_itemsMenu, &QMenu::aboutToShow, this, [this] {
+        validateMenu(m_itemsMenu);
+        if (m_libraryController) {
+            VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
+            pane->updateItemsMenu(m_itemsMenu);
+            pane->updateShareMenu(m_shareMenu);
+        }
+    });
+}
+
+quint64 VLMainMenuBar::activeEditorTextFormat() const
+{
+    // An item editor in front decides by its item; otherwise the selected feed does.
+    QWidget *active = QApplication::activeWindow();
+    for (VLItemEditController *editor : VLItemEditManager::sharedManager().editors()) {
+        if (active && editor->isWindowLoaded() && editor->window() == active && editor->item())
+            return editor->item()->itemAttributes()->effectiveEditorTextFormat();
+    }
+    return m_libraryController ? m_libraryController->libraryItemsController()->effectiveEditorTextFormat() : 0;
+}
+
+void VLMainMenuBar::buildEditorMenu()
+{
+    m_editorMenu = addMenu(tr("Editor"));
+    // The formats are the item editor's to change; here they show the format in effect.
+    auto *formats = new QActionGroup(m_editorMenu);
+    const std::pair<const char *, quint64> formatTitles[] = {{"HTML", 0}, {"Text", 1}, {"Markdown", 2}};
+    for (const auto &[title, format] : formatTitles) {
+        QAction *action = m_editorMenu->addAction(tr(title));
+        action->setObjectName(QStringLiteral("editorTextFormat"));
+        action->setData(format);
+        action->setCheckable(true);
+        action->setEnabled(false);
+        formats->addAction(action);
+    }
+    formats->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_editorMenu->addSeparator();
+    QMenu *weblogMenu = m_editorMenu->addMenu(tr("Weblog"));
+    weblogMenu->menuAction()->setObjectName(QStringLiteral("weblogMenu"));
+    connect(m_editorMenu, &QMenu::aboutToShow, this, [this] {
+        if (!m_libraryController)
+            return;
+        VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
+        pane->updateEditorMenu(m_editorMenu, activeEditorTextFormat());
+        for (QAction *action : m_editorMenu->actions()) {
+            if (action->menu())
+                validateMenu(action->menu());
+        }
+    });
+}

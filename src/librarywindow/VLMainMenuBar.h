@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMenuBar>
+#include <QPointer>
+
+class VLLibraryController;
+
+// The program's menu bar, which every top-level window carries. A command goes to the active window when
+// it answers it, else to the library window's items (the list shown, then the pane) and the library
+// window itself. Commands that nobody answers are disabled when their menu opens.
+class VLMainMenuBar : public QMenuBar
+{
+    Q_OBJECT
+
+public:
+    explicit VLMainMenuBar(VLLibraryController *libraryController, QWidget *parent = nullptr);
+
+    QMenu *itemsMenu() const { return m_itemsMenu; }
+    QMenu *shareMenu() const { return m_shareMenu; }
+    QMenu *editorMenu() const { return m_editorMenu; }
+    // The object a command goes to now; null when nothing answers it.
+    QObject *targetForAction(const QByteArray &action) const;
+    // Whether the command can run now: its target's can-predicate, enabled when it has none.
+    bool validateAction(const QByteArray &action) const;
+    // The text format the Editor menu checks.
+    quint64 activeEditorTextFormat() const;
+
+private:
+    QAction *addCommand(QMenu *menu, const QString &title, const QByteArray &action,
+                        const QKeySequence &shortcut = QKeySequence());
+    void validateMenu(QMenu *menu) const;
+    void buildApplicationMenu();
+    void buildEditMenu();
+    void buildItemsMenu();
+    void buildEditorMenu();
+
+    QPointer<VLLibraryController> m_libraryController;
+    QMenu *m_itemsMenu = nullptr;
+    QMenu *m_shareMenu = nullptr;
+    QMenu *m_editorMenu = nullptr;
+};

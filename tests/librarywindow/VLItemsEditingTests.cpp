@@ -1,0 +1,150 @@
+#include "VLItemsTestFixture.h"
+
+#include "VLScriptedAlerts.h"
+
+#include "editors/VLItemCategoriesController.h"
+#include "editors/VLItemEditController.h"
+#include "editors/VLItemEditManager.h"
+#include "librarywindow/VLItemsTableView.h"
+#include "librarywindow/VLLibraryItemsController.h"
+#include "librarywindow/VLMainMenuBar.h"
+#include "model/VLFeedItemAttributes.h"
+
+#include <QApplication>
+
+#include <QTest>
+
+namespace {
+
+// The list in the library window, with real item editors.
+class VLItemsEditingTest : public VLItemsTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        VLItemsTestFixture::SetUp();
+        VLUserDefaults::standardUserDefaults().setObject(true, VLItemEditController::SuppressWindowCascadeKey);
+    }
+
+    void TearDown() override
+    {
+        VLItemEditManager &manager = editManager();
+        manager.closeAndRemoveEditorsForItems(manager.itemsForOpenEditingWindows());
+        for (VLItemCategoriesController *controller : QList(manager.categoryEditors()))
+            controller->close();
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(VLItemEditController::SuppressWindowCascadeKey);
+        VLItemsTestFixture::TearDown();
+    }
+
+    static VLItemEditManager &editManager() { return VLItemEditManager::sharedManager(); }
+    VLItemsArrayController &list() { return *window().libraryItemsController()->itemsArrayController(); }
+
+    void closeEditors()
+    {
+        editManager().closeAndRemoveEditorsForItems(editManager().itemsForOpenEditingWindows());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST_F(VLItemsEditingTest, NineItemsOpenAtOnceAndTenAskFirst)
+{
+    QStringList titles;
+    for (int number = 1; number <= 10; ++number)
+        titles.append(QStringLiteral("Item %1").arg(number));
+    auto feed = feedWithItems(titles);
+    select(feed);
+    VLScriptedAlerts alerts(1);
+
+    list().setSelectionIndexes({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    list().editSelectedItems();
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(editManager().editors().size(), 9);
+    closeEditors();
+
+    list().setSelectionIndexes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    list().editSelectedItems();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Are you sure you want to edit these 10 items?"));
+    EXPECT_EQ(alerts.alerts.first().informativeText,
+              QStringLiteral("Each item will be opened for editing in its own window."));
+    EXPECT_EQ(alerts.alerts.first().buttonTitles, (QStringList{QStringLiteral("Edit"), QStringLiteral("Cancel")}));
+    EXPECT_TRUE(editManager().editors().isEmpty());
+    alerts.answer = 0;
+    list().editSelectedItems();
+    EXPECT_EQ(editManager().editors().size(), 10);
+}
+
+TEST_F(VLItemsEditingTest, EnterAndADoubleClickOpenTheSelectionsEditors)
+{
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b")});
+    select(feed);
+    list().setSelectionIndexes({1});
+    QTest::keyClick(list().itemsTable(), Qt::Key_Return);
+    ASSERT_EQ(editManager().editors().size(), 1);
+    EXPECT_EQ(editManager().editors().first()->originalItem(), feed->objectInItemsAtIndex(1));
+    closeEditors();
+    list().rowDoubleClicked(QModelIndex());
+    EXPECT_TRUE(editManager().editors().isEmpty());
+    list().rowDoubleClicked(list().model()->index(1, 0));
+    EXPECT_EQ(editManager().editors().size(), 1);
+}
+
+TEST_F(VLItemsEditingTest, ANewItemEntersTheFeedWhenItsEditorSavesIt)
+{
+    auto feed = feedWithItems({QStringLiteral("a")});
+    select(feed);
+    list().add();
+    ASSERT_EQ(editManager().editors().size(), 1);
+    VLItemEditController *editor = editManager().editors().first();
+    EXPECT_EQ(feed->countOfItems(), 1);
+    editor->item()->setTitle(QStringLiteral("new"));
+    editor->saveDocument();
+    settle();
+    ASSERT_EQ(feed->countOfItems(), 2);
+    EXPECT_TRUE(titlesOf(feed->items()).contains(QStringLiteral("new")));
+    EXPECT_EQ(list().arrangedObjects(), feed->items());
+}
+
+TEST_F(VLItemsEditingTest, TheSelectionSurvivesAnEditorsSaveWithTheSavedItemInPlace)
+{
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    select(feed);
+    const auto first = feed->objectInItemsAtIndex(0);
+    list().setSelectedObjects({feed->objectInItemsAtIndex(1), first});
+    VLItemEditController *editor = editManager().editorForItem(feed->objectInItemsAtIndex(1));
+    editor->showWindow();
+    editor->item()->setTitle(QStringLiteral("b saved"));
+    editor->saveDocument();
+    settle();
+    ASSERT_EQ(feed->objectInItemsAtIndex(1)->title(), QStringLiteral("b saved"));
+    EXPECT_EQ(list().selectedObjects(),
+              (QList<std::shared_ptr<VLFeedItem>>{feed->objectInItemsAtIndex(1), first}));
+}
+
+TEST_F(VLItemsEditingTest, TheCategoriesWindowOfTheFeedOpens)
+{
+    auto feed = feedWithItems({QStringLiteral("a")});
+    select(feed);
+    EXPECT_TRUE(list().canShowItemCategories());
+    list().showItemCategories();
+    ASSERT_EQ(editManager().categoryEditors().size(), 1);
+    EXPECT_TRUE(editManager().categoryEditors().first()->isVisible());
+}
+
+TEST_F(VLItemsEditingTest, AnItemEditorInFrontDecidesTheEditorMenusFormat)
+{
+    auto feed = feedWithItems({QStringLiteral("a")});
+    feed->feedAttributes()->setEditorTextFormat(0);
+    select(feed);
+    VLItemEditController *editor = editManager().editorForItem(feed->objectInItemsAtIndex(0));
+    editor->showWindow();
+    editor->item()->itemAttributes()->setEditorTextFormat(2);
+    EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 0u);
+    QApplication::setActiveWindow(editor->window());
+    EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 2u);
+}
