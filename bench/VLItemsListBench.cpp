@@ -10,7 +10,7 @@
 // once: velmor_bench --benchmark_filter=Tiny
 #include "VLPodcastBenchSupport.h"
 
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "feedxml/VLContentItemAttributes.h"
 #include "feedxml/VLFeedXMLFileManager.h"
 #include "feedxml/VLiTunesItemAttributes.h"

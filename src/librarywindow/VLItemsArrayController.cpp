@@ -4,7 +4,7 @@
 #include "VLItemsTableView.h"
 #include "VLLibraryItemsController.h"
 
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLUserDefaults.h"

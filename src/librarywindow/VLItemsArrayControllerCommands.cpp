@@ -4,7 +4,7 @@
 #include "VLLibraryItemsController.h"
 #include "VLRemoveItemsPanel.h"
 
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "editors/VLItemEditManager.h"
 #include "feedxml/VLFeedXMLFileManager.h"
 #include "model/VLFeed.h"

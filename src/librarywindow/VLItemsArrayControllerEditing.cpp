@@ -1,6 +1,6 @@
 #include "VLItemsArrayController.h"
 
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "editors/VLItemCategoriesController.h"
 #include "editors/VLItemEditController.h"
 #include "editors/VLItemEditManager.h"

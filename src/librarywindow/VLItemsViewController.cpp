@@ -5,7 +5,7 @@
 #include "VLItemsPlaceholderView.h"
 #include "VLItemsTableView.h"
 
-#include "editing/VLPreviewContainerView.h"
+#include "editing/ui/VLPreviewContainerView.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QHeaderView>

@@ -8,8 +8,8 @@
 #include "VLSidebarController.h"
 
 #include "controls/VLControlAction.h"
-#include "editing/VLPreviewContainerView.h"
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewContainerView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"

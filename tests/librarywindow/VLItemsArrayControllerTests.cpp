@@ -2,7 +2,7 @@
 
 #include "VLScriptedAlerts.h"
 
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "librarywindow/VLItemsArrangement.h"
 #include "librarywindow/VLItemsListModel.h"
 #include "librarywindow/VLRemoveItemsPanel.h"

@@ -3,8 +3,8 @@
 #include "VLOpenedURLRecorder.h"
 #include "VLScriptedAlerts.h"
 
-#include "editing/VLPreviewContainerView.h"
-#include "editing/VLPreviewView.h"
+#include "editing/ui/VLPreviewContainerView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "librarywindow/VLItemsTableView.h"
 #include "librarywindow/VLLandscapeViewController.h"
