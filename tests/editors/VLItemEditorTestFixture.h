@@ -3,6 +3,7 @@
 #include "../model/VLLibraryTestFixture.h"
 
 #include "VLPendingSheets.h"
+#include "VLItemEditorCleanup.h"
 #include "VLScriptedAlerts.h"
 
 #include "controls/VLWindowCloseNotifications.h"
@@ -40,14 +41,7 @@ protected:
 
     void TearDown() override
     {
-        VLItemEditManager &manager = editManager();
-        manager.closeAndRemoveEditorsForItems(manager.itemsForOpenEditingWindows());
-        for (VLItemCategoriesController *controller : QList(manager.categoryEditors()))
-            controller->close();
-        // Closed editors go once the event loop comes back, and their draft removals run from it.
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VLTest::closeAllItemEditors();
         VLUserDefaults::standardUserDefaults().removeObjectForKey(VLItemEditController::SuppressWindowCascadeKey);
         VLUserDefaults::standardUserDefaults().removeObjectForKey(VLItemEditController::AskWhenSavingKey);
         VLLibraryTestFixture::TearDown();

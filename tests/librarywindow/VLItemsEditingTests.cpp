@@ -1,5 +1,6 @@
 #include "VLItemsTestFixture.h"
 
+#include "VLItemEditorCleanup.h"
 #include "VLScriptedAlerts.h"
 
 #include "editors/VLItemCategoriesController.h"
@@ -28,13 +29,7 @@ protected:
 
     void TearDown() override
     {
-        VLItemEditManager &manager = editManager();
-        manager.closeAndRemoveEditorsForItems(manager.itemsForOpenEditingWindows());
-        for (VLItemCategoriesController *controller : QList(manager.categoryEditors()))
-            controller->close();
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VLTest::closeAllItemEditors();
         VLUserDefaults::standardUserDefaults().removeObjectForKey(VLItemEditController::SuppressWindowCascadeKey);
         VLItemsTestFixture::TearDown();
     }
