@@ -80,7 +80,9 @@ TEST_F(VLItemEditControllerSavingTests, TransientErrorsAreHiddenWhileEditingButS
     sheets.answer(0);
     ASSERT_TRUE(editor->errorPanel());
     EXPECT_TRUE(editor->errorPanel()->isVisible());
-    EXPECT_EQ(editor->errorPanel()->errorsText(), QStringLiteral("Source is specified, but not source URL."));
+    ASSERT_EQ(editor->errorPanel()->errors().size(), 1);
+    EXPECT_EQ(editor->errorPanel()->errors()[0].localizedDescription(),
+              QStringLiteral("Source is specified, but not source URL."));
     EXPECT_EQ(feedItem(QStringLiteral("one"))->source(), QString());
 
     editor->saveDocument();
