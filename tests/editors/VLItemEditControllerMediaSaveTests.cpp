@@ -218,4 +218,29 @@ TEST_F(VLItemEditControllerMediaSaveTests, AFailedOrCancelledMediaSaveKeepsTheWi
     }
 }
 
+// An editor closed without questions while its media save runs (a quit, the item removed) stops the save,
+// also when somebody else still holds the media file: nothing reaches the editor that is gone, and the
+// file stays as it was.
+TEST_F(VLItemEditControllerMediaSaveTests, AnEditorClosedDuringTheSaveStopsIt)
+{
+    VLItemEditController *editor = openMediaItem();
+    const QByteArray before = mediaFileMD5(m_mediaPath);
+    editor->saveDocument();
+    ASSERT_TRUE(editor->mediaSaveProgressPanel());
+    const auto mediaFile =
+        std::dynamic_pointer_cast<VLMediaFile>(editor->item()->itemAttributes()->enclosureUpload());
+    ASSERT_TRUE(mediaFile);
+    const QPointer<VLItemEditController> gone = editor;
+    editor->closeWithoutSave();
+    // The editor goes before the save's end, which waits in the event queue, is handed out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(gone);
+    VLTest::spinEventLoop(std::chrono::milliseconds(1200));
+    EXPECT_EQ(mediaFileMD5(m_mediaPath), before);
+    EXPECT_TRUE(VLTestMedia::hiddenFiles(QFileInfo(m_mediaPath).path()).isEmpty());
+    EXPECT_EQ(m_feed->items().size(), 3);
+    EXPECT_TRUE(mediaFile->hasUnsavedChanges());
+    EXPECT_FALSE(mediaFile->saveDelegate());
+}
+
 } // namespace
