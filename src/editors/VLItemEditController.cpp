@@ -7,6 +7,8 @@
 #include "controls/VLItemErrorController.h"
 #include "controls/VLItemErrorPanel.h"
 #include "controls/VLTextEditingState.h"
+#include "feedxml/VLMediaFile.h"
+#include "feedxml/ui/VLMediaSaveProgressPanel.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
@@ -115,6 +117,13 @@ VLItemEditController::~VLItemEditController()
     cancelDraftWrites();
     m_autosaveQueue->waitUntilAllOperationsAreFinished();
     stopPresentingDraft();
+    // A media save of an editor that went without saving stops unheard; the file stays as it was.
+    if (const std::shared_ptr<VLMediaFile> mediaFile = m_savingMediaFile.lock()) {
+        if (mediaFile->saveDelegate() == this) {
+            mediaFile->setSaveDelegate(nullptr);
+            mediaFile->cancelBackgroundSave();
+        }
+    }
     for (const quint64 token : std::as_const(m_undoObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)

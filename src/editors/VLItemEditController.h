@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feedxml/VLMediaFileSaveDelegate.h"
+#include "feedxml/ui/VLMediaSavePanelDelegate.h"
 #include "model/VLItemEditorRegistry.h"
 #include "model/VLValidationErrors.h"
 
@@ -22,6 +24,7 @@ class VLItemEditManager;
 class VLItemEditWindow;
 class VLItemErrorController;
 class VLItemErrorPanel;
+class VLMediaSaveProgressPanel;
 class VLOperationQueue;
 class VLUndoManager;
 
@@ -39,7 +42,10 @@ inline const QString VLItemEditControllerDidSaveItemNotification =
 //
 // Made by VLItemEditManager; the window is made when first needed and the editor lives until it closes.
 // Main thread only; draft files are written on a serial queue of the editor's own, from copies.
-class VLItemEditController : public QObject, public VLItemEditor
+class VLItemEditController : public QObject,
+                             public VLItemEditor,
+                             public VLMediaFileSaveDelegate,
+                             public VLMediaSavePanelDelegate
 {
     Q_OBJECT
 
@@ -132,6 +138,15 @@ public:
     void saveDocument();
     // Saves with the current saveAsDraft.
     SaveResult saveItem();
+    // The last step of a save, run with undo registration off: the enclosure pane writes the tags of the
+    // enclosure's media file. It answers Saved when nothing is left to write, SavingInBackground when it
+    // started a background save with this editor as delegate (the save then ends through the delegate
+    // calls), and SaveFailed when it could not (having said why). Without one there is nothing to write.
+    void setMediaFileSaveStep(std::function<SaveResult()> step) { m_mediaFileSaveStep = std::move(step); }
+    // A close waits for the end of a background media save.
+    bool willCloseAfterMediaFileSave() const { return m_willCloseAfterMediaFileSave; }
+    // The sheet shown on the window while a media file saves in the background; none before the first.
+    VLMediaSaveProgressPanel *mediaSaveProgressPanel() const;
     // Puts the copy back into the feed (or keeps it as the draft) and writes the feed file.
     bool updateItemAfterSave();
     // The Revert command.
@@ -146,6 +161,14 @@ public:
     // --- The keyboard focus and the text editing state around a save.
     void saveEditingState();
     void restoreEditingState();
+
+    // --- The background media save.
+    void mediaFileWillStartSave(VLMediaFile &mediaFile) override;
+    void mediaFileDidUpdateProgress(VLMediaFile &mediaFile, double progress) override;
+    void mediaFileDidEncounterError(VLMediaFile &mediaFile, const VLError &error) override;
+    void mediaFileDidCancelSave(VLMediaFile &mediaFile) override;
+    void mediaFileDidFinishSave(VLMediaFile &mediaFile) override;
+    void mediaSavePanelCancelButtonWasClicked(VLMediaSaveProgressPanel &panel) override;
 
 signals:
     void changeCountChanged(qint64 changeCount);
@@ -162,6 +185,10 @@ private:
     void answerCloseQuestion(int button, bool keepAsDraft);
     void closeAfterQuestions();
     void postDidCancelClose();
+    void closeMediaSaveSheet();
+    // A close that waited for the background media save closes the window, or is abandoned when the item
+    // was not saved.
+    void endCloseAfterMediaFileSave(bool saved);
 
     void setUndoManager(std::unique_ptr<VLUndoManager> undoManager);
     void undoManagerDidChange(int countDelta);
@@ -203,6 +230,11 @@ private:
     int m_selectedView = EditMode;
     QString m_frameAutosaveName;
     std::vector<std::function<bool()>> m_commitSteps;
+    std::function<SaveResult()> m_mediaFileSaveStep;
+    bool m_willCloseAfterMediaFileSave = false;
+    // The media file saving in the background, which the sheet's Cancel stops.
+    std::weak_ptr<VLMediaFile> m_savingMediaFile;
+    std::unique_ptr<VLMediaSaveProgressPanel> m_mediaSaveProgressPanel;
 
     QPointer<VLItemEditWindow> m_window;
     QPointer<VLItemErrorPanel> m_errorPanel;

@@ -43,8 +43,9 @@ bool VLItemEditController::windowShouldClose()
             m_saveAsDraft = true;
         return true;
     }
-    // A second request while the question is on screen waits for that answer.
-    if (m_closeQuestionShown)
+    // A second request while the question is on screen, or while a close waits for a media save, waits
+    // for that answer or that save.
+    if (m_closeQuestionShown || m_willCloseAfterMediaFileSave)
         return false;
     m_closeQuestionShown = true;
     m_selectedView = EditMode;
@@ -77,10 +78,17 @@ void VLItemEditController::answerCloseQuestion(int button, bool keepAsDraft)
         return;
     }
     const auto saveAndClose = [this] {
-        if (saveItem() == Saved)
+        switch (saveItem()) {
+        case Saved:
             closeAfterQuestions();
-        else
+            break;
+        case SavingInBackground:
+            m_willCloseAfterMediaFileSave = true;
+            break;
+        case SaveFailed:
             postDidCancelClose();
+            break;
+        }
     };
     if (!m_saveAsDraft && !validateItemForSave(true, true)) {
         askWhetherToSaveWithErrors(saveAndClose, [this] { postDidCancelClose(); });

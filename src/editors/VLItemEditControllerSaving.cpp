@@ -124,7 +124,16 @@ VLItemEditController::SaveResult VLItemEditController::saveItem()
     } else if (!emptyFieldsAllowSave()) {
         return SaveFailed;
     }
-    // The enclosure's media tags are written by the enclosure pane; without one there is nothing to write.
+    if (m_mediaFileSaveStep) {
+        SaveResult mediaResult;
+        {
+            VLUndoRegistrationPause pause(m_undoManager.get());
+            mediaResult = m_mediaFileSaveStep();
+        }
+        // A background save finishes the item's save through the media-save delegate calls.
+        if (mediaResult != Saved)
+            return mediaResult;
+    }
     return updateItemAfterSave() ? Saved : SaveFailed;
 }
 
