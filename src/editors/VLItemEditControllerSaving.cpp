@@ -4,6 +4,7 @@
 #include "VLItemSaveRules.h"
 
 #include "controls/VLItemErrorPanel.h"
+#include "feedxml/VLFeedXMLFileManager.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 // --- Validation
 
@@ -169,10 +171,17 @@ bool VLItemEditController::updateItemAfterSave()
     VLNotificationCenter &center = VLNotificationCenter::defaultCenter();
     center.postNotification(VLItemEditControllerWillSaveItemNotification, this, userInfo);
     const std::shared_ptr<VLFeed> itemFeed = feed();
-    if (!m_saveAsDraft && itemFeed)
-        itemFeed->replaceItem(m_originalItem, saved);
-    setItem(saved);
-    center.postNotification(VLItemEditControllerDidSaveItemNotification, this, userInfo);
+    {
+        // Replacing the item would rewrite the feed file at once; observers of did-save must see the feed
+        // before its file changes, so the one write is the save below.
+        std::optional<VLFeedXMLFileManager::SaveSuspension> suspension;
+        if (itemFeed && itemFeed->feedXMLFileManager())
+            suspension.emplace(*itemFeed->feedXMLFileManager());
+        if (!m_saveAsDraft && itemFeed)
+            itemFeed->replaceItem(m_originalItem, saved);
+        setItem(saved);
+        center.postNotification(VLItemEditControllerDidSaveItemNotification, this, userInfo);
+    }
     if (!itemFeed)
         return false;
     if (!itemFeed->save()) {

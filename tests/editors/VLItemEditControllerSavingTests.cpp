@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 class VLItemEditControllerSavingTests : public VLItemEditorTestFixture
@@ -107,6 +109,8 @@ TEST_F(VLItemEditControllerSavingTests, WillSaveAndDidSaveCarryTheSameObjects)
         announced.append(notification.userInfo);
         EXPECT_EQ(editor->item()->title(), QStringLiteral("Announced")) << "the fresh copy is made";
         EXPECT_NE(editor->item(), edited);
+        EXPECT_FALSE(fileBytes(feedFilePath()).contains("Announced"))
+            << "did-save comes before the file write";
     });
     editor->saveDocument();
     ASSERT_EQ(announced.size(), 2);
@@ -115,6 +119,46 @@ TEST_F(VLItemEditControllerSavingTests, WillSaveAndDidSaveCarryTheSameObjects)
         EXPECT_EQ(userInfo.value(QStringLiteral("originalItem")).value<std::shared_ptr<VLFeedItem>>(), original);
     }
     EXPECT_TRUE(fileBytes(feedFilePath()).contains("Announced"));
+}
+
+// Another installation rewrites the feed file under two open editors: the unedited one shows the new
+// item, the edited one keeps its edits, and its save then replaces the new item rather than adding one.
+TEST_F(VLItemEditControllerSavingTests, AReloadedFeedUpdatesUneditedEditorsAndKeepsEdits)
+{
+    VLItemEditController *unedited = openEditor(feedItem(QStringLiteral("one")));
+    VLItemEditController *edited = openEditor(feedItem(QStringLiteral("two")));
+    editTitle(*edited, QStringLiteral("Mine"));
+    const std::shared_ptr<VLFeedItem> edits = edited->item();
+
+    QByteArray changed = ThreeItemFeed;
+    changed.replace("<title>One</title>", "<title>One again</title>");
+    changed.replace("<title>Two</title>", "<title>Two again</title>");
+    const QString temporary = feedFilePath() + QStringLiteral(".sync");
+    writeFile(temporary, changed);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(feedFilePath()).constData()),
+        0);
+    ASSERT_TRUE(VLTest::waitUntil(
+        [&] { return feedItem(QStringLiteral("two"))->title() == QLatin1String("Two again"); },
+        std::chrono::seconds(30)));
+
+    EXPECT_EQ(unedited->originalItem(), feedItem(QStringLiteral("one")));
+    EXPECT_EQ(unedited->item()->title(), QStringLiteral("One again"));
+    EXPECT_NE(unedited->item(), unedited->originalItem()) << "the editor edits a copy";
+    EXPECT_EQ(unedited->changeCount(), 0);
+
+    EXPECT_EQ(edited->originalItem(), feedItem(QStringLiteral("two")));
+    EXPECT_EQ(edited->item(), edits);
+    EXPECT_EQ(edited->item()->title(), QStringLiteral("Mine"));
+    EXPECT_TRUE(edited->itemEdited());
+
+    edited->saveDocument();
+    ASSERT_EQ(m_feed->items().size(), 3);
+    EXPECT_EQ(feedItem(QStringLiteral("two"))->title(), QStringLiteral("Mine"));
+    EXPECT_EQ(feedItem(QStringLiteral("one"))->title(), QStringLiteral("One again"));
+    const QByteArray written = fileBytes(feedFilePath());
+    EXPECT_TRUE(written.contains("Mine"));
+    EXPECT_FALSE(written.contains("Two again"));
 }
 
 TEST_F(VLItemEditControllerSavingTests, EmptyRequiredFieldsStopASave)

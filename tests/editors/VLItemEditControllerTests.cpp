@@ -4,11 +4,15 @@
 
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLTemplate.h"
+#include "platform/VLFileCoordinator.h"
 #include "platform/VLLog.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -37,6 +41,40 @@ int rewriteDraft(const QStringList &arguments)
     return 0;
 }
 VL_TEST_CHILD(rewriteDraft, rewriteDraft);
+
+// Holds the lock that guards a file as another process's reader would, from its own thread, until it is
+// destroyed: a coordinated write of the file waits meanwhile.
+class VLHeldFolderLock
+{
+public:
+    explicit VLHeldFolderLock(const QString &path)
+    {
+        std::future<void> locked = m_locked.get_future();
+        m_thread = std::thread([this, url = QUrl::fromLocalFile(path), released = m_released.get_future()] {
+            const bool held =
+                VLFileCoordinator().coordinateReadingItemAtURL(url, nullptr, [&](const QUrl &, VLError *) {
+                    m_locked.set_value();
+                    released.wait();
+                    return true;
+                });
+            if (!held) // the test then finds no waiting write
+                m_locked.set_value();
+        });
+        locked.wait();
+    }
+    ~VLHeldFolderLock()
+    {
+        m_released.set_value();
+        m_thread.join();
+    }
+    VLHeldFolderLock(const VLHeldFolderLock &) = delete;
+    VLHeldFolderLock &operator=(const VLHeldFolderLock &) = delete;
+
+private:
+    std::promise<void> m_locked;
+    std::promise<void> m_released;
+    std::thread m_thread;
+};
 
 class VLItemEditControllerTests : public VLItemEditorTestFixture
 {
@@ -189,6 +227,12 @@ TEST_F(VLItemEditControllerTests, NoDraftIsWrittenWhileTheWindowIsHidden)
     editTitle(*editor, QStringLiteral("Hidden"));
     EXPECT_EQ(editor->changeCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(draftPath(*editor)));
+
+    // Nor when the typing timer runs out.
+    editor->startAutosaveTimer();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return !editor->isAutosaveTimerActive(); }));
+    EXPECT_EQ(editor->pendingDraftWriteCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(draftPath(*editor)));
 }
 
 TEST_F(VLItemEditControllerTests, TypingStartsOneTimerPerBurst)
@@ -209,6 +253,23 @@ TEST_F(VLItemEditControllerTests, TypingStartsOneTimerPerBurst)
     const auto written = VLFeedItem::draftItemFromURL(QUrl::fromLocalFile(draftPath(*editor)), m_feed, nullptr);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->descriptionText(), QStringLiteral("Typed"));
+}
+
+TEST_F(VLItemEditControllerTests, NoTimerStartsWhileADraftWriteIsPendingAndTheNextBurstStartsOne)
+{
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    editTitle(*editor, QStringLiteral("Edited"));
+    {
+        VLHeldFolderLock held(draftPath(*editor));
+        editor->autosaveEditedItem();
+        ASSERT_EQ(editor->pendingDraftWriteCount(), 1) << "the write waits for the lock";
+        editor->startAutosaveTimer();
+        EXPECT_FALSE(editor->isAutosaveTimerActive());
+    }
+    editor->waitForDraftWrites();
+    editor->startAutosaveTimer();
+    EXPECT_TRUE(editor->isAutosaveTimerActive()) << "the first keystroke after the write starts a timer";
+    editor->cancelAutosaveTimer();
 }
 
 TEST_F(VLItemEditControllerTests, AnOutsideChangeWithoutEditsIsTakenInAtOnce)
