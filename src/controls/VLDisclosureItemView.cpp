@@ -132,8 +132,10 @@ void VLDisclosureItemView::paintEvent(QPaintEvent *)
     const QRect title = titleRect();
     painter.setFont(titleFont());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QString shown = painter.fontMetrics().elidedText(m_title, Qt::ElideRight, title.width());
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    // Elided against the room the header has, not the measured width, which rounding can make too narrow.
+    const QRect room(title.x(), title.y(), qMax(0, width() - 24), title.height());
+    const QString shown = painter.fontMetrics().elidedText(m_title, Qt::ElideRight, room.width());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
     if (m_drawBottomBorder)
         painter.fillRect(QRect(0, height() - 1, width(), 1), VLColorExtensions::separatorColor(palette()));
 }

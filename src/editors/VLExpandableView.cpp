@@ -129,8 +129,10 @@ void VLExpandableView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect title = textRect();
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_title, Qt::ElideRight, title.width()));
+    // Elided against the room the header has, not the measured width, which rounding can make too narrow.
+    const QRect room(title.x(), title.y(), qMax(0, width() - 3 - expandableTitleX), title.height());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(m_title, Qt::ElideRight, room.width()));
     int lineStart = -1;
     if (m_drawBottomBorder)
         lineStart = 0;

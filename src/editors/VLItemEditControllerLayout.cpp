@@ -95,6 +95,7 @@ void VLItemEditController::loadEditLayout()
     }
 
     m_configurableView->setStretchyViewMinHeight(100);
+    m_configurableView->setMakeFieldLabelsUniform(true);
     m_configurableView->setWindowMinWidth(m_window->minimumWidth());
     m_configurableView->setDataSource(this);
 
