@@ -82,9 +82,11 @@ public:
     // The new-folder prompt, for the name field and its Create button.
     QDialog *newFolderPanel();
 
+    // Escape and the window's close button cancel.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     class ConnectionDelegate;

@@ -137,7 +137,7 @@ public:
     using QItemSelectionModel::select;
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
     {
-        if (m_controller.m_reloading || selection.isEmpty()) {
+        if (m_controller.m_reloading) {
             QItemSelectionModel::select(selection, command);
             return;
         }

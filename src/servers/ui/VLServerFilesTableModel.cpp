@@ -12,8 +12,12 @@ namespace {
 
 QCollator serverFileNameCollator()
 {
-    // The order of file names: numbers by value, case ignored.
-    QCollator collator;
+    // The order of file names: numbers by value, case ignored. The C locale's collation knows neither, so
+    // it gives way to English there.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;

@@ -20,7 +20,7 @@ VLServerObjectController::~VLServerObjectController()
 {
     // The view is owned by whoever shows it once shown; a view never shown is ours.
     if (m_view && !m_view->parent())
-        delete m_view;
+        delete m_view.data();
     delete m_serverBrowser;
     if (m_passwordObserver)
         VLNotificationCenter::defaultCenter().removeObserver(m_passwordObserver);

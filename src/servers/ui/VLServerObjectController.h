@@ -94,7 +94,7 @@ private:
 
     bool m_allowEmptyServers = true;
     QPointer<QWidget> m_window;
-    QWidget *m_view = nullptr;
+    QPointer<QWidget> m_view;
     QLineEdit *m_nameField = nullptr;
     QList<FieldBinding> m_bindings;
     QPointer<VLServerBrowserController> m_serverBrowser;
