@@ -8,22 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-void VLAmazonS3ServerController::setServer(const std::shared_ptr<VLAmazonS3Server> &server)
-{
-    m_server = server;
-    reloadFields();
-}
-
-const VLServerDisplay *VLAmazonS3ServerController::displayedRecord() const
-{
-    return m_server.get();
-}
-
-std::shared_ptr<VLServer> VLAmazonS3ServerController::editedServer() const
-{
-    return m_server;
-}
-
 void VLAmazonS3ServerController::buildView(QWidget *view, QFormLayout *form)
 {
     addTextField(

@@ -1,19 +1,15 @@
 #pragma once
 
-#include "servers/ui/VLServerObjectController.h"
-
-class VLAmazonS3Server;
+#include "servers/VLAmazonS3Server.h"
+#include "servers/ui/VLServerRecordController.h"
 
 // The editor of Amazon S3 records; Choose Bucket lists the account's buckets.
-class VLAmazonS3ServerController : public VLServerObjectController
+class VLAmazonS3ServerController : public VLServerRecordController<VLAmazonS3Server>
 {
     Q_OBJECT
 
 public:
-    using VLServerObjectController::VLServerObjectController;
-
-    const std::shared_ptr<VLAmazonS3Server> &server() const { return m_server; }
-    void setServer(const std::shared_ptr<VLAmazonS3Server> &server);
+    using VLServerRecordController::VLServerRecordController;
 
     // Needs both keys (an alert says which is missing); then the bucket browser, whose chosen bucket's
     // name is stored in the record.
@@ -21,11 +17,8 @@ public:
     QLineEdit *secretAccessKeyField() const { return m_secretAccessKeyField; }
 
 protected:
-    const VLServerDisplay *displayedRecord() const override;
-    std::shared_ptr<VLServer> editedServer() const override;
     void buildView(QWidget *view, QFormLayout *form) override;
 
 private:
-    std::shared_ptr<VLAmazonS3Server> m_server;
     QLineEdit *m_secretAccessKeyField = nullptr;
 };

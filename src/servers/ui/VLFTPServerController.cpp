@@ -16,24 +16,12 @@ VLFTPServerController::~VLFTPServerController()
     delete m_secureFTPOptionsPanel;
 }
 
-void VLFTPServerController::setServer(const std::shared_ptr<VLFTPServer> &server)
+void VLFTPServerController::serverDidChange()
 {
-    m_server = server;
-    if (m_protocolPopup) {
-        const QSignalBlocker blocker(m_protocolPopup);
-        m_protocolPopup->setCurrentIndex(m_protocolPopup->findData(server ? server->protocol() : VLServerProtocolFTP));
-    }
-    reloadFields();
-}
-
-const VLServerDisplay *VLFTPServerController::displayedRecord() const
-{
-    return m_server.get();
-}
-
-std::shared_ptr<VLServer> VLFTPServerController::editedServer() const
-{
-    return m_server;
+    if (!m_protocolPopup)
+        return;
+    const QSignalBlocker blocker(m_protocolPopup);
+    m_protocolPopup->setCurrentIndex(m_protocolPopup->findData(m_server ? m_server->protocol() : VLServerProtocolFTP));
 }
 
 void VLFTPServerController::buildView(QWidget *view, QFormLayout *form)
@@ -71,7 +59,7 @@ void VLFTPServerController::buildView(QWidget *view, QFormLayout *form)
     auto *options = new QPushButton(tr("Options..."), view);
     connect(options, &QPushButton::clicked, this, &VLFTPServerController::showOptions);
     form->addRow(QString(), options);
-    setServer(m_server);
+    serverDidChange();
 }
 
 void VLFTPServerController::showOptions()

@@ -2,22 +2,19 @@
 
 #include "servers/ui/VLFTPServerOptionsPanel.h"
 #include "servers/ui/VLSFTPServerOptionsPanel.h"
-#include "servers/ui/VLServerObjectController.h"
+#include "servers/VLFTPServer.h"
+#include "servers/ui/VLServerRecordController.h"
 
 class QComboBox;
-class VLFTPServer;
 
 // The editor of FTP, SFTP and FTP-over-TLS records; Options opens the option sheet of the record's kind.
-class VLFTPServerController : public VLServerObjectController
+class VLFTPServerController : public VLServerRecordController<VLFTPServer>
 {
     Q_OBJECT
 
 public:
-    using VLServerObjectController::VLServerObjectController;
+    using VLServerRecordController::VLServerRecordController;
     ~VLFTPServerController() override;
-
-    const std::shared_ptr<VLFTPServer> &server() const { return m_server; }
-    void setServer(const std::shared_ptr<VLFTPServer> &server);
 
     // The SFTP options for an SFTP record, the FTP options otherwise.
     void showOptions();
@@ -26,12 +23,11 @@ public:
     QLineEdit *passwordField() const { return m_passwordField; }
 
 protected:
-    const VLServerDisplay *displayedRecord() const override;
-    std::shared_ptr<VLServer> editedServer() const override;
+    // Shows the record's kind in the protocol pop-up.
+    void serverDidChange() override;
     void buildView(QWidget *view, QFormLayout *form) override;
 
 private:
-    std::shared_ptr<VLFTPServer> m_server;
     QComboBox *m_protocolPopup = nullptr;
     QLineEdit *m_passwordField = nullptr;
     QPointer<VLFTPServerOptionsPanel> m_standardFTPOptionsPanel;

@@ -7,22 +7,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-void VLFileServerController::setServer(const std::shared_ptr<VLFileServer> &server)
-{
-    m_server = server;
-    reloadFields();
-}
-
-const VLServerDisplay *VLFileServerController::displayedRecord() const
-{
-    return m_server.get();
-}
-
-std::shared_ptr<VLServer> VLFileServerController::editedServer() const
-{
-    return m_server;
-}
-
 void VLFileServerController::buildView(QWidget *, QFormLayout *form)
 {
     addTextField(

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "servers/ui/VLServerObjectController.h"
+#include "servers/VLFileServer.h"
+#include "servers/ui/VLServerRecordController.h"
 
 #include <QFileDialog>
 
-class VLFileServer;
-
 // The editor of local-folder records; its site folder is chosen on this computer.
-class VLFileServerController : public VLServerObjectController
+class VLFileServerController : public VLServerRecordController<VLFileServer>
 {
     Q_OBJECT
 
 public:
-    using VLServerObjectController::VLServerObjectController;
-
-    const std::shared_ptr<VLFileServer> &server() const { return m_server; }
-    void setServer(const std::shared_ptr<VLFileServer> &server);
+    using VLServerRecordController::VLServerRecordController;
 
     // A folder dialog that chooses one existing folder, starting at the site folder when it exists; no
     // validation first.
@@ -24,11 +20,8 @@ public:
     QFileDialog *folderDialog() const { return m_folderDialog; }
 
 protected:
-    const VLServerDisplay *displayedRecord() const override;
-    std::shared_ptr<VLServer> editedServer() const override;
     void buildView(QWidget *view, QFormLayout *form) override;
 
 private:
-    std::shared_ptr<VLFileServer> m_server;
     QPointer<QFileDialog> m_folderDialog;
 };

@@ -5,22 +5,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-void VLMobileMeServerController::setServer(const std::shared_ptr<VLMobileMeServer> &server)
-{
-    m_server = server;
-    reloadFields();
-}
-
-const VLServerDisplay *VLMobileMeServerController::displayedRecord() const
-{
-    return m_server.get();
-}
-
-std::shared_ptr<VLServer> VLMobileMeServerController::editedServer() const
-{
-    return m_server;
-}
-
 void VLMobileMeServerController::buildView(QWidget *, QFormLayout *form)
 {
     addTextField(

@@ -1,25 +1,17 @@
 #pragma once
 
-#include "servers/ui/VLServerObjectController.h"
-
-class VLMobileMeServer;
+#include "servers/VLMobileMeServer.h"
+#include "servers/ui/VLServerRecordController.h"
 
 // The editor of the MobileMe records that old libraries hold: name, member name and password.
-class VLMobileMeServerController : public VLServerObjectController
+class VLMobileMeServerController : public VLServerRecordController<VLMobileMeServer>
 {
     Q_OBJECT
 
 public:
-    using VLServerObjectController::VLServerObjectController;
-
-    const std::shared_ptr<VLMobileMeServer> &server() const { return m_server; }
-    void setServer(const std::shared_ptr<VLMobileMeServer> &server);
+    using VLServerRecordController::VLServerRecordController;
 
 protected:
-    const VLServerDisplay *displayedRecord() const override;
-    std::shared_ptr<VLServer> editedServer() const override;
     void buildView(QWidget *view, QFormLayout *form) override;
 
-private:
-    std::shared_ptr<VLMobileMeServer> m_server;
 };

@@ -5,22 +5,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-void VLWebDAVServerController::setServer(const std::shared_ptr<VLWebDAVServer> &server)
-{
-    m_server = server;
-    reloadFields();
-}
-
-const VLServerDisplay *VLWebDAVServerController::displayedRecord() const
-{
-    return m_server.get();
-}
-
-std::shared_ptr<VLServer> VLWebDAVServerController::editedServer() const
-{
-    return m_server;
-}
-
 void VLWebDAVServerController::buildView(QWidget *, QFormLayout *form)
 {
     addTextField(

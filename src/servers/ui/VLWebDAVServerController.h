@@ -1,25 +1,17 @@
 #pragma once
 
-#include "servers/ui/VLServerObjectController.h"
-
-class VLWebDAVServer;
+#include "servers/VLWebDAVServer.h"
+#include "servers/ui/VLServerRecordController.h"
 
 // The editor of WebDAV records.
-class VLWebDAVServerController : public VLServerObjectController
+class VLWebDAVServerController : public VLServerRecordController<VLWebDAVServer>
 {
     Q_OBJECT
 
 public:
-    using VLServerObjectController::VLServerObjectController;
-
-    const std::shared_ptr<VLWebDAVServer> &server() const { return m_server; }
-    void setServer(const std::shared_ptr<VLWebDAVServer> &server);
+    using VLServerRecordController::VLServerRecordController;
 
 protected:
-    const VLServerDisplay *displayedRecord() const override;
-    std::shared_ptr<VLServer> editedServer() const override;
     void buildView(QWidget *view, QFormLayout *form) override;
 
-private:
-    std::shared_ptr<VLWebDAVServer> m_server;
 };
