@@ -7,15 +7,25 @@ namespace {
 class VLItemEditManagerTests : public VLItemEditorTestFixture
 {
 protected:
-    // Records every answer of a close request; answers arrive from the main queue.
+    // Records every answer of a close request; answers arrive from the main queue. The list is shared with
+    // the handlers, so that an answer arriving after a failed assertion has ended the test lands safely.
     struct CloseAnswers
     {
-        QList<bool> results;
+        std::shared_ptr<QList<bool>> received = std::make_shared<QList<bool>>();
+        const QList<bool> &results() const { return *received; }
         VLItemEditManager::CloseCompletionHandler handler()
         {
-            return [this](bool allClosed) { results.append(allClosed); };
+            return [received = received](bool allClosed) { received->append(allClosed); };
         }
     };
+
+    QStringList pendingSheetTexts() const
+    {
+        QStringList texts;
+        for (const VLPendingSheets::Sheet &sheet : sheets.pending)
+            texts.append(sheet.alert.messageText);
+        return texts;
+    }
 };
 
 TEST_F(VLItemEditManagerTests, OneEditorPerItemAndItsDraftsButOnePerNewItem)
@@ -72,9 +82,9 @@ TEST_F(VLItemEditManagerTests, AnEmptyCloseRequestAnswersYesAfterTheCallReturned
     CloseAnswers answers;
     editManager().closeAllEditorsWithCompletionHandler(answers.handler());
     editManager().closeEditorsForItems({feedItem(QStringLiteral("one"))}, answers.handler());
-    EXPECT_TRUE(answers.results.isEmpty());
+    EXPECT_TRUE(answers.results().isEmpty());
     QCoreApplication::processEvents();
-    EXPECT_EQ(answers.results, (QList{true, true}));
+    EXPECT_EQ(answers.results(), (QList{true, true}));
 }
 
 // Three editors, the second edited: the unedited ones close at once, the edited one asks, and its answer
@@ -98,12 +108,12 @@ TEST_F(VLItemEditManagerTests, CloseAllEndsWithTheAnswerOfTheEditedEditor)
         CloseAnswers answers;
         editManager().closeAllEditorsWithCompletionHandler(answers.handler());
         EXPECT_EQ(editManager().editors(), QList<VLItemEditController *>{editors[1].data()});
-        ASSERT_EQ(sheets.pending.size(), 1);
+        ASSERT_EQ(sheets.pending.size(), 1) << pendingSheetTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(sheets.pending.first().alert.messageText,
                   QStringLiteral("Do you want to save the changes to this item before closing?"));
         sheets.answer(testCase.button);
         QCoreApplication::processEvents();
-        EXPECT_EQ(answers.results, QList{testCase.expectedResult});
+        EXPECT_EQ(answers.results(), QList{testCase.expectedResult});
         EXPECT_EQ(*cancels, testCase.expectedResult ? 0 : 1);
         EXPECT_EQ(editManager().hasOpenEditors(), !testCase.expectedResult);
         if (testCase.button == 0) {
@@ -114,7 +124,8 @@ TEST_F(VLItemEditManagerTests, CloseAllEndsWithTheAnswerOfTheEditedEditor)
         if (!editors[1].isNull())
             editors[1]->closeWithoutSave();
         QCoreApplication::processEvents();
-        EXPECT_EQ(answers.results.size(), 1);
+        EXPECT_EQ(answers.results().size(), 1);
+        EXPECT_TRUE(sheets.pending.isEmpty()) << pendingSheetTexts().join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -130,8 +141,8 @@ TEST_F(VLItemEditManagerTests, ARequestReplacingAPendingOneEndsItWithNo)
     ASSERT_EQ(sheets.pending.size(), 1);
     sheets.answer(2);
     QCoreApplication::processEvents();
-    EXPECT_EQ(first.results, QList{false});
-    EXPECT_EQ(second.results, QList{true});
+    EXPECT_EQ(first.results(), QList{false});
+    EXPECT_EQ(second.results(), QList{true});
 }
 
 TEST_F(VLItemEditManagerTests, ClosingTheEditorsOfItemsAsksNothing)
