@@ -1,4 +1,5 @@
 #include "VLLibraryWindowTestFixture.h"
+#include "VLScriptedAlerts.h"
 
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSettingsViewController.h"
@@ -258,11 +259,18 @@ TEST_F(VLLibraryControllerTest, ShowingTheWindowLoadsTheSelectedFeedOrSaysWhyItC
     EXPECT_TRUE(good->isLoaded());
     window().hide();
 
+    // A missing file is not loaded: showing the window asks whether to remove the feed.
     select(missing);
     m_alerts.clear();
-    window().showWindow();
+    {
+        VLScriptedAlerts cancelling(1);
+        window().showWindow();
+        ASSERT_EQ(cancelling.alerts.size(), 1);
+        EXPECT_EQ(cancelling.alerts.first().messageText, QStringLiteral("The file for this feed cannot be found!"));
+        EXPECT_EQ(cancelling.alerts.first().buttonTitles, (QStringList{"Remove", "Cancel"}));
+    }
     EXPECT_FALSE(missing->isLoaded());
-    EXPECT_TRUE(m_alerts.isEmpty()) << "a missing file has the sidebar's alert";
+    EXPECT_TRUE(m_folder->items().contains(missing));
     window().hide();
 
     // At launch the stored selection is loaded before the window shows: one alert, not one more on

@@ -1,0 +1,171 @@
+#include "VLLibraryWindowTestFixture.h"
+
+#include "VLOpenedURLRecorder.h"
+#include "VLPendingSheets.h"
+#include "VLScriptedAlerts.h"
+#include "controls/VLFileDialogSheet.h"
+#include "librarywindow/VLExportFeedAccessoryViewController.h"
+#include "librarywindow/VLItemsArrayController.h"
+#include "librarywindow/VLLibraryCommandRegistry.h"
+#include "librarywindow/VLLibraryItemsController.h"
+#include "librarywindow/VLLibraryToolbarController.h"
+#include "librarywindow/VLReorderItemsPanel.h"
+#include "librarywindow/VLToolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+
+class VLLibraryCommandsTest : public VLLibraryWindowTestFixture
+{
+protected:
+    static inline const QByteArray DatedFeed = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0"><channel><title>Dated</title><link>https://example.com/</link>
+<description>Episodes</description>
+<item><title>B middle</title><guid>b</guid><pubDate>Tue, 02 Jun 2026 10:00:00 GMT</pubDate></item>
+<item><title>A oldest</title><guid>a</guid><pubDate>Mon, 01 Jun 2026 10:00:00 GMT</pubDate></item>
+<item><title>C newest</title><guid>c</guid><pubDate>Wed, 03 Jun 2026 10:00:00 GMT</pubDate></item>
+</channel></rss>
+)";
+
+    QStringList titles(const std::shared_ptr<VLFeed> &feed) const
+    {
+        QStringList list;
+        for (const auto &item : feed->items())
+            list.append(item->title());
+        return list;
+    }
+};
+
+TEST_F(VLLibraryCommandsTest, ReorderAsksTwiceSortsSavesAndCannotBeUndone)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("dated.xml"), DatedFeed);
+    select(feed);
+    VLReorderItemsPanel &panel = VLReorderItemsPanel::sharedPanel();
+    const QByteArray before = fileBytes(feed->absoluteFilename());
+
+    // Cancel in the sheet, then in the question: nothing changes.
+    window().reorderItems();
+    panel.cancel();
+    {
+        VLScriptedAlerts cancelling(1);
+        window().reorderItems();
+        panel.reorderItems();
+        EXPECT_EQ(cancelling.alerts.size(), 1);
+    }
+    EXPECT_EQ(titles(feed), (QStringList{"B middle", "A oldest", "C newest"}));
+    EXPECT_EQ(fileBytes(feed->absoluteFilename()), before);
+
+    window().reorderItems();
+    panel.setTag(1);
+    panel.setAscending(false);
+    panel.reorderItems();
+    ASSERT_FALSE(m_alerts.isEmpty());
+    EXPECT_EQ(m_alerts.constLast().messageText, QStringLiteral("Are you sure you want to reorder all items in the feed?"));
+    EXPECT_EQ(m_alerts.constLast().buttonTitles, (QStringList{"Reorder", "Cancel"}));
+    EXPECT_EQ(titles(feed), (QStringList{"C newest", "B middle", "A oldest"}));
+    EXPECT_FALSE(undoManager().canUndo());
+    const QByteArray after = fileBytes(feed->absoluteFilename());
+    EXPECT_LT(after.indexOf("C newest"), after.indexOf("A oldest"));
+}
+
+TEST_F(VLLibraryCommandsTest, CopyFeedURLAndSubscribeHandOnlyWebAddresses)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    window().copyFeedURL();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+
+    feed->feedAttributes()->setSourceURL(QUrl(QStringLiteral("http://example.com/feed.xml")));
+    window().copyFeedURL();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl("http://example.com/feed.xml")});
+    EXPECT_EQ(data->text(), QStringLiteral("http://example.com/feed.xml"));
+
+    VLOpenedURLRecorder recorder({QStringLiteral("http"), QStringLiteral("itpc"), QStringLiteral("file"),
+                                  QStringLiteral("javascript")});
+    window().subscribeToFeed();
+    window().subscribeToPodcast();
+    feed->feedAttributes()->setSourceURL(QUrl(QStringLiteral("file:///etc/passwd")));
+    window().subscribeToFeed();
+    EXPECT_EQ(recorder.openedURLs,
+              (QList<QUrl>{QUrl("http://example.com/feed.xml"), QUrl("itpc://example.com/feed.xml")}));
+}
+
+TEST_F(VLLibraryCommandsTest, FindShowsAHiddenToolbarAndFocusesTheSearchField)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    window().showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    VLToolbar *toolbar = window().toolbarController()->toolbar();
+    toolbar->hide();
+    window().findItems();
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window().toolbarController()->searchField());
+    EXPECT_TRUE(window().canFindItems());
+}
+
+TEST_F(VLLibraryCommandsTest, TheToolbarsButtonsComeAlive)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    window().showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    window().toolbarController()->validateVisibleItems();
+    EXPECT_TRUE(window().toolbarController()->addItemButton()->isEnabled());
+    EXPECT_TRUE(window().toolbarController()->reloadButton()->isEnabled());
+    EXPECT_TRUE(window().canNewItem());
+    select(nullptr);
+    window().toolbarController()->validateVisibleItems();
+    EXPECT_FALSE(window().toolbarController()->reloadButton()->isEnabled());
+
+    // The Links menu for a podcast without an address: its entries, disabled.
+    feed->setUseiTunesExtension(true);
+    select(feed);
+    QMenu *links = window().toolbarController()->linksMenu();
+    emit links->aboutToShow();
+    QStringList names;
+    for (const QAction *action : links->actions()) {
+        names.append(action->objectName());
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"subscribeToPodcast", "submitToiTunes", "showLinksPanel", "copyFeedURL"}));
+}
+
+TEST_F(VLLibraryCommandsTest, ExportWritesTheFeedOrSaysWhyNot)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    const QString target = VLTest::makeTemporaryFolder();
+    QString chosen = target + QStringLiteral("/export.xml");
+    VLFileDialogSheet::Presenter previous =
+        VLFileDialogSheet::setPresenter([&chosen](QFileDialog *dialog, VLFileDialogSheet::Completion completion) {
+            EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Export"));
+            EXPECT_EQ(VLExportFeedAccessoryViewController::nameInSavePanel(dialog), QStringLiteral("clean.xml"));
+            dialog->selectFile(chosen);
+            completion(true);
+        });
+    VLUserDefaults::standardUserDefaults().setObject(qint64(0),
+                                                     VLExportFeedAccessoryViewController::LastUsedFeedExportFormatKey);
+    window().saveDocumentAs();
+    EXPECT_TRUE(fileBytes(target + QStringLiteral("/export.xml")).contains("<title>Two</title>"));
+    EXPECT_EQ(VLUserDefaults::standardUserDefaults().objectForKey(QStringLiteral("VLLastFileExportDirectory")).toString(),
+              target);
+    EXPECT_TRUE(m_alerts.isEmpty());
+
+    chosen = target + QStringLiteral("/missing/export.xml");
+    window().saveDocumentAs();
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_EQ(m_alerts.value(0).messageText, QStringLiteral("The feed could not be saved."));
+    VLFileDialogSheet::setPresenter(previous);
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("VLLastFileExportDirectory"));
+}
