@@ -3,6 +3,14 @@
 #include "VLOpenedURLRecorder.h"
 #include "VLPendingSheets.h"
 #include "VLScriptedAlerts.h"
+#include "VLItemEditorCleanup.h"
+#include "controls/VLOpenPanel.h"
+#include "editors/VLItemEditController.h"
+#include "feedxml/ui/VLReloadFeedPanel.h"
+#include "librarywindow/VLReplaceLinksController.h"
+#include "model/VLItemEnclosure.h"
+#include "model/VLTemplate.h"
+#include <QPushButton>
 #include "controls/VLFileDialogSheet.h"
 #include "librarywindow/VLExportFeedAccessoryViewController.h"
 #include "librarywindow/VLItemsArrayController.h"
@@ -168,4 +176,100 @@ TEST_F(VLLibraryCommandsTest, ExportWritesTheFeedOrSaysWhyNot)
     EXPECT_EQ(m_alerts.value(0).messageText, QStringLiteral("The feed could not be saved."));
     VLFileDialogSheet::setPresenter(previous);
     VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("VLLastFileExportDirectory"));
+}
+
+TEST_F(VLLibraryCommandsTest, ACancelledReloadStillSelectsTheFirstRow)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("dated.xml"), DatedFeed);
+    select(feed);
+    VLItemsArrayController *list = window().libraryItemsController()->itemsArrayController();
+    list->setSelectionIndexes({2});
+    window().reloadFeed();
+    ASSERT_TRUE(window().reloadFeedPanel());
+    window().reloadFeedPanel()->cancelButton()->click();
+    EXPECT_EQ(list->selectionIndexes(), QList<qsizetype>{0});
+}
+
+TEST_F(VLLibraryCommandsTest, ReplaceLinksClosesTheFeedsEditorsFirst)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    VLItemEditController *editor = VLItemEditManager::sharedManager().editorForItem(feed->objectInItemsAtIndex(0));
+    editor->showWindow();
+    editor->item()->setTitle(QStringLiteral("edited"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->itemEdited());
+
+    VLPendingSheets sheets;
+    // Refusing to close keeps the sheet closed.
+    window().replaceLinks();
+    VLTest::waitUntil([&] { return !sheets.pending.isEmpty(); });
+    ASSERT_EQ(sheets.pending.size(), 1);
+    EXPECT_EQ(sheets.pending.first().alert.messageText,
+              QStringLiteral("Do you want to save the changes to this item before closing?"));
+    sheets.answer(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!window().replaceLinksController() || !window().replaceLinksController()->isVisible());
+
+    // Closing without saving opens it.
+    window().replaceLinks();
+    VLTest::waitUntil([&] { return !sheets.pending.isEmpty(); });
+    ASSERT_EQ(sheets.pending.size(), 1);
+    sheets.answer(2);
+    VLTest::waitUntil([&] { return window().replaceLinksController() != nullptr; });
+    ASSERT_TRUE(window().replaceLinksController());
+    EXPECT_TRUE(window().replaceLinksController()->isVisible());
+    EXPECT_TRUE(VLItemEditManager::sharedManager().editors().isEmpty());
+    window().replaceLinksController()->cancel();
+    VLTest::closeAllItemEditors();
+}
+
+TEST_F(VLLibraryCommandsTest, NewItemWithEnclosureTurnsTheEnclosureRowOnInACopyOfTheTemplate)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    std::shared_ptr<VLTemplate> libraryTemplate = m_library->defaultTemplate();
+    QVariantMap settings = libraryTemplate->itemViewSettings();
+    settings.insert(QStringLiteral("enclosure"), false);
+    libraryTemplate->setItemViewSettings(settings);
+    feed->feedAttributes()->setItemTemplate(nullptr);
+    const QString file = VLTest::makeTemporaryFolder() + QStringLiteral("/episode.mp3");
+    writeFile(file, QByteArray(64, 'x'));
+    VLOpenPanel::Presenter previous =
+        VLOpenPanel::setPresenter([&file](const VLOpenPanel::Request &, VLOpenPanel::Completion completion) {
+            completion(file);
+        });
+    auto changes = countNotifications(VLItemTemplateDidChangeNotification);
+
+    window().newItemWithEnclosure();
+    const std::shared_ptr<VLTemplate> own = feed->feedAttributes()->itemTemplate();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, libraryTemplate);
+    EXPECT_EQ(own->templateType(), VLTemplate::FeedTemplateType);
+    EXPECT_TRUE(own->itemViewSettings().value(QStringLiteral("enclosure")).toBool());
+    EXPECT_FALSE(libraryTemplate->itemViewSettings().value(QStringLiteral("enclosure")).toBool());
+    ASSERT_EQ(VLItemEditManager::sharedManager().editors().size(), 1);
+    EXPECT_FALSE(VLItemEditManager::sharedManager().editors().first()->item()->enclosure()->url().isEmpty());
+    EXPECT_FALSE(undoManager().canUndo());
+    const int changesAfterFirst = *changes;
+    EXPECT_GE(changesAfterFirst, 1);
+
+    VLTest::closeAllItemEditors();
+    window().newItemWithEnclosure();
+    EXPECT_EQ(feed->feedAttributes()->itemTemplate(), own);
+    EXPECT_EQ(*changes, changesAfterFirst);
+    VLTest::closeAllItemEditors();
+    VLOpenPanel::setPresenter(previous);
+}
+
+TEST_F(VLLibraryCommandsTest, RevealOpensTheFolderWhenNoFileManagerAnswers)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    window().sidebarController()->selectObject(feed);
+    VLOpenedURLRecorder recorder;
+    window().revealFile();
+    // Without a desktop session bus (as here), the folder holding the file opens.
+    ASSERT_EQ(recorder.openedURLs.size(), 1);
+    EXPECT_EQ(QFileInfo(recorder.openedURLs.first().toLocalFile()).canonicalFilePath().toStdString(),
+              QFileInfo(m_folder->absoluteFilename()).canonicalFilePath().toStdString());
 }
