@@ -3,6 +3,8 @@
 #include "VLOpenedURLRecorder.h"
 #include "VLPendingSheets.h"
 #include "VLScriptedAlerts.h"
+#include "VLHTTPHelperServer.h"
+#include "feedxml/ui/VLDownloadFeedPanel.h"
 #include "VLItemEditorCleanup.h"
 #include "controls/VLOpenPanel.h"
 #include "editors/VLItemEditController.h"
@@ -272,4 +274,32 @@ TEST_F(VLLibraryCommandsTest, RevealOpensTheFolderWhenNoFileManagerAnswers)
     ASSERT_EQ(recorder.openedURLs.size(), 1);
     EXPECT_EQ(QFileInfo(recorder.openedURLs.first().toLocalFile()).canonicalFilePath().toStdString(),
               QFileInfo(m_folder->absoluteFilename()).canonicalFilePath().toStdString());
+}
+
+TEST_F(VLLibraryCommandsTest, ADownloadedFeedIsStoredUnderItsTitleInTheSelectedFolder)
+{
+    VLHTTPHelperServer server;
+    QString problem;
+    ASSERT_TRUE(server.start(QStringLiteral("user"), QStringLiteral("secret"), &problem)) << problem.toStdString();
+    writeFile(server.documentFolder() + QStringLiteral("/slash.xml"),
+              QByteArray(MinimalChannelFile).replace("<title>Show</title>", "<title>A/B</title>"));
+    window().sidebarController()->selectObject(m_folder);
+
+    for (const QString &expected : {QStringLiteral("A-B.xml"), QStringLiteral("A-B 1.xml")}) {
+        window().importURL();
+        VLDownloadFeedPanel *panel = window().importURLPanel();
+        ASSERT_TRUE(panel);
+        panel->addressField()->setText(server.url(QStringLiteral("/slash.xml")).toString());
+        QTest::mouseClick(panel->defaultButton(), Qt::LeftButton);
+        ASSERT_TRUE(VLTest::waitUntil([&] { return !panel->isVisible() || !m_alerts.isEmpty(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(m_alerts.isEmpty()) << m_alerts.first().informativeText.toStdString();
+        const auto feed = window().sidebarController()->selectedFeed();
+        ASSERT_TRUE(feed);
+        EXPECT_EQ(feed->filename(), expected);
+        EXPECT_EQ(feed->parentFolder(), m_folder);
+        EXPECT_TRUE(fileBytes(m_folder->absoluteFilename() + u'/' + expected).contains("<title>A/B</title>"));
+        EXPECT_TRUE(feed->feedAttributes()->lastReloaded().isValid());
+        EXPECT_FALSE(undoManager().canUndo());
+        window().sidebarController()->selectObject(m_folder);
+    }
 }
