@@ -16,6 +16,7 @@ class QStackedWidget;
 class VLDownloadFeedPanel;
 class VLExportFeedAccessoryViewController;
 class VLFolder;
+class VLItemsArrayController;
 class VLLibraryCommandRegistry;
 class VLReloadFeedPanel;
 class VLReplaceLinksController;
@@ -174,6 +175,8 @@ protected:
 
 private:
     void createCommands();
+    // The item commands go to the array controller of the list shown.
+    void sendToItemsArrayController(void (VLItemsArrayController::*command)());
     void addMenusForCommands();
     // Validates the commands and the toolbar once, on the next turn of the event loop.
     void setCommandsNeedValidation();

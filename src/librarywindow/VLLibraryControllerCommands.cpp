@@ -221,6 +221,12 @@ void VLLibraryController::updateViewMenu(QMenu *menu)
 
 // --- Forwarded commands.
 
+void VLLibraryController::sendToItemsArrayController(void (VLItemsArrayController::*command)())
+{
+    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
+        (array->*command)();
+}
+
 void VLLibraryController::newFolder()
 {
     m_sidebarController->newFolder();
@@ -243,38 +249,32 @@ void VLLibraryController::revealFile()
 
 void VLLibraryController::newItem()
 {
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->add();
+    sendToItemsArrayController(&VLItemsArrayController::add);
 }
 
 void VLLibraryController::editSelectedItems()
 {
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->editSelectedItems();
+    sendToItemsArrayController(&VLItemsArrayController::editSelectedItems);
 }
 
 void VLLibraryController::removeSelectedItems()
 {
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->remove();
+    sendToItemsArrayController(&VLItemsArrayController::remove);
 }
 
 void VLLibraryController::moveItemUp()
 {
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->moveItemUp();
+    sendToItemsArrayController(&VLItemsArrayController::moveItemUp);
 }
 
 void VLLibraryController::moveItemDown()
 {
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->moveItemDown();
+    sendToItemsArrayController(&VLItemsArrayController::moveItemDown);
 }
 
 void VLLibraryController::showItemCategories()
 {
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->showItemCategories();
+    sendToItemsArrayController(&VLItemsArrayController::showItemCategories);
 }
 
 void VLLibraryController::showLinksPanel()
