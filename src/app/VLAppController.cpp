@@ -150,7 +150,8 @@ void VLAppController::continueAfterLibraryLoad()
 
 void VLAppController::libraryManagerCloseAllEditorsForFeed(VLLibraryManager &, VLFeed &feed)
 {
-    VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(feed.items());
+    // Editors of drafts edit the feed as much as those of its items.
+    VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(feed.items() + feed.drafts());
 }
 
 void VLAppController::restoreCustomLibraryLocation()
