@@ -188,15 +188,11 @@ void VLLibraryController::updateLinksMenu(QMenu *menu)
     for (const QByteArray &identifier : std::as_const(identifiers)) {
         QAction *item = menu->addAction(titles.value(identifier));
         item->setObjectName(QString::fromLatin1(identifier));
-        item->setEnabled(validateMenuItem(identifier));
-        connect(item, &QAction::triggered, this, [this, identifier] {
-            if (!validateMenuItem(identifier))
-                return;
-            if (QAction *command = m_commandRegistry->action(identifier))
-                command->trigger();
-            else
-                QMetaObject::invokeMethod(this, identifier.constData());
-        });
+        // A command another part of the program adds later is shown, disabled until something answers it.
+        QAction *command = m_commandRegistry->action(identifier);
+        item->setEnabled(command && validateMenuItem(identifier));
+        if (command)
+            connect(item, &QAction::triggered, this, [this, identifier] { m_commandRegistry->perform(identifier); });
     }
 }
 

@@ -128,6 +128,10 @@ void VLLibraryController::addMenusForCommands()
         edit->addAction(m_commandRegistry->action(command.identifier));
     connect(edit, &QMenu::aboutToShow, m_commandRegistry, &VLLibraryCommandRegistry::validate);
 
+    // After the New Feed item that the new-feed sheet brings.
+    QMenu *addFeed = m_toolbarController->addFeedMenu();
+    addFeed->addAction(m_commandRegistry->action("importURL"));
+
     QMenu *links = m_toolbarController->linksMenu();
     connect(links, &QMenu::aboutToShow, this, [this, links] { updateLinksMenu(links); });
 
