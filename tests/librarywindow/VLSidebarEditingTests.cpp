@@ -261,9 +261,16 @@ TEST_F(VLSidebarEditingTest, SelectingAMissingFeedOrFolderAsksWhileTheWindowShow
     EXPECT_FALSE(m_shows->items().contains(feed));
     EXPECT_EQ(sidebar.selectedFeed(), nullptr);
 
+    // Remove in the missing-folder alert forgets the library data of the feeds inside too.
+    auto inner = feedNamed(*m_shows, QStringLiteral("Inner"));
+    const QString innerRecord = inner->libraryFileURL().toLocalFile();
+    waitForSaves();
+    ASSERT_TRUE(QFileInfo::exists(innerRecord));
+    sidebar.reloadData();
     ASSERT_TRUE(QDir(m_shows->absoluteFilename()).removeRecursively());
     selectRow(m_shows);
     ASSERT_EQ(m_alerts.size(), 2);
     EXPECT_TRUE(m_alerts.value(1).startsWith(QStringLiteral("The file for this folder cannot be found!|")));
     EXPECT_FALSE(m_library->rootFolder()->items().contains(m_shows));
+    EXPECT_FALSE(QFileInfo::exists(innerRecord));
 }
