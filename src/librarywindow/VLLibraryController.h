@@ -2,6 +2,8 @@
 
 #include "VLSidebarControllerDelegate.h"
 
+#include "model/VLLibraryImportDelegate.h"
+
 #include "platform/VLNotificationCenter.h"
 
 #include <QList>
@@ -25,7 +27,7 @@ class VLSidebarController;
 // selection; this controller keeps the title and the view buttons in step with it. Its frame is kept in
 // the user defaults under "LibraryWindow" (also its object name, by which the application finds it among
 // its windows). Made once the library is loaded; main thread only.
-class VLLibraryController : public QMainWindow, public VLSidebarControllerDelegate
+class VLLibraryController : public QMainWindow, public VLSidebarControllerDelegate, public VLLibraryImportDelegate
 {
     Q_OBJECT
 
@@ -79,6 +81,10 @@ public:
     void sidebarControllerSelectedFeedDidChange(VLSidebarController *sidebarController,
                                                 const std::shared_ptr<VLFeed> &feed) override;
     bool commitFeedEditing() override;
+
+    // A file that could not be added to the library: an alert naming it, with Continue and Cancel while
+    // more files follow (YES for Continue), else one button (always YES).
+    bool libraryEncounteredError(const VLError &error, const QString &importingFile, bool moreComing) override;
 
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
 
