@@ -202,6 +202,11 @@ public:
     // followed by a number when that is taken.
     QString uniqueNameForServer(const VLServer &server) const;
 
+    // Refreshes the library's copies of built-in templates that this version has newer (same objects and
+    // identifiers), adds built-in templates introduced after the library's version that it lacks, and drops
+    // the retired iTunes U template. Changes the list directly: no save, no notification. Run on every read
+    // of the data file.
+    void upgradeTemplates();
     // The template of feeds that name none; made, put first in the list and saved when there is none.
     std::shared_ptr<VLTemplate> defaultTemplate();
 
