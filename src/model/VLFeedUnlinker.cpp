@@ -151,10 +151,9 @@ bool VLFeedUnlinker::findOutsideFile(QString *outsidePath, VLError *error) const
     const QUrl original = VLFileManager::originalURLForAliasAtURL(QUrl::fromLocalFile(m_linkPath), error);
     if (original.isEmpty())
         return false;
+    // Only a feed file is brought in: a link changed to lead to a folder or a device must stay a link.
     const QFileInfo info(original.toLocalFile());
-    // Only the file the feed reads: the link may have been changed to point elsewhere since it loaded.
-    if (!info.isFile() ||
-        info.canonicalFilePath() != QFileInfo(m_feed->absoluteFilename()).canonicalFilePath())
+    if (!info.isFile())
         return refuse(unlinkerTr("The link does not lead to the feed's file."));
     *outsidePath = info.canonicalFilePath();
     return true;

@@ -24,7 +24,7 @@ public:
     bool unlinkFeed(qint64 unlinkFeedAction, bool createAlias);
 
 private:
-    // The outside file, when the feed's entry is a link to the regular file the feed reads.
+    // The outside file, when the feed's entry is a link that leads to a regular file.
     bool findOutsideFile(QString *outsidePath, VLError *error) const;
     // Makes a complete copy of the outside file (or a second name of it) beside the link; answers its path.
     QString placeFileBesideLink(const QString &outsidePath, bool move, VLError *error) const;

@@ -25,15 +25,7 @@ protected:
 
     std::shared_ptr<VLFeed> linkedFeed(const QString &linkName)
     {
-        const std::shared_ptr<VLFolder> root = manager().library()->rootFolder();
-        EXPECT_TRUE(QFile::link(m_outsidePath, root->absoluteFilename() + u'/' + linkName));
-        auto feed = VLLibraryObject::create<VLFeed>();
-        feed->setFilename(linkName);
-        root->addFeed(feed);
-        VLError error;
-        EXPECT_TRUE(feed->loadData(&error)) << error.toString().toStdString();
-        undoManager().removeAllActions();
-        return feed;
+        return VLLibraryTestFixture::linkedFeed(*manager().library()->rootFolder(), linkName, m_outsidePath);
     }
 
     QString linkPath() const { return m_feed->velmorAbsoluteFilename(); }

@@ -24,13 +24,8 @@ protected:
         installNewLibrary(true);
         m_outsidePath = VLTest::makeTemporaryFolder() + QStringLiteral("/Outside.xml");
         writeFile(m_outsidePath, MinimalChannelFile);
-        const std::shared_ptr<VLFolder> root = manager().library()->rootFolder();
-        m_linkPath = root->absoluteFilename() + QStringLiteral("/Linked.xml");
-        ASSERT_TRUE(QFile::link(m_outsidePath, m_linkPath));
-        m_feed = VLLibraryObject::create<VLFeed>();
-        m_feed->setFilename(QStringLiteral("Linked.xml"));
-        root->addFeed(m_feed);
-        undoManager().removeAllActions();
+        m_feed = linkedFeed(*manager().library()->rootFolder(), QStringLiteral("Linked.xml"), m_outsidePath, false);
+        m_linkPath = m_feed->velmorAbsoluteFilename();
         m_window.resize(600, 400);
         m_window.show();
     }
