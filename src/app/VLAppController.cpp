@@ -132,6 +132,9 @@ void VLAppController::continueAfterLibraryLoad()
     // Commands of the toolbar that no part of the window answers come here.
     m_libraryController->toolbarController()->setApplicationController(this);
     m_libraryController->showWindow();
+    // Files the program was started with (a lone library document was taken out before) are added.
+    if (!m_openFilenames.isEmpty())
+        m_libraryController->importFiles(m_openFilenames);
 
     const auto &library = m_libraryManager->library();
     if (m_runScheduledJobs && library && library->deviceForScheduledFeeds() &&

@@ -3,6 +3,8 @@
 #include "VLLibraryCommandState.h"
 #include "VLSidebarControllerDelegate.h"
 
+#include "model/VLLibraryImportDelegate.h"
+
 #include "platform/VLNotificationCenter.h"
 
 #include <QList>
@@ -11,6 +13,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QFileDialog;
 class QMenu;
 class QStackedWidget;
 class VLDownloadFeedPanel;
@@ -35,7 +38,7 @@ class VLSidebarController;
 // selection; this controller keeps the title and the view buttons in step with it. Its frame is kept in
 // the user defaults under "LibraryWindow" (also its object name, by which the application finds it among
 // its windows). Made once the library is loaded; main thread only.
-class VLLibraryController : public QMainWindow, public VLSidebarControllerDelegate
+class VLLibraryController : public QMainWindow, public VLSidebarControllerDelegate, public VLLibraryImportDelegate
 {
     Q_OBJECT
 
@@ -90,6 +93,10 @@ public:
                                                 const std::shared_ptr<VLFeed> &feed) override;
     bool commitFeedEditing() override;
 
+    // A file that could not be added to the library: an alert naming it, with Continue and Cancel while
+    // more files follow (YES for Continue), else one button (always YES).
+    bool libraryEncounteredError(const VLError &error, const QString &importingFile, bool moreComing) override;
+
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
 
     // Undo and Redo of the library's changes.
@@ -109,6 +116,11 @@ public:
     // Rebuilt before the menus open.
     void updateLinksMenu(QMenu *menu);
     void updateViewMenu(QMenu *menu);
+    // Adds files opened from the desktop: files that are feeds of the library are only selected, the rest
+    // are imported as copies into selectedFolder; then the first of them is selected.
+    void importFiles(const QStringList &paths);
+    // Whether the import dialog's link box may be on for the chosen paths: not for feed documents.
+    static bool linkFilesAllowedForPaths(const QStringList &paths);
     // Whether the desktop may be handed a feed's address: web and feed-reader schemes only.
     static bool isSubscribableAddress(const QUrl &url);
     // The name a feed downloaded from the web is stored under in the directory.
@@ -156,7 +168,9 @@ public slots:
     void replaceLinks();
     void findItems();
     void search();
+    void importFile();
     void importURL();
+    void unlinkFeed();
     void saveDocumentAs();
 
     void undo();
@@ -181,6 +195,9 @@ private:
     // Validates the commands and the toolbar once, on the next turn of the event loop.
     void setCommandsNeedValidation();
     void validateCommands();
+    void panelSelectionDidChange(QFileDialog *panel);
+    void addAndSelectFeeds(QList<std::shared_ptr<VLFeed>> feeds, const QList<QUrl> &urls, bool asLinks,
+                           const std::shared_ptr<VLFolder> &folder);
     void addDownloadedFeed(const std::shared_ptr<VLFeed> &feed, const std::shared_ptr<VLFolder> &folder);
     void exportFeed(const std::shared_ptr<VLFeed> &feed, const QString &path, quint64 format);
     QWidget *makeDetailArea();

@@ -24,6 +24,7 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLTemplate.h"
+#include "model/ui/VLUnlinkFeedPanel.h"
 #include "platform/VLAlert.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
@@ -241,6 +242,12 @@ void VLLibraryController::remove()
 void VLLibraryController::revealFile()
 {
     m_sidebarController->revealFile();
+}
+
+void VLLibraryController::unlinkFeed()
+{
+    if (const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed())
+        VLUnlinkFeedPanel::sharedPanel().showSheetToUnlinkFeed(feed, this);
 }
 
 void VLLibraryController::newItem()

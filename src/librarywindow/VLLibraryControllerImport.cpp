@@ -13,12 +13,14 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringFileNames.h"
+#include "platform/VLUniformType.h"
 #include "platform/VLAlert.h"
 #include "platform/VLClock.h"
 #include "platform/VLError.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -155,8 +157,111 @@ void VLLibraryController::exportFeed(const std::shared_ptr<VLFeed> &feed, const 
     bool written = false;
     if (format == 0)
         written = VLFeedXMLWriter::writeXMLToFile(*feed, path, &error);
+    else if (format == 1)
+        written = feed->writeSelfContainedFeedToURL(QUrl::fromLocalFile(path), &error);
     else
         error = VLError::withDescription(VLErrorDomain::Cocoa, 0, tr("This export format is not known."));
     if (!written)
         VLAlert(tr("The feed could not be saved."), error.localizedDescription(), {tr("OK")}).runModal();
+}
+
+// --- Importing files.
+
+bool VLLibraryController::linkFilesAllowedForPaths(const QStringList &paths)
+{
+    // A feed document is always imported whole: it has nothing a link could stand for.
+    return std::none_of(paths.cbegin(), paths.cend(), [](const QString &path) {
+        return VLUniformType::fileConformsToType(path, VLUniformType::FeedDocument);
+    });
+}
+
+void VLLibraryController::panelSelectionDidChange(QFileDialog *panel)
+{
+    auto *linkFiles = panel->findChild<QCheckBox *>(QStringLiteral("linkFilesButton"));
+    if (!linkFiles)
+        return;
+    const bool allowed = linkFilesAllowedForPaths(panel->selectedFiles());
+    linkFiles->setEnabled(allowed);
+    if (!allowed)
+        linkFiles->setChecked(false);
+}
+
+void VLLibraryController::importFile()
+{
+    auto *panel = new QFileDialog(this);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    // The link check box lives inside the dialog, which only Qt's own dialog allows.
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setLabelText(QFileDialog::Accept, tr("Import"));
+    QStringList patterns;
+    for (const QString &type : VLFeed::importableTypes())
+        patterns << QStringLiteral("*.") + type;
+    panel->setNameFilter(tr("Feeds (%1)").arg(patterns.join(u' ')));
+    auto *linkFiles = new QCheckBox(tr("Link to the files where they are instead of copying them"), panel);
+    linkFiles->setObjectName(QStringLiteral("linkFilesButton"));
+    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
+        grid->addWidget(linkFiles, grid->rowCount(), 0, 1, grid->columnCount());
+    connect(panel, &QFileDialog::currentChanged, panel, [this, panel] { panelSelectionDidChange(panel); });
+    // A feed document is a folder: opening it chooses it rather than showing what is inside.
+    connect(panel, &QFileDialog::directoryEntered, panel, [panel](const QString &directory) {
+        if (!VLUniformType::fileConformsToType(directory, VLUniformType::FeedDocument))
+            return;
+        panel->setDirectory(QFileInfo(directory).absolutePath());
+        panel->selectFile(QFileInfo(directory).fileName());
+    });
+    const std::shared_ptr<VLFolder> folder = m_sidebarController->selectedFolder();
+    VLFileDialogSheet::open(panel, [this, panel, linkFiles, folder](bool accepted) {
+        if (!accepted) {
+            reopenFirstRun(this);
+            return;
+        }
+        const bool asLinks = linkFiles->isEnabled() && linkFiles->isChecked();
+        QList<QUrl> urls;
+        for (const QString &path : panel->selectedFiles())
+            urls.append(QUrl::fromLocalFile(path));
+        addAndSelectFeeds({}, urls, asLinks, folder);
+    });
+}
+
+void VLLibraryController::importFiles(const QStringList &paths)
+{
+    const std::shared_ptr<VLLibrary> library = VLLibraryManager::sharedManager().library();
+    if (!library)
+        return;
+    QList<std::shared_ptr<VLFeed>> known;
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        if (std::shared_ptr<VLFeed> feed = library->feedWithFilename(QFileInfo(path).absoluteFilePath()))
+            known.append(std::move(feed));
+        else
+            urls.append(QUrl::fromLocalFile(path));
+    }
+    addAndSelectFeeds(known, urls, false, m_sidebarController->selectedFolder());
+}
+
+void VLLibraryController::addAndSelectFeeds(QList<std::shared_ptr<VLFeed>> feeds, const QList<QUrl> &urls,
+                                            bool asLinks, const std::shared_ptr<VLFolder> &folder)
+{
+    const std::shared_ptr<VLLibrary> library = VLLibraryManager::sharedManager().library();
+    if (library && folder && !urls.isEmpty())
+        feeds += library->addURLs(urls, asLinks, folder, this);
+    if (feeds.isEmpty())
+        return;
+    m_sidebarController->reloadData();
+    m_sidebarController->selectObject(feeds.first());
+}
+
+// --- Files that could not be added.
+
+bool VLLibraryController::libraryEncounteredError(const VLError &error, const QString &importingFile,
+                                                  bool moreComing)
+{
+    // A null error has no description of its own to show.
+    const QString description = error.isNull() ? QString() : error.localizedDescription();
+    const VLAlert alert{tr("The feed %1 could not be imported.").arg(QFileInfo(importingFile).fileName()),
+                        description.isEmpty() ? tr("An unknown error occurred.") : description,
+                        moreComing ? QStringList{tr("Continue"), tr("Cancel")} : QStringList{tr("OK")}};
+    const int answer = alert.runModal();
+    return !moreComing || answer == 0;
 }

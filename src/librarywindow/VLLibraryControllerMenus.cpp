@@ -27,13 +27,15 @@ const QList<std::pair<const char *, QList<VLLibraryMenuCommand>>> &libraryComman
         {QT_TRANSLATE_NOOP("VLLibraryController", "File"),
          {{"newFolder", QT_TRANSLATE_NOOP("VLLibraryController", "New Folder"),
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+          {"importFile", QT_TRANSLATE_NOOP("VLLibraryController", "Import File…"), {}},
           {"importURL", QT_TRANSLATE_NOOP("VLLibraryController", "Download Feed…"), {}},
           {"", "", {}},
           {"saveDocumentAs", QT_TRANSLATE_NOOP("VLLibraryController", "Export…"), QKeySequence::SaveAs},
           {"", "", {}},
           {"revealFile", QT_TRANSLATE_NOOP("VLLibraryController", "Show in File Manager"), {}},
           {"rename", QT_TRANSLATE_NOOP("VLLibraryController", "Rename"), QKeySequence(Qt::Key_F2)},
-          {"remove", QT_TRANSLATE_NOOP("VLLibraryController", "Remove…"), {}}}},
+          {"remove", QT_TRANSLATE_NOOP("VLLibraryController", "Remove…"), {}},
+          {"unlinkFeed", QT_TRANSLATE_NOOP("VLLibraryController", "Unlink Feed…"), {}}}},
         {QT_TRANSLATE_NOOP("VLLibraryController", "View"),
          {{"showFeedView", QT_TRANSLATE_NOOP("VLLibraryController", "Feed"), QKeySequence(Qt::CTRL | Qt::Key_1)},
           {"showItemsView", QT_TRANSLATE_NOOP("VLLibraryController", "Items"), QKeySequence(Qt::CTRL | Qt::Key_2)},
@@ -130,6 +132,7 @@ void VLLibraryController::addMenusForCommands()
 
     // After the New Feed item that the new-feed sheet brings.
     QMenu *addFeed = m_toolbarController->addFeedMenu();
+    addFeed->addAction(m_commandRegistry->action("importFile"));
     addFeed->addAction(m_commandRegistry->action("importURL"));
 
     QMenu *links = m_toolbarController->linksMenu();

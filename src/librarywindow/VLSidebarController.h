@@ -96,6 +96,8 @@ public:
     void revealFile();
     void showMissingAlertForFeed(const std::shared_ptr<VLFeed> &feed);
     void showMissingAlertForFolder(const std::shared_ptr<VLFolder> &folder);
+    // The unlink sheet for the feed; a feed it unlinked becomes the selected one.
+    void showUnlinkFeedAlertForFeed(const std::shared_ptr<VLFeed> &feed);
 
     bool canRevealFile() const;
     bool canRename() const;

@@ -7,9 +7,11 @@
 #include "editors/VLItemEditController.h"
 #include "editors/VLItemEditManager.h"
 #include "model/VLFeed.h"
+#include "model/VLFileManager.h"
 #include "model/VLFolder.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringFileNames.h"
+#include "model/ui/VLUnlinkFeedPanel.h"
 #include "platform/VLAlert.h"
 #include "platform/VLError.h"
 #include "platform/VLUndoManager.h"
@@ -265,9 +267,29 @@ bool VLSidebarController::deleteFeedFile(const std::shared_ptr<VLFeed> &feed, VL
         // Only the link in the library goes; the file it leads to is the user's.
         if (file.remove())
             return true;
-    } else if (!QFileInfo::exists(path) || file.moveToTrash()) {
-        return true;
+        VLError::set(error, sidebarFileError(file));
+        return false;
     }
+    if (!QFileInfo::exists(path))
+        return true;
+    // The Trash gets a feed document with the feed's settings, so that putting it back restores the feed;
+    // it is written in the program's own private folder, never at a name others could predict.
+    const QString temporary = VLFileManager::temporaryDirectoryForApplication();
+    if (!temporary.isEmpty()) {
+        const QString name = VLString::makeFilenameUniqueInDirectory(
+            VLString::stringSanitizedForFileName(feed->name()) + QStringLiteral(".vlfeed"), temporary);
+        const QString document = QDir(temporary).filePath(name);
+        if (feed->writeSelfContainedFeedToURL(QUrl::fromLocalFile(document), nullptr) &&
+            QFile::moveToTrash(document)) {
+            if (file.remove())
+                return true;
+            VLError::set(error, sidebarFileError(file));
+            return false;
+        }
+        QDir(document).removeRecursively();
+    }
+    if (file.moveToTrash())
+        return true;
     VLError::set(error, sidebarFileError(file));
     return false;
 }
@@ -394,6 +416,15 @@ bool VLSidebarController::canRename() const
 bool VLSidebarController::canUnlinkFeed() const
 {
     return m_selectedFeed && m_selectedFeed->isAlias() && m_selectedFeed->fileExists();
+}
+
+void VLSidebarController::showUnlinkFeedAlertForFeed(const std::shared_ptr<VLFeed> &feed)
+{
+    const std::weak_ptr<VLFeed> weakFeed = feed;
+    VLUnlinkFeedPanel::sharedPanel().showSheetToUnlinkFeed(feed, window(), [this, weakFeed](int returnCode) {
+        if (const std::shared_ptr<VLFeed> feed = weakFeed.lock(); returnCode == 1 && feed)
+            setSelectedFeed(feed);
+    });
 }
 
 // --- Missing files.

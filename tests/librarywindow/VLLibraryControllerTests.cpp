@@ -1,6 +1,7 @@
 #include "VLLibraryWindowTestFixture.h"
 #include "VLScriptedAlerts.h"
 
+#include "VLScriptedAlerts.h"
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSettingsViewController.h"
 #include "librarywindow/VLLibraryItemsController.h"
@@ -301,4 +302,33 @@ TEST_F(VLLibraryControllerTest, AClosingLibraryEndsTheWindowsObserving)
 
     feed->feedAttributes()->setShowItemPublicationStatus(false);
     EXPECT_EQ(buttons().items, 2u);
+}
+
+TEST_F(VLLibraryControllerTest, AFileThatCannotBeImportedIsNamedInAnAlert)
+{
+    struct Case
+    {
+        VLError error;
+        bool moreComing;
+        int answer;
+        QString informativeText;
+        QStringList buttons;
+        bool goesOn;
+    };
+    const VLError described = VLError::withDescription(QStringLiteral("Feed"), 1, QStringLiteral("Not a feed."));
+    const QList<Case> cases = {
+        {described, true, 0, QStringLiteral("Not a feed."), {QStringLiteral("Continue"), QStringLiteral("Cancel")}, true},
+        {described, true, 1, QStringLiteral("Not a feed."), {QStringLiteral("Continue"), QStringLiteral("Cancel")}, false},
+        {VLError(), false, VLAlert::NoAnswer, QStringLiteral("An unknown error occurred."), {QStringLiteral("OK")}, true},
+    };
+    for (const Case &testCase : cases) {
+        VLScriptedAlerts alerts(testCase.answer);
+        EXPECT_EQ(window().libraryEncounteredError(testCase.error, QStringLiteral("/tmp/in/Show.xml"),
+                                                   testCase.moreComing),
+                  testCase.goesOn);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("The feed Show.xml could not be imported."));
+        EXPECT_EQ(alerts.alerts[0].informativeText, testCase.informativeText);
+        EXPECT_EQ(alerts.alerts[0].buttonTitles, testCase.buttons);
+    }
 }

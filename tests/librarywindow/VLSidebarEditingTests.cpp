@@ -1,6 +1,7 @@
 #include "VLSidebarTestFixture.h"
 
 #include "editors/VLItemEditManager.h"
+#include "model/VLFileManager.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QApplication>
@@ -130,7 +131,7 @@ TEST_F(VLSidebarEditingTest, RemovingAFeedTrashesItAndSelectsTheFeedAbove)
     EXPECT_EQ(m_alerts.value(0), QStringLiteral("Are you sure you want to remove this feed?|The feed will be moved "
                                                 "to the Trash. This cannot be undone."));
     EXPECT_FALSE(QFileInfo::exists(secondFile));
-    EXPECT_EQ(trashed(), QStringList{"Second.xml"});
+    EXPECT_EQ(trashed(), QStringList{"Second.vlfeed"});
     EXPECT_FALSE(QFileInfo::exists(secondRecord.toLocalFile()));
     EXPECT_FALSE(m_shows->items().contains(second));
     EXPECT_EQ(sidebar.selectedFeed(), first);
@@ -273,4 +274,33 @@ TEST_F(VLSidebarEditingTest, SelectingAMissingFeedOrFolderAsksWhileTheWindowShow
     EXPECT_TRUE(m_alerts.value(1).startsWith(QStringLiteral("The file for this folder cannot be found!|")));
     EXPECT_FALSE(m_library->rootFolder()->items().contains(m_shows));
     EXPECT_FALSE(QFileInfo::exists(innerRecord));
+}
+
+TEST_F(VLSidebarEditingTest, AnOwnFeedGoesToTheTrashAsAFeedDocumentWithoutPasswords)
+{
+    auto feed = feedNamed(*m_shows, QStringLiteral("ACDC"));
+    feed->setName(QStringLiteral("AC/DC News"));
+    publishesToFolder(feed);
+    m_server->setPassword(QStringLiteral("s3cret-pass"));
+    waitForSaves();
+    const QString file = feed->absoluteFilename();
+    VLSidebarController &sidebar = makeSidebar();
+    selectRow(feed);
+    sidebar.remove();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    ASSERT_EQ(trashed(), QStringList{"AC-DC News.vlfeed"});
+    const QString document = trashFolder() + QStringLiteral("/AC-DC News.vlfeed");
+    EXPECT_TRUE(fileBytes(document + QStringLiteral("/feed.xml")).contains("<title>ACDC</title>"));
+    QDirIterator entries(document, QDir::Files, QDirIterator::Subdirectories);
+    int files = 0;
+    while (entries.hasNext()) {
+        const QString entry = entries.next();
+        ++files;
+        EXPECT_FALSE(fileBytes(entry).contains("s3cret-pass")) << entry.toStdString();
+    }
+    EXPECT_GE(files, 2);
+    // Nothing is left behind in the program's temporary folder.
+    EXPECT_TRUE(QDir(VLFileManager::temporaryDirectoryForApplication())
+                    .entryList(QStringList{QStringLiteral("*.vlfeed")}, QDir::AllEntries)
+                    .isEmpty());
 }
