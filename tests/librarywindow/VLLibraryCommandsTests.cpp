@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -302,4 +303,95 @@ TEST_F(VLLibraryCommandsTest, ADownloadedFeedIsStoredUnderItsTitleInTheSelectedF
         EXPECT_FALSE(undoManager().canUndo());
         window().sidebarController()->selectObject(m_folder);
     }
+}
+
+TEST_F(VLLibraryCommandsTest, ImportingFilesLinksOrCopiesThemAndSelectsTheFirst)
+{
+    const QString outside = VLTest::makeTemporaryFolder();
+    for (const QString &name : {QStringLiteral("one.xml"), QStringLiteral("two.xml")})
+        writeFile(outside + u'/' + name, MinimalChannelFile);
+    writeFile(outside + QStringLiteral("/broken.xml"), "not a feed");
+    QDir(outside).mkdir(QStringLiteral("show.vlfeed"));
+    EXPECT_FALSE(VLLibraryController::linkFilesAllowedForPaths({outside + QStringLiteral("/one.xml"),
+                                                                outside + QStringLiteral("/show.vlfeed")}));
+    EXPECT_TRUE(VLLibraryController::linkFilesAllowedForPaths({outside + QStringLiteral("/one.xml")}));
+
+    QStringList chosen;
+    VLFileDialogSheet::Presenter previous = VLFileDialogSheet::setPresenter(
+        [&](QFileDialog *dialog, VLFileDialogSheet::Completion completion) {
+            EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Import"));
+            auto *linkBox = dialog->findChild<QCheckBox *>(QStringLiteral("linkFilesButton"));
+            EXPECT_TRUE(linkBox);
+            dialog->setDirectory(outside);
+            auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QStringList quoted;
+            for (const QString &name : std::as_const(chosen))
+                quoted << u'"' + name + u'"';
+            nameField->setText(quoted.join(u' '));
+            emit dialog->currentChanged(outside + u'/' + chosen.value(0));
+            EXPECT_TRUE(linkBox->isEnabled());
+            linkBox->setChecked(true);
+            completion(true);
+        });
+    window().sidebarController()->selectObject(m_folder);
+    chosen = {QStringLiteral("one.xml"), QStringLiteral("two.xml")};
+    window().importFile();
+    ASSERT_EQ(m_folder->allFeeds().size(), 2);
+    for (const auto &feed : m_folder->allFeeds())
+        EXPECT_TRUE(feed->isAlias()) << feed->filename().toStdString();
+    EXPECT_EQ(window().sidebarController()->selectedFeed(), m_folder->allFeeds().first());
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/one.xml")));
+
+    // A failure in the middle asks whether to go on; Cancel stops the rest, the feeds before it stay.
+    window().sidebarController()->selectObject(m_folder);
+    chosen = {QStringLiteral("one.xml"), QStringLiteral("broken.xml"), QStringLiteral("two.xml")};
+    {
+        VLScriptedAlerts cancelling(1);
+        window().importFile();
+        ASSERT_EQ(cancelling.alerts.size(), 1);
+        EXPECT_EQ(cancelling.alerts.first().messageText, QStringLiteral("The feed broken.xml could not be imported."));
+        EXPECT_EQ(cancelling.alerts.first().buttonTitles, (QStringList{"Continue", "Cancel"}));
+    }
+    EXPECT_EQ(m_folder->allFeeds().size(), 3);
+    EXPECT_EQ(window().sidebarController()->selectedFeed(), m_folder->allFeeds().constLast());
+    VLFileDialogSheet::setPresenter(previous);
+}
+
+TEST_F(VLLibraryCommandsTest, FilesOpenedFromTheDesktopSelectKnownFeedsAndImportNewOnes)
+{
+    auto known = placedFeed(*m_folder, QStringLiteral("known.xml"), CleanFeed);
+    const QString outside = VLTest::makeTemporaryFolder() + QStringLiteral("/new.xml");
+    writeFile(outside, MinimalChannelFile);
+    window().sidebarController()->selectObject(m_folder);
+    window().importFiles({known->absoluteFilename(), outside});
+    ASSERT_EQ(m_folder->allFeeds().size(), 2);
+    EXPECT_FALSE(m_folder->allFeeds().constLast()->isAlias());
+    EXPECT_EQ(m_folder->allFeeds().constLast()->filename(), QStringLiteral("new.xml"));
+    EXPECT_EQ(window().sidebarController()->selectedFeed(), known);
+
+    window().importFiles({known->absoluteFilename()});
+    EXPECT_EQ(m_folder->allFeeds().size(), 2);
+}
+
+TEST_F(VLLibraryCommandsTest, ExportAsAFeedDocument)
+{
+    auto feed = placedFeed(*m_folder, QStringLiteral("clean.xml"), CleanFeed);
+    select(feed);
+    const QString target = VLTest::makeTemporaryFolder();
+    VLFileDialogSheet::Presenter previous =
+        VLFileDialogSheet::setPresenter([&](QFileDialog *dialog, VLFileDialogSheet::Completion completion) {
+            auto *accessory = dialog->findChild<VLExportFeedAccessoryViewController *>();
+            EXPECT_TRUE(accessory);
+            accessory->setExportFormat(1);
+            EXPECT_EQ(VLExportFeedAccessoryViewController::nameInSavePanel(dialog), QStringLiteral("Clean.vlfeed"));
+            dialog->setDirectory(target);
+            completion(true);
+        });
+    window().saveDocumentAs();
+    EXPECT_TRUE(fileBytes(target + QStringLiteral("/Clean.vlfeed/feed.xml")).contains("<title>Two</title>"));
+    EXPECT_TRUE(m_alerts.isEmpty());
+    VLFileDialogSheet::setPresenter(previous);
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("VLLastFileExportDirectory"));
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(
+        VLExportFeedAccessoryViewController::LastUsedFeedExportFormatKey);
 }
