@@ -42,6 +42,8 @@ QUrl replaceLinksAddressFromText(const QString &text)
 VLReplaceLinksController::VLReplaceLinksController(QWidget *parent) : VLSheetDialog(parent)
 {
     setWindowTitle(tr("Replace Links"));
+    // Wide enough for a whole address.
+    setMinimumWidth(480);
     auto *layout = new QVBoxLayout(this);
     auto *explanation = new QLabel(tr("Replace every address in the feed and its items that begins with the "
                                       "old address with the new address."),
