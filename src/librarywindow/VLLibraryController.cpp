@@ -71,6 +71,8 @@ VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
 
 VLLibraryController::~VLLibraryController()
 {
+    // Closing the window moves the focus, which must no longer reach this half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
     stopObservingNotifications();
 }
 
