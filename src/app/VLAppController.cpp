@@ -132,6 +132,9 @@ void VLAppController::continueAfterLibraryLoad()
     // Commands of the toolbar that no part of the window answers come here.
     m_libraryController->toolbarController()->setApplicationController(this);
     m_libraryController->showWindow();
+    // Files the program was started with (a lone library document was taken out before) are added.
+    if (!m_openFilenames.isEmpty())
+        m_libraryController->importFiles(m_openFilenames);
 
     const auto &library = m_libraryManager->library();
     if (m_runScheduledJobs && library && library->deviceForScheduledFeeds() &&
@@ -150,7 +153,8 @@ void VLAppController::continueAfterLibraryLoad()
 
 void VLAppController::libraryManagerCloseAllEditorsForFeed(VLLibraryManager &, VLFeed &feed)
 {
-    VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(feed.items());
+    // Editors of drafts edit the feed as much as those of its items.
+    VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(feed.items() + feed.drafts());
 }
 
 void VLAppController::restoreCustomLibraryLocation()

@@ -46,6 +46,8 @@ VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
     m_sidebarController->setLibraryItemsController(m_libraryItemsController);
     m_mainMenuBar = new VLMainMenuBar(this, this);
     setMenuBar(m_mainMenuBar);
+    createCommands();
+    addMenusForCommands();
 
     // They follow the selection from now on; what the sidebar chose while being made, they take here.
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
@@ -69,6 +71,8 @@ VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
 
 VLLibraryController::~VLLibraryController()
 {
+    // Closing the window moves the focus, which must no longer reach this half-destroyed window.
+    disconnect(qApp, nullptr, this, nullptr);
     stopObservingNotifications();
 }
 
@@ -104,12 +108,12 @@ void VLLibraryController::redo()
 
 bool VLLibraryController::canToggleItemPreviews() const
 {
-    return m_sidebarController->selectedFeed() != nullptr;
+    return validateMenuItem("toggleItemPreviews");
 }
 
 bool VLLibraryController::canToggleItemThumbnails() const
 {
-    return m_sidebarController->selectedFeed() != nullptr;
+    return validateMenuItem("toggleItemThumbnails");
 }
 
 void VLLibraryController::toggleItemPreviews()
@@ -143,9 +147,13 @@ void VLLibraryController::showWindow()
 void VLLibraryController::loadSelectedFeed()
 {
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
-    // A missing file is the sidebar's to report; nothing can be loaded from it. A load that failed since
-    // the feed was selected has had its alert: it is tried again when the feed is chosen again.
-    if (feed && !feed->isLoaded() && feed->fileExists() && !m_sidebarController->selectedFeedFailedToLoad())
+    if (feed && !feed->fileExists()) {
+        m_sidebarController->showMissingAlertForFeed(feed);
+        return;
+    }
+    // A load that failed since the feed was selected has had its alert: it is tried again when the feed is
+    // chosen again.
+    if (feed && !feed->isLoaded() && !m_sidebarController->selectedFeedFailedToLoad())
         m_sidebarController->loadSelectedFeed(feed);
 }
 

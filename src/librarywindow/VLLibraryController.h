@@ -1,6 +1,9 @@
 #pragma once
 
+#include "VLLibraryCommandState.h"
 #include "VLSidebarControllerDelegate.h"
+
+#include "model/VLLibraryImportDelegate.h"
 
 #include "platform/VLNotificationCenter.h"
 
@@ -10,7 +13,17 @@
 #include <functional>
 
 class QButtonGroup;
+class QFileDialog;
+class QMenu;
 class QStackedWidget;
+class VLDownloadFeedPanel;
+class VLExportFeedAccessoryViewController;
+class VLFolder;
+class VLItemsArrayController;
+class VLLibraryCommandRegistry;
+class VLReloadFeedPanel;
+class VLReplaceLinksController;
+class VLWebPageLinksController;
 class VLFeedViewController;
 class VLLibraryItemsController;
 class VLLibrarySplitViewController;
@@ -25,7 +38,7 @@ class VLSidebarController;
 // selection; this controller keeps the title and the view buttons in step with it. Its frame is kept in
 // the user defaults under "LibraryWindow" (also its object name, by which the application finds it among
 // its windows). Made once the library is loaded; main thread only.
-class VLLibraryController : public QMainWindow, public VLSidebarControllerDelegate
+class VLLibraryController : public QMainWindow, public VLSidebarControllerDelegate, public VLLibraryImportDelegate
 {
     Q_OBJECT
 
@@ -80,6 +93,10 @@ public:
                                                 const std::shared_ptr<VLFeed> &feed) override;
     bool commitFeedEditing() override;
 
+    // A file that could not be added to the library: an alert naming it, with Continue and Cancel while
+    // more files follow (YES for Continue), else one button (always YES).
+    bool libraryEncounteredError(const VLError &error, const QString &importingFile, bool moreComing) override;
+
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
 
     // Undo and Redo of the library's changes.
@@ -89,7 +106,73 @@ public:
     Q_INVOKABLE bool canToggleItemPreviews() const;
     Q_INVOKABLE bool canToggleItemThumbnails() const;
 
+    // --- Commands (VLLibraryControllerCommands.cpp, VLLibraryControllerImport.cpp). Each reads the sidebar's
+    // selectedFeed and selectedFolder when it runs.
+    VLLibraryCommandRegistry *commandRegistry() const { return m_commandRegistry; }
+    // What the commands are enabled by, read now.
+    VLLibraryCommandState commandState() const;
+    bool validateMenuItem(const QByteArray &action) const;
+    bool validateToolbarItem(const QByteArray &action) const;
+    // Rebuilt before the menus open.
+    void updateLinksMenu(QMenu *menu);
+    void updateViewMenu(QMenu *menu);
+    // Adds files opened from the desktop: files that are feeds of the library are only selected, the rest
+    // are imported as copies into selectedFolder; then the first of them is selected.
+    void importFiles(const QStringList &paths);
+    // Whether the import dialog's link box may be on for the chosen paths: not for feed documents.
+    static bool linkFilesAllowedForPaths(const QStringList &paths);
+    // Whether the desktop may be handed a feed's address: web and feed-reader schemes only.
+    static bool isSubscribableAddress(const QUrl &url);
+    // The name a feed downloaded from the web is stored under in the directory.
+    static QString filenameForDownloadedFeed(const VLFeed &feed, const QString &directory);
+
+    Q_INVOKABLE bool canReloadFeed() const;
+    Q_INVOKABLE bool canShowLinksPanel() const;
+    Q_INVOKABLE bool canSaveDocumentAs() const;
+    Q_INVOKABLE bool canFindItems() const;
+    Q_INVOKABLE bool canAddNewItem() const;
+    // The toolbar's New Item button.
+    Q_INVOKABLE bool canNewItem() const;
+    Q_INVOKABLE bool canDuplicate() const;
+    Q_INVOKABLE bool canRemoveSelectedItems() const;
+    Q_INVOKABLE bool canCopyFeedURL() const;
+
+    VLReplaceLinksController *replaceLinksController() const { return m_replaceLinksController; }
+    VLWebPageLinksController *webPageLinksController() const { return m_webPageLinksController; }
+    VLReloadFeedPanel *reloadFeedPanel() const { return m_reloadFeedPanel; }
+    VLDownloadFeedPanel *importURLPanel() const { return m_importURLPanel; }
+    VLExportFeedAccessoryViewController *exportFeedAccessoryViewController() const
+    {
+        return m_exportFeedAccessoryViewController;
+    }
+
 public slots:
+    void newFolder();
+    void rename();
+    void remove();
+    void revealFile();
+    void newItem();
+    void newItemWithEnclosure();
+    void editSelectedItems();
+    void removeSelectedItems();
+    void moveItemUp();
+    void moveItemDown();
+    void showItemCategories();
+    void showLinksPanel();
+    void copyFeedURL();
+    void subscribeToFeed();
+    void subscribeToPodcast();
+    void duplicate();
+    void reorderItems();
+    void reloadFeed();
+    void replaceLinks();
+    void findItems();
+    void search();
+    void importFile();
+    void importURL();
+    void unlinkFeed();
+    void saveDocumentAs();
+
     void undo();
     void redo();
     void toggleItemPreviews();
@@ -105,6 +188,18 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void createCommands();
+    // The item commands go to the array controller of the list shown.
+    void sendToItemsArrayController(void (VLItemsArrayController::*command)());
+    void addMenusForCommands();
+    // Validates the commands and the toolbar once, on the next turn of the event loop.
+    void setCommandsNeedValidation();
+    void validateCommands();
+    void panelSelectionDidChange(QFileDialog *panel);
+    void addAndSelectFeeds(QList<std::shared_ptr<VLFeed>> feeds, const QList<QUrl> &urls, bool asLinks,
+                           const std::shared_ptr<VLFolder> &folder);
+    void addDownloadedFeed(const std::shared_ptr<VLFeed> &feed, const std::shared_ptr<VLFolder> &folder);
+    void exportFeed(const std::shared_ptr<VLFeed> &feed, const QString &path, quint64 format);
     QWidget *makeDetailArea();
     void showLibraryView(LibraryView view);
     void observeNotifications();
@@ -129,4 +224,11 @@ private:
     VLRecessedButton *m_settingsButton = nullptr;
     quint64 m_selectedLibraryView = ItemsView;
     QList<VLNotificationCenter::Token> m_observers;
+    VLLibraryCommandRegistry *m_commandRegistry = nullptr;
+    bool m_commandValidationQueued = false;
+    VLReplaceLinksController *m_replaceLinksController = nullptr;
+    VLWebPageLinksController *m_webPageLinksController = nullptr;
+    VLReloadFeedPanel *m_reloadFeedPanel = nullptr;
+    VLDownloadFeedPanel *m_importURLPanel = nullptr;
+    VLExportFeedAccessoryViewController *m_exportFeedAccessoryViewController = nullptr;
 };

@@ -13,8 +13,10 @@ void VLLibraryController::observeNotifications()
     VLNotificationCenter &center = VLNotificationCenter::defaultCenter();
     // Every post names its feed; only those about the selected one concern the window.
     const auto feedDidChange = [this](const VLNotification &notification) {
-        if (isSelectedFeed(notification.object))
+        if (isSelectedFeed(notification.object)) {
             updateViewButtons();
+            setCommandsNeedValidation();
+        }
     };
     for (const QString &name : {VLFeedDidCheckValidationNotification, VLFeedItemsDidChangeNotification,
                                 VLFeedDidLoadNotification, VLFeedPublishStatusSettingsDidChangeNotification})

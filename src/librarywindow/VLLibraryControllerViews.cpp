@@ -92,6 +92,7 @@ void VLLibraryController::showLibraryView(LibraryView view)
     setDetailView(content);
     m_selectedLibraryView = view;
     m_viewButtons->button(int(view))->setChecked(true);
+    setCommandsNeedValidation();
 }
 
 void VLLibraryController::showFeedView()

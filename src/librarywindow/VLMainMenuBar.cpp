@@ -94,6 +94,7 @@ void VLMainMenuBar::buildApplicationMenu()
 void VLMainMenuBar::buildEditMenu()
 {
     QMenu *menu = addMenu(tr("Edit"));
+    m_editMenu = menu;
     addCommand(menu, tr("Undo"), "undo", QKeySequence::Undo);
     addCommand(menu, tr("Redo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });

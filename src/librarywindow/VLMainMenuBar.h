@@ -16,6 +16,7 @@ class VLMainMenuBar : public QMenuBar
 public:
     explicit VLMainMenuBar(VLLibraryController *libraryController, QWidget *parent = nullptr);
 
+    QMenu *editMenu() const { return m_editMenu; }
     QMenu *itemsMenu() const { return m_itemsMenu; }
     QMenu *shareMenu() const { return m_shareMenu; }
     QMenu *editorMenu() const { return m_editorMenu; }
@@ -36,6 +37,7 @@ private:
     void buildEditorMenu();
 
     QPointer<VLLibraryController> m_libraryController;
+    QMenu *m_editMenu = nullptr;
     QMenu *m_itemsMenu = nullptr;
     QMenu *m_shareMenu = nullptr;
     QMenu *m_editorMenu = nullptr;

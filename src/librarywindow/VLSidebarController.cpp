@@ -33,6 +33,9 @@ VLSidebarController::VLSidebarController(VLSidebarControllerDelegate *delegate, 
 
     m_outline->setModel(m_model);
     m_outline->setDelegate(this);
+    m_model->setRenameHandler([this](const std::shared_ptr<VLFolderItem> &item, const QString &name) {
+        return changeName(item, name);
+    });
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_isReloading)
             outlineViewSelectionDidChange();

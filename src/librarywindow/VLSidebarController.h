@@ -22,6 +22,8 @@ class VLSidebarControllerDelegate;
 class VLSidebarModel;
 class VLSidebarOutlineView;
 class VLSidebarScrollView;
+class VLError;
+class VLOutlineView;
 
 // The sidebar pane of the library window: the library's folders and feeds in an outline over a bar of
 // buttons. It holds the window's one selection (selectedFeed), loads a feed when it is selected, and
@@ -78,6 +80,33 @@ public:
     // the stored selection is loaded before the window shows.
     bool selectedFeedFailedToLoad() const { return m_selectedFeedFailedToLoad; }
 
+    // --- Editing the tree (each asks and reports through alerts on the library window).
+    // A new folder in selectedFolder, its name then edited in place.
+    void newFolder();
+    // Edits the selected row's name in place; Escape keeps the name.
+    void rename();
+    // Renames the folder or feed to the text typed; false when the name stays as it was.
+    bool changeName(const std::shared_ptr<VLFolderItem> &item, const QString &text);
+    // Removes the selected folder or feed, when canRemove.
+    void remove();
+    void removeFolder(const std::shared_ptr<VLFolder> &folder);
+    void removeFeed(const std::shared_ptr<VLFeed> &feed);
+    void duplicateFeed();
+    // Shows the selected item in the desktop's file manager.
+    void revealFile();
+    void showMissingAlertForFeed(const std::shared_ptr<VLFeed> &feed);
+    void showMissingAlertForFolder(const std::shared_ptr<VLFolder> &folder);
+    // The unlink sheet for the feed; a feed it unlinked becomes the selected one.
+    void showUnlinkFeedAlertForFeed(const std::shared_ptr<VLFeed> &feed);
+
+    bool canRevealFile() const;
+    bool canRename() const;
+    // A feed none of whose publish jobs is waiting or running (a failed one does not count), or a folder
+    // without such a feed at any depth.
+    bool canRemove() const;
+    bool canDuplicateFeed() const;
+    bool canUnlinkFeed() const;
+
 signals:
     // Emitted after the delegate call whenever selectedFeed changes.
     void selectedFeedDidChange(const std::shared_ptr<VLFeed> &feed);
@@ -87,6 +116,8 @@ private:
     void outlineViewSelectionDidChange();
     void outlineItemDidExpand(const QModelIndex &index, bool expanded);
     bool outlineViewShouldBecomeFirstResponder(VLSidebarOutlineView *outline) override;
+    void outlineViewEnterKeyPressed(VLOutlineView *outline) override;
+    void outlineViewDeleteSelection(VLOutlineView *outline) override;
     void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
 
     // Selection.
@@ -108,6 +139,17 @@ private:
     void feedNameDidChange(const VLNotification &notification);
     void showSidebarButton(const VLNotification &notification);
     void hideSidebarButton(const VLNotification &notification);
+    // Editing.
+    void editNameOfItem(const std::shared_ptr<VLFolderItem> &item);
+    bool renameFolder(const std::shared_ptr<VLFolder> &folder, const QString &text);
+    void removeFolderNow(const std::shared_ptr<VLFolder> &folder);
+    // Deletes the feed's file in the tree: a link for good, an own file into the Trash.
+    bool deleteFeedFile(const std::shared_ptr<VLFeed> &feed, VLError *error);
+    void removeFeedNow(const std::shared_ptr<VLFeed> &feed);
+    // Takes a feed out of the library: its editors closed, its jobs cancelled, its library data removed.
+    void forgetFeed(const std::shared_ptr<VLFeed> &feed);
+    // The feeds above the item in the outline, nearest first.
+    QList<std::shared_ptr<VLFeed>> feedsAbove(const VLFolderItem *item) const;
     // Whether the feed lies in this sidebar's tree now.
     bool isInTree(const VLFolderItem *item) const;
 

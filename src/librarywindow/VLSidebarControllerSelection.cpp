@@ -26,6 +26,13 @@ void VLSidebarController::outlineViewSelectionDidChange()
             m_delegate->showItemsView();
     }
     m_ignoresValidation = false;
+    // A file that went missing is told while the window shows; hidden (at launch), loading tells it.
+    if (m_isReloading || !isLibraryWindowVisible())
+        return;
+    if (feed && feed == m_selectedFeed && !feed->fileExists())
+        showMissingAlertForFeed(feed);
+    else if (const auto folder = std::dynamic_pointer_cast<VLFolder>(selectedObject()); folder && !folder->folderExists())
+        showMissingAlertForFolder(folder);
 }
 
 void VLSidebarController::setSelectedFeed(const std::shared_ptr<VLFeed> &feed)

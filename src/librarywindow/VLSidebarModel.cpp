@@ -154,6 +154,7 @@ QVariant VLSidebarModel::data(const QModelIndex &index, int role) const
     switch (role) {
     // No tooltip: a tooltip would read a name from an imported feed as rich text.
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case Qt::AccessibleTextRole:
         return status.name;
     case Qt::AccessibleDescriptionRole:
@@ -183,7 +184,22 @@ Qt::ItemFlags VLSidebarModel::flags(const QModelIndex &index) const
     if (!node)
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_renameHandler)
+        flags |= Qt::ItemIsEditable;
     if (!node->isFolder)
         flags |= Qt::ItemNeverHasChildren;
     return flags;
+}
+
+bool VLSidebarModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const Node *node = nodeAtIndex(index);
+    if (!node || role != Qt::EditRole || !m_renameHandler)
+        return false;
+    const std::shared_ptr<VLFolderItem> item = node->item;
+    if (!m_renameHandler(item, value.toString()))
+        return false;
+    // The row's name comes from the model object; the outline takes it with the next reload.
+    reloadItem(item.get());
+    return true;
 }

@@ -5,6 +5,8 @@
 #include <QAbstractItemModel>
 #include <QHash>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,10 @@ public:
     bool hasChildren(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A name typed in a row goes to the rename handler, which answers whether the item took it.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    using RenameHandler = std::function<bool(const std::shared_ptr<VLFolderItem> &item, const QString &name)>;
+    void setRenameHandler(RenameHandler handler) { m_renameHandler = std::move(handler); }
 
 private:
     struct Node
@@ -77,6 +83,7 @@ private:
     const VLFolderItem *itemPointer(const QModelIndex &index) const;
 
     std::shared_ptr<VLFolder> m_rootFolder;
+    RenameHandler m_renameHandler;
     // Every folder and feed with a row, and the root, by the model object.
     QHash<const VLFolderItem *, Node> m_nodes;
 };

@@ -85,6 +85,13 @@ public:
     static QString pboardType() { return QStringLiteral("VLFeedPboardType"); }
     // "xml" and "rss": the extensions taken for feed XML files.
     static QStringList XMLFileTypes() { return {QStringLiteral("xml"), QStringLiteral("rss")}; }
+    // The feed document's entries: the feed file, and the folder of the server and ping-service records
+    // ("<identifier>.vlserver", "<identifier>.vlping"); a library template lies beside them as
+    // "<identifier>.vltemplate".
+    static const QString DocumentXMLFilename;
+    static const QString DocumentServersFolderName;
+    static const QString DocumentServerExtension;
+    static const QString DocumentPingServiceExtension;
     // The XML file types and "vlfeed", the self-contained feed document.
     static QStringList importableTypes() { return XMLFileTypes() << QStringLiteral("vlfeed"); }
 
@@ -498,6 +505,17 @@ public:
     void gatherItemAttributes();
     // Each listed record to the item with its GUID; records no item claims lose their files.
     void distributeItemAttributes();
+
+    // Writes the feed document at the URL: the library folder, "feed.xml", the records of the feed's
+    // servers and ping services, and its item template when that is a library template. The first failing
+    // step ends the write; what it wrote stays.
+    bool writeSelfContainedFeedToURL(const QUrl &url, VLError *error);
+    // Makes a new feed of the folder from a feed document, taking into the open library the servers, ping
+    // services and template it carries unless the library has them (by identifier); a server of another
+    // protocol comes in under a new identifier. A failure leaves the library and the folder as they were.
+    static std::shared_ptr<VLFeed> importSelfContainedFeedFromURL(const QUrl &url,
+                                                                  const std::shared_ptr<VLFolder> &folder,
+                                                                  VLError *error);
 
     // The library folder; none while the identifier is not a well-formed UUID string, so that an identifier
     // from another computer never names a path of its choosing.

@@ -273,6 +273,7 @@ bool VLLibrary::readDictionary(const QVariantMap &dictionary, VLError *error)
     readDevicesFolder();
     m_defaultTemplate =
         templateWithLibraryObjectIdentifier(libraryStringValue(dictionary.value(DefaultTemplateKey)));
+    upgradeTemplates();
     // Assigned rather than set: reading starts no scheduled job, the application does that after start-up.
     m_deviceForScheduledFeeds =
         deviceForScheduledFeedsFromValue(dictionary.value(DeviceForScheduledFeedsKey));

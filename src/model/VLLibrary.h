@@ -15,6 +15,7 @@
 class VLFeed;
 class VLFolder;
 class VLLibraryDevice;
+class VLLibraryImportDelegate;
 class VLPingService;
 class VLScheduledPublishJob;
 class VLServer;
@@ -176,6 +177,16 @@ public:
     qint64 addRecordListObserver(RecordList list, RecordListObserver observer);
     void removeRecordListObserver(qint64 token);
 
+    // --- Adding files ---
+    // Turns each file into a feed of the folder, in list order: a feed document is imported whole (and
+    // skipped when it lies inside the library package); an RSS or Atom file is copied into the folder's
+    // directory, or with asLinks represented there by a symbolic link to it, under its name made unique.
+    // A failed file is reported to the delegate, whose NO (or no delegate) stops the import. Afterwards
+    // nothing can be undone and the library is saved once. Answers the new feeds.
+    QList<std::shared_ptr<VLFeed>> addURLs(const QList<QUrl> &urls, bool asLinks,
+                                           const std::shared_ptr<VLFolder> &folder,
+                                           VLLibraryImportDelegate *delegate);
+
     // --- Lookups: the first match in list order, or none ---
     // The record lists are short (the user's own accounts and services), so these scan them.
 
@@ -203,6 +214,11 @@ public:
     // followed by a number when that is taken.
     QString uniqueNameForServer(const VLServer &server) const;
 
+    // Refreshes the library's copies of built-in templates that this version has newer (same objects and
+    // identifiers), adds built-in templates introduced after the library's version that it lacks, and drops
+    // the retired iTunes U template. Changes the list directly: no save, no notification. Run on every read
+    // of the data file.
+    void upgradeTemplates();
     // The template of feeds that name none; made, put first in the list and saved when there is none.
     std::shared_ptr<VLTemplate> defaultTemplate();
 
@@ -232,6 +248,7 @@ protected:
 private:
     friend class VLLibraryObject;
     class UpdateScope;
+    std::shared_ptr<VLFeed> addFeedFile(const QUrl &url, bool asLinks, VLFolder &folder, VLError *error);
 
     static std::shared_ptr<VLFolder> makeRootFolder();
     bool readDictionary(const QVariantMap &dictionary, VLError *error);

@@ -1,5 +1,7 @@
 #include "VLLibraryWindowTestFixture.h"
+#include "VLScriptedAlerts.h"
 
+#include "VLScriptedAlerts.h"
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSettingsViewController.h"
 #include "librarywindow/VLLibraryItemsController.h"
@@ -258,11 +260,18 @@ TEST_F(VLLibraryControllerTest, ShowingTheWindowLoadsTheSelectedFeedOrSaysWhyItC
     EXPECT_TRUE(good->isLoaded());
     window().hide();
 
+    // A missing file is not loaded: showing the window asks whether to remove the feed.
     select(missing);
     m_alerts.clear();
-    window().showWindow();
+    {
+        VLScriptedAlerts cancelling(1);
+        window().showWindow();
+        ASSERT_EQ(cancelling.alerts.size(), 1);
+        EXPECT_EQ(cancelling.alerts.first().messageText, QStringLiteral("The file for this feed cannot be found!"));
+        EXPECT_EQ(cancelling.alerts.first().buttonTitles, (QStringList{"Remove", "Cancel"}));
+    }
     EXPECT_FALSE(missing->isLoaded());
-    EXPECT_TRUE(m_alerts.isEmpty()) << "a missing file has the sidebar's alert";
+    EXPECT_TRUE(m_folder->items().contains(missing));
     window().hide();
 
     // At launch the stored selection is loaded before the window shows: one alert, not one more on
@@ -293,4 +302,33 @@ TEST_F(VLLibraryControllerTest, AClosingLibraryEndsTheWindowsObserving)
 
     feed->feedAttributes()->setShowItemPublicationStatus(false);
     EXPECT_EQ(buttons().items, 2u);
+}
+
+TEST_F(VLLibraryControllerTest, AFileThatCannotBeImportedIsNamedInAnAlert)
+{
+    struct Case
+    {
+        VLError error;
+        bool moreComing;
+        int answer;
+        QString informativeText;
+        QStringList buttons;
+        bool goesOn;
+    };
+    const VLError described = VLError::withDescription(QStringLiteral("Feed"), 1, QStringLiteral("Not a feed."));
+    const QList<Case> cases = {
+        {described, true, 0, QStringLiteral("Not a feed."), {QStringLiteral("Continue"), QStringLiteral("Cancel")}, true},
+        {described, true, 1, QStringLiteral("Not a feed."), {QStringLiteral("Continue"), QStringLiteral("Cancel")}, false},
+        {VLError(), false, VLAlert::NoAnswer, QStringLiteral("An unknown error occurred."), {QStringLiteral("OK")}, true},
+    };
+    for (const Case &testCase : cases) {
+        VLScriptedAlerts alerts(testCase.answer);
+        EXPECT_EQ(window().libraryEncounteredError(testCase.error, QStringLiteral("/tmp/in/Show.xml"),
+                                                   testCase.moreComing),
+                  testCase.goesOn);
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("The feed Show.xml could not be imported."));
+        EXPECT_EQ(alerts.alerts[0].informativeText, testCase.informativeText);
+        EXPECT_EQ(alerts.alerts[0].buttonTitles, testCase.buttons);
+    }
 }

@@ -1,4 +1,5 @@
 #include "VLSidebarTestFixture.h"
+#include "VLScriptedAlerts.h"
 
 #include "controls/VLErrorMessagePopupPanel.h"
 #include "controls/VLOutlineViewExtensions.h"
@@ -200,8 +201,15 @@ TEST_F(VLSidebarControllerTest, AMissingFeedIsNotLoadedWhileTheWindowIsShownAndR
     m_alerts.clear();
     const int shown = m_delegate.itemsViewShown;
     auto loads = countNotifications(VLFeedDidLoadNotification);
-    sidebar.selectObject(missing);
-    EXPECT_EQ(sidebar.selectedFeed(), missing);
+    // Shown, the window asks about the missing file instead; Cancel leaves the row selected, no feed.
+    {
+        VLScriptedAlerts cancelling(1);
+        sidebar.selectObject(missing);
+        ASSERT_EQ(cancelling.alerts.size(), 1);
+        EXPECT_EQ(cancelling.alerts.first().messageText, QStringLiteral("The file for this feed cannot be found!"));
+    }
+    EXPECT_EQ(sidebar.selectedFeed(), nullptr);
+    EXPECT_EQ(sidebar.selectedObject(), missing);
     EXPECT_TRUE(m_alerts.isEmpty());
     EXPECT_FALSE(missing->isLoaded());
     EXPECT_EQ(*loads, 0);
@@ -466,9 +474,11 @@ TEST_F(VLSidebarControllerTest, AnErrorButtonShowsTheFeedsErrorAndAMissingFeedsT
     EXPECT_EQ(shown.code(), VLSidebarItemError::errorForFeed(*invalid).code());
     EXPECT_FALSE(shown.isNull());
 
+    VLScriptedAlerts cancelling(1);
     QTest::mouseClick(outline().viewport(), Qt::LeftButton, {},
                       outline().accessoryRect(indexOf(missing)).center());
-    EXPECT_EQ(sidebar.selectedFeed(), missing);
+    EXPECT_EQ(sidebar.selectedObject(), missing);
+    EXPECT_EQ(cancelling.alerts.size(), 1);
 }
 
 TEST_F(VLSidebarControllerTest, TheSidebarButtonHidesWhileCollapsedAndTheBarsLineFollowsTheRows)

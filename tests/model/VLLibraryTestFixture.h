@@ -122,6 +122,23 @@ protected:
         return feed;
     }
 
+    // A feed placed in the folder whose entry is a symbolic link to the file at the target path; loaded when
+    // asked. The undo steps of making it are dropped.
+    static std::shared_ptr<VLFeed> linkedFeed(VLFolder &folder, const QString &linkName, const QString &targetPath,
+                                              bool loaded = true)
+    {
+        EXPECT_TRUE(QFile::link(targetPath, folder.absoluteFilename() + u'/' + linkName));
+        auto feed = VLLibraryObject::create<VLFeed>();
+        feed->setFilename(linkName);
+        folder.addFeed(feed);
+        if (loaded) {
+            VLError error;
+            EXPECT_TRUE(feed->loadData(&error)) << error.toString().toStdString();
+        }
+        undoManager().removeAllActions();
+        return feed;
+    }
+
     // An episode whose enclosure is big enough to be copied in several chunks, so that publishing the feed
     // reports progress between nothing and all.
     static void addEnclosure(const std::shared_ptr<VLFeed> &feed, qint64 size)

@@ -455,3 +455,38 @@ TEST_F(VLLibraryMergeTest, NewerOrUnreadableChangesAreNotMerged)
     EXPECT_EQ(m_feed->feedAttributes()->server(), m_gone);
     EXPECT_EQ(*m_updates, 0);
 }
+
+TEST_F(VLLibraryTest, ReadingUpgradesTheBuiltInTemplates)
+{
+    // A library saved by an older version: an older appcast template, the retired iTunes U template, and
+    // neither the news template nor the serial podcast template (introduced with version 300).
+    const auto older = installNewLibrary(false);
+    const std::shared_ptr<VLTemplate> appcast = older->templateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
+    ASSERT_TRUE(appcast);
+    appcast->setVersion(appcast->version() - 1);
+    appcast->setName(QStringLiteral("My appcasts"));
+    auto retired = VLLibraryObject::create<VLTemplate>();
+    retired->setIdentifier(QStringLiteral("VLiTunesUPodcastingTemplate"));
+    retired->setTemplateType(VLTemplate::StandardTemplateType);
+    older->addTemplate(retired);
+    for (const char *identifier : {"VLNewsTemplate", "VLiTunesPodcastSerialTemplate"})
+        older->removeTemplate(older->templateWithIdentifier(QLatin1String(identifier)));
+    ASSERT_TRUE(older->writeToURL(QUrl::fromLocalFile(dataFilePath()), nullptr));
+    VLTest::runPython(QStringLiteral("import plistlib,sys\n"
+                                     "d=plistlib.load(open(sys.argv[1],'rb'))\n"
+                                     "d['libraryVersion']=200\n"
+                                     "plistlib.dump(d,open(sys.argv[1],'wb'),fmt=plistlib.FMT_BINARY)"),
+                      {dataFilePath()});
+
+    const auto library = readLibrary();
+    ASSERT_TRUE(m_readResult);
+    const std::shared_ptr<VLTemplate> upgraded = library->templateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
+    ASSERT_TRUE(upgraded);
+    const auto builtIn = VLTemplate::standardTemplateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
+    EXPECT_EQ(upgraded->libraryObjectIdentifier(), appcast->libraryObjectIdentifier());
+    EXPECT_EQ(upgraded->version(), builtIn->version());
+    EXPECT_EQ(upgraded->name(), builtIn->name());
+    EXPECT_FALSE(library->templateWithIdentifier(QStringLiteral("VLiTunesUPodcastingTemplate")));
+    EXPECT_TRUE(library->templateWithIdentifier(QStringLiteral("VLiTunesPodcastSerialTemplate")));
+    EXPECT_FALSE(library->templateWithIdentifier(QStringLiteral("VLNewsTemplate")));
+}

@@ -1,0 +1,36 @@
+// VLLibrary: bringing the library's copies of the built-in templates up to this version's.
+
+#include "VLLibrary.h"
+
+#include "model/VLTemplate.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString RetiredTemplateIdentifier = QStringLiteral("VLiTunesUPodcastingTemplate");
+
+} // namespace
+
+void VLLibrary::upgradeTemplates()
+{
+    QList<std::shared_ptr<VLTemplate>> candidates = VLTemplate::standardTemplates();
+    candidates.append(VLTemplate::defaultTemplate());
+
+    QList<std::shared_ptr<VLTemplate>> added;
+    for (const auto &candidate : std::as_const(candidates)) {
+        const std::shared_ptr<VLTemplate> own = templateWithIdentifier(candidate->identifier());
+        // The library's object (and its identifier, which feeds refer to) stays; only its settings change.
+        if (own && own->version() < candidate->version())
+            own->setValuesFromTemplate(*candidate);
+        // A template the user deleted comes back only when it is newer than the library being read.
+        if (!own && candidate->introductionVersion() > m_libraryVersion)
+            added.append(candidate);
+    }
+    m_templates.append(added);
+    m_templates.erase(std::remove_if(m_templates.begin(), m_templates.end(),
+                                     [](const auto &itemTemplate) {
+                                         return itemTemplate->identifier() == RetiredTemplateIdentifier;
+                                     }),
+                      m_templates.end());
+}
