@@ -124,6 +124,7 @@ void VLFilePresenterRegistry::forget(const VLFilePresenter *presenter)
 void VLFilePresenterRegistry::itemsDidChange(const std::vector<VLFileChangeWatcher::Change> &changes)
 {
     PresenterList presenters;
+    PresenterList deletedFolderPresenters;
     std::vector<SubitemCallback> subitemCallbacks;
     {
         std::lock_guard lock(m_mutex);
@@ -132,11 +133,43 @@ void VLFilePresenterRegistry::itemsDidChange(const std::vector<VLFileChangeWatch
             // A deletion is no change of the item itself.
             if (change.changed)
                 collectPresentersToTell(path, presenters);
+            if (change.removed)
+                collectDeletedFolderPresenters(path, deletedFolderPresenters);
             collectSubitemCallbacks(path, change, subitemCallbacks);
         }
     }
     tell(presenters);
     tell(subitemCallbacks);
+    tellDeletion(deletedFolderPresenters);
+}
+
+void VLFilePresenterRegistry::collectDeletedFolderPresenters(const std::string &path, PresenterList &presenters)
+{
+    const auto it = m_subitemPresentersByPath.find(path);
+    // Gone for good: a folder renamed away and back within the burst is still there.
+    if (it == m_subitemPresentersByPath.end() || FileIdentity::ofPath(path).exists)
+        return;
+    for (const VLFilePresenter *presenter : it->second) {
+        const Entry &entry = m_entries.at(presenter);
+        if (!entry.presenter.expired())
+            presenters.emplace(presenter, entry.presenter);
+    }
+}
+
+void VLFilePresenterRegistry::tellDeletion(const PresenterList &presenters)
+{
+    for (const auto &[_, weak] : presenters) {
+        const auto presenter = weak.lock();
+        if (!presenter)
+            continue;
+        VLOperationQueue *queue = presenter->presentedItemOperationQueue();
+        if (!queue)
+            continue;
+        queue->addOperation([weak] {
+            if (const auto alive = weak.lock())
+                alive->accommodatePresentedItemDeletion([](const VLError &) {});
+        });
+    }
 }
 
 void VLFilePresenterRegistry::collectSubitemCallbacks(const std::string &path,
