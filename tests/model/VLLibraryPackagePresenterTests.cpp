@@ -298,6 +298,9 @@ TEST_F(VLLibraryPackagePresenterTest, AFeedAMergeDropsEndsLikeADeletedOneButAMov
     recordRemovals();
     scheduleJobFor(m_feed);
     scheduleJobFor(m_other);
+    // The jobs are saved with the library data; the other computer's change comes after that.
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
     const QVariantMap stored = VLPropertyList::propertyListFromFile(dataFilePath(), nullptr).toMap();
     QVariantMap root = stored.value(VLLibrary::RootFolderKey).toMap();
 
