@@ -138,9 +138,12 @@ void VLFilePresenterRegistry::itemsDidChange(const std::vector<VLFileChangeWatch
             collectSubitemCallbacks(path, change, subitemCallbacks);
         }
     }
-    tell(presenters);
+    tell(presenters, [](VLFilePresenter &presenter) { presenter.presentedItemDidChange(); });
     tell(subitemCallbacks);
-    tellDeletion(deletedFolderPresenters);
+    tell(deletedFolderPresenters, [](VLFilePresenter &presenter) {
+        // The folder is gone already: nothing waits for the presenter to let go of it.
+        presenter.accommodatePresentedItemDeletion([](const VLError &) {});
+    });
 }
 
 void VLFilePresenterRegistry::collectDeletedFolderPresenters(const std::string &path, PresenterList &presenters)
@@ -153,22 +156,6 @@ void VLFilePresenterRegistry::collectDeletedFolderPresenters(const std::string &
         const Entry &entry = m_entries.at(presenter);
         if (!entry.presenter.expired())
             presenters.emplace(presenter, entry.presenter);
-    }
-}
-
-void VLFilePresenterRegistry::tellDeletion(const PresenterList &presenters)
-{
-    for (const auto &[_, weak] : presenters) {
-        const auto presenter = weak.lock();
-        if (!presenter)
-            continue;
-        VLOperationQueue *queue = presenter->presentedItemOperationQueue();
-        if (!queue)
-            continue;
-        queue->addOperation([weak] {
-            if (const auto alive = weak.lock())
-                alive->accommodatePresentedItemDeletion([](const VLError &) {});
-        });
     }
 }
 
@@ -249,7 +236,8 @@ void VLFilePresenterRegistry::collectPresentersToTell(const std::string &path, P
         forget(presenter);
 }
 
-void VLFilePresenterRegistry::tell(const PresenterList &presenters)
+void VLFilePresenterRegistry::tell(const PresenterList &presenters,
+                                   const std::function<void(VLFilePresenter &)> &callback)
 {
     for (const auto &[_, weak] : presenters) {
         // Destroying the last reference here runs the presenter's destructor, which may unregister it; the
@@ -260,9 +248,9 @@ void VLFilePresenterRegistry::tell(const PresenterList &presenters)
         VLOperationQueue *queue = presenter->presentedItemOperationQueue();
         if (!queue)
             continue;
-        queue->addOperation([weak] {
+        queue->addOperation([weak, callback] {
             if (const auto alive = weak.lock())
-                alive->presentedItemDidChange();
+                callback(*alive);
         });
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,8 +99,8 @@ private:
     void collectSubitemCallbacks(const std::string &path, const VLFileChangeWatcher::Change &change,
                                  std::vector<SubitemCallback> &callbacks);
     void collectDeletedFolderPresenters(const std::string &path, PresenterList &presenters);
-    static void tell(const PresenterList &presenters);
-    static void tellDeletion(const PresenterList &presenters);
+    // Runs the callback for each presenter on its queue.
+    static void tell(const PresenterList &presenters, const std::function<void(VLFilePresenter &)> &callback);
     static void tell(const std::vector<SubitemCallback> &callbacks);
     void file(const VLFilePresenter *presenter, Entry &entry, const std::string &path);
     void unfile(const VLFilePresenter *presenter, Entry &entry);
