@@ -1,11 +1,13 @@
 #include "VLAppController.h"
 
 #include "VLFileCopy.h"
-#include "VLFileVersionConflicts.h"
 #include "VLLibraryPicker.h"
 
+#include "model/VLConflictResolution.h"
 #include "model/VLLibraryManager.h"
+#include "model/ui/VLResolveConflictPanel.h"
 #include "platform/VLAlert.h"
+#include "platform/VLFileVersionConflicts.h"
 #include "platform/VLLog.h"
 #include "platform/VLUserDefaults.h"
 
@@ -50,9 +52,14 @@ bool VLAppController::loadLibrary()
         return false;
 
     const QUrl url = QUrl::fromLocalFile(path);
-    // Until the program can show conflicting versions, it cannot let the user keep one either.
-    if (VLFileVersionConflicts::hasUnresolvedConflictVersions(url))
+    // Copies of the library data that a sync tool left are shown first: the user keeps what they want.
+    const QUrl dataFileURL = QUrl::fromLocalFile(QDir(path).filePath(QStringLiteral("Library.vllibdata")));
+    if (VLFileVersionConflicts::hasUnresolvedConflictVersions(dataFileURL) &&
+        VLResolveConflictPanel::sharedPanel().showConflictPanelForURL(dataFileURL) !=
+            VLConflictResolution::Kept) {
+        m_userChoseQuit = true;
         return false;
+    }
 
     // The manager makes the package before it reads the library; after a failed load that empty package
     // would be taken for the library at the next start and hide the one that failed to load.
@@ -77,7 +84,7 @@ bool VLAppController::loadLibrary()
         if (!copyToTrash.isEmpty() && !QFile::moveToTrash(copyToTrash))
             VLLog::log("Cannot move the upgraded library copy %@ to the Trash.", copyToTrash);
     }
-    // The manager does not watch its package for other programs' changes yet: nothing to register here.
+    m_libraryManager->startPresentingLibraryPackage();
     return true;
 }
 

@@ -37,9 +37,12 @@ void VLAppController::finishTermination(bool askQuestions)
 {
     if (m_terminating)
         return;
-    if (askQuestions && !applicationShouldTerminate())
+    // With its package deleted or moved away there is nothing to ask about and nowhere to save: any write
+    // would make the package anew.
+    const bool libraryGone = VLLibraryManager::sharedManager().isLibraryGone();
+    if (askQuestions && !libraryGone && !applicationShouldTerminate())
         return;
-    if (!askQuestions)
+    if (!askQuestions && !libraryGone)
         VLItemEditManager::sharedManager().autosaveAllEditors();
     m_terminating = true;
     applicationWillTerminate(askQuestions);

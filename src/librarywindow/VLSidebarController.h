@@ -74,7 +74,9 @@ public:
     void showItemError(const std::shared_ptr<VLFeed> &feed, const QRect &anchorRect);
 
     // Loads the feed; afterwards its row shows what loading and validating found. A failure is told in
-    // the alert "The feed "…" could not be loaded." and leaves the feed selected and unloaded.
+    // the alert "The feed "…" could not be loaded." and leaves the feed selected and unloaded. When a sync
+    // tool left conflict copies of the feed's file, the conflict sheet comes first, and the feed loads
+    // when it ends, whichever way.
     void loadSelectedFeed(const std::shared_ptr<VLFeed> &feed);
     // Whether loading the selected feed failed, and was told, since it was selected: as at launch, when
     // the stored selection is loaded before the window shows.
@@ -121,6 +123,7 @@ private:
     void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
 
     // Selection.
+    void loadFeedData(const std::shared_ptr<VLFeed> &feed);
     void expandItemsInFolder(const std::shared_ptr<VLFolder> &folder);
     bool isLibraryWindowVisible() const;
 

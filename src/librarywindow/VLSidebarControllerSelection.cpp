@@ -9,7 +9,9 @@
 #include "model/VLFolder.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
+#include "model/ui/VLResolveConflictPanel.h"
 #include "platform/VLAlert.h"
+#include "platform/VLFileVersionConflicts.h"
 #include "platform/VLUndoManager.h"
 
 void VLSidebarController::outlineViewSelectionDidChange()
@@ -60,6 +62,21 @@ void VLSidebarController::setSelectedFeed(const std::shared_ptr<VLFeed> &feed)
 }
 
 void VLSidebarController::loadSelectedFeed(const std::shared_ptr<VLFeed> &feed)
+{
+    const QUrl fileURL = QUrl::fromLocalFile(feed->absoluteFilename());
+    if (!feed->fileExists() || !VLFileVersionConflicts::hasUnresolvedConflictVersions(fileURL)) {
+        loadFeedData(feed);
+        return;
+    }
+    const std::weak_ptr<VLFeed> waiting = feed;
+    VLResolveConflictPanel::sharedPanel().showConflictSheetOnWindow(m_outline->window(), fileURL,
+                                                                    [this, waiting](int) {
+                                                                        if (const auto feed = waiting.lock())
+                                                                            loadFeedData(feed);
+                                                                    });
+}
+
+void VLSidebarController::loadFeedData(const std::shared_ptr<VLFeed> &feed)
 {
     VLError error;
     if (feed->loadData(&error)) {

@@ -11,6 +11,7 @@
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
 #include "platform/VLFileCoordinator.h"
+#include "platform/VLFileVersionConflicts.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLUndoManager.h"
@@ -60,6 +61,17 @@ bool isDraftFile(const QString &path)
     return QFileInfo(path).suffix() == VLFeedItem::DraftFileExtension;
 }
 
+// A sync tool's conflict copy of a record or draft carries the same identifier as the real file and would
+// win over it by listing order; copies and dot-files stay on disk for the user, unread.
+bool isForeignLibraryEntry(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!VLFileVersionConflicts::isForeignEntryName(name))
+        return false;
+    VLLog::log("Ignoring %@: a conflict copy or hidden file", path);
+    return true;
+}
+
 // Identifiers of record files come from other computers: only a UUID string may name a file.
 bool hasFileNameIdentifier(const VLFeedItemAttributes &record)
 {
@@ -90,6 +102,8 @@ void readItemRecords(VLFeed &feed, const QString &folder, VLError *error)
     QSet<QString> listed;
     for (const QString &name : folderEntries(folder)) {
         const QString path = entryPath(folder, name);
+        if (isForeignLibraryEntry(path))
+            continue;
         const std::optional<QVariantMap> dictionary =
             VLLibraryObject::dictionaryFromPropertyListFileAtURL(QUrl::fromLocalFile(path), error);
         if (!dictionary)
@@ -126,7 +140,7 @@ void readDrafts(VLFeed &feed, const QString &folder, VLError *error)
         for (const QString &name : folderEntries(folder)) {
             // Only draft files: a temporary file left by an interrupted write may hold an older draft.
             const QString path = entryPath(folder, name);
-            if (!isDraftFile(path))
+            if (!isDraftFile(path) || isForeignLibraryEntry(path))
                 continue;
             if (const auto draft = VLFeedItem::draftItemFromURL(QUrl::fromLocalFile(path), self, error))
                 feed.replaceDraft(draft);
@@ -265,7 +279,7 @@ bool VLFeed::hasUnwrittenChanges()
 void VLFeed::presentedSubitemDidChangeAtURL(const QUrl &url)
 {
     const QString path = url.toLocalFile();
-    if (!isDraftFile(path) || !QFileInfo::exists(path))
+    if (!isDraftFile(path) || !QFileInfo::exists(path) || isForeignLibraryEntry(path))
         return;
     // Decoding makes library objects and posts the item's notifications, so it happens where the model
     // lives, on the main queue, like the change it leads to.
@@ -294,7 +308,7 @@ void VLFeed::accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
                                                       const std::function<void(const VLError &)> &completion)
 {
     const QString path = url.toLocalFile();
-    if (isDraftFile(path)) {
+    if (isDraftFile(path) && !isForeignLibraryEntry(path)) {
         const QString filename = QFileInfo(path).fileName();
         VLMainQueue::post([weakSelf = weak_from_this(), filename] {
             const auto self = weakSelf.lock();

@@ -11,6 +11,7 @@
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
 #include "model/VLTemplate.h"
+#include "platform/VLFileVersionConflicts.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLNotificationCenter.h"
@@ -299,6 +300,11 @@ void VLLibrary::readDevicesFolder()
     for (const QFileInfo &entry : entries) {
         if (entry.suffix() != VLLibraryDevice::PathExtension)
             continue;
+        // A sync tool's copy of a record names the same device and would win by listing order.
+        if (VLFileVersionConflicts::isForeignEntryName(entry.fileName())) {
+            VLLog::log("Ignoring %@: a conflict copy or hidden file", entry.filePath());
+            continue;
+        }
         VLError error;
         auto device = VLLibraryObject::initWithFileAtURL<VLLibraryDevice>(
             QUrl::fromLocalFile(entry.filePath()), &error);
@@ -421,7 +427,21 @@ void VLLibrary::mergeChangedFile(const QVariantMap &dictionary)
         VLLibraryManager::sharedManager().setReadOnly(true);
         return;
     }
+    const QList<std::shared_ptr<VLFeed>> feedsBefore = m_rootFolder->allFeeds();
     merge(dictionary);
+    // A feed the other computer removed is gone from the tree now; one it moved is still in it. The removed
+    // one must stop publishing and close its editors, as when its library folder is deleted.
+    const QList<std::shared_ptr<VLFeed>> feedsAfter = m_rootFolder->allFeeds();
+    const QSet<const VLFeed *> kept = [&] {
+        QSet<const VLFeed *> feeds;
+        for (const auto &feed : feedsAfter)
+            feeds.insert(feed.get());
+        return feeds;
+    }();
+    for (const std::shared_ptr<VLFeed> &feed : feedsBefore) {
+        if (!kept.contains(feed.get()))
+            VLLibraryManager::sharedManager().feedWasRemovedElsewhere(feed);
+    }
     VLNotificationCenter::defaultCenter().postNotification(VLLibraryDidUpdateNotification, this);
 }
 

@@ -31,6 +31,8 @@ VLUndoManager *VLLibraryManager::undoManager()
 void VLLibraryManager::setLibrary(std::shared_ptr<VLLibrary> library)
 {
     m_library = std::move(library);
+    // Whether the package went away belongs to the library that was open.
+    m_libraryGone = false;
     if (!m_library)
         m_libraryLoaded = false;
 }
@@ -43,6 +45,8 @@ void VLLibraryManager::setReadOnly(bool readOnly)
 
 bool VLLibraryManager::refusesWriting()
 {
+    if (m_libraryGone)
+        return true;
     if (!m_readOnly)
         return false;
     if (!m_readOnlyLogged) {
@@ -95,6 +99,9 @@ void VLLibraryManager::queuePendingWrite(VLLibraryObject *object, PendingWrite w
         {
             std::lock_guard lock(m_pendingWritesMutex);
             write = m_pendingWrites.take(object);
+            // Dropped meanwhile: the object's folder went away with its feed.
+            if (!write.object)
+                return;
             m_writesUnderWay.insert(object);
         }
         VLError writeError;
@@ -128,9 +135,10 @@ bool VLLibraryManager::saveLibrary(VLError *error)
     bool created = false;
     if (!checkLibraryFolder(&created, error))
         return false;
-    if (created)
-        return saveFullLibrary(error);
-    return writeLibraryDataFile(error);
+    const bool saved = created ? saveFullLibrary(error) : writeLibraryDataFile(error);
+    if (saved)
+        saveSharedLibraryInfo();
+    return saved;
 }
 
 bool VLLibraryManager::writeLibraryDataFile(VLError *error)
@@ -172,6 +180,7 @@ bool VLLibraryManager::closeLibrary(VLError *error)
         return false;
     // Changes queued before closing still reach the disk before anything else opens the package.
     m_operationQueue.waitUntilAllOperationsAreFinished();
+    stopPresentingLibraryPackage();
     VLNotificationCenter::defaultCenter().postNotification(VLLibraryManagerWillCloseLibraryNotification,
                                                            this);
     setLibrary(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/VLError.h"
+#include "platform/VLFilePresenter.h"
 #include "platform/VLOperationQueue.h"
 
 #include <QByteArray>
@@ -9,9 +10,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
+class VLFeed;
 class VLFolder;
 class VLLibrary;
 class VLLibraryManagerDelegate;
@@ -29,8 +32,14 @@ inline const QString VLLibraryManagerDidRemoveFeedNotification =
     QStringLiteral("VLLibraryManagerDidRemoveFeedNotification");
 
 // The process-wide manager of the open library: every path of the library and of this computer's own
-// folders, and the saving of changed library objects. Used on the main thread only.
-class VLLibraryManager
+// folders, and the saving of changed library objects. Used on the main thread only, except for the
+// presenter callbacks, which arrive on the manager's presenter queue.
+//
+// Once a library is loaded, the manager presents its whole package and hears what another computer adds,
+// changes or deletes in it through a synchronised folder. Files that have an object of their own (the
+// library data file, each record, each feed's library folder) are heard by that object; the manager takes
+// in new devices and whole feeds that were deleted, and ends the program when the package itself goes.
+class VLLibraryManager : public VLFilePresenter
 {
 public:
     enum ErrorCode {
@@ -47,6 +56,9 @@ public:
     void setLibrary(std::shared_ptr<VLLibrary> library);
     bool isLibraryLoaded() const { return m_libraryLoaded; }
     void setLibraryLoaded(bool loaded) { m_libraryLoaded = loaded; }
+    // The package was deleted or moved away while the library was open: nothing is written any more, so
+    // that nothing makes it anew, and the program ends.
+    bool isLibraryGone() const { return m_libraryGone; }
     // While set, changed objects are not queued for writing (outside changes are being merged).
     bool suspendLibraryDataChange() const { return m_suspendLibraryDataChange; }
     void setSuspendLibraryDataChange(bool suspend) { m_suspendLibraryDataChange = suspend; }
@@ -100,6 +112,36 @@ public:
     QString autosavePath() const;
     QUrl userScriptsFolderURL() const;
 
+    // Where conflict copies the user kept go once resolved, out of the synchronised folder.
+    QString resolvedConflictsPath() const;
+
+    // --- Presenting the package ---
+
+    // Registers the manager as presenter of the loaded library's package, and takes it away again (also
+    // done when the library closes).
+    void startPresentingLibraryPackage();
+    void stopPresentingLibraryPackage();
+    QUrl presentedItemURL() const override;
+    VLOperationQueue *presentedItemOperationQueue() override { return &m_presentedOperationQueue; }
+    bool presentsSubitems() const override { return true; }
+    void accommodatePresentedItemDeletion(const std::function<void(const VLError &)> &completion) override;
+    void accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
+                                                  const std::function<void(const VLError &)> &completion) override;
+    void presentedSubitemDidAppearAtURL(const QUrl &url) override;
+    void presentedSubitemDidChangeAtURL(const QUrl &url) override;
+
+    // The feed left the library on another computer (its library folder was deleted there, or the library
+    // data no longer lists it): its publishing stops, its editors close and the sidebar is told. It is
+    // taken out of its folder when it is still in one, with no undo step and nothing written for it.
+    void feedWasRemovedElsewhere(const std::shared_ptr<VLFeed> &feed);
+
+    // --- The feed list for desktop helpers ---
+
+    // "FeedsInfo.plist" in the application-support folder.
+    QUrl shareExtensionInfoFileURL() const;
+    // Writes every feed of the tree by name and identifier; failures are only logged.
+    void saveSharedLibraryInfo();
+
     // Libraries of the older layouts, found for upgrading.
     QString version1LibraryFolderPath() const;
     QString version2LibraryPath(bool *copyToDefaultFolder) const;
@@ -116,6 +158,9 @@ private:
 
     VLLibraryManager() = default;
     bool refusesWriting();
+    bool acceptsPresentedChanges() const;
+    void addDeviceFromFile(const QString &path);
+    void libraryPackageWasRemoved();
     bool writeLibraryDataFile(VLError *error);
     bool readLibraryPackage(const QUrl &url, VLError *error);
     bool finishLoading(bool createdFolders, VLError *error);
@@ -124,7 +169,8 @@ private:
     void queuePendingWrite(VLLibraryObject *object, PendingWrite write);
 
     std::shared_ptr<VLLibrary> m_library;
-    bool m_libraryLoaded = false;
+    std::atomic<bool> m_libraryLoaded = false;
+    std::atomic<bool> m_libraryGone = false;
     bool m_suspendLibraryDataChange = false;
     VLLibraryManagerDelegate *m_delegate = nullptr;
     bool m_readOnly = false;
@@ -134,4 +180,8 @@ private:
     QHash<VLLibraryObject *, PendingWrite> m_pendingWrites;
     // Objects whose write the save queue has taken and not finished.
     QSet<VLLibraryObject *> m_writesUnderWay;
+
+    // Holds the manager for the presenter registry, which keeps presenters weakly; it owns nothing.
+    std::shared_ptr<VLFilePresenter> m_presenterHandle;
+    VLOperationQueue m_presentedOperationQueue{1};
 };

@@ -145,8 +145,9 @@ bool VLLibraryManager::finishLoading(bool createdFolders, VLError *error)
     }
     libraryDataDidChange(device.get());
 
-    if (createdFolders)
-        return saveFullLibrary(error);
+    if (createdFolders && !saveFullLibrary(error))
+        return false;
+    saveSharedLibraryInfo();
     return true;
 }
 

@@ -106,6 +106,11 @@ QString VLLibraryManager::autosavePath() const
     return perComputerFolder(QStringLiteral("Autosave"), "Cannot create autosave folder: %@");
 }
 
+QString VLLibraryManager::resolvedConflictsPath() const
+{
+    return perComputerFolder(QStringLiteral("Resolved Conflicts"), "Cannot create resolved conflicts folder: %@");
+}
+
 QUrl VLLibraryManager::userScriptsFolderURL() const
 {
     const QString path =

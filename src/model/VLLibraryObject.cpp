@@ -6,7 +6,7 @@
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
-#include "platform/VLMainQueue.h"
+#include "platform/VLMainQueueBatch.h"
 #include "platform/VLOperationQueue.h"
 #include "platform/VLPropertyList.h"
 
@@ -105,7 +105,9 @@ void VLLibraryObject::presentedItemDidChange()
     if (recorded && current && current <= recorded)
         return;
 
-    VLMainQueue::post([weakSelf = weak_from_this()] {
+    // Read in the main thread's next batch: a burst that rewrites many records costs one turn, and a file
+    // rewritten again within it is read once.
+    VLMainQueueBatch::shared().add(QStringLiteral("read ") + path, [weakSelf = weak_from_this()] {
         const auto self = weakSelf.lock();
         if (!self)
             return;

@@ -50,6 +50,12 @@ public:
     // Another process changed the item's content, replaced it, made it anew or touched its modification
     // date; one call per burst of changes, after the burst.
     virtual void presentedItemDidChange() {}
+    // For a presented folder: another process deleted the folder itself or renamed it away. The presenter
+    // calls the completion with a null error once it has let go of it.
+    virtual void accommodatePresentedItemDeletion(const std::function<void(const VLError &)> &completion)
+    {
+        completion(VLError());
+    }
     // For a presented folder: an entry inside it (at any depth) was changed or appeared through another
     // process. One call per entry and burst, on the presenter's queue; "appeared" when the burst began with
     // the entry's making (an entry renamed onto a name counts as changed, since it may have replaced one).

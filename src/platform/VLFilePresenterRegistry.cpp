@@ -124,6 +124,7 @@ void VLFilePresenterRegistry::forget(const VLFilePresenter *presenter)
 void VLFilePresenterRegistry::itemsDidChange(const std::vector<VLFileChangeWatcher::Change> &changes)
 {
     PresenterList presenters;
+    PresenterList deletedFolderPresenters;
     std::vector<SubitemCallback> subitemCallbacks;
     {
         std::lock_guard lock(m_mutex);
@@ -132,11 +133,30 @@ void VLFilePresenterRegistry::itemsDidChange(const std::vector<VLFileChangeWatch
             // A deletion is no change of the item itself.
             if (change.changed)
                 collectPresentersToTell(path, presenters);
+            if (change.removed)
+                collectDeletedFolderPresenters(path, deletedFolderPresenters);
             collectSubitemCallbacks(path, change, subitemCallbacks);
         }
     }
-    tell(presenters);
+    tell(presenters, [](VLFilePresenter &presenter) { presenter.presentedItemDidChange(); });
     tell(subitemCallbacks);
+    tell(deletedFolderPresenters, [](VLFilePresenter &presenter) {
+        // The folder is gone already: nothing waits for the presenter to let go of it.
+        presenter.accommodatePresentedItemDeletion([](const VLError &) {});
+    });
+}
+
+void VLFilePresenterRegistry::collectDeletedFolderPresenters(const std::string &path, PresenterList &presenters)
+{
+    const auto it = m_subitemPresentersByPath.find(path);
+    // Gone for good: a folder renamed away and back within the burst is still there.
+    if (it == m_subitemPresentersByPath.end() || FileIdentity::ofPath(path).exists)
+        return;
+    for (const VLFilePresenter *presenter : it->second) {
+        const Entry &entry = m_entries.at(presenter);
+        if (!entry.presenter.expired())
+            presenters.emplace(presenter, entry.presenter);
+    }
 }
 
 void VLFilePresenterRegistry::collectSubitemCallbacks(const std::string &path,
@@ -216,7 +236,8 @@ void VLFilePresenterRegistry::collectPresentersToTell(const std::string &path, P
         forget(presenter);
 }
 
-void VLFilePresenterRegistry::tell(const PresenterList &presenters)
+void VLFilePresenterRegistry::tell(const PresenterList &presenters,
+                                   const std::function<void(VLFilePresenter &)> &callback)
 {
     for (const auto &[_, weak] : presenters) {
         // Destroying the last reference here runs the presenter's destructor, which may unregister it; the
@@ -227,9 +248,9 @@ void VLFilePresenterRegistry::tell(const PresenterList &presenters)
         VLOperationQueue *queue = presenter->presentedItemOperationQueue();
         if (!queue)
             continue;
-        queue->addOperation([weak] {
+        queue->addOperation([weak, callback] {
             if (const auto alive = weak.lock())
-                alive->presentedItemDidChange();
+                callback(*alive);
         });
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,8 @@
 // A presenter that presents sub-items has its folder watched with every folder below it. When a change of an
 // entry somewhere below settles, the presenter gets presentedSubitemDidAppearAtURL or
 // presentedSubitemDidChangeAtURL while the entry exists, and accommodatePresentedSubitemDeletionAtURL once
-// it is gone, each on its own queue; again except for entries its own coordinated writes (and deletions) of
+// it is gone, each on its own queue, and accommodatePresentedItemDeletion when the folder itself is gone;
+// again except for entries its own coordinated writes (and deletions) of
 // its folder or of something inside it changed, while they run and once they are done, until someone else
 // changes the entry anew.
 class VLFilePresenterRegistry
@@ -96,7 +98,9 @@ private:
     void collectPresentersToTell(const std::string &path, PresenterList &presenters);
     void collectSubitemCallbacks(const std::string &path, const VLFileChangeWatcher::Change &change,
                                  std::vector<SubitemCallback> &callbacks);
-    static void tell(const PresenterList &presenters);
+    void collectDeletedFolderPresenters(const std::string &path, PresenterList &presenters);
+    // Runs the callback for each presenter on its queue.
+    static void tell(const PresenterList &presenters, const std::function<void(VLFilePresenter &)> &callback);
     static void tell(const std::vector<SubitemCallback> &callbacks);
     void file(const VLFilePresenter *presenter, Entry &entry, const std::string &path);
     void unfile(const VLFilePresenter *presenter, Entry &entry);

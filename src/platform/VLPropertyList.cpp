@@ -2,6 +2,7 @@
 
 #include "VLBinaryPropertyListReader.h"
 #include "VLBinaryPropertyListWriter.h"
+#include "VLXMLPropertyListWriter.h"
 #include "VLXMLPropertyListReader.h"
 
 #include <QFileInfo>
@@ -174,6 +175,11 @@ QVariant VLPropertyList::propertyListFromFile(const QString &path, VLError *erro
 QByteArray VLPropertyList::binaryData(const QVariant &root, VLError *error)
 {
     return VLBinaryPropertyListWriter::write(root, error);
+}
+
+QByteArray VLPropertyList::xmlData(const QVariant &root, VLError *error)
+{
+    return VLXMLPropertyListWriter::write(root, error);
 }
 
 bool VLPropertyList::writeDataAtomically(const QByteArray &data, const QString &path, VLError *error)

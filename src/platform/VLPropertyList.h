@@ -24,7 +24,7 @@ struct VLPropertyListUID
 // objects that contain themselves, structures that point outside the file and XML that declares entities.
 // VLPropertyListUID values are written as they come and read only with ReadOption::AllowUIDs.
 //
-// Both forms are parsed and the binary form written here rather than through libplist 2.2, which moves
+// Both forms are parsed and written here rather than through libplist 2.2, which moves
 // fractional dates before 2001 by up to a second, clamps dates outside 1933-2069 and accepts malformed XML
 // numbers and dates as zero.
 class VLPropertyList
@@ -58,6 +58,8 @@ public:
     // Serialises as a binary property list; an empty array with the error when a value cannot be stored
     // or the result would be larger than MaximumFileSize (a file this class would refuse to read).
     static QByteArray binaryData(const QVariant &root, VLError *error);
+    // The same as an XML property list, for readers that take only that form.
+    static QByteArray xmlData(const QVariant &root, VLError *error);
     // Writes bytes atomically: readers see the old file or the new one, never a partial one.
     static bool writeDataAtomically(const QByteArray &data, const QString &path, VLError *error);
 

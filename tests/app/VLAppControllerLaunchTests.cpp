@@ -67,6 +67,37 @@ TEST(VLAppControllerLaunch, FreshInstallLoadsAnEmptyLibraryAtTheDefaultPathAndLo
     EXPECT_TRUE(firstLine.contains(QStringLiteral("; "))) << firstLine.toStdString();
 }
 
+TEST(VLAppControllerLaunch, ASyncToolsCopyOfTheLibraryDataShowsTheConflictPanelFirst)
+{
+    VLLaunchFixture fixture;
+    ASSERT_TRUE(launchedFully(fixture.launch("-", "none")));
+    const QString dataFile = fixture.defaultLibraryPackage() + QStringLiteral("/Library.vllibdata");
+    const QString copy = fixture.defaultLibraryPackage() +
+                         QStringLiteral("/Library.sync-conflict-20261218-101112-LAPTOP7.vllibdata");
+    ASSERT_TRUE(QFile::copy(dataFile, copy));
+    // Older than the data file, so the current version is the first row, the one the launch ticks.
+    QFile copyFile(copy);
+    ASSERT_TRUE(copyFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copyFile.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    copyFile.close();
+
+    fixture.conflictPanelAnswer = QStringLiteral("cancel");
+    const QJsonObject cancelled = fixture.launch("-", "none");
+    EXPECT_EQ(cancelled.value("conflictRows").toInt(), 2);
+    EXPECT_TRUE(cancelled.value("terminated").toBool());
+    EXPECT_EQ(cancelled.value("exitStatus").toInt(), 0);
+    EXPECT_FALSE(cancelled.value("window").toBool());
+    EXPECT_FALSE(cancelled.value("libraryLoaded").toBool());
+    EXPECT_TRUE(QFileInfo::exists(copy));
+
+    fixture.conflictPanelAnswer = QStringLiteral("keep");
+    const QJsonObject kept = fixture.launch("-", "none");
+    EXPECT_EQ(kept.value("conflictRows").toInt(), 2);
+    EXPECT_TRUE(launchedFully(kept));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(dataFile));
+}
+
 TEST(VLAppControllerLaunch, HeldKeysAndTheirOptions)
 {
     const struct

@@ -7,6 +7,7 @@
 #include "app/VLModifierSource.h"
 #include "librarywindow/VLLibraryController.h"
 #include "model/VLLibraryManager.h"
+#include "model/ui/VLResolveConflictPanel.h"
 #include "platform/VLAlert.h"
 #include "platform/VLLog.h"
 #include "platform/VLUserDefaults.h"
@@ -14,7 +15,12 @@
 #include "VLTestChild.h"
 #include "VLTestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +32,7 @@
 namespace {
 
 const char SecondLayoutLibraryVariable[] = "VELMOR_TEST_SECOND_LAYOUT_LIBRARY";
+const char ConflictPanelAnswerVariable[] = "VELMOR_TEST_CONFLICT_PANEL_ANSWER";
 
 Qt::KeyboardModifiers modifiersNamed(const QString &name)
 {
@@ -71,7 +78,27 @@ int runLaunch(const QStringList &arguments)
         terminated = true;
         exitStatus = status;
     });
+    // The conflict panel, when the launch shows it: its rows are recorded, then it is answered by ticking
+    // the first box and pressing Keep, or by Cancel.
+    const QString conflictAnswer = qEnvironmentVariable(ConflictPanelAnswerVariable);
+    int conflictRows = -1;
+    QTimer conflictAnswerer;
+    QObject::connect(&conflictAnswerer, &QTimer::timeout, [&] {
+        auto *panel = qobject_cast<VLResolveConflictPanel *>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        conflictRows = panel->conflictsTable()->rowCount();
+        if (conflictAnswer == QLatin1String("keep")) {
+            qobject_cast<QAbstractButton *>(panel->conflictsTable()->cellWidget(0, 0))->click();
+            panel->keepButton()->click();
+        } else {
+            panel->cancel();
+        }
+    });
+    if (!conflictAnswer.isEmpty())
+        conflictAnswerer.start(20);
     controller.applicationDidFinishLaunching();
+    conflictAnswerer.stop();
     VLTest::spinEventLoop(std::chrono::milliseconds(50));
 
     const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
@@ -87,6 +114,7 @@ int runLaunch(const QStringList &arguments)
         {"runScheduledJobs", controller.runScheduledJobs()},
         {"openFilenames", QJsonArray::fromStringList(controller.openFilenames())},
         {"log", QJsonArray::fromStringList(log.lines())},
+        {"conflictRows", conflictRows},
     };
     QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);
     return 0;
@@ -120,6 +148,8 @@ QProcessEnvironment VLLaunchFixture::environment() const
                        QStringLiteral("unix:path=") + root + QStringLiteral("/runtime/no-system-bus"));
     if (!secondLayoutLibrary.isEmpty())
         environment.insert(QString::fromLatin1(SecondLayoutLibraryVariable), secondLayoutLibrary);
+    if (!conflictPanelAnswer.isEmpty())
+        environment.insert(QString::fromLatin1(ConflictPanelAnswerVariable), conflictPanelAnswer);
     return environment;
 }
 

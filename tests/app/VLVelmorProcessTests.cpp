@@ -5,6 +5,7 @@
 #include "VLTestChild.h"
 #include "VLTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -121,3 +122,31 @@ int askToReopen(const QStringList &)
 VL_TEST_CHILD(askToReopen, askToReopen);
 
 } // namespace
+
+TEST(VLVelmorProcess, QuitsWithoutRecreatingItsLibraryPackageWhenThePackageIsDeletedOrMovedAway)
+{
+    for (const bool moveAway : {false, true}) {
+        SCOPED_TRACE(moveAway ? "moved away" : "deleted");
+        const VLLaunchFixture fixture;
+        QProcess velmor;
+        startVelmor(velmor, fixture);
+        // The feed list is written right after the load, before the package is presented; a moment later
+        // the program hears its package.
+        const QString feedList = fixture.root + QStringLiteral("/data/Velmor/FeedsInfo.plist");
+        ASSERT_TRUE(VLTest::waitUntil([&] { return QFileInfo::exists(feedList); }, std::chrono::seconds(30)))
+            << readLog(fixture).toStdString();
+        VLTest::spinEventLoop(std::chrono::milliseconds(500));
+
+        const QString package = fixture.defaultLibraryPackage();
+        if (moveAway)
+            ASSERT_TRUE(QDir().rename(package, fixture.root + QStringLiteral("/Moved.vllib")));
+        else
+            ASSERT_TRUE(QDir(package).removeRecursively());
+        ASSERT_TRUE(velmor.waitForFinished(30000)) << readLog(fixture).toStdString();
+        EXPECT_EQ(velmor.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(velmor.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(package));
+        EXPECT_EQ(readLog(fixture).count("was deleted or moved away"), 1);
+        EXPECT_TRUE(readLog(fixture).contains(" App quitting\n"));
+    }
+}

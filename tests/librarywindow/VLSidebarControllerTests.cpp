@@ -9,9 +9,15 @@
 #include "librarywindow/VLSidebarScrollView.h"
 #include "model/VLFolder.h"
 #include "model/VLLibraryManager.h"
+#include "model/ui/VLResolveConflictPanel.h"
 #include "publishing/VLPublishJobNotifications.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QSignalSpy>
@@ -501,4 +507,38 @@ TEST_F(VLSidebarControllerTest, TheSidebarButtonHidesWhileCollapsedAndTheBarsLin
         feedNamed(*m_library->rootFolder(), QStringLiteral("Feed %1").arg(i));
     sidebar.reloadData();
     EXPECT_TRUE(VLTest::waitUntil([&] { return bar.drawBorder(); }));
+}
+
+TEST_F(VLSidebarControllerTest, AFeedFileWithConflictCopiesShowsTheConflictSheetAndLoadsAfterEitherAnswer)
+{
+    const std::shared_ptr<VLFeed> night = feedNamed(*m_talks, QStringLiteral("Night"), false);
+    VLSidebarController &sidebar = makeSidebar();
+    showInWindow();
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "Keep" : "Cancel");
+        const std::shared_ptr<VLFeed> feed = keep ? m_evening : night;
+        ASSERT_FALSE(feed->isLoaded());
+        const QString copy = QFileInfo(feed->absoluteFilename()).path() + u'/' +
+                             QFileInfo(feed->absoluteFilename()).completeBaseName() +
+                             QStringLiteral(".sync-conflict-20261218-101112-LAPTOP7.xml");
+        ASSERT_TRUE(QFile::copy(feed->absoluteFilename(), copy));
+
+        sidebar.selectObject(feed);
+        VLResolveConflictPanel &panel = VLResolveConflictPanel::sharedPanel();
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.parentWindow(), m_window.get());
+        EXPECT_EQ(panel.conflictsTable()->rowCount(), 2);
+        EXPECT_FALSE(feed->isLoaded());
+        if (keep) {
+            qobject_cast<QAbstractButton *>(panel.conflictsTable()->cellWidget(0, 0))->click();
+            panel.keepButton()->click();
+        } else {
+            panel.cancel();
+        }
+        EXPECT_TRUE(feed->isLoaded());
+        EXPECT_FALSE(panel.isVisible());
+        // Kept or deleted, the copy left the feed's folder with Keep; Cancel left it there.
+        EXPECT_EQ(QFileInfo::exists(copy), !keep);
+        EXPECT_TRUE(QFileInfo::exists(feed->absoluteFilename()));
+    }
 }

@@ -412,3 +412,51 @@ TEST_F(VLFeedLibraryFolderTest, AnOutsideChangeOfTheFolderNeverReplacesRecordCha
 }
 
 } // namespace
+
+TEST_F(VLFeedLibraryFolderTest, SyncToolConflictCopiesOfRecordsAndDraftsStayOnDiskUnread)
+{
+    const auto feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
+    const QString records = folderOf(*feed) + QStringLiteral("/Item Attributes/");
+    const QString drafts = folderOf(*feed) + QStringLiteral("/Drafts/");
+    const QString guid = VLString::UUIDString();
+
+    // The real draft, then a copy of it arriving from the sync tool: the open feed keeps the real one.
+    runFolderChild({QStringLiteral("writeDraft"), drafts + guid + QStringLiteral(".vldraft"), guid,
+                    QStringLiteral("Real")});
+    ASSERT_TRUE(VLTest::waitUntil([&] { return feed->drafts().size() == 1; }));
+    const QString draftCopy = drafts + guid + QStringLiteral(".sync-conflict-20261218-101112-ABCDEF7.vldraft");
+    VLLogCapture log;
+    runFolderChild({QStringLiteral("writeDraft"), draftCopy, guid, QStringLiteral("Copy")});
+    EXPECT_TRUE(VLTest::waitUntil([&] { return !log.lines().filter(draftCopy).isEmpty(); }));
+    ASSERT_EQ(feed->drafts().size(), 1);
+    EXPECT_EQ(feed->drafts().constFirst()->title(), QStringLiteral("Real"));
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+
+    // A record and its copies; both copy names sort before the real file's, so a reader in name order
+    // would meet them first.
+    const QString identifier = VLString::UUIDString();
+    const auto recordWithGUID = [&](const QString &itemGUID) {
+        return QJsonObject{{QStringLiteral("libraryObjectIdentifier"), identifier},
+                           {QStringLiteral("libraryObjectAppVersion"), 372},
+                           {QStringLiteral("itemGUID"), itemGUID}};
+    };
+    const QStringList recordCopies = {identifier + QStringLiteral(".sync-conflict-20261218-101112-ABCDEF7.vlitem"),
+                                      identifier + QStringLiteral(" (conflicted copy 2026-12-18 101112).vlitem")};
+    for (const QString &name : recordCopies)
+        writeWithPlistlib(records + name, recordWithGUID(QStringLiteral("copy")));
+    writeWithPlistlib(records + identifier + QStringLiteral(".vlitem"), recordWithGUID(QStringLiteral("real")));
+    writeFile(records + QStringLiteral(".") + identifier + QStringLiteral(".vlitem.tmp"), "partial");
+
+    // Read anew, as at the next launch: the real files win, and the copies stay for the user.
+    VLError error;
+    const auto read = VLFeed::initWithFileAtURL(feed->libraryFileURL(), &error);
+    ASSERT_TRUE(read) << error.toString().toStdString();
+    ASSERT_EQ(read->feedAttributes()->itemAttributes().size(), 1);
+    EXPECT_EQ(read->feedAttributes()->itemAttributes().constFirst()->itemGUID(), QStringLiteral("real"));
+    ASSERT_EQ(read->drafts().size(), 1);
+    EXPECT_EQ(read->drafts().constFirst()->title(), QStringLiteral("Real"));
+    for (const QString &name : recordCopies)
+        EXPECT_TRUE(QFileInfo::exists(records + name));
+    EXPECT_TRUE(QFileInfo::exists(draftCopy));
+    EXPECT_FALSE(undoManager().canUndo());
+}

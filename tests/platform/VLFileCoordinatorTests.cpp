@@ -226,6 +226,11 @@ public:
     VLOperationQueue *presentedItemOperationQueue() override { return &m_queue; }
     bool presentsSubitems() const override { return true; }
     void presentedItemDidChange() override { record(QStringLiteral("item changed"), QUrl()); }
+    void accommodatePresentedItemDeletion(const std::function<void(const VLError &)> &completion) override
+    {
+        record(QStringLiteral("item deleted"), QUrl());
+        completion(VLError());
+    }
     void presentedSubitemDidAppearAtURL(const QUrl &url) override { record(QStringLiteral("appeared"), url); }
     void presentedSubitemDidChangeAtURL(const QUrl &url) override { record(QStringLiteral("changed"), url); }
     void
@@ -712,6 +717,41 @@ TEST(VLFileCoordinator, AnotherProcessesChangesBelowAPresentedFolderAreReportedA
     EXPECT_EQ(presenter->eventsAbout(QStringLiteral("x.vldraft")).size(), seen);
     EXPECT_FALSE(presenter->events().contains(QStringLiteral("item changed")));
     EXPECT_FALSE(presenter->calledOnWrongThread());
+}
+
+TEST(VLFileCoordinator, APresentedFolderDeletedOrRenamedAwayIsReportedOnceButOneRenamedBackIsNot)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &folder)> change;
+        bool reported;
+    } cases[] = {
+        {"deleted with its content", [](const QString &folder) { QDir(folder).removeRecursively(); }, true},
+        {"renamed away", [](const QString &folder) { QDir().rename(folder, folder + QStringLiteral(" moved")); },
+         true},
+        {"renamed away and back",
+         [](const QString &folder) {
+             QDir().rename(folder, folder + QStringLiteral(" moved"));
+             QDir().rename(folder + QStringLiteral(" moved"), folder);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = VLTest::makeTemporaryFolder() + QStringLiteral("/Library.vllib");
+        QDir().mkpath(folder + QStringLiteral("/Devices"));
+        const auto presenter = TreePresenter::add(folder);
+        c.change(folder);
+        if (c.reported) {
+            EXPECT_TRUE(VLTest::waitUntil(
+                [&] { return presenter->events().contains(QStringLiteral("item deleted")); }));
+        }
+        VLTest::spinEventLoop(SettleTime);
+        EXPECT_EQ(presenter->events().count(QStringLiteral("item deleted")), c.reported ? 1 : 0)
+            << presenter->events().join(u',').toStdString();
+        EXPECT_FALSE(presenter->calledOnWrongThread());
+    }
 }
 
 TEST(VLFileCoordinator, ThePresentersOwnWritesAndDeletionsBelowItsFolderAreNotReportedBack)

@@ -901,6 +901,34 @@ TEST(VLPropertyList, PythonReadsWhatWeWriteExactly)
     EXPECT_EQ(runPython({QStringLiteral("dump"), path}), dump(sample));
 }
 
+TEST(VLPropertyList, XMLFormKeepsEveryTypeForUsAndForPython)
+{
+    // The XML form holds dates to the second.
+    QVariantMap sample = sampleValue();
+    for (auto it = sample.begin(); it != sample.end(); ++it) {
+        if (it->typeId() == QMetaType::QDateTime) {
+            const QDateTime date = it->toDateTime();
+            *it = date.addMSecs(-date.time().msec());
+        }
+    }
+    VLError error;
+    const QByteArray data = VLPropertyList::xmlData(sample, &error);
+    ASSERT_FALSE(data.isEmpty()) << error.toString().toStdString();
+    EXPECT_TRUE(data.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(data.contains("<plist version=\"1.0\">"));
+    EXPECT_EQ(dump(parse(data)), dump(sample));
+
+    const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/ours.plist");
+    ASSERT_TRUE(VLPropertyList::writeDataAtomically(data, path, nullptr));
+    EXPECT_EQ(runPython({QStringLiteral("dump"), path}), dump(sample));
+
+    // What the form cannot hold fails with where it sits.
+    EXPECT_TRUE(VLPropertyList::xmlData(QVariantMap{{QStringLiteral("a"), QVariantList{VLPropertyList::null()}}},
+                                        &error)
+                    .isEmpty());
+    EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("/a/0"))) << error.toString().toStdString();
+}
+
 TEST(VLPropertyList, WeReadWhatPythonWritesExactly)
 {
     const QString folder = VLTest::makeTemporaryFolder();

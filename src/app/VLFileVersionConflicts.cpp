@@ -1,6 +1,0 @@
-#include "VLFileVersionConflicts.h"
-
-bool VLFileVersionConflicts::hasUnresolvedConflictVersions(const QUrl &)
-{
-    return false;
-}

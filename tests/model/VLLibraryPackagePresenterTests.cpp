@@ -1,0 +1,404 @@
+#include "VLLibraryTestFixture.h"
+
+#include "model/VLLibraryDevice.h"
+#include "model/VLLibraryManagerDelegate.h"
+#include "model/VLStringText.h"
+#include "platform/VLAlert.h"
+#include "platform/VLApplication.h"
+#include "platform/VLLog.h"
+#include "platform/VLMainQueue.h"
+#include "platform/VLMainQueueBatch.h"
+#include "platform/VLPropertyList.h"
+#include "publishing/VLPublishManager.h"
+#include "publishing/VLScheduledPublishJob.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Longer than a burst takes to settle and reach the main queue.
+constexpr auto PresentedPackageSettleTime = 600ms;
+
+QVariantMap presentedDeviceRecord(const QString &deviceIdentifier, const QString &name)
+{
+    return {{VLLibraryObject::LibraryObjectIdentifierKey, VLString::UUIDString()},
+            {VLLibraryObject::LibraryObjectAppVersionKey, qint64(372)},
+            {VLLibraryDevice::DeviceIdentifierKey, deviceIdentifier},
+            {VLLibraryDevice::DeviceNameKey, name}};
+}
+
+// Writes the bytes as sync tools do: into a temporary file, renamed into place.
+void writeAsSyncTool(const QString &path, const QByteArray &bytes)
+{
+    VLError error;
+    ASSERT_TRUE(VLPropertyList::writeDataAtomically(bytes, path, &error)) << error.toString().toStdString();
+}
+
+QByteArray presentedRecordBytes(const QVariantMap &record)
+{
+    return VLPropertyList::binaryData(record, nullptr);
+}
+
+void rsyncPackage(const QString &from, const QString &to)
+{
+    QProcess rsync;
+    rsync.start(QStringLiteral("rsync"), {QStringLiteral("-a"), QStringLiteral("--delete"), from + u'/', to + u'/'});
+    ASSERT_TRUE(rsync.waitForFinished(60000));
+    ASSERT_EQ(rsync.exitCode(), 0) << rsync.readAllStandardError().toStdString();
+}
+
+// A loaded library whose manager presents the package, as after the application's launch. The test is the
+// manager's delegate and the application: it records closed editors and counts termination requests.
+class VLLibraryPackagePresenterTest : public VLLibraryTestFixture, public VLLibraryManagerDelegate
+{
+protected:
+    void SetUp() override
+    {
+        VLLibraryTestFixture::SetUp();
+        m_previousTermination = VLApplication::setTerminationHandler([this] { ++m_terminations; });
+        m_previousAlertPresenter = VLAlert::setPresenter([](const VLAlert &) { return 0; });
+        VLError error;
+        ASSERT_TRUE(manager().loadLibrary(QUrl::fromLocalFile(packagePath()), &error))
+            << error.toString().toStdString();
+        manager().setDelegate(this);
+        m_library = manager().library();
+        m_shows = makeFolder(*m_library, QStringLiteral("Shows"));
+        m_feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
+        m_other = placedFeed(*m_library->rootFolder(), QStringLiteral("other.xml"), MinimalChannelFile);
+        ASSERT_TRUE(manager().saveLibrary(&error));
+        // Opened again from its files, as at the next launch: the library then presents its data file.
+        const QString showsIdentifier = m_shows->libraryObjectIdentifier();
+        const QString feedIdentifier = m_feed->libraryObjectIdentifier();
+        const QString otherIdentifier = m_other->libraryObjectIdentifier();
+        ASSERT_TRUE(manager().closeLibrary(&error));
+        ASSERT_TRUE(manager().loadLibrary(QUrl::fromLocalFile(packagePath()), &error))
+            << error.toString().toStdString();
+        m_library = manager().library();
+        m_feed = m_library->feedWithIdentifier(feedIdentifier);
+        m_other = m_library->feedWithIdentifier(otherIdentifier);
+        ASSERT_TRUE(m_feed && m_other);
+        m_shows = m_feed->parentFolder();
+        ASSERT_EQ(m_shows->libraryObjectIdentifier(), showsIdentifier);
+        manager().operationQueue().waitUntilAllOperationsAreFinished();
+        undoManager().removeAllActions();
+        manager().startPresentingLibraryPackage();
+        // The load's own writes settle before the test changes anything.
+        VLTest::spinEventLoop(PresentedPackageSettleTime);
+        m_blocksBefore = VLMainQueueBatch::shared().blocksRun();
+    }
+
+    void TearDown() override
+    {
+        manager().stopPresentingLibraryPackage();
+        manager().setDelegate(nullptr);
+        VLApplication::setTerminationHandler(m_previousTermination);
+        VLAlert::setPresenter(m_previousAlertPresenter);
+        VLLibraryTestFixture::TearDown();
+    }
+
+    void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &, VLFeed &feed) override
+    {
+        m_events.append(QStringLiteral("close editors ") + feed.filename());
+    }
+
+    // Records, in order, the removal of scheduled jobs and the feeds' removal notifications, with whether
+    // the feed was still in the tree then and whether it came off the main thread.
+    void recordRemovals()
+    {
+        observe(VLPublishManagerWillRemoveScheduledJobNotification, [this](const VLNotification &) {
+            m_events.append(QStringLiteral("cancel jobs"));
+        });
+        observe(VLLibraryManagerDidRemoveFeedNotification, [this](const VLNotification &notification) {
+            const auto *feed = static_cast<const VLFeed *>(notification.object);
+            bool inTree = false;
+            for (const auto &listed : m_library->rootFolder()->allFeeds())
+                inTree |= listed.get() == feed;
+            m_events.append(QStringLiteral("removed ") + feed->filename() +
+                            (inTree ? QStringLiteral(" (still in tree)") : QString()) +
+                            (VLMainQueue::isMainThread() ? QString() : QStringLiteral(" (off main)")));
+        });
+    }
+
+    void scheduleJobFor(const std::shared_ptr<VLFeed> &feed)
+    {
+        auto job = std::make_shared<VLScheduledPublishJob>();
+        job->setFeed(feed);
+        job->setItemGUID(QStringLiteral("future"));
+        job->setFireDate(QDateTime::currentDateTimeUtc().addDays(1));
+        VLPublishManager::sharedManager().addScheduledJob(job);
+    }
+
+    QString deviceFile(const QString &name) const { return packagePath() + QStringLiteral("/Devices/") + name; }
+    int blocksRun() const { return VLMainQueueBatch::shared().blocksRun() - m_blocksBefore; }
+
+    std::shared_ptr<VLLibrary> m_library;
+    std::shared_ptr<VLFolder> m_shows;
+    std::shared_ptr<VLFeed> m_feed;
+    std::shared_ptr<VLFeed> m_other;
+    QStringList m_events;
+    int m_terminations = 0;
+    int m_blocksBefore = 0;
+    VLApplication::TerminationHandler m_previousTermination;
+    VLAlert::Presenter m_previousAlertPresenter;
+};
+
+} // namespace
+
+TEST_F(VLLibraryPackagePresenterTest, AnotherComputersDeviceRecordJoinsOnceWithoutUndoOrWriteBack)
+{
+    const qsizetype devicesBefore = m_library->countOfDevices();
+    const QString identifier = VLString::UUIDString();
+    const QString path = deviceFile(identifier + QStringLiteral(".vldevice"));
+    const QStringList packageBefore = folderSnapshot(packagePath());
+    writeAsSyncTool(path, presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Laptop"))));
+
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_library->countOfDevices() == devicesBefore + 1; }));
+    EXPECT_EQ(m_library->deviceWithIdentifier(identifier)->deviceName(), QStringLiteral("Laptop"));
+    EXPECT_FALSE(undoManager().canUndo());
+
+    // A second notification for the same device adds nothing.
+    writeAsSyncTool(path, presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Laptop"))));
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    EXPECT_EQ(m_library->countOfDevices(), devicesBefore + 1);
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    // Nothing of the package changed but the file the other computer wrote.
+    QStringList packageAfter = folderSnapshot(packagePath());
+    QStringList packageExpected = packageBefore;
+    // The new file, and the folder it lies in, whose modification date it changed.
+    const QString devices = QFileInfo(path).path();
+    const auto isTheDevicesChange = [&](const QString &entry) {
+        return entry.startsWith(path + u' ') || entry.startsWith(devices + u' ');
+    };
+    packageAfter.removeIf(isTheDevicesChange);
+    packageExpected.removeIf(isTheDevicesChange);
+    EXPECT_EQ(packageAfter.join(u'\n').toStdString(), packageExpected.join(u'\n').toStdString());
+}
+
+TEST_F(VLLibraryPackagePresenterTest, DeviceFilesThatAreNoRecordOfTheirNamedDeviceAreLoggedAndLeftOut)
+{
+    const qsizetype devicesBefore = m_library->countOfDevices();
+    const QString identifier = VLString::UUIDString();
+    const struct
+    {
+        const char *name;
+        QString filename;
+        QByteArray bytes;
+        const char *logged;
+    } cases[] = {
+        {"garbage", VLString::UUIDString() + QStringLiteral(".vldevice"), "not a property list",
+         "Couldn't add device: "},
+        {"identifier is no UUID", QStringLiteral("ABC.vldevice"),
+         presentedRecordBytes(presentedDeviceRecord(QStringLiteral("ABC"), QStringLiteral("Bad"))), "Couldn't add device: "},
+        {"name differs from the identifier", VLString::UUIDString() + QStringLiteral(".vldevice"),
+         presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Elsewhere"))), "holds the record of device"},
+        {"conflict copy", identifier + QStringLiteral(".sync-conflict-20261218-101112-ABCDEF7.vldevice"),
+         presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Copy"))), "a conflict copy or hidden file"},
+        {"hidden", QStringLiteral(".") + identifier + QStringLiteral(".vldevice"),
+         presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Hidden"))), "a conflict copy or hidden file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VLLogCapture log;
+        writeAsSyncTool(deviceFile(c.filename), c.bytes);
+        EXPECT_TRUE(VLTest::waitUntil([&] { return !log.lines().filter(QString::fromUtf8(c.logged)).isEmpty(); }))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(m_library->countOfDevices(), devicesBefore);
+    }
+
+    // A half-written record is read again at its next change.
+    const QString halfWritten = deviceFile(identifier + QStringLiteral(".vldevice"));
+    const QByteArray whole = presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Whole")));
+    writeAsSyncTool(halfWritten, whole.left(whole.size() / 2));
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    EXPECT_EQ(m_library->countOfDevices(), devicesBefore);
+    writeAsSyncTool(halfWritten, whole);
+    EXPECT_TRUE(VLTest::waitUntil([&] { return m_library->deviceWithIdentifier(identifier) != nullptr; }));
+}
+
+TEST_F(VLLibraryPackagePresenterTest, AFeedFolderDeletedElsewhereEndsTheFeedInOrderOnTheMainThread)
+{
+    recordRemovals();
+    for (const char *how : {"deleted", "rsync"}) {
+        SCOPED_TRACE(how);
+        const std::shared_ptr<VLFeed> feed = how == std::string("deleted") ? m_feed : m_other;
+        m_events.clear();
+        scheduleJobFor(feed);
+        const QString folder = feed->libraryFileURL().toLocalFile();
+        ASSERT_TRUE(QFileInfo(folder).isDir());
+        if (how == std::string("deleted")) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        } else {
+            // The other computer's copy of the package, without the feed's folder, synchronised in.
+            const QString copy = VLTest::makeTemporaryFolder() + QStringLiteral("/copy.vllib");
+            rsyncPackage(packagePath(), copy);
+            ASSERT_TRUE(QDir(copy + QStringLiteral("/Feed Data/") + QFileInfo(folder).fileName()).removeRecursively());
+            rsyncPackage(copy, packagePath());
+        }
+        ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.size() >= 3; }));
+        VLTest::spinEventLoop(PresentedPackageSettleTime);
+        EXPECT_EQ(m_events.join(u',').toStdString(),
+                  (QStringList{QStringLiteral("cancel jobs"), QStringLiteral("close editors ") + feed->filename(),
+                               QStringLiteral("removed ") + feed->filename()})
+                      .join(u',')
+                      .toStdString());
+        EXPECT_FALSE(m_library->rootFolder()->allFeeds().contains(feed));
+        EXPECT_TRUE(VLPublishManager::sharedManager().scheduledJobsForFeed(feed).isEmpty());
+        EXPECT_FALSE(undoManager().canUndo());
+
+        // The folder stays gone after a save.
+        VLError error;
+        ASSERT_TRUE(manager().saveLibrary(&error));
+        manager().operationQueue().waitUntilAllOperationsAreFinished();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    EXPECT_EQ(m_terminations, 0);
+}
+
+TEST_F(VLLibraryPackagePresenterTest, ChangesTheManagerDoesNotOwnChangeNothing)
+{
+    recordRemovals();
+    const qsizetype devicesBefore = m_library->countOfDevices();
+    const QString feedFolderName = QFileInfo(m_feed->libraryFileURL().toLocalFile()).fileName();
+    const QString identifier = VLString::UUIDString();
+    const QByteArray device = presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Outside")));
+
+    // A device record outside "Devices", a feed folder in a folder that only begins like "Feed Data".
+    QDir().mkpath(packagePath() + QStringLiteral("/Devices 2"));
+    writeAsSyncTool(packagePath() + QStringLiteral("/Devices 2/") + identifier + QStringLiteral(".vldevice"), device);
+    writeAsSyncTool(packagePath() + QStringLiteral("/") + identifier + QStringLiteral(".vldevice"), device);
+    const QString lookAlike = packagePath() + QStringLiteral("/Feed Data 2/") + feedFolderName;
+    QDir().mkpath(lookAlike);
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    ASSERT_TRUE(QDir(lookAlike).removeRecursively());
+    // A file deleted inside the feed's folder is the feed's own business.
+    writeAsSyncTool(m_feed->libraryFileURL().toLocalFile() + QStringLiteral("/notes.txt"), "x");
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    ASSERT_TRUE(QFile::remove(m_feed->libraryFileURL().toLocalFile() + QStringLiteral("/notes.txt")));
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+
+    EXPECT_EQ(m_library->countOfDevices(), devicesBefore);
+    EXPECT_TRUE(m_events.isEmpty()) << m_events.join(u',').toStdString();
+    EXPECT_TRUE(m_library->rootFolder()->allFeeds().contains(m_feed));
+
+    // With no library loaded, a notification is ignored, and so is a block that arrives after the close.
+    manager().setLibraryLoaded(false);
+    writeAsSyncTool(deviceFile(identifier + QStringLiteral(".vldevice")), device);
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    EXPECT_EQ(m_library->countOfDevices(), devicesBefore);
+}
+
+TEST_F(VLLibraryPackagePresenterTest, AFeedAMergeDropsEndsLikeADeletedOneButAMovedFeedKeepsItsJobs)
+{
+    recordRemovals();
+    scheduleJobFor(m_feed);
+    scheduleJobFor(m_other);
+    // The jobs are saved with the library data; the other computer's change comes after that.
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    const QVariantMap stored = VLPropertyList::propertyListFromFile(dataFilePath(), nullptr).toMap();
+    QVariantMap root = stored.value(VLLibrary::RootFolderKey).toMap();
+
+    // The other computer moves "other" into "Shows": the same object, moved once, its job kept.
+    QVariantList rootItems = root.value(QStringLiteral("items")).toList();
+    QVariantMap shows;
+    QVariantMap other;
+    for (const QVariant &item : rootItems) {
+        const QString identifier = item.toMap().value(VLLibraryObject::LibraryObjectIdentifierKey).toString();
+        if (identifier == m_shows->libraryObjectIdentifier())
+            shows = item.toMap();
+        else if (identifier == m_other->libraryObjectIdentifier())
+            other = item.toMap();
+    }
+    ASSERT_FALSE(shows.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    QVariantList showsItems = shows.value(QStringLiteral("items")).toList();
+    showsItems.append(other);
+    shows.insert(QStringLiteral("items"), showsItems);
+    root.insert(QStringLiteral("items"), QVariantList{shows});
+    QVariantMap moved = stored;
+    moved.insert(VLLibrary::RootFolderKey, root);
+    writeAsSyncTool(dataFilePath(), VLPropertyList::binaryData(moved, nullptr));
+    // Told directly, as the library's own presenter is: what matters here is what follows the merge.
+    m_library->presentedItemDidChange();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_other->parentFolder() == m_shows; }));
+    EXPECT_TRUE(m_events.isEmpty()) << m_events.join(u',').toStdString();
+    EXPECT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
+
+    // Then it removes "show": the library data no longer lists it.
+    showsItems.removeFirst();
+    shows.insert(QStringLiteral("items"), showsItems);
+    root.insert(QStringLiteral("items"), QVariantList{shows});
+    moved.insert(VLLibrary::RootFolderKey, root);
+    writeAsSyncTool(dataFilePath(), VLPropertyList::binaryData(moved, nullptr));
+    m_library->presentedItemDidChange();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.size() >= 3; }));
+    EXPECT_EQ(m_events.join(u',').toStdString(), "cancel jobs,close editors show.xml,removed show.xml");
+    EXPECT_TRUE(VLPublishManager::sharedManager().scheduledJobsForFeed(m_feed).isEmpty());
+    EXPECT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
+    EXPECT_FALSE(undoManager().canUndo());
+
+    // Its folder's deletion arriving later finds no feed and does nothing more.
+    ASSERT_TRUE(QDir(m_feed->libraryFileURL().toLocalFile()).removeRecursively());
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    EXPECT_EQ(m_events.size(), 3);
+}
+
+TEST_F(VLLibraryPackagePresenterTest, APackageDeletedOrMovedAwayEndsTheProgramAndIsNeverWrittenAgain)
+{
+    for (const char *how : {"deleted", "moved away"}) {
+        SCOPED_TRACE(how);
+        if (how == std::string("moved away")) {
+            // A library of its own for the second round.
+            TearDown();
+            SetUp();
+        }
+        m_terminations = 0;
+        m_events.clear();
+        VLLogCapture log;
+        if (how == std::string("deleted"))
+            ASSERT_TRUE(QDir(packagePath()).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(packagePath(), m_folder + QStringLiteral("/Elsewhere.vllib")));
+        ASSERT_TRUE(VLTest::waitUntil([&] { return m_terminations > 0; }));
+        EXPECT_TRUE(manager().isLibraryGone());
+        EXPECT_EQ(m_events.filter(QStringLiteral("close editors")).size(), 2);
+
+        // What the model still does writes nothing: no save, no feed change, no device.
+        m_feed->feedAttributes()->setName(QStringLiteral("Changed after"));
+        VLError error;
+        EXPECT_TRUE(manager().saveLibrary(&error));
+        EXPECT_TRUE(manager().saveFullLibrary(&error));
+        manager().operationQueue().waitUntilAllOperationsAreFinished();
+        VLTest::spinEventLoop(PresentedPackageSettleTime);
+        EXPECT_FALSE(QFileInfo::exists(packagePath()));
+        EXPECT_EQ(m_terminations, 1);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("was deleted or moved away")).size(), 1);
+    }
+}
+
+TEST_F(VLLibraryPackagePresenterTest, AStormOfDeviceRecordsIsReadOnceEachInFewMainQueueBlocks)
+{
+    const qsizetype devicesBefore = m_library->countOfDevices();
+    constexpr int Count = 500;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < Count; ++i) {
+        const QString identifier = VLString::UUIDString();
+        writeAsSyncTool(deviceFile(identifier + QStringLiteral(".vldevice")),
+                        presentedRecordBytes(presentedDeviceRecord(identifier, QStringLiteral("Device %1").arg(i))));
+    }
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_library->countOfDevices() == devicesBefore + Count; }, 30s));
+    const qint64 tenthsOfASecond = elapsed.elapsed() / 100;
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    EXPECT_EQ(m_library->countOfDevices(), devicesBefore + Count);
+    // However the watcher cut the writes into bursts, the main thread took them in at most once a tenth
+    // of a second.
+    EXPECT_LE(blocksRun(), tenthsOfASecond + 1);
+    EXPECT_FALSE(undoManager().canUndo());
+}
