@@ -29,6 +29,9 @@ public:
     enum WeblogSoftware : qint64 { UnknownSoftware = 0, WordPressSoftware = 1 };
     qint64 weblogSoftware() const { return keptPropertyList().value(QStringLiteral("weblogSoftware")).toLongLong(); }
 
+    // The name the user gave the weblog, as stored with it ("name").
+    QString name() const { return keptPropertyList().value(QStringLiteral("name")).toString(); }
+
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
 
 protected:
