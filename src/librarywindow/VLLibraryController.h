@@ -10,12 +10,17 @@
 #include <functional>
 
 class QButtonGroup;
+struct VLAlert;
 class QStackedWidget;
+class VLFeedErrorPanel;
 class VLFeedViewController;
 class VLLibraryItemsController;
 class VLLibrarySplitViewController;
 class VLLibraryToolbarController;
 class VLMainMenuBar;
+class VLPublishJob;
+class VLPublishPanel;
+class VLPublishProgressController;
 class VLRecessedButton;
 class VLSettingsViewController;
 class VLSidebarController;
@@ -82,6 +87,16 @@ public:
 
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
 
+    // Publishing, in VLLibraryControllerPublishing.cpp. Whether the selected feed is valid; an invalid one
+    // gets the invalid-feed sheet, whose Show Errors opens the feed's errors.
+    bool validateFeed();
+    // The job's error with Retry, as a sheet on this window.
+    void showErrorAlertForPublishJob(const std::shared_ptr<VLPublishJob> &job) override;
+    // Made on first use and kept.
+    VLPublishPanel &publishPanel();
+    VLPublishProgressController &publishProgressController();
+    VLFeedErrorPanel &errorPanel();
+
     // Undo and Redo of the library's changes.
     Q_INVOKABLE bool canUndo() const;
     Q_INVOKABLE bool canRedo() const;
@@ -90,6 +105,10 @@ public:
     Q_INVOKABLE bool canToggleItemThumbnails() const;
 
 public slots:
+    void publish();
+    void validate();
+    void showPublishProgress();
+    void submitToiTunes();
     void undo();
     void redo();
     void toggleItemPreviews();
@@ -112,6 +131,10 @@ private:
     bool isSelectedFeed(const void *feed) const;
     void loadSelectedFeed();
     bool isOnlyVisibleWindow() const;
+    void observePublishJobs();
+    void publishJobDidEnd(const VLNotification &notification);
+    void publishJobDidEncounterError(const VLNotification &notification);
+    void offerSubmissionOrSubscription(const std::shared_ptr<VLFeed> &feed, const VLAlert &offer);
 
     std::function<void()> m_quitHandler;
     VLSidebarController *m_sidebarController = nullptr;
@@ -129,4 +152,7 @@ private:
     VLRecessedButton *m_settingsButton = nullptr;
     quint64 m_selectedLibraryView = ItemsView;
     QList<VLNotificationCenter::Token> m_observers;
+    VLPublishPanel *m_publishPanel = nullptr;
+    VLPublishProgressController *m_publishProgressController = nullptr;
+    VLFeedErrorPanel *m_errorPanel = nullptr;
 };
