@@ -172,18 +172,27 @@ void VLPublishPanelSettings::repointListedUploads(const std::shared_ptr<VLServer
     }
 }
 
-void VLPublishPanelSettings::setImagesServer(std::shared_ptr<VLServer> server)
+template <typename Upload>
+void VLPublishPanelSettings::setRoleServer(std::shared_ptr<VLServer> &roleServer, std::shared_ptr<VLServer> server,
+                                           void (VLPublishPanelSettings::*setRolePath)(const QString &),
+                                           const QString &(VLServer::*defaultRolePath)() const)
 {
     if (server && server == m_server)
         server = nullptr;
     // A current value of none never equals the new one: setting none over none still counts as a change.
-    if (m_imagesServer && m_imagesServer == server)
+    if (roleServer && roleServer == server)
         return;
-    const std::shared_ptr<VLServer> oldServer = std::exchange(m_imagesServer, server);
-    const std::shared_ptr<VLServer> target = defaultImagesServer();
-    setImagesPath(target ? target->defaultImagesPath() : QString());
-    repointListedUploads<VLImageUpload>(oldServer, m_imagesServer);
+    const std::shared_ptr<VLServer> oldServer = std::exchange(roleServer, server);
+    const std::shared_ptr<VLServer> target = roleServer ? roleServer : m_server;
+    (this->*setRolePath)(target ? (target.get()->*defaultRolePath)() : QString());
+    repointListedUploads<Upload>(oldServer, roleServer);
     changed();
+}
+
+void VLPublishPanelSettings::setImagesServer(std::shared_ptr<VLServer> server)
+{
+    setRoleServer<VLImageUpload>(m_imagesServer, std::move(server), &VLPublishPanelSettings::setImagesPath,
+                                 &VLServer::defaultImagesPath);
 }
 
 void VLPublishPanelSettings::setImagesPath(const QString &path)
@@ -194,15 +203,8 @@ void VLPublishPanelSettings::setImagesPath(const QString &path)
 
 void VLPublishPanelSettings::setEnclosuresServer(std::shared_ptr<VLServer> server)
 {
-    if (server && server == m_server)
-        server = nullptr;
-    if (m_enclosuresServer && m_enclosuresServer == server)
-        return;
-    const std::shared_ptr<VLServer> oldServer = std::exchange(m_enclosuresServer, server);
-    const std::shared_ptr<VLServer> target = defaultEnclosuresServer();
-    setEnclosuresPath(target ? target->defaultEnclosuresPath() : QString());
-    repointListedUploads<VLEnclosureUpload>(oldServer, m_enclosuresServer);
-    changed();
+    setRoleServer<VLEnclosureUpload>(m_enclosuresServer, std::move(server), &VLPublishPanelSettings::setEnclosuresPath,
+                                     &VLServer::defaultEnclosuresPath);
 }
 
 void VLPublishPanelSettings::setEnclosuresPath(const QString &path)

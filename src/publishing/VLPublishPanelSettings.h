@@ -117,7 +117,12 @@ private:
     // Points the listed records of the kind that followed the old server at the new one.
     template <typename Upload>
     void repointListedUploads(const std::shared_ptr<VLServer> &oldServer, const std::shared_ptr<VLServer> &newServer);
-    bool isDue(const VLFeed &feed, const QDateTime &pubDate) const;
+    // The images or enclosures server: the feed server stores none; the folder becomes the default of the
+    // server the role now uses, and listed records that followed the old server follow the new one.
+    template <typename Upload>
+    void setRoleServer(std::shared_ptr<VLServer> &roleServer, std::shared_ptr<VLServer> server,
+                       void (VLPublishPanelSettings::*setRolePath)(const QString &),
+                       const QString &(VLServer::*defaultRolePath)() const);
 
     std::function<void()> m_changeHandler;
     std::shared_ptr<VLFeed> m_feed;

@@ -11,7 +11,9 @@
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 #include "publishing/ui/VLPublishFileUploadsController.h"
+#include "publishing/VLPublishJobNotifications.h"
 #include "publishing/ui/VLPublishPanel.h"
+#include "publishing/ui/VLPublishProgressController.h"
 #include "publishing/ui/VLServerPasswordPanel.h"
 #include "publishing/ui/VLSiteFolderChooser.h"
 #include "servers/VLFileServer.h"
@@ -342,4 +344,36 @@ TEST_F(VLPublishPanelTests, LocalFoldersAreChosenInsideTheSiteFolderOfTheirOwnSe
     EXPECT_EQ(m_alerts.last(), QStringLiteral("Cannot browse the server path because the site folder does not exist."));
     VLSiteFolderChooser::setPresenter(previous);
     m_panel->cancelSetup();
+}
+
+// Not a check of its own: the two steps and the progress popover, for a person to look at.
+TEST_F(VLPublishPanelTests, SavesPicturesOfBothStepsAndThePopover)
+{
+    addEpisode(QStringLiteral("episode one.mp3"));
+    m_feed->feedAttributes()->setShowPublishConfirmation(true);
+    QTest::mouseClick(&m_publishButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel));
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto save = [&folder](QWidget *widget, const QString &name) {
+        const QString path = folder + u'/' + name;
+        EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    };
+    save(m_panel, QStringLiteral("publish-confirm-step.png"));
+    m_panel->editSettings();
+    m_panel->imagesDisclosureView()->setAnimationDuration(0);
+    m_panel->imagesDisclosureView()->toggleDetailVisible();
+    QApplication::processEvents();
+    save(m_panel, QStringLiteral("publish-setup-step.png"));
+    m_panel->cancelSetup();
+
+    VLPublishProgressController progress(&m_window);
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    progress.setJob(job);
+    progress.showRelativeToButton(&m_publishButton);
+    VLNotificationCenter::defaultCenter().postNotification(VLPublishJobDidStartNotification, job.get());
+    VLNotificationCenter::defaultCenter().postNotification(VLPublishJobWillStartUploadingFileNotitication, job.get(),
+                                                           {{VLPublishJobFilename, QStringLiteral("episode one.mp3")}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(progress.popover()));
+    save(progress.popover(), QStringLiteral("publish-progress-popover.png"));
 }
