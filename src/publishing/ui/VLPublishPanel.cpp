@@ -1,7 +1,6 @@
 #include "VLPublishPanel.h"
 
 #include "VLPublishFileUploadsController.h"
-#include "VLServerPasswordPanel.h"
 #include "VLSiteFolderChooser.h"
 
 #include "controls/VLPublishDisclosureView.h"
@@ -14,6 +13,7 @@
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 #include "servers/VLServer.h"
+#include "servers/ui/VLServerPasswordPanel.h"
 #include "weblogs/VLWeblog.h"
 
 #include <QCheckBox>

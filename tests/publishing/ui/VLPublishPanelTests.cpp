@@ -14,7 +14,7 @@
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/ui/VLPublishPanel.h"
 #include "publishing/ui/VLPublishProgressController.h"
-#include "publishing/ui/VLServerPasswordPanel.h"
+#include "servers/ui/VLServerPasswordPanel.h"
 #include "publishing/ui/VLSiteFolderChooser.h"
 #include "servers/VLFileServer.h"
 
