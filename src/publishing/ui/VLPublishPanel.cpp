@@ -4,6 +4,7 @@
 #include "VLSiteFolderChooser.h"
 
 #include "controls/VLPublishDisclosureView.h"
+#include "controls/VLTableView.h"
 #include "model/VLFeed.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
@@ -13,6 +14,9 @@
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 #include "servers/VLServer.h"
+#include "servers/ui/VLServerBrowserController.h"
+#include "servers/ui/VLServerController.h"
+#include "servers/ui/VLServerEditPanel.h"
 #include "servers/ui/VLServerPasswordPanel.h"
 #include "weblogs/VLWeblog.h"
 
@@ -21,12 +25,10 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +37,9 @@ namespace {
 
 // The protocol of servers that export to a folder on this machine.
 constexpr qint32 LocalFolderServerProtocol = 4;
+// The items of the server and weblog pop-ups that run a command instead of choosing a record carry it here.
+constexpr int PublishPopupCommandRole = Qt::UserRole + 1;
+enum PublishPopupCommand { NewRecordCommand = 1, EditRecordsCommand = 2 };
 
 template <typename Record> QList<std::shared_ptr<Record>> sortedByName(QList<std::shared_ptr<Record>> records)
 {
@@ -127,14 +132,24 @@ QWidget *VLPublishPanel::makeSetupView()
     auto *weblogForm = new QFormLayout;
     m_weblogPopup = new QComboBox;
     connect(m_weblogPopup, &QComboBox::activated, this, [this](int index) {
-        const auto *weblog = static_cast<const VLWeblog *>(m_weblogPopup->itemData(index).value<const void *>());
-        std::shared_ptr<VLWeblog> chosen;
-        if (const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library()) {
-            for (const std::shared_ptr<VLWeblog> &candidate : library->weblogs())
-                if (candidate.get() == weblog)
-                    chosen = candidate;
+        const int command = m_weblogPopup->itemData(index, PublishPopupCommandRole).toInt();
+        VLServerController &servers = VLServerController::sharedController();
+        if (command == NewRecordCommand) {
+            servers.showWindowToEditServer(nullptr);
+            servers.addWeblog();
+        } else if (command == EditRecordsCommand) {
+            servers.showWindowToEditServer(m_settings.weblog());
+        } else {
+            const auto *weblog = static_cast<const VLWeblog *>(m_weblogPopup->itemData(index).value<const void *>());
+            std::shared_ptr<VLWeblog> chosen;
+            if (const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library()) {
+                for (const std::shared_ptr<VLWeblog> &candidate : library->weblogs())
+                    if (candidate.get() == weblog)
+                        chosen = candidate;
+            }
+            m_settings.setWeblog(chosen);
         }
-        m_settings.setWeblog(chosen);
+        fillWeblogPopup();
     });
     weblogForm->addRow(tr("Weblog:"), m_weblogPopup);
     layout->addLayout(weblogForm);
@@ -197,7 +212,7 @@ QWidget *VLPublishPanel::makeConfirmView()
     auto *view = new QWidget;
     auto *layout = new QVBoxLayout(view);
     auto *label = new QLabel(tr("These files will be uploaded:"));
-    m_uploadsTable = new QTableView;
+    m_uploadsTable = new VLTableView;
     m_uploadsTable->setModel(m_uploadsController);
     m_uploadsTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_uploadsTable->setShowGrid(false);
@@ -207,7 +222,9 @@ QWidget *VLPublishPanel::makeConfirmView()
     m_uploadsTable->horizontalHeader()->setStretchLastSection(true);
     m_uploadsTable->setTextElideMode(Qt::ElideRight);
     m_uploadsTable->setWordWrap(false);
-    m_uploadsTable->installEventFilter(this);
+    connect(m_uploadsTable, &VLTableView::tableViewSpaceKeyPressed, this, [this](VLTableView *table, bool) {
+        m_uploadsController->tableViewSpaceKeyPressed(table->currentIndex().row());
+    });
     layout->addWidget(label);
     layout->addWidget(m_uploadsTable);
     return view;
@@ -417,16 +434,6 @@ VLServerPasswordPanel &VLPublishPanel::serverPasswordPanel()
     return *m_serverPasswordPanel;
 }
 
-bool VLPublishPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_uploadsTable && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
-        m_uploadsController->tableViewSpaceKeyPressed(m_uploadsTable->currentIndex().row());
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 // --- Folders and servers
 
 std::shared_ptr<VLServer> VLPublishPanel::serverOfRole(FolderRole role) const
@@ -490,12 +497,58 @@ void VLPublishPanel::chooseFolder(FolderRole role)
     if (!validateSetupStep())
         return;
     const std::shared_ptr<VLServer> server = serverOfRole(role);
-    if (!server || server->protocol() != LocalFolderServerProtocol)
+    if (!server)
         return;
-    // The site folder of the server whose folder is chosen, which need not be the feed's server.
-    const QString chosen = VLSiteFolderChooser::chooseFolder(this, server->path(), folderOfRole(role));
-    if (!chosen.isNull())
-        setFolderOfRole(role, chosen);
+    if (server->protocol() == LocalFolderServerProtocol) {
+        // The site folder of the server whose folder is chosen, which need not be the feed's server.
+        const QString chosen = VLSiteFolderChooser::chooseFolder(this, server->path(), folderOfRole(role));
+        if (!chosen.isNull())
+            setFolderOfRole(role, chosen);
+        return;
+    }
+    if (!m_serverBrowser) {
+        m_serverBrowser = new VLServerBrowserController(this);
+        m_serverBrowser->setCanChooseFiles(false);
+        m_serverBrowser->setCanChooseFolders(true);
+    }
+    m_serverBrowser->setCanCreateFolders(true);
+    m_serverBrowser->setCanBrowseBelowServerPath(false);
+    if (m_serverBrowser->showBrowserPanelForServer(server, folderOfRole(role)))
+        setFolderOfRole(role, m_serverBrowser->selectedPath());
+}
+
+void VLPublishPanel::newServer(FolderRole role)
+{
+    VLServerEditPanel &editor = VLServerEditPanel::sharedPanel();
+    editor.showServerEditPanelModalForWindow(nullptr, [this, role, &editor](int returnCode) {
+        if (returnCode != 1)
+            return;
+        setServerOfRole(role, editor.server());
+        fillServerPopups();
+    });
+}
+
+void VLPublishPanel::editServers(FolderRole role)
+{
+    VLServerController::sharedController().showWindowToEditServer(role == FolderRole::Feed ? m_settings.server()
+                                                                  : role == FolderRole::Images
+                                                                      ? m_settings.imagesServer()
+                                                                      : m_settings.enclosuresServer());
+}
+
+void VLPublishPanel::setServerOfRole(FolderRole role, const std::shared_ptr<VLServer> &server)
+{
+    switch (role) {
+    case FolderRole::Feed:
+        m_settings.setServer(server);
+        return;
+    case FolderRole::Images:
+        m_settings.setImagesServer(server);
+        return;
+    case FolderRole::Enclosures:
+        m_settings.setEnclosuresServer(server);
+        return;
+    }
 }
 
 void VLPublishPanel::serverPopupActivated(FolderRole role, int index)
@@ -503,25 +556,26 @@ void VLPublishPanel::serverPopupActivated(FolderRole role, int index)
     QComboBox *popup = role == FolderRole::Feed ? m_serverPopup
                        : role == FolderRole::Images ? m_imagesServerPopup
                                                     : m_enclosuresServerPopup;
-    const auto *record = static_cast<const VLServer *>(popup->itemData(index).value<const void *>());
-    std::shared_ptr<VLServer> server;
-    if (const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library()) {
-        for (const std::shared_ptr<VLServer> &candidate : library->servers())
-            if (candidate.get() == record)
-                server = candidate;
-    }
-    switch (role) {
-    case FolderRole::Feed:
-        m_settings.setServer(server);
-        break;
-    case FolderRole::Images:
-        m_settings.setImagesServer(server);
-        break;
-    case FolderRole::Enclosures:
-        m_settings.setEnclosuresServer(server);
-        break;
-    }
+    const int command = popup->itemData(index, PublishPopupCommandRole).toInt();
+    if (command == NewRecordCommand)
+        newServer(role);
+    else if (command == EditRecordsCommand)
+        editServers(role);
+    else
+        setServerOfRole(role, serverWithIdentity(popup->itemData(index).value<const void *>()));
+    // A command leaves the choice as it was; the pop-up shows it again.
     fillServerPopups();
+}
+
+std::shared_ptr<VLServer> VLPublishPanel::serverWithIdentity(const void *record)
+{
+    const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library();
+    if (!library || !record)
+        return nullptr;
+    for (const std::shared_ptr<VLServer> &candidate : library->servers())
+        if (candidate.get() == record)
+            return candidate;
+    return nullptr;
 }
 
 void VLPublishPanel::fillServerPopups()
@@ -542,6 +596,11 @@ void VLPublishPanel::fillServerPopups()
             if (server == chosen)
                 popup->setCurrentIndex(popup->count() - 1);
         }
+        popup->insertSeparator(popup->count());
+        popup->addItem(tr("New Server…"));
+        popup->setItemData(popup->count() - 1, NewRecordCommand, PublishPopupCommandRole);
+        popup->addItem(tr("Edit Servers…"));
+        popup->setItemData(popup->count() - 1, EditRecordsCommand, PublishPopupCommandRole);
         if (!chosen)
             popup->setCurrentIndex(-1);
     }
@@ -560,6 +619,11 @@ void VLPublishPanel::fillWeblogPopup()
         if (weblog == m_settings.weblog())
             m_weblogPopup->setCurrentIndex(m_weblogPopup->count() - 1);
     }
+    m_weblogPopup->insertSeparator(m_weblogPopup->count());
+    m_weblogPopup->addItem(tr("New Weblog…"));
+    m_weblogPopup->setItemData(m_weblogPopup->count() - 1, NewRecordCommand, PublishPopupCommandRole);
+    m_weblogPopup->addItem(tr("Edit Weblogs…"));
+    m_weblogPopup->setItemData(m_weblogPopup->count() - 1, EditRecordsCommand, PublishPopupCommandRole);
 }
 
 void VLPublishPanel::showSettings()

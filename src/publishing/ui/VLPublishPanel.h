@@ -15,12 +15,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class VLFeed;
 class VLPublishDisclosureView;
 class VLPublishFileUploadsController;
 class VLServer;
+class VLServerBrowserController;
 class VLServerPasswordPanel;
+class VLTableView;
 
 // The sheet through which the user publishes one feed from the library window. It publishes at once when
 // nothing needs asking, or opens on the setup step (where the feed, its images and its enclosures go, which
@@ -61,7 +62,7 @@ public:
     QComboBox *serverPopup() const { return m_serverPopup; }
     QLineEdit *serverPathField() const { return m_serverPathField; }
     QLineEdit *serverFilenameField() const { return m_serverFilenameField; }
-    QTableView *uploadsTable() const { return m_uploadsTable; }
+    VLTableView *uploadsTable() const { return m_uploadsTable; }
     VLPublishFileUploadsController *uploadsController() const { return m_uploadsController; }
     VLPublishDisclosureView *imagesDisclosureView() const { return m_imagesDisclosureView; }
     VLPublishDisclosureView *enclosuresDisclosureView() const { return m_enclosuresDisclosureView; }
@@ -78,7 +79,6 @@ public slots:
 
 protected:
     void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // One folder role of the sheet: the feed's, the images' or the enclosures'.
@@ -105,6 +105,12 @@ private:
     QString folderOfRole(FolderRole role) const;
     void setFolderOfRole(FolderRole role, const QString &folder);
     void serverPopupActivated(FolderRole role, int index);
+    void setServerOfRole(FolderRole role, const std::shared_ptr<VLServer> &server);
+    static std::shared_ptr<VLServer> serverWithIdentity(const void *record);
+    // The pop-ups' commands: the new-server sheet (its server takes the role), the Servers window on the
+    // role's server.
+    void newServer(FolderRole role);
+    void editServers(FolderRole role);
 
     // Puts the settings' values into the fields, leaving a field alone while it already says the same.
     void showSettings();
@@ -144,8 +150,9 @@ private:
     QLabel *m_enclosuresPreviewLabel = nullptr;
     VLPublishDisclosureView *m_imagesDisclosureView = nullptr;
     VLPublishDisclosureView *m_enclosuresDisclosureView = nullptr;
-    QTableView *m_uploadsTable = nullptr;
+    VLTableView *m_uploadsTable = nullptr;
     VLPublishFileUploadsController *m_uploadsController = nullptr;
     VLServerPasswordPanel *m_serverPasswordPanel = nullptr;
+    VLServerBrowserController *m_serverBrowser = nullptr;
     bool m_showingSettings = false;
 };

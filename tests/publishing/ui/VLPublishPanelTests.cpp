@@ -14,6 +14,7 @@
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/ui/VLPublishPanel.h"
 #include "publishing/ui/VLPublishProgressController.h"
+#include "servers/ui/VLServerController.h"
 #include "servers/ui/VLServerPasswordPanel.h"
 #include "publishing/ui/VLSiteFolderChooser.h"
 #include "servers/VLFileServer.h"
@@ -23,7 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
+#include "controls/VLTableView.h"
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -376,4 +377,25 @@ TEST_F(VLPublishPanelTests, SavesPicturesOfBothStepsAndThePopover)
                                                            {{VLPublishJobFilename, QStringLiteral("episode one.mp3")}});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(progress.popover()));
     save(progress.popover(), QStringLiteral("publish-progress-popover.png"));
+}
+
+TEST_F(VLPublishPanelTests, EditServersInAServerPopUpOpensTheServersWindowOnThatRolesServer)
+{
+    m_feed->feedAttributes()->setShowPublishConfirmation(true);
+    QTest::mouseClick(&m_publishButton, Qt::LeftButton);
+    m_panel->editSettings();
+    QComboBox *popup = m_panel->serverPopup();
+    EXPECT_EQ(popup->itemText(popup->count() - 2), QStringLiteral("New Server…"));
+    const int editIndex = popup->findText(QStringLiteral("Edit Servers…"));
+    ASSERT_GE(editIndex, 0);
+    popup->setCurrentIndex(editIndex);
+    emit popup->activated(editIndex);
+    VLServerController &servers = VLServerController::sharedController();
+    EXPECT_TRUE(servers.isVisible());
+    EXPECT_EQ(servers.selectedServer(), m_local);
+    // The command chooses nothing: the pop-up shows the feed's server again.
+    EXPECT_EQ(popup->currentText(), QStringLiteral("Site"));
+    EXPECT_EQ(m_panel->settings().server(), m_local);
+    servers.close();
+    m_panel->cancelSetup();
 }
