@@ -21,6 +21,8 @@ namespace {
 
 // QProgressBar counts in int; jobs count bytes beyond that, so the bar shows them in this many steps.
 constexpr int PublishProgressBarSteps = 10000;
+// Milliseconds between two redraws of the bar and the time line while bytes are sent.
+constexpr qint64 TimeLineUpdateInterval = 250;
 
 QLabel *makePublishProgressLabel()
 {
@@ -138,6 +140,7 @@ void VLPublishProgressController::updateViewForJob()
 
 void VLPublishProgressController::updateTimeRemaining()
 {
+    m_timeLineUpdated.start();
     const double elapsed =
         m_job->startDate().isValid() ? double(m_job->startDate().msecsTo(VLClock::now())) / 1000.0 : 0.0;
     setTimeRemainingMessage(VLPublishTimeRemaining::message(m_job->bytesWritten(), m_job->bytesToWrite(), elapsed,
@@ -214,7 +217,12 @@ void VLPublishProgressController::publishJobWillStartUploadingFile(const VLNotif
 
 void VLPublishProgressController::publishJobDidUpdateProgress(const VLNotification &)
 {
-    setBarValue(m_job->bytesWritten());
+    // Progress comes for every few kilobytes; the bar and the line are redrawn a few times a second, which is
+    // all a reader can follow, so that the popover never slows the upload it shows.
+    m_barValue = m_job->bytesWritten();
+    if (m_timeLineUpdated.isValid() && m_timeLineUpdated.elapsed() < TimeLineUpdateInterval)
+        return;
+    setBarValue(m_barValue);
     updateTimeRemaining();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/VLNotificationCenter.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -89,4 +90,5 @@ private:
     bool m_barIndeterminate = true;
     qint64 m_barMaximum = 0;
     qint64 m_barValue = 0;
+    QElapsedTimer m_timeLineUpdated;
 };
