@@ -2,7 +2,6 @@
 
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
-#include "model/VLPropertyKeyTable.h"
 #include "model/VLURLExtensions.h"
 
 #include <QCoreApplication>
@@ -31,16 +30,24 @@ std::shared_ptr<VLWeblog> VLWeblog::copy() const
     return VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(dictionary);
 }
 
-const VLPropertyKeyTable &VLWeblog::propertyKeys() const
+namespace {
+
+const QString WeblogNameKey = QStringLiteral("name");
+const QString WeblogSiteURLKey = QStringLiteral("siteURL");
+const QString WeblogEndpointURLKey = QStringLiteral("endpointURL");
+
+} // namespace
+
+QVariantMap VLWeblog::propertyListRepresentation() const
 {
-    static const VLPropertyKeyTable table(&baseKeyTable(),
-                                          {
-                                              vlProperty("name", &VLWeblog::name, &VLWeblog::setName),
-                                              vlProperty("siteURL", &VLWeblog::siteURL, &VLWeblog::setSiteURL),
-                                              vlProperty("endpointURL", &VLWeblog::endpointURL,
-                                                         &VLWeblog::setEndpointURL),
-                                          });
-    return table;
+    QVariantMap dictionary = VLPropertyListKeeping<VLLibraryObject>::propertyListRepresentation();
+    if (m_nameIsStored)
+        dictionary.insert(WeblogNameKey, m_name);
+    if (!m_siteURL.isEmpty())
+        dictionary.insert(WeblogSiteURLKey, m_siteURL);
+    if (!m_endpointURL.isEmpty())
+        dictionary.insert(WeblogEndpointURLKey, m_endpointURL);
+    return dictionary;
 }
 
 void VLWeblog::setName(const QString &name)
@@ -48,6 +55,7 @@ void VLWeblog::setName(const QString &name)
     if (name == m_name && name.isNull() == m_name.isNull())
         return;
     m_name = name;
+    m_nameIsStored = true;
     dataDidChange();
 }
 
@@ -90,6 +98,12 @@ void VLWeblog::dataDidChange()
 void VLWeblog::setValuesFromPropertyListRepresentation(const QVariantMap &dictionary)
 {
     VLPropertyListKeeping<VLLibraryObject>::setValuesFromPropertyListRepresentation(dictionary);
+    if (dictionary.contains(WeblogNameKey)) {
+        m_name = dictionary.value(WeblogNameKey).toString();
+        m_nameIsStored = true;
+    }
+    m_siteURL = dictionary.value(WeblogSiteURLKey).toUrl();
+    m_endpointURL = dictionary.value(WeblogEndpointURLKey).toUrl();
     // Entries of another kind are left out rather than failing the whole record.
     m_categories.clear();
     for (const QVariant &category : dictionary.value(QStringLiteral("categories")).toList()) {

@@ -59,16 +59,18 @@ public:
     qint64 weblogSoftware() const { return keptPropertyList().value(QStringLiteral("weblogSoftware")).toLongLong(); }
 
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
+    // Every key read, with the name and addresses laid over them once they were read or set.
+    QVariantMap propertyListRepresentation() const override;
 
 protected:
     VLWeblog() = default;
     void init() override;
-    const VLPropertyKeyTable &propertyKeys() const override;
 
 private:
     friend class VLLibraryObject;
 
     QString m_name;
+    bool m_nameIsStored = false; // read from the library data or set since: a new weblog writes no name
     QUrl m_siteURL;
     QUrl m_endpointURL;
     QList<QVariantMap> m_categories;

@@ -33,4 +33,24 @@ TEST(VLWeblogTests, ANewWeblogWritesItsIdentity)
     EXPECT_EQ(written.value(QStringLiteral("libraryObjectIdentifier")), weblog->libraryObjectIdentifier());
 }
 
+TEST(VLWeblogTests, TheServersWindowAnswers)
+{
+    const auto weblog = VLWeblog::weblog();
+    EXPECT_EQ(weblog->displayName(), QStringLiteral("Untitled Blog"));
+    EXPECT_EQ(weblog->displayAddress(), QStringLiteral("No Address Set"));
+    EXPECT_EQ(weblog->iconImage(), QStringLiteral("Weblog"));
+    EXPECT_TRUE(weblog->isEmpty());
+    weblog->setEndpointURL(QUrl(QStringLiteral("https://journal.example.com/xmlrpc.php")));
+    EXPECT_FALSE(weblog->isEmpty()) << "an address makes it a blog the user set up";
+    weblog->setSiteURL(QUrl(QStringLiteral("https://journal.example.com/notes/")));
+    EXPECT_EQ(weblog->displayAddress(), QStringLiteral("journal.example.com/notes"));
+    weblog->setName(QStringLiteral("Journal"));
+    const QVariantMap written = weblog->propertyListRepresentation();
+    EXPECT_EQ(written.value(QStringLiteral("name")), QStringLiteral("Journal"));
+    const auto copy = weblog->copy();
+    EXPECT_NE(copy->libraryObjectIdentifier(), weblog->libraryObjectIdentifier());
+    EXPECT_EQ(copy->name(), QStringLiteral("Journal"));
+    EXPECT_EQ(copy->siteURL(), weblog->siteURL());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "servers/VLSSHKnownHosts.h"
 #include "servers/VLServerFile.h"
 #include "servers/ui/VLServerBrowserController.h"
+#include "servers/ui/VLServerController.h"
 #include "servers/ui/VLServerFilesProxyModel.h"
 #include "servers/ui/VLServerPasswordPanel.h"
 
@@ -226,6 +227,30 @@ TEST_F(VLServerBrowserSFTPTest, APopUpChoiceAboveTheSiteIsRefused)
     EXPECT_EQ(currentPath(browser), QStringLiteral("/www"));
     EXPECT_EQ(browser.selectedPath(), QString());
     browser.cancel();
+}
+
+TEST_F(VLServerBrowserSFTPTest, TheServersWindowChoosesDefaultFoldersInsideTheSite)
+{
+    const auto library = installNewLibrary(true);
+    const auto record = siteRecord();
+    record->setWebAddress(QUrl(QStringLiteral("https://example.com/")));
+    library->addServer(record);
+    VLServerController &servers = VLServerController::sharedController();
+    servers.show();
+    servers.setSelectedServer(record);
+    servers.chooseEnclosuresPath();
+    VLServerBrowserController *browser = servers.serverBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(browser->newFolderButton()->isVisible()) << "folders may be made here";
+    ASSERT_TRUE(waitForIdle(*browser));
+    EXPECT_EQ(currentPath(*browser), QStringLiteral("/www"));
+    browser->rowDoubleClicked(rowNamed(*browser, QStringLiteral("feeds")));
+    ASSERT_TRUE(waitForIdle(*browser));
+    browser->filesTable()->selectRow(0);
+    browser->choose();
+    EXPECT_EQ(record->defaultEnclosuresPath(), QStringLiteral("feeds/2024"));
+    delete &servers;
 }
 
 class VLServerBrowserFTPTest : public VLVsftpdSuite<VLLibraryTestFixture>
