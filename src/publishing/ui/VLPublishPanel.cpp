@@ -371,13 +371,14 @@ void VLPublishPanel::showView(QWidget *view)
     QWidget *shown = currentView();
     if (shown == view && view->isVisibleTo(this))
         return;
-    // The window takes the new view's height, its top edge staying where it is.
-    const int difference = view->sizeHint().height() - shown->height();
     shown->hide();
     view->show();
     if (isVisible()) {
+        // The window takes the height the new view wants, its top edge staying where it is; the layout must
+        // know of the swap first, or the old view's smallest size would still hold the window.
+        layout()->activate();
         QRect frame = geometry();
-        frame.setHeight(frame.height() + difference);
+        frame.setHeight(sizeHint().height());
         setGeometry(frame);
     }
 }
