@@ -15,6 +15,7 @@
 #include "platform/VLOperationQueue.h"
 #include "publishing/VLFileUpload.h"
 #include "publishing/VLPublishJob.h"
+#include "publishing/ui/VLPublishProgressController.h"
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
 
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -105,7 +107,8 @@ QString uploadWithCurl(const QStringList &paths)
     return {};
 }
 
-QString publishWithVelmor(const QStringList &paths)
+// The job as the library window runs it, optionally with the progress popover following it on screen.
+QString publishJobWithVelmor(const QStringList &paths, bool showProgress)
 {
     const std::shared_ptr<VLFTPServer> record = serverRecord();
     auto feed = VLLibraryObject::create<VLFeed>();
@@ -121,12 +124,31 @@ QString publishWithVelmor(const QStringList &paths)
     }
     const std::shared_ptr<VLPublishJob> job = VLPublishJob::publishJobWithFeed(feed);
     job->setFiles(files);
+    QWidget window;
+    QPushButton button(QStringLiteral("Publish"), &window);
+    std::unique_ptr<VLPublishProgressController> progress;
+    if (showProgress) {
+        window.show();
+        progress = std::make_unique<VLPublishProgressController>(&window);
+        progress->setJob(job);
+        progress->showRelativeToButton(&button);
+    }
     VLOperationQueue queue(1);
     job->addToQueue(queue);
     while (!job->isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     queue.waitUntilAllOperationsAreFinished();
     return job->isError() ? job->error().localizedDescription() : QString();
+}
+
+QString publishWithVelmor(const QStringList &paths)
+{
+    return publishJobWithVelmor(paths, false);
+}
+
+QString publishWithVelmorShowingProgress(const QStringList &paths)
+{
+    return publishJobWithVelmor(paths, true);
 }
 
 using Uploader = QString (*)(const QStringList &);
@@ -174,9 +196,23 @@ BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobThousandFiles, "job", 1000, 10 * 1000,
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The popover's redraws must not slow the upload it follows: the two runs compare a 1 GiB job without and
+// with it.
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobOneGiBFile, "big", 1, qint64(1024) * 1024 * 1024, publishWithVelmor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobOneGiBFileWithPopover, "big", 1, qint64(1024) * 1024 * 1024,
+                  publishWithVelmorShowingProgress)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // What CI runs: a few small files, once, to keep the benchmark working.
 BENCHMARK_CAPTURE(BM_FTPUpload, Tiny, "tiny", 5, 8 * 1024, uploadWithVelmor)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobTiny, "jobtiny", 5, 10 * 1000, publishWithVelmor)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobWithPopoverTiny, "jobtiny", 5, 10 * 1000, publishWithVelmorShowingProgress)
     ->UseManualTime()
     ->Iterations(1);
 

@@ -40,6 +40,7 @@ public:
     QString windowTitle() const override { return {}; }
     void showItemsView() override {}
     bool commitFeedEditing() override { return true; }
+    void showErrorAlertForPublishJob(const std::shared_ptr<VLPublishJob> &) override {}
 };
 
 QByteArray feedFile(int index)

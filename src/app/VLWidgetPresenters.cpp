@@ -34,8 +34,12 @@ QList<QPushButton *> fillAlertBox(QMessageBox &box, const VLAlert &alert)
         buttons.append(box.addButton(title, QMessageBox::ActionRole));
     if (!buttons.isEmpty())
         box.setDefaultButton(buttons.first());
-    // Escape answers the way out: "Cancel" when there is one, else "Quit".
+    // Escape answers the way out: the alert's own choice, else "Cancel" when there is one, else "Quit".
+    if (alert.escapeButton >= 0 && alert.escapeButton < buttons.size())
+        box.setEscapeButton(buttons.at(alert.escapeButton));
     for (const QString &escapeTitle : {QStringLiteral("Cancel"), QStringLiteral("Quit")}) {
+        if (alert.escapeButton >= 0)
+            break;
         const qsizetype index = alert.buttonTitles.indexOf(escapeTitle);
         if (index >= 0) {
             box.setEscapeButton(buttons.at(index));

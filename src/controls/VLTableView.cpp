@@ -1,6 +1,7 @@
 #include "VLTableView.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 
 VLTableView::VLTableView(QWidget *parent) : QTableView(parent) {}
 
@@ -9,6 +10,11 @@ void VLTableView::keyPressEvent(QKeyEvent *event)
     const bool deleteKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     if (deleteKey && event->modifiers() == Qt::NoModifier && selectionModel() && selectionModel()->hasSelection()) {
         emit tableViewDeleteSelection(this);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && isSignalConnected(QMetaMethod::fromSignal(&VLTableView::tableViewSpaceKeyPressed))) {
+        emit tableViewSpaceKeyPressed(this, event->modifiers().testFlag(Qt::ShiftModifier));
         event->accept();
         return;
     }

@@ -16,8 +16,10 @@ class QButtonGroup;
 class QFileDialog;
 class QMenu;
 class QStackedWidget;
+struct VLAlert;
 class VLDownloadFeedPanel;
 class VLExportFeedAccessoryViewController;
+class VLFeedErrorPanel;
 class VLFolder;
 class VLItemsArrayController;
 class VLLibraryCommandRegistry;
@@ -29,6 +31,9 @@ class VLLibraryItemsController;
 class VLLibrarySplitViewController;
 class VLLibraryToolbarController;
 class VLMainMenuBar;
+class VLPublishJob;
+class VLPublishPanel;
+class VLPublishProgressController;
 class VLRecessedButton;
 class VLSettingsViewController;
 class VLSidebarController;
@@ -98,6 +103,16 @@ public:
     bool libraryEncounteredError(const VLError &error, const QString &importingFile, bool moreComing) override;
 
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
+
+    // Publishing, in VLLibraryControllerPublishing.cpp. Whether the selected feed is valid; an invalid one
+    // gets the invalid-feed sheet, whose Show Errors opens the feed's errors.
+    bool validateFeed();
+    // The job's error with Retry, as a sheet on this window.
+    void showErrorAlertForPublishJob(const std::shared_ptr<VLPublishJob> &job) override;
+    // Made on first use and kept.
+    VLPublishPanel &publishPanel();
+    VLPublishProgressController &publishProgressController();
+    VLFeedErrorPanel &errorPanel();
 
     // Undo and Redo of the library's changes.
     Q_INVOKABLE bool canUndo() const;
@@ -173,6 +188,11 @@ public slots:
     void unlinkFeed();
     void saveDocumentAs();
 
+    void publish();
+    void validate();
+    void showPublishProgress();
+    void submitToiTunes();
+
     void undo();
     void redo();
     void toggleItemPreviews();
@@ -207,6 +227,10 @@ private:
     bool isSelectedFeed(const void *feed) const;
     void loadSelectedFeed();
     bool isOnlyVisibleWindow() const;
+    void observePublishJobs();
+    void publishJobDidEnd(const VLNotification &notification);
+    void publishJobDidEncounterError(const VLNotification &notification);
+    void offerSubmissionOrSubscription(const std::shared_ptr<VLFeed> &feed, const VLAlert &offer);
 
     std::function<void()> m_quitHandler;
     VLSidebarController *m_sidebarController = nullptr;
@@ -231,4 +255,7 @@ private:
     VLReloadFeedPanel *m_reloadFeedPanel = nullptr;
     VLDownloadFeedPanel *m_importURLPanel = nullptr;
     VLExportFeedAccessoryViewController *m_exportFeedAccessoryViewController = nullptr;
+    VLPublishPanel *m_publishPanel = nullptr;
+    VLPublishProgressController *m_publishProgressController = nullptr;
+    VLFeedErrorPanel *m_errorPanel = nullptr;
 };

@@ -38,6 +38,8 @@ void VLLibraryController::observeNotifications()
                 m_sidebarController->selectedFeed()->validate();
         }));
 
+    observePublishJobs();
+
     // The window outlives a closing library; it must not follow the feeds of the next one.
     m_observers.append(center.addObserver(VLLibraryManagerWillCloseLibraryNotification, nullptr,
                                           [this](const VLNotification &) { stopObservingNotifications(); }));

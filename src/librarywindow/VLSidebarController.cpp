@@ -15,6 +15,7 @@
 #include "model/VLFolder.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
+#include "publishing/VLPublishManager.h"
 
 #include <QAbstractButton>
 #include <QItemSelectionModel>
@@ -149,6 +150,11 @@ void VLSidebarController::statusButtonClicked(const QModelIndex &index, const QR
 
 void VLSidebarController::showItemError(const std::shared_ptr<VLFeed> &feed, const QRect &anchorRect)
 {
+    if (const std::shared_ptr<VLPublishJob> job = VLPublishManager::sharedManager().publishJobForFeed(feed)) {
+        if (m_delegate)
+            m_delegate->showErrorAlertForPublishJob(job);
+        return;
+    }
     const VLError error = VLSidebarItemError::errorForFeed(*feed);
     if (!error.isNull())
         VLErrorMessagePopupPanel::sharedPanel().showPanelToPopupFromRect(anchorRect, m_outline->viewport(),

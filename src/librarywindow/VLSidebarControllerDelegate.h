@@ -6,6 +6,7 @@
 
 class VLSidebarController;
 class VLFeed;
+class VLPublishJob;
 
 // What the sidebar tells and asks of the library window that holds it.
 class VLSidebarControllerDelegate
@@ -19,4 +20,6 @@ public:
     virtual QString windowTitle() const = 0; // the title for the current selection
     virtual void showItemsView() = 0;        // shows the Items detail view
     virtual bool commitFeedEditing() = 0;    // the feed view's pending edits committed? (outline focus)
+    // The error alert of a feed's publish job that the publish manager still holds.
+    virtual void showErrorAlertForPublishJob(const std::shared_ptr<VLPublishJob> &job) = 0;
 };

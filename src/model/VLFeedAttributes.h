@@ -189,6 +189,8 @@ public:
     // (when not empty) joined to its path, runs of "/" made one; null without a server or a web address.
     QString imagesPathURLPreview() const;
     QString enclosuresPathURLPreview() const;
+    // The address of a folder on the server, as the two above; null without a server or a web address.
+    static QString folderURLPreview(const std::shared_ptr<VLServer> &server, const QString &folder);
     // The server images (enclosures) go to: their own, else the feed server.
     std::shared_ptr<VLServer> defaultImagesServer() const;
     std::shared_ptr<VLServer> defaultEnclosuresServer() const;

@@ -6,10 +6,8 @@
 #include "model/VLURLExtensions.h"
 #include "servers/VLServer.h"
 
-namespace {
-
 // The folder's address on the server's web address, ending in "/"; none without a web address.
-QString folderURLPreview(const std::shared_ptr<VLServer> &server, const QString &folder)
+QString VLFeedAttributes::folderURLPreview(const std::shared_ptr<VLServer> &server, const QString &folder)
 {
     const QUrl webAddress = server ? server->webAddress() : QUrl();
     if (webAddress.isEmpty())
@@ -20,8 +18,6 @@ QString folderURLPreview(const std::shared_ptr<VLServer> &server, const QString 
         url.setPath(url.path() + u'/');
     return VLURLExtensions::tidyAbsoluteString(url);
 }
-
-} // namespace
 
 std::shared_ptr<VLServer> VLFeedAttributes::defaultImagesServer() const
 {

@@ -28,6 +28,8 @@ struct VLAlert
     bool checkboxState = false;
     // The help page a help button opens (VLHelp); no help button when empty. Opening it answers nothing.
     QString helpAnchor;
+    // The index of the button Escape answers; none given: "Cancel" or "Quit" when the alert has one.
+    int escapeButton = -1;
 
     // The index of the button chosen; NoAnswer when nobody can be asked.
     static constexpr int NoAnswer = -1;

@@ -153,14 +153,11 @@ void VLPublishJob::beginUploading()
 
 // --- Collecting
 
-void VLPublishJob::updateFileUploads(VLError *error)
+QList<std::shared_ptr<VLFileUpload>> VLPublishJob::markedUploadsOfFeed(const VLFeed &feed)
 {
-    m_files.clear();
-    m_feedUpload = nullptr;
-    m_feedUploadDictionary = nullptr;
-    const std::shared_ptr<VLFeedAttributes> &attributes = m_feed->feedAttributes();
-    const bool useiTunes = m_feed->useiTunesExtension();
-    const bool useMedia = m_feed->useMediaExtension();
+    const std::shared_ptr<VLFeedAttributes> &attributes = feed.feedAttributes();
+    const bool useiTunes = feed.useiTunesExtension();
+    const bool useMedia = feed.useMediaExtension();
 
     QList<std::shared_ptr<VLFileUpload>> records;
     const auto addMarked = [&records](const std::shared_ptr<VLFileUpload> &record) {
@@ -180,10 +177,20 @@ void VLPublishJob::updateFileUploads(VLError *error)
         if (useMedia)
             addMarked(itemAttributes->mediaThumbnailUpload());
     }
-    if (useiTunes && m_feed->iTunesAttributes())
-        addMarked(m_feed->iTunesAttributes()->imageUpload());
-    if (m_feed->image())
-        addMarked(m_feed->image()->imageUpload());
+    if (useiTunes && feed.iTunesAttributes())
+        addMarked(feed.iTunesAttributes()->imageUpload());
+    if (feed.image())
+        addMarked(feed.image()->imageUpload());
+    return records;
+}
+
+void VLPublishJob::updateFileUploads(VLError *error)
+{
+    m_files.clear();
+    m_feedUpload = nullptr;
+    m_feedUploadDictionary = nullptr;
+    const std::shared_ptr<VLFeedAttributes> &attributes = m_feed->feedAttributes();
+    const QList<std::shared_ptr<VLFileUpload>> records = markedUploadsOfFeed(*m_feed);
 
     for (const std::shared_ptr<VLFileUpload> &record : std::as_const(records)) {
         VLUploadDictionaryPointer file = fileDictionaryForUpload(record);

@@ -56,6 +56,9 @@ public:
     // record's local file is the feed's own file and still points there gets a freshly written feed file.
     void setFiles(const QList<VLUploadDictionaryPointer> &files) { m_files = files; }
 
+    // The feed's records marked for the next upload: those of its due items (all items, unless the feed
+    // leaves out items dated more than a minute ahead), then its podcast image and its image.
+    static QList<std::shared_ptr<VLFileUpload>> markedUploadsOfFeed(const VLFeed &feed);
     // Collects every marked file of the due items and of the feed, and the feed file last.
     void updateFileUploads(VLError *error);
     // Where the record's file goes: its own server and folder, else the feed's server and the default

@@ -14,6 +14,8 @@ const QString VLMobileMeServer::IDiskHostDefaultsKey = QStringLiteral("VLMobileM
 const QString VLMobileMeServer::WebHostDefaultsKey = QStringLiteral("VLMobileMeWebHost");
 const QString VLMobileMeServer::RSSHostDefaultsKey = QStringLiteral("VLMobileMeRSSHost");
 const QString VLMobileMeServer::MemberDefaultsKey = QStringLiteral("iToolsMember");
+const QString VLMobileMeServer::CurrentDomainDefaultsKey = QStringLiteral("VLMobileMeCurrentDomain");
+const QString VLMobileMeServer::FormerDomainDefaultsKey = QStringLiteral("VLMobileMeFormerDomain");
 
 namespace {
 
@@ -74,6 +76,18 @@ void VLMobileMeServer::setIDiskFolder(qint32 iDiskFolder)
 {
     changeUndoably<VLMobileMeServer>(m_iDiskFolder, iDiskFolder, &VLMobileMeServer::setIDiskFolder,
                                      QT_TRANSLATE_NOOP("VLServer", "Set MobileMe Folder"));
+}
+
+QString VLMobileMeServer::currentDomain()
+{
+    const QString domain = VLUserDefaults::standardUserDefaults().stringForKey(CurrentDomainDefaultsKey);
+    return domain.isEmpty() ? QStringLiteral("me.com") : domain;
+}
+
+QString VLMobileMeServer::formerDomain()
+{
+    const QString domain = VLUserDefaults::standardUserDefaults().stringForKey(FormerDomainDefaultsKey);
+    return domain.isEmpty() ? QStringLiteral("mac.com") : domain;
 }
 
 QString VLMobileMeServer::serviceHost(qint32 iDiskFolder)

@@ -15,6 +15,12 @@ public:
     static const QString IDiskHostDefaultsKey;    // "VLMobileMeIDiskHost", "idisk.mac.com"
     static const QString WebHostDefaultsKey;      // "VLMobileMeWebHost", "web.me.com"
     static const QString RSSHostDefaultsKey;      // "VLMobileMeRSSHost", "rss.mac.com"
+    // The service's current and former domain names ("VLMobileMeCurrentDomain", "me.com";
+    // "VLMobileMeFormerDomain", "mac.com"), each falling back to the built-in name when unset or empty.
+    static const QString CurrentDomainDefaultsKey;
+    static const QString FormerDomainDefaultsKey;
+    static QString currentDomain();
+    static QString formerDomain();
     // The user default naming the member of a new record.
     static const QString MemberDefaultsKey; // "iToolsMember"
 

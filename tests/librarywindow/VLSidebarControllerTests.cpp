@@ -487,6 +487,26 @@ TEST_F(VLSidebarControllerTest, AnErrorButtonShowsTheFeedsErrorAndAMissingFeedsT
     EXPECT_EQ(cancelling.alerts.size(), 1);
 }
 
+TEST_F(VLSidebarControllerTest, AnErrorButtonOfAFeedWithAJobAsksTheWindowForTheJobsAlert)
+{
+    const auto invalid = placedFeed(*m_library->rootFolder(), QStringLiteral("invalid.xml"),
+                                    R"(<?xml version="1.0"?><rss version="2.0"><channel><title>Bad</title>
+<link>https://example.com/</link><description>D</description><item><guid>x</guid></item></channel></rss>)");
+    publishesToFolder(invalid);
+    VLSidebarController &sidebar = makeSidebar();
+    holdQueue();
+    const auto job = VLPublishJob::publishJobWithFeed(invalid);
+    VLPublishManager::sharedManager().addJob(job);
+    sidebar.showItemError(invalid, QRect());
+    EXPECT_EQ(m_delegate.errorAlertJobs, QList<std::shared_ptr<VLPublishJob>>{job});
+    releaseQueue();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return job->isFinished(); }));
+
+    // Without a job the feed's own errors show, as before.
+    sidebar.showItemError(invalid, QRect());
+    EXPECT_EQ(m_delegate.errorAlertJobs.size(), 1);
+}
+
 TEST_F(VLSidebarControllerTest, TheSidebarButtonHidesWhileCollapsedAndTheBarsLineFollowsTheRows)
 {
     VLSidebarController &sidebar = makeSidebar();

@@ -28,8 +28,13 @@ public:
     QString windowTitle() const override { return title; }
     void showItemsView() override { ++itemsViewShown; }
     bool commitFeedEditing() override { return commits; }
+    void showErrorAlertForPublishJob(const std::shared_ptr<VLPublishJob> &job) override
+    {
+        errorAlertJobs.append(job);
+    }
 
     QList<std::shared_ptr<VLFeed>> changes;
+    QList<std::shared_ptr<VLPublishJob>> errorAlertJobs;
     int itemsViewShown = 0;
     bool commits = true;
     QString title = QStringLiteral("Title");
