@@ -219,6 +219,12 @@ public:
     // the retired iTunes U template. Changes the list directly: no save, no notification. Run on every read
     // of the data file.
     void upgradeTemplates();
+    // Libraries of the second layout kept one "iTunesOptions" row for what are now the advisory and block
+    // rows: every template that showed it shows both instead.
+    void upgradeTemplatesForVersion2();
+    // Appends, through the saving list operation, every built-in ping service the library lacks (by name,
+    // method name and URL, or by identifier, so that no two services share a record file).
+    void upgradePingServices();
     // The template of feeds that name none; made, put first in the list and saved when there is none.
     std::shared_ptr<VLTemplate> defaultTemplate();
 

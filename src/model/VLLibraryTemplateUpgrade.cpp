@@ -9,6 +9,7 @@
 namespace {
 
 const QString RetiredTemplateIdentifier = QStringLiteral("VLiTunesUPodcastingTemplate");
+const QString CombinedITunesOptionsRow = QStringLiteral("iTunesOptions");
 
 } // namespace
 
@@ -33,4 +34,17 @@ void VLLibrary::upgradeTemplates()
                                          return itemTemplate->identifier() == RetiredTemplateIdentifier;
                                      }),
                       m_templates.end());
+}
+
+void VLLibrary::upgradeTemplatesForVersion2()
+{
+    for (const auto &itemTemplate : std::as_const(m_templates)) {
+        QVariantMap settings = itemTemplate->iTunesViewSettings();
+        if (!settings.value(CombinedITunesOptionsRow).toBool())
+            continue;
+        settings.remove(CombinedITunesOptionsRow);
+        settings.insert(QStringLiteral("iTunesAdvisory"), true);
+        settings.insert(QStringLiteral("iTunesBlock"), true);
+        itemTemplate->setITunesViewSettings(settings);
+    }
 }

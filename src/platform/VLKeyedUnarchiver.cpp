@@ -92,6 +92,20 @@ void VLKeyedUnarchiver::setClassNameForArchivedName(const QString &className, co
     m_classNamesForArchivedNames.insert(archivedName, className);
 }
 
+void VLKeyedUnarchiver::setFactoryForClassName(const QString &className, VLCodingRegistry::Factory factory)
+{
+    m_factoryOverrides.insert(className, std::move(factory));
+}
+
+VLCodingRegistry::Factory VLKeyedUnarchiver::factoryForClassName(const QString &name) const
+{
+    const auto override = m_factoryOverrides.constFind(name);
+    if (override != m_factoryOverrides.constEnd())
+        return *override;
+    const auto entry = VLCodingRegistry::entryForClassName(name);
+    return entry ? entry->factory : VLCodingRegistry::Factory();
+}
+
 QVariant VLKeyedUnarchiver::valueForKey(const QString &key) const
 {
     return m_current->value(VLKeyedArchiveKeys::escapedKey(key));
@@ -237,8 +251,8 @@ bool VLKeyedUnarchiver::decodeStoredObject(quint64 uid, const QSet<QString> &cla
     QString name;
     if (!className(fields, &name))
         return false;
-    const auto entry = VLCodingRegistry::entryForClassName(name);
-    const bool isStandard = !entry;
+    const VLCodingRegistry::Factory factory = factoryForClassName(name);
+    const bool isStandard = !factory;
     // Checked on every use, as a shared object may be met again where other classes are expected.
     if (!isStandard && !classes.contains(name))
         return fail(QStringLiteral("An object of class %1 stands where it is not allowed.").arg(name));
@@ -257,7 +271,7 @@ bool VLKeyedUnarchiver::decodeStoredObject(quint64 uid, const QSet<QString> &cla
     m_states[uid] = State::InProgress;
     ++m_depth;
     const bool decoded = isStandard ? decodeStandard(name, fields, classes, value)
-                                    : decodeCustom(name, fields, entry->factory, value);
+                                    : decodeCustom(name, fields, factory, value);
     --m_depth;
     if (!decoded)
         return false;

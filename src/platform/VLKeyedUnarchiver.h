@@ -36,6 +36,10 @@ public:
 
     // Reads objects archived under an old class name as the given class (which must still be allowed).
     void setClassNameForArchivedName(const QString &className, const QString &archivedName);
+    // Decodes the class with this factory instead of the registered one, for this unarchiver only: one
+    // kind of archive may need to build objects that another only refers to. The class need not be
+    // registered, but decode calls must still name it.
+    void setFactoryForClassName(const QString &className, VLCodingRegistry::Factory factory);
 
     bool containsValueForKey(const QString &key) const;
     // Null when the key is absent or holds "$null".
@@ -71,6 +75,7 @@ private:
     bool decodeReference(const QVariant &reference, const QSet<QString> &classes, QVariant *value);
     bool decodeStoredObject(quint64 uid, const QSet<QString> &classes, QVariant *value);
     bool className(const QVariantMap &fields, QString *name);
+    VLCodingRegistry::Factory factoryForClassName(const QString &name) const;
     bool decodeStandard(const QString &name, const QVariantMap &fields, const QSet<QString> &classes,
                         QVariant *value);
     bool decodeArray(const QVariantMap &fields, const QSet<QString> &classes, QVariantList *array);
@@ -87,6 +92,7 @@ private:
     std::vector<State> m_states;
     std::vector<QVariant> m_decoded;
     QHash<QString, QString> m_classNamesForArchivedNames;
+    QHash<QString, VLCodingRegistry::Factory> m_factoryOverrides;
     VLError m_error;
 };
 

@@ -4,6 +4,7 @@
 #include "VLPingSender.h"
 #include "VLPublishLogController.h"
 #include "model/VLApplicationResources.h"
+#include "model/VLArchivedLibraryRecord.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFolder.h"
@@ -11,6 +12,7 @@
 #include "model/VLLibraryDataScope.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLURLExtensions.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLUndoManager.h"
@@ -23,6 +25,7 @@
 
 const QString VLPingService::DefaultMethodName = QStringLiteral("weblogUpdates.ping");
 const QString VLPingService::InverseFeedsKey = QStringLiteral("inverse.feeds");
+const QString VLPingService::ArchivedClassName = QStringLiteral("VLPingService");
 
 namespace {
 
@@ -288,4 +291,16 @@ const VLPropertyKeyTable &VLPingService::propertyKeys() const
             },
         });
     return table;
+}
+
+VLCodingRegistry::Factory VLPingService::archivedLibraryFactory()
+{
+    return VLArchivedLibraryRecord::factoryForClassName<VLPingService>(ArchivedClassName);
+}
+
+void VLPingService::decodeValues(VLKeyedUnarchiver &coder)
+{
+    m_name = coder.decodeStringForKey(QStringLiteral("name"));
+    m_url = coder.decodeURLForKey(QStringLiteral("url"));
+    m_methodName = coder.decodeStringForKey(QStringLiteral("methodName"));
 }

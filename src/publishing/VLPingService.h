@@ -2,6 +2,7 @@
 
 #include "model/VLLibraryObject.h"
 #include "model/VLPropertyListKeeping.h"
+#include "platform/VLCodingRegistry.h"
 #include "servers/VLServerDisplay.h"
 
 #include <QList>
@@ -34,6 +35,9 @@ public:
     static std::shared_ptr<VLPingService> initBuiltInServiceWithPropertyList(const QVariantMap &entry);
     // "New Ping Service", the name of a service nobody has named yet.
     static QString defaultPingServiceName();
+    // "VLPingService", the class name in old single-file libraries, whose unarchiver takes this factory.
+    static const QString ArchivedClassName;
+    static VLCodingRegistry::Factory archivedLibraryFactory();
 
     // The setters do nothing for an equal value. Otherwise they store it, clear builtIn and mark the
     // library changed; outside a restore only, so that a restored service keeps its stored flag.
@@ -83,6 +87,8 @@ protected:
 
     void init() override;
     const VLPropertyKeyTable &propertyKeys() const override;
+    // A service of an old single-file library: name, URL and method name; never built in.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

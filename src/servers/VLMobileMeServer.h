@@ -69,6 +69,7 @@ protected:
     void init() override;
     std::shared_ptr<VLServer> makeEmptyCopy() const override;
     void copyValuesTo(VLServer &copy) const override;
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

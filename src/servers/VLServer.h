@@ -3,8 +3,10 @@
 #include "model/VLLibraryObject.h"
 #include "model/VLPropertyListKeeping.h"
 #include "model/VLUndoableChange.h"
+#include "platform/VLCodingRegistry.h"
 #include "servers/VLServerDisplay.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -64,6 +66,10 @@ public:
     static std::shared_ptr<VLServer> serverWithFileAtURL(const QUrl &url, VLError *error);
     // The "protocol" entry of a ".vlserver" file.
     static bool getProtocolForServerFileAtURL(qint32 *protocol, const QUrl &url, VLError *error);
+    // Factories that make the records of an old single-file library from its archived server classes
+    // ("VLDotMacServer" must already read as "VLMobileMeServer"). Elsewhere an archived server only names
+    // one of the library's records, so these are not registered: the library's unarchiver takes them.
+    static QHash<QString, VLCodingRegistry::Factory> archivedLibraryFactories();
 
     // A new record of the same class with a new identifier, made by its init and filled through the public
     // setters; not added to the library.
@@ -129,6 +135,11 @@ protected:
     // Subclasses copy their own fields after the base fields; the copy is made by init of the same class.
     virtual std::shared_ptr<VLServer> makeEmptyCopy() const = 0;
     virtual void copyValuesTo(VLServer &copy) const;
+    // The record's keys in an old single-file library; the values are stored without undo or saving.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
+    // For the subclasses' decoding, which fills gaps older archives left: no undo, no saving.
+    void storeDecodedPath(const QString &path) { m_path = path; }
+    void storeDecodedUserName(const QString &userName) { m_userName = userName; }
 
     // The shape of the undoable setters: compare (null and empty strings differ), register the inverse with
     // the action name (looked up in the translation context "VLServer"), store; answers whether the value

@@ -32,6 +32,7 @@ protected:
     const VLPropertyKeyTable &propertyKeys() const override;
     std::shared_ptr<VLServer> makeEmptyCopy() const override;
     void copyValuesTo(VLServer &copy) const override;
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

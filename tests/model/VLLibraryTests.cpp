@@ -461,7 +461,8 @@ TEST_F(VLLibraryTest, ReadingUpgradesTheBuiltInTemplates)
     // A library saved by an older version: an older appcast template, the retired iTunes U template, and
     // neither the news template nor the serial podcast template (introduced with version 300).
     const auto older = installNewLibrary(false);
-    const std::shared_ptr<VLTemplate> appcast = older->templateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
+    const std::shared_ptr<VLTemplate> appcast =
+        older->templateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
     ASSERT_TRUE(appcast);
     appcast->setVersion(appcast->version() - 1);
     appcast->setName(QStringLiteral("My appcasts"));
@@ -480,7 +481,8 @@ TEST_F(VLLibraryTest, ReadingUpgradesTheBuiltInTemplates)
 
     const auto library = readLibrary();
     ASSERT_TRUE(m_readResult);
-    const std::shared_ptr<VLTemplate> upgraded = library->templateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
+    const std::shared_ptr<VLTemplate> upgraded =
+        library->templateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
     ASSERT_TRUE(upgraded);
     const auto builtIn = VLTemplate::standardTemplateWithIdentifier(QStringLiteral("VLSparkleTemplate"));
     EXPECT_EQ(upgraded->libraryObjectIdentifier(), appcast->libraryObjectIdentifier());
@@ -489,4 +491,43 @@ TEST_F(VLLibraryTest, ReadingUpgradesTheBuiltInTemplates)
     EXPECT_FALSE(library->templateWithIdentifier(QStringLiteral("VLiTunesUPodcastingTemplate")));
     EXPECT_TRUE(library->templateWithIdentifier(QStringLiteral("VLiTunesPodcastSerialTemplate")));
     EXPECT_FALSE(library->templateWithIdentifier(QStringLiteral("VLNewsTemplate")));
+}
+
+TEST_F(VLLibraryTest, OldLibrariesGainTheBuiltInPingServicesAndTheSplitITunesRows)
+{
+    const auto library = installNewLibrary(false);
+    const auto builtIns = VLPingService::builtInPingServices();
+    ASSERT_GE(builtIns.size(), 2);
+    // One built-in service missing, one edited by the user (same identifier, another address), one of the
+    // user's own.
+    library->removePingService(library->pingServiceWithIdentifier(builtIns.at(0)->libraryObjectIdentifier()));
+    const auto edited = library->pingServiceWithIdentifier(builtIns.at(1)->libraryObjectIdentifier());
+    edited->setUrl(QUrl(QStringLiteral("http://ping.example.com/mine")));
+    auto own = VLLibraryObject::create<VLPingService>();
+    own->setName(QStringLiteral("Mine"));
+    library->addPingService(own);
+
+    library->upgradePingServices();
+    EXPECT_EQ(library->pingServices().size(), builtIns.size() + 1);
+    EXPECT_TRUE(library->pingServices().last()->isEqual(*builtIns.at(0)));
+    EXPECT_EQ(library->pingServiceWithIdentifier(builtIns.at(1)->libraryObjectIdentifier()), edited);
+    QSet<QString> identifiers;
+    for (const auto &service : library->pingServices())
+        identifiers.insert(service->libraryObjectIdentifier());
+    EXPECT_EQ(identifiers.size(), library->pingServices().size());
+    library->upgradePingServices();
+    EXPECT_EQ(library->pingServices().size(), builtIns.size() + 1);
+
+    const auto combined = library->templates().at(0);
+    const auto separate = library->templates().at(1);
+    combined->setITunesViewSettings(
+        {{QStringLiteral("iTunesOptions"), true}, {QStringLiteral("iTunesKeywords"), true}});
+    const QVariantMap unchanged{{QStringLiteral("iTunesOptions"), false},
+                                {QStringLiteral("iTunesBlock"), false}};
+    separate->setITunesViewSettings(unchanged);
+    library->upgradeTemplatesForVersion2();
+    EXPECT_EQ(combined->iTunesViewSettings(), (QVariantMap{{QStringLiteral("iTunesKeywords"), true},
+                                                           {QStringLiteral("iTunesAdvisory"), true},
+                                                           {QStringLiteral("iTunesBlock"), true}}));
+    EXPECT_EQ(separate->iTunesViewSettings(), unchanged);
 }

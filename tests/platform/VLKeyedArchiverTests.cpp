@@ -257,6 +257,54 @@ plistlib.dump({'$archiver': 'NSKeyedArchiver', '$version': 100000, '$top': {'roo
     EXPECT_FALSE(note->child);
 }
 
+TEST_F(VLKeyedArchiverTest, AFactoryOverrideHoldsForOneUnarchiverOnly)
+{
+    // The same archive read twice: once through the registered factory, once with an override that builds
+    // its own objects, shared objects still decoded once.
+    auto root = fullNote();
+    auto shared = std::make_shared<TestNote>();
+    root->child = shared;
+    root->related = {QVariant::fromValue(VLCodingPointer(shared))};
+    VLError error;
+    const QByteArray data = VLKeyedArchiver::archivedDataWithRootObject(root, &error);
+    ASSERT_FALSE(data.isEmpty()) << error.toString().toStdString();
+
+    int overrideCalls = 0;
+    VLKeyedUnarchiver overridden(data);
+    overridden.setFactoryForClassName(NoteClass, [&overrideCalls](VLKeyedUnarchiver &coder) {
+        ++overrideCalls;
+        auto note = std::static_pointer_cast<TestNote>(TestNote::decode(coder));
+        note->title = QStringLiteral("override");
+        return VLCodingPointer(note);
+    });
+    const auto decoded = overridden.decodeObjectOfClassForKey<TestNote>(QStringLiteral("root"), NoteClasses);
+    ASSERT_TRUE(decoded) << overridden.error().toString().toStdString();
+    EXPECT_EQ(overrideCalls, 2);
+    EXPECT_EQ(decoded->title, QStringLiteral("override"));
+    ASSERT_TRUE(decoded->child);
+    EXPECT_EQ(decoded->child->title, QStringLiteral("override"));
+    EXPECT_EQ(decoded->related.at(0).value<VLCodingPointer>(), VLCodingPointer(decoded->child));
+
+    const auto plain =
+        std::dynamic_pointer_cast<TestNote>(VLKeyedUnarchiver::unarchivedObject(data, NoteClasses, &error));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->title, root->title);
+    EXPECT_EQ(overrideCalls, 2);
+
+    // A class known only to the override decodes only there, and only where the decode call names it.
+    const QByteArray single = VLKeyedArchiver::archivedDataWithRootObject(fullNote(), &error);
+    VLKeyedUnarchiver renamed(single);
+    const QString privateClass = QStringLiteral("VLPrivateNote");
+    renamed.setClassNameForArchivedName(privateClass, NoteClass);
+    renamed.setFactoryForClassName(privateClass, &TestNote::decode);
+    EXPECT_TRUE(renamed.decodeObjectForKey(QStringLiteral("root"), {privateClass}));
+    VLKeyedUnarchiver refused(single);
+    refused.setClassNameForArchivedName(privateClass, NoteClass);
+    refused.setFactoryForClassName(privateClass, &TestNote::decode);
+    EXPECT_FALSE(refused.decodeObjectForKey(QStringLiteral("root"), NoteClasses));
+    EXPECT_TRUE(refused.hasFailed());
+}
+
 TEST_F(VLKeyedArchiverTest, HostileArchivesFailWithAnError)
 {
     const QVariant noteClass = QVariantMap{{QStringLiteral("$classname"), NoteClass},

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QUuid>
@@ -45,6 +46,13 @@ QByteArray runPython(const QString &script, const QStringList &arguments)
         python.exitCode() != 0)
         ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
     return python.readAllStandardOutput();
+}
+
+QByteArray runKeyedArchivePython(const QString &script, const QStringList &arguments)
+{
+    const QString supportFolder = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    return runPython(QStringLiteral("import sys\nsys.path.insert(0, sys.argv.pop())\n") + script,
+                     arguments + QStringList{supportFolder});
 }
 
 QJsonObject readPropertyListWithPython(const QString &path)

@@ -29,6 +29,10 @@ void spinEventLoop(std::chrono::milliseconds duration);
 // does not end with exit code 0 fails the current test.
 QByteArray runPython(const QString &script, const QStringList &arguments = {});
 
+// runPython with tests/support on Python's path, so the script can build archives with keyed_archive.py
+// ("from keyed_archive import Obj, URL, Raw, write"). sys.argv holds the arguments only.
+QByteArray runKeyedArchivePython(const QString &script, const QStringList &arguments = {});
+
 // A property-list file as Python's plistlib reads it, as JSON; dates and data become strings, and markers
 // ("$VLNULL$") stay as they are stored.
 QJsonObject readPropertyListWithPython(const QString &path);
