@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/VLLibraryObject.h"
+#include "platform/VLObserverList.h"
 
 #include <QHash>
 #include <QList>
@@ -138,6 +139,14 @@ public:
     void addPingService(const std::shared_ptr<VLPingService> &service);
     // Removes the first listed service equal to it (same name, method name and URL).
     void removePingService(const std::shared_ptr<VLPingService> &service);
+    // Observers of the ping-service list, told after every insertion and removal (a merge of another
+    // process's changes ends in VLLibraryDidUpdateNotification instead). The answer is the token that
+    // removes the observer; an observer may remove itself while it is called.
+    qint64 addPingServicesObserver(std::function<void()> observer)
+    {
+        return m_pingServicesObservers.add(std::move(observer));
+    }
+    void removePingServicesObserver(qint64 token) { m_pingServicesObservers.remove(token); }
 
     const QList<std::shared_ptr<VLScheduledPublishJob>> &scheduledJobs() const { return m_scheduledJobs; }
     qsizetype countOfScheduledJobs() const { return m_scheduledJobs.size(); }
@@ -246,6 +255,7 @@ private:
     QList<std::shared_ptr<VLTemplate>> m_templates;
     std::shared_ptr<VLTemplate> m_defaultTemplate;
     QList<std::shared_ptr<VLPingService>> m_pingServices;
+    VLObserverList<> m_pingServicesObservers;
     QList<std::shared_ptr<VLScheduledPublishJob>> m_scheduledJobs;
     QList<std::shared_ptr<VLLibraryDevice>> m_devices;
     std::shared_ptr<VLLibraryDevice> m_deviceForScheduledFeeds;

@@ -203,6 +203,7 @@ void VLLibrary::insertObjectInPingServicesAtIndex(const std::shared_ptr<VLPingSe
 {
     m_pingServices.insert(index, service);
     dataDidChange();
+    m_pingServicesObservers.notify();
 }
 
 void VLLibrary::removeObjectFromPingServicesAtIndex(qsizetype index)
@@ -212,6 +213,7 @@ void VLLibrary::removeObjectFromPingServicesAtIndex(qsizetype index)
     for (const auto &feed : feedsUsingPingService(*service))
         feed->feedAttributes()->removePingService(*service);
     dataDidChange();
+    m_pingServicesObservers.notify();
 }
 
 void VLLibrary::addPingService(const std::shared_ptr<VLPingService> &service)
