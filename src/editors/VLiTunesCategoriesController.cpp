@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeView>
@@ -65,6 +66,7 @@ VLiTunesCategoriesController::VLiTunesCategoriesController(QObject *parent)
 
     buildCategoryMenu();
     connect(m_removeButton, &QToolButton::clicked, this, &VLiTunesCategoriesController::removeCategory);
+    m_outlineView->installEventFilter(this);
     connect(m_moveUpButton, &QToolButton::clicked, this, &VLiTunesCategoriesController::moveCategoryUp);
     connect(m_moveDownButton, &QToolButton::clicked, this, &VLiTunesCategoriesController::moveCategoryDown);
     connect(m_outlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -176,6 +178,19 @@ void VLiTunesCategoriesController::validateMenuItems()
             }
         }
     }
+}
+
+bool VLiTunesCategoriesController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The Delete key removes the selection, as the remove button does.
+    if (watched == m_outlineView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && canRemoveCategory()) {
+            removeCategory();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void VLiTunesCategoriesController::nameUndoAction(const QString &actionName) const

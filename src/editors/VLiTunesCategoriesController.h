@@ -66,6 +66,9 @@ public:
     // The outline reloads, every entry expanded, the selection kept where its entry still is.
     void reloadData();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildCategoryMenu();
     void selectCategory(const VLiTunesCategory *category);

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -229,8 +230,9 @@ TEST_F(VLiTunesCategoriesControllerTest, RemovingAndMoving)
     EXPECT_EQ(chosen(), QStringLiteral("History Arts(Books)"));
     EXPECT_FALSE(m_controller->canRemoveCategory());
     EXPECT_FALSE(m_controller->removeButton()->isEnabled());
+    // The Delete key removes the selection too.
     select(QStringLiteral("Arts"), QStringLiteral("Books"));
-    m_controller->removeCategory();
+    QTest::keyClick(m_controller->outlineView(), Qt::Key_Delete);
     endEvent();
     EXPECT_EQ(chosen(), QStringLiteral("History"));
     EXPECT_EQ(undoManager().undoActionName(), QStringLiteral("Remove Category"));
