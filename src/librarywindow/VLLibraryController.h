@@ -10,6 +10,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QLineEdit;
 class QStackedWidget;
 class VLFeedViewController;
 class VLLibraryItemsController;
@@ -79,6 +80,9 @@ public:
     void sidebarControllerSelectedFeedDidChange(VLSidebarController *sidebarController,
                                                 const std::shared_ptr<VLFeed> &feed) override;
     bool commitFeedEditing() override;
+    // The search field's text filters the Feed view's or the Settings view's panes, whichever is shown;
+    // the items lists follow the field themselves.
+    void search(const QLineEdit *searchField);
 
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
 
