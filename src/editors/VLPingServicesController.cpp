@@ -6,6 +6,7 @@
 #include "model/VLLibraryManager.h"
 #include "platform/VLUndoManager.h"
 #include "publishing/VLPingService.h"
+#include "servers/ui/VLServerController.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -29,7 +30,7 @@ VLPingServicesController::~VLPingServicesController()
     for (const auto token : std::as_const(m_observers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_library)
-        m_library->removePingServicesObserver(m_libraryObserver);
+        m_library->removeRecordListObserver(m_libraryObserver);
 }
 
 QList<std::shared_ptr<VLPingService>> VLPingServicesController::sortedServices(const VLLibrary &library)
@@ -61,9 +62,12 @@ QTableView *VLPingServicesController::servicesTable()
 void VLPingServicesController::setLibrary(const std::shared_ptr<VLLibrary> &library)
 {
     if (m_library)
-        m_library->removePingServicesObserver(m_libraryObserver);
+        m_library->removeRecordListObserver(m_libraryObserver);
     m_library = library;
-    m_libraryObserver = m_library ? m_library->addPingServicesObserver([this] { reloadData(); }) : 0;
+    m_libraryObserver = m_library ? m_library->addRecordListObserver(
+                                        VLLibrary::RecordList::PingServices,
+                                        [this](VLLibrary::RecordListChange, qsizetype) { reloadData(); })
+                                  : 0;
     reloadData();
 }
 
@@ -97,7 +101,7 @@ void VLPingServicesController::setFeedUsesService(int row, int column)
 
 void VLPingServicesController::editServices()
 {
-    emit editServicesRequested();
+    VLServerController::sharedController().showWindowToEditServer(nullptr);
 }
 
 void VLPingServicesController::serviceNameDidChange(const VLNotification &notification)

@@ -50,10 +50,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-signals:
-    // Asks the window to show the Servers window.
-    void editServicesRequested();
-
 private:
     bool feedUsesService(const VLPingService &service) const;
     void serviceNameDidChange(const VLNotification &notification);

@@ -10,6 +10,7 @@
 #include "controls/VLControlAction.h"
 #include "editing/ui/VLPreviewContainerView.h"
 #include "editing/ui/VLPreviewView.h"
+#include "feedxml/VLFeedXMLFileManager.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"

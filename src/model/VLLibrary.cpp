@@ -447,7 +447,11 @@ void VLLibrary::merge(const QVariantMap &dictionary)
     mergeRecords(
         m_pingServices, dictionary.value(PingServicesKey),
         &VLLibraryObject::initWithPropertyListRepresentation<VLPingService>,
-        [this](const std::shared_ptr<VLPingService> &service) { m_pingServices.append(service); },
+        [this](const std::shared_ptr<VLPingService> &service) {
+            // Appended without saving: the merged file holds it already.
+            m_pingServices.append(service);
+            recordListDidChange(RecordList::PingServices, RecordListChange::Insertion, m_pingServices.size() - 1);
+        },
         [this](qsizetype index) { removeObjectFromPingServicesAtIndex(index); });
     {
         const VLLibraryDataScope libraryData;

@@ -139,14 +139,6 @@ public:
     void addPingService(const std::shared_ptr<VLPingService> &service);
     // Removes the first listed service equal to it (same name, method name and URL).
     void removePingService(const std::shared_ptr<VLPingService> &service);
-    // Observers of the ping-service list, told after every insertion and removal (a merge of another
-    // process's changes ends in VLLibraryDidUpdateNotification instead). The answer is the token that
-    // removes the observer; an observer may remove itself while it is called.
-    qint64 addPingServicesObserver(std::function<void()> observer)
-    {
-        return m_pingServicesObservers.add(std::move(observer));
-    }
-    void removePingServicesObserver(qint64 token) { m_pingServicesObservers.remove(token); }
 
     const QList<std::shared_ptr<VLScheduledPublishJob>> &scheduledJobs() const { return m_scheduledJobs; }
     qsizetype countOfScheduledJobs() const { return m_scheduledJobs.size(); }
@@ -172,6 +164,17 @@ public:
     void removeObjectFromDevicesAtIndex(qsizetype index);
     void addDevice(const std::shared_ptr<VLLibraryDevice> &device);
     void removeDevice(const std::shared_ptr<VLLibraryDevice> &device);
+
+    // --- Observing the record lists that the Servers window and the publishing views show ---
+
+    enum class RecordList { Servers, Weblogs, PingServices };
+    enum class RecordListChange { Insertion, Removal };
+    // Told after the list changed (also by undo and by merging another process's changes), with the index
+    // the record had: for an insertion its new index, for a removal its old one.
+    using RecordListObserver = std::function<void(RecordListChange change, qsizetype index)>;
+    // The answer is the token that removes the observer; an observer may remove itself while it is called.
+    qint64 addRecordListObserver(RecordList list, RecordListObserver observer);
+    void removeRecordListObserver(qint64 token);
 
     // --- Lookups: the first match in list order, or none ---
     // The record lists are short (the user's own accounts and services), so these scan them.
@@ -247,6 +250,7 @@ private:
     // lives.
     void registerUndo(std::function<void(VLLibrary &)> inverse);
     void clearRemovedServerFromFeeds(const VLServer *server);
+    void recordListDidChange(RecordList list, RecordListChange change, qsizetype index);
     void rebuildFeedIndex() const;
 
     std::shared_ptr<VLFolder> m_rootFolder;
@@ -255,7 +259,7 @@ private:
     QList<std::shared_ptr<VLTemplate>> m_templates;
     std::shared_ptr<VLTemplate> m_defaultTemplate;
     QList<std::shared_ptr<VLPingService>> m_pingServices;
-    VLObserverList<> m_pingServicesObservers;
+    VLObserverList<RecordList, RecordListChange, qsizetype> m_recordListObservers;
     QList<std::shared_ptr<VLScheduledPublishJob>> m_scheduledJobs;
     QList<std::shared_ptr<VLLibraryDevice>> m_devices;
     std::shared_ptr<VLLibraryDevice> m_deviceForScheduledFeeds;

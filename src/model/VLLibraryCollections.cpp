@@ -89,6 +89,7 @@ void VLLibrary::insertObjectInServersAtIndex(const std::shared_ptr<VLServer> &se
     registerUndo([server](VLLibrary &library) { library.removeServer(server); });
     m_servers.insert(index, server);
     dataDidChange();
+    recordListDidChange(RecordList::Servers, RecordListChange::Insertion, index);
 }
 
 void VLLibrary::removeObjectFromServersAtIndex(qsizetype index)
@@ -102,6 +103,7 @@ void VLLibrary::removeObjectFromServersAtIndex(qsizetype index)
     m_servers.removeAt(index);
     clearRemovedServerFromFeeds(server.get());
     dataDidChange();
+    recordListDidChange(RecordList::Servers, RecordListChange::Removal, index);
 }
 
 void VLLibrary::clearRemovedServerFromFeeds(const VLServer *server)
@@ -137,6 +139,7 @@ void VLLibrary::insertObjectInWeblogsAtIndex(const std::shared_ptr<VLWeblog> &we
     registerUndo([weblog](VLLibrary &library) { library.removeWeblog(weblog); });
     m_weblogs.insert(index, weblog);
     dataDidChange();
+    recordListDidChange(RecordList::Weblogs, RecordListChange::Insertion, index);
 }
 
 void VLLibrary::removeObjectFromWeblogsAtIndex(qsizetype index)
@@ -151,6 +154,7 @@ void VLLibrary::removeObjectFromWeblogsAtIndex(qsizetype index)
     for (const auto &feed : feedsUsingWeblog(weblog.get()))
         feed->feedAttributes()->setWeblog(nullptr);
     dataDidChange();
+    recordListDidChange(RecordList::Weblogs, RecordListChange::Removal, index);
 }
 
 void VLLibrary::addWeblog(const std::shared_ptr<VLWeblog> &weblog)
@@ -203,7 +207,7 @@ void VLLibrary::insertObjectInPingServicesAtIndex(const std::shared_ptr<VLPingSe
 {
     m_pingServices.insert(index, service);
     dataDidChange();
-    m_pingServicesObservers.notify();
+    recordListDidChange(RecordList::PingServices, RecordListChange::Insertion, index);
 }
 
 void VLLibrary::removeObjectFromPingServicesAtIndex(qsizetype index)
@@ -213,7 +217,7 @@ void VLLibrary::removeObjectFromPingServicesAtIndex(qsizetype index)
     for (const auto &feed : feedsUsingPingService(*service))
         feed->feedAttributes()->removePingService(*service);
     dataDidChange();
-    m_pingServicesObservers.notify();
+    recordListDidChange(RecordList::PingServices, RecordListChange::Removal, index);
 }
 
 void VLLibrary::addPingService(const std::shared_ptr<VLPingService> &service)
@@ -227,6 +231,27 @@ void VLLibrary::removePingService(const std::shared_ptr<VLPingService> &service)
                                  [&service](const auto &listed) { return listed->isEqual(*service); });
     if (it != m_pingServices.cend())
         removeObjectFromPingServicesAtIndex(it - m_pingServices.cbegin());
+}
+
+// Observers of the record lists
+
+void VLLibrary::recordListDidChange(RecordList list, RecordListChange change, qsizetype index)
+{
+    m_recordListObservers.notify(list, change, index);
+}
+
+qint64 VLLibrary::addRecordListObserver(RecordList list, RecordListObserver observer)
+{
+    return m_recordListObservers.add(
+        [list, observer = std::move(observer)](RecordList changed, RecordListChange change, qsizetype index) {
+            if (changed == list)
+                observer(change, index);
+        });
+}
+
+void VLLibrary::removeRecordListObserver(qint64 token)
+{
+    m_recordListObservers.remove(token);
 }
 
 // Scheduled jobs

@@ -79,8 +79,12 @@ QString VLFileUpload::displayName() const
 
 QIcon VLFileUpload::iconImage() const
 {
+    return iconImageForMimeType(QMimeDatabase().mimeTypeForFile(localFilename()));
+}
+
+QIcon VLFileUpload::iconImageForMimeType(const QMimeType &type)
+{
     // Themes name icons after MIME types; one without an icon for the type has one for its kind.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(localFilename());
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeType;
 class VLFeed;
 class VLFeedAttributes;
 class VLServer;
@@ -71,6 +72,8 @@ public:
     QString displayName() const;
     // The desktop's icon for the type of the local file (its name, and its contents when it exists).
     QIcon iconImage() const;
+    // The desktop theme's icon for files of the type.
+    static QIcon iconImageForMimeType(const QMimeType &type);
     const QByteArray &aliasData() const { return m_aliasData; }
     // Marks the record changed when the bytes differ.
     void setAliasData(const QByteArray &aliasData);

@@ -2,6 +2,7 @@
 
 #include "model/VLLibraryObject.h"
 #include "model/VLPropertyListKeeping.h"
+#include "servers/VLServerDisplay.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,7 @@ inline const QString VLPingServiceNameDidChangeNotification =
 // and are stored inside the library data file; feed records refer to them by libraryObjectIdentifier, and
 // the service's own "inverse.feeds" lists those feeds again. Every key a service was read with is written
 // back, the ones this class does not know included.
-class VLPingService : public VLPropertyListKeeping<VLLibraryObject>
+class VLPingService : public VLPropertyListKeeping<VLLibraryObject>, public VLServerDisplay
 {
 public:
     // "weblogUpdates.ping", the method of a service that names none.
@@ -53,10 +54,10 @@ public:
     // What the Servers window lists: the name; the URL without its scheme and the ":" and "/" around it,
     // or "No Address Set"; the icon's resource name. A service still named and set up as a new one is
     // empty whatever its URL, and the window drops it.
-    const QString &displayName() const { return m_name; }
-    QString displayAddress() const;
-    QString iconImage() const { return QStringLiteral("PingService"); }
-    bool isEmpty() const;
+    QString displayName() const override { return m_name; }
+    QString displayAddress() const override;
+    QString iconImage() const override { return QStringLiteral("PingService"); }
+    bool isEmpty() const override;
 
     // A new service (new identifier) with the same name, URL and method name; never built in.
     std::shared_ptr<VLPingService> copy() const;

@@ -27,8 +27,9 @@ std::shared_ptr<VLFTPServer> VLFTPServer::SFTPServer()
 void VLFTPServer::init()
 {
     VLServer::init();
-    // Active mode unless the user turns passive mode on: there is no system-wide FTP setting to follow here.
-    m_usePassiveMode = false;
+    // Passive mode unless the user turns it off: there is no system-wide FTP setting to follow here, and
+    // active mode fails behind most home routers and firewalls. A stored value is kept as read.
+    m_usePassiveMode = true;
     m_useEPSV = true;
     m_useEPRT = true;
     m_reuseConnections = true;

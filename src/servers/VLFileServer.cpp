@@ -21,3 +21,8 @@ std::shared_ptr<VLServer> VLFileServer::makeEmptyCopy() const
 {
     return fileServer();
 }
+
+bool VLFileServer::isEmpty() const
+{
+    return VLServer::isEmpty() && path().isEmpty() && webAddress().isEmpty();
+}

@@ -14,6 +14,8 @@ public:
     bool isPasswordRequired() const override { return false; }
     QString iconImage() const override { return QStringLiteral("FileServer"); }
     bool canHandleProtocol(qint32 protocol) const override { return protocol == VLServerProtocolFileExport; }
+    // Still as new: the default name and neither a site folder nor a web address.
+    bool isEmpty() const override;
 
 protected:
     VLFileServer() = default;

@@ -3,6 +3,7 @@
 #include "model/VLLibraryObject.h"
 #include "model/VLPropertyListKeeping.h"
 #include "model/VLUndoableChange.h"
+#include "servers/VLServerDisplay.h"
 
 #include <QString>
 #include <QUrl>
@@ -40,7 +41,7 @@ extern const QString VLServerPasswordRetrievedNotification;
 // application-wide undo manager (main thread only; elsewhere no undo) and save the library data. While the
 // record is being updated (read from the library data or a file) nothing saves, nothing touches the secret
 // store and no undo is registered.
-class VLServer : public VLPropertyListKeeping<VLLibraryObject>
+class VLServer : public VLPropertyListKeeping<VLLibraryObject>, public VLServerDisplay
 {
 public:
     static const QString ProtocolKey;
@@ -102,10 +103,10 @@ public:
     // What the Servers list shows: "%@ (%@)" with the name (or the default name) and the protocol's name;
     // the web address without its scheme and outer "/" and ":", or "No Address Set"; the icon's resource
     // name; and whether the record is still unset.
-    QString displayName() const;
-    QString displayAddress() const;
-    virtual QString iconImage() const;
-    virtual bool isEmpty() const;
+    QString displayName() const override;
+    QString displayAddress() const override;
+    QString iconImage() const override;
+    bool isEmpty() const override;
 
     // Saves the library data unless the record is being updated.
     void dataDidChange() override;

@@ -77,3 +77,8 @@ void VLWebDAVServer::copyValuesTo(VLServer &copy) const
     VLServer::copyValuesTo(copy);
     static_cast<VLWebDAVServer &>(copy).setAddressURL(m_addressURL);
 }
+
+bool VLWebDAVServer::isEmpty() const
+{
+    return VLServer::isEmpty() && m_addressURL.isEmpty() && webAddress().isEmpty();
+}

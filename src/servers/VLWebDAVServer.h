@@ -22,6 +22,8 @@ public:
     // The address.
     QUrl URL() const override { return m_addressURL; }
     bool canHandleProtocol(qint32 protocol) const override { return protocol == VLServerProtocolWebDAV; }
+    // Still as new: the default name and neither a WebDAV address nor a web address.
+    bool isEmpty() const override;
 
 protected:
     VLWebDAVServer() = default;

@@ -4,6 +4,7 @@
 #include "model/VLFeedAttributes.h"
 #include "platform/VLUndoManager.h"
 #include "publishing/VLPingService.h"
+#include "servers/ui/VLServerController.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -129,4 +130,11 @@ TEST_F(VLPingServicesControllerTest, FollowsRenamesAndTheLibrarysList)
     m_library->removeObjectFromPingServicesAtIndex(0);
     EXPECT_FALSE(rows().contains(QStringLiteral("cherry")));
     EXPECT_FALSE(rows().contains(QStringLiteral("+cherry")));
+}
+
+TEST_F(VLPingServicesControllerTest, EditServicesShowsTheServersWindow)
+{
+    m_controller->editServices();
+    EXPECT_TRUE(VLServerController::sharedController().isVisible());
+    VLServerController::sharedController().hide();
 }

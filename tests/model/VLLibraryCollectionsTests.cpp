@@ -171,6 +171,39 @@ TEST_F(VLLibraryCollectionsTest, RemovingAPingServiceGoesByEqualityAndReachesThe
     EXPECT_TRUE(feed->feedAttributes()->pingServices().isEmpty());
 }
 
+TEST_F(VLLibraryCollectionsTest, RecordListObserversHearEveryChangeAndItsUndo)
+{
+    const auto library = installNewLibrary(true);
+    QStringList heard;
+    QList<qint64> tokens;
+    for (const auto &[list, name] : {std::pair{VLLibrary::RecordList::Servers, "servers"},
+                                     std::pair{VLLibrary::RecordList::Weblogs, "weblogs"},
+                                     std::pair{VLLibrary::RecordList::PingServices, "pings"}})
+        tokens.append(library->addRecordListObserver(
+            list, [&heard, name = QString::fromLatin1(name)](VLLibrary::RecordListChange change, qsizetype index) {
+                heard.append(name + (change == VLLibrary::RecordListChange::Insertion ? " +" : " -") +
+                             QString::number(index));
+            }));
+    const qsizetype builtInPings = library->countOfPingServices();
+
+    library->addServer(makeServer(QStringLiteral("A")));
+    const auto weblog = VLWeblog::weblog();
+    library->addWeblog(weblog);
+    const auto ping = makeCollectionsPingService();
+    library->addPingService(ping);
+    library->removePingService(ping);
+    undoManager().removeAllActions();
+    library->removeWeblog(weblog);
+    undoManager().undo();
+    EXPECT_EQ(heard, (QStringList{"servers +0", "weblogs +0", "pings +" + QString::number(builtInPings),
+                                  "pings -" + QString::number(builtInPings), "weblogs -0", "weblogs +0"}));
+
+    for (const qint64 token : tokens)
+        library->removeRecordListObserver(token);
+    library->addServer(makeServer(QStringLiteral("B")));
+    EXPECT_EQ(heard.size(), 6) << "removed observers hear nothing";
+}
+
 TEST_F(VLLibraryCollectionsTest, UniqueNameForServer)
 {
     const auto named = [](const char *name) {

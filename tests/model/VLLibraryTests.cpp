@@ -385,6 +385,13 @@ TEST_F(VLLibraryMergeTest, AnotherProcessesChangeIsMergedInOneStep)
         events.append(QStringLiteral("updated"));
     });
 
+    QStringList listChanges;
+    const qint64 observer = m_library->addRecordListObserver(
+        VLLibrary::RecordList::Servers, [&](VLLibrary::RecordListChange change, qsizetype index) {
+            listChanges.append((change == VLLibrary::RecordListChange::Insertion ? "insert " : "remove ") +
+                               QString::number(index));
+        });
+
     const QString sharedTemplate = VLString::UUIDString();
     changeInAnotherProcess({dataFilePath(), "removeServer=" + m_gone->libraryObjectIdentifier(),
                             "addServer=Added", "addDefaultTemplate=" + sharedTemplate});
@@ -393,6 +400,9 @@ TEST_F(VLLibraryMergeTest, AnotherProcessesChangeIsMergedInOneStep)
 
     EXPECT_EQ(events, (QStringList{"Gone leaves", "updated"}));
     EXPECT_EQ(serverNames(*m_library), (QStringList{"Kept", "Added"}));
+    // The windows that list servers hear of the merge as of any other change.
+    EXPECT_EQ(listChanges, (QStringList{"insert 2", "remove 1"}));
+    m_library->removeRecordListObserver(observer);
     const VLFeedAttributes &attributes = *m_feed->feedAttributes();
     EXPECT_FALSE(attributes.server() || attributes.imagesServer() || attributes.enclosuresServer());
     // A default template that is new in the file is found.

@@ -113,12 +113,26 @@ TEST_F(VLFTPServerTest, PortsFollowTheProtocolsDefault)
     EXPECT_EQ(server->validatePort(0), 22);
 }
 
+TEST_F(VLFTPServerTest, StoredRecordsWithoutThePassiveSettingUsePassiveMode)
+{
+    const QVariantMap stored{{VLServer::ProtocolKey, qint64(VLServerProtocolFTP)}};
+    const auto unset = std::dynamic_pointer_cast<VLFTPServer>(VLServer::initWithPropertyListRepresentation(stored));
+    ASSERT_TRUE(unset);
+    EXPECT_TRUE(unset->usePassiveMode());
+    QVariantMap active = stored;
+    active.insert(QStringLiteral("usePassiveMode"), false);
+    const auto kept = std::dynamic_pointer_cast<VLFTPServer>(VLServer::initWithPropertyListRepresentation(active));
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->usePassiveMode());
+}
+
 TEST_F(VLFTPServerTest, NewRecordsTakeTheirDefaults)
 {
     const auto server = VLFTPServer::FTPServer();
     EXPECT_EQ(server->name(), VLServer::defaultServerName());
     EXPECT_TRUE(server->savePassword());
-    EXPECT_FALSE(server->usePassiveMode());
+    // Passive mode: active mode fails behind most home routers and firewalls.
+    EXPECT_TRUE(server->usePassiveMode());
     EXPECT_TRUE(server->useEPSV() && server->useEPRT() && server->reuseConnections() &&
                 server->verifyPeerCertificate() && server->keepAlive() && server->saveKeysPassphrase());
     EXPECT_FALSE(server->usePasswordlessSSH());
@@ -265,7 +279,7 @@ TEST_F(VLFTPServerTest, ACopyKeepsEveryFieldUnderANewIdentifier)
     server->setPort(990);
     server->setPassword(QStringLiteral("secret"));
     server->setVerifyPeerCertificate(false);
-    server->setUsePassiveMode(true);
+    server->setUsePassiveMode(false);
     server->setUseEPRT(false);
     server->setKeepAlive(false);
     server->setPublicKeyFile(QStringLiteral("/k.pub"));
@@ -276,7 +290,7 @@ TEST_F(VLFTPServerTest, ACopyKeepsEveryFieldUnderANewIdentifier)
     ASSERT_TRUE(copy);
     EXPECT_NE(copy->libraryObjectIdentifier(), server->libraryObjectIdentifier());
     EXPECT_FALSE(copy->verifyPeerCertificate());
-    EXPECT_TRUE(copy->usePassiveMode());
+    EXPECT_FALSE(copy->usePassiveMode());
     EXPECT_FALSE(copy->useEPRT());
     EXPECT_TRUE(copy->useEPSV());
     EXPECT_FALSE(copy->keepAlive());

@@ -1,6 +1,6 @@
 #include "VLUploadProgressPanel.h"
 
-#include "VLServerPasswordPanel.h"
+#include "servers/ui/VLServerPasswordPanel.h"
 #include "model/VLStringFormatting.h"
 #include "publishing/VLFileUpload.h"
 #include "servers/VLServer.h"

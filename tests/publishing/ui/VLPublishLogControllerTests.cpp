@@ -80,6 +80,7 @@ TEST_F(VLPublishLogControllerTest, TheHeaderDescribesEachKindOfServerWithoutItsP
     passive->setKeepAlive(false);
 
     auto active = ftpServer(VLServerProtocolFTPOverTLS);
+    active->setUsePassiveMode(false);
     active->setUseEPRT(true);
     active->setKeepAlive(true);
     active->setReuseConnections(false);

@@ -4,7 +4,7 @@
 #include "model/VLStringFormatting.h"
 #include "platform/VLAlert.h"
 #include "publishing/VLFileUpload.h"
-#include "publishing/ui/VLServerPasswordPanel.h"
+#include "servers/ui/VLServerPasswordPanel.h"
 #include "publishing/ui/VLUploadProgressPanel.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileServer.h"
