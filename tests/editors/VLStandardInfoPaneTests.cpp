@@ -225,10 +225,16 @@ TEST_F(VLStandardInfoPaneTest, FieldsEditTheChannel)
 
 TEST_F(VLStandardInfoPaneTest, CompletionsAddTheOtherAddress)
 {
+    const QByteArray previous = qgetenv("EMAIL");
+    qputenv("EMAIL", "jane@example.com");
     m_podcast->setManagingEditor(QStringLiteral("editor@example.com"));
     m_podcast->setWebMaster(QString());
+    EXPECT_EQ(m_pane->completionsForField(QStringLiteral("webMaster"), QStringLiteral("JA")),
+              (QStringList{"jane@example.com", "editor@example.com"}));
     EXPECT_EQ(m_pane->completionsForField(QStringLiteral("webMaster"), QStringLiteral("zz")),
               QStringList{QStringLiteral("editor@example.com")});
-    EXPECT_TRUE(
-        m_pane->completionsForField(QStringLiteral("managingEditor"), QStringLiteral("zz")).isEmpty());
+    // The web master is empty: nothing is added for the managing editor's field.
+    EXPECT_EQ(m_pane->completionsForField(QStringLiteral("managingEditor"), QStringLiteral("ja")),
+              QStringList{QStringLiteral("jane@example.com")});
+    qputenv("EMAIL", previous);
 }
