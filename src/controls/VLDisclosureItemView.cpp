@@ -98,17 +98,7 @@ QRect VLDisclosureItemView::titleRect() const
 
 QStringList VLDisclosureItemView::searchableTerms() const
 {
-    QStringList terms;
-    if (!m_title.isEmpty())
-        terms.append(m_title);
-    if (m_detailView) {
-        const QStringList detailTerms = VLDisclosureItemViewExtensions::searchableTerms(m_detailView);
-        for (const QString &term : detailTerms) {
-            if (term != m_title)
-                terms.append(term);
-        }
-    }
-    return terms;
+    return VLDisclosureItemViewExtensions::searchableTermsOfSection(m_title, m_detailView);
 }
 
 void VLDisclosureItemView::toggleDetailView()

@@ -38,10 +38,12 @@ class VLSearchTermCollector
 public:
     void add(const QString &term)
     {
-        if (!term.isEmpty() && !m_seen.contains(term)) {
-            m_seen.insert(term);
+        if (term.isEmpty())
+            return;
+        const qsizetype known = m_seen.size();
+        m_seen.insert(term);
+        if (m_seen.size() != known)
             m_terms.append(term);
-        }
     }
     void add(const QStringList &terms)
     {
@@ -64,11 +66,36 @@ QMenu *menuOfButton(const QAbstractButton *button)
     return nullptr;
 }
 
-QStringList ownSearchableTerms(const QWidget *widget)
+// Adds the texts of the widget's direct children in order, going into any other widget.
+void collectSearchableTerms(const QWidget *widget, VLSearchTermCollector &collector)
 {
-    if (const auto *section = qobject_cast<const VLDisclosureItemView *>(widget))
-        return section->searchableTerms();
-    return searchableTerms(widget);
+    for (QObject *child : widget->children()) {
+        const auto *childWidget = qobject_cast<const QWidget *>(child);
+        if (!childWidget)
+            continue;
+        if (const auto *lineEdit = qobject_cast<const QLineEdit *>(childWidget)) {
+            collector.add(lineEdit->text());
+        } else if (const auto *label = qobject_cast<const QLabel *>(childWidget)) {
+            collector.add(label->text());
+        } else if (const auto *textEdit = qobject_cast<const QTextEdit *>(childWidget)) {
+            collector.add(textEdit->toPlainText());
+        } else if (const auto *plainTextEdit = qobject_cast<const QPlainTextEdit *>(childWidget)) {
+            collector.add(plainTextEdit->toPlainText());
+        } else if (const auto *comboBox = qobject_cast<const QComboBox *>(childWidget)) {
+            for (int index = 0; index < comboBox->count(); ++index)
+                collector.add(comboBox->itemText(index));
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(childWidget)) {
+            collector.add(button->text());
+            if (const QMenu *menu = menuOfButton(button))
+                collector.add(VLMenuExtensions::searchableTerms(*menu));
+        } else if (const auto *section = qobject_cast<const VLDisclosureItemView *>(childWidget)) {
+            collector.add(section->title());
+            if (section->detailView())
+                collectSearchableTerms(section->detailView(), collector);
+        } else {
+            collectSearchableTerms(childWidget, collector);
+        }
+    }
 }
 
 } // namespace
@@ -173,29 +200,16 @@ void scrollUp(const QWidget *widget)
 QStringList searchableTerms(const QWidget *widget)
 {
     VLSearchTermCollector collector;
-    for (QObject *child : widget->children()) {
-        const auto *childWidget = qobject_cast<const QWidget *>(child);
-        if (!childWidget)
-            continue;
-        if (const auto *lineEdit = qobject_cast<const QLineEdit *>(childWidget)) {
-            collector.add(lineEdit->text());
-        } else if (const auto *label = qobject_cast<const QLabel *>(childWidget)) {
-            collector.add(label->text());
-        } else if (const auto *textEdit = qobject_cast<const QTextEdit *>(childWidget)) {
-            collector.add(textEdit->toPlainText());
-        } else if (const auto *plainTextEdit = qobject_cast<const QPlainTextEdit *>(childWidget)) {
-            collector.add(plainTextEdit->toPlainText());
-        } else if (const auto *comboBox = qobject_cast<const QComboBox *>(childWidget)) {
-            for (int index = 0; index < comboBox->count(); ++index)
-                collector.add(comboBox->itemText(index));
-        } else if (const auto *button = qobject_cast<const QAbstractButton *>(childWidget)) {
-            collector.add(button->text());
-            if (const QMenu *menu = menuOfButton(button))
-                collector.add(VLMenuExtensions::searchableTerms(*menu));
-        } else {
-            collector.add(ownSearchableTerms(childWidget));
-        }
-    }
+    collectSearchableTerms(widget, collector);
+    return collector.terms();
+}
+
+QStringList searchableTermsOfSection(const QString &title, const QWidget *detailView)
+{
+    VLSearchTermCollector collector;
+    collector.add(title);
+    if (detailView)
+        collectSearchableTerms(detailView, collector);
     return collector.terms();
 }
 

@@ -45,6 +45,8 @@ void scrollUp(const QWidget *widget);
 // The texts of the direct children in order, each once: line edits' and labels' text, text edits' text, combo
 // boxes' item texts, other buttons' text and their menu's terms, and for any other widget its own terms.
 QStringList searchableTerms(const QWidget *widget);
+// A section's words: its title, then its detail's.
+QStringList searchableTermsOfSection(const QString &title, const QWidget *detailView);
 
 // The focus is on the widget or on the editor inside it that it hands its focus to.
 bool isFirstResponderForInactiveWindow(const QWidget *widget);

@@ -126,6 +126,8 @@ VLItemEditController::~VLItemEditController()
     }
     for (const quint64 token : std::as_const(m_undoObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
+    for (const quint64 token : std::as_const(m_fieldRefreshObservers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)
         m_item->setUndoManager(nullptr);
     delete m_errorPanel;
@@ -160,6 +162,7 @@ QWidget *VLItemEditController::window()
         }
     }
     m_window->setWindowTitle(m_item->title().isEmpty() ? tr("Untitled Item") : m_item->title());
+    loadEditLayout();
     return m_window;
 }
 
@@ -189,6 +192,7 @@ void VLItemEditController::setItem(const std::shared_ptr<VLFeedItem> &item)
         m_item->setUndoManager(m_undoManager.get());
         m_originalItem = item;
     }
+    refreshFields();
     startPresentingDraft();
 }
 

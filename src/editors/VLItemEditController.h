@@ -1,10 +1,13 @@
 #pragma once
 
+#include "VLConfigurableViewDataSource.h"
+#include "VLExpandableViewDelegate.h"
 #include "feedxml/VLMediaFileSaveDelegate.h"
 #include "feedxml/ui/VLMediaSavePanelDelegate.h"
 #include "model/VLItemEditorRegistry.h"
 #include "model/VLValidationErrors.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +20,9 @@
 
 class QTimer;
 class QWidget;
+class VLConfigurableView;
+class VLItemObjectController;
+class VLTextView;
 class VLFeed;
 class VLFeedItem;
 class VLItemDraftPresenter;
@@ -45,7 +51,9 @@ inline const QString VLItemEditControllerDidSaveItemNotification =
 class VLItemEditController : public QObject,
                              public VLItemEditor,
                              public VLMediaFileSaveDelegate,
-                             public VLMediaSavePanelDelegate
+                             public VLMediaSavePanelDelegate,
+                             public VLConfigurableViewDataSource,
+                             public VLExpandableViewDelegate
 {
     Q_OBJECT
 
@@ -78,6 +86,18 @@ public:
     void closeWithoutSave();
     int selectedView() const { return m_selectedView; }
     void setSelectedView(int mode) { m_selectedView = mode; }
+
+    // --- The rows of Edit mode, made with the window.
+    VLConfigurableView *configurableView() const { return m_configurableView; }
+    // The candidate rows in order, each of which the item template can switch on.
+    QStringList itemIdentifiers() const { return m_itemIdentifiers; }
+    QWidget *itemViewForIdentifier(const QString &identifier) const { return m_itemViews.value(identifier); }
+    // The description area below the rows.
+    VLTextView *descriptionView() const { return m_descriptionView; }
+    QStringList configurableViewVisibleViewIdentifiers(VLConfigurableView *configurableView) override;
+    QWidget *configurableViewViewForIdentifier(VLConfigurableView *configurableView, const QString &identifier) override;
+    // Puts the description view's text into the edited item.
+    bool commitDescriptionTextToItem();
 
     // --- The edited copy.
     const std::shared_ptr<VLFeedItem> &item() const { return m_item; }
@@ -190,6 +210,11 @@ private:
     // was not saved.
     void endCloseAfterMediaFileSave(bool saved);
 
+    // Makes the rows of Edit mode, the description area and the fields' bindings in the new window.
+    void loadEditLayout();
+    void makeItemRows();
+    void refreshFields();
+
     void setUndoManager(std::unique_ptr<VLUndoManager> undoManager);
     void undoManagerDidChange(int countDelta);
     void scheduleValidationAndAutosave();
@@ -244,6 +269,13 @@ private:
     // Raised by every cancellation; a queued write that sees another value than at queueing skips.
     std::shared_ptr<std::atomic<quint64>> m_autosaveGeneration;
     std::shared_ptr<VLItemDraftPresenter> m_draftPresenter;
+
+    VLConfigurableView *m_configurableView = nullptr;
+    VLTextView *m_descriptionView = nullptr;
+    VLItemObjectController *m_itemObjectController = nullptr;
+    QHash<QString, QWidget *> m_itemViews;
+    QStringList m_itemIdentifiers;
+    QList<quint64> m_fieldRefreshObservers;
 
     QPointer<QWidget> m_responderBeforeSave;
     QVariantMap m_editingAttributes;

@@ -1,0 +1,42 @@
+#include "VLFocusScrolling.h"
+
+#include "VLDisclosureItemView.h"
+#include "VLDisclosureItemViewExtensions.h"
+
+#include <QWidget>
+
+namespace VLFocusScrolling {
+
+namespace {
+
+bool scrollEnclosingSectionIntoView(const QWidget *widget)
+{
+    const VLDisclosureItemView *section = VLDisclosureItemViewExtensions::enclosingDisclosureItemView(widget);
+    if (!section || !section->parentWidget())
+        return false;
+    VLDisclosureItemViewExtensions::scrollRectToVisible(section->parentWidget(), section->geometry());
+    return true;
+}
+
+} // namespace
+
+void scrollControlIntoView(QWidget *control)
+{
+    if (VLDisclosureItemViewExtensions::visibleRect(control).height() >= control->height())
+        return;
+    if (scrollEnclosingSectionIntoView(control))
+        return;
+    if (QWidget *parent = control->parentWidget())
+        VLDisclosureItemViewExtensions::scrollRectToVisible(parent, control->geometry().adjusted(0, -20, 0, 20));
+}
+
+void scrollTextViewIntoView(QWidget *textView)
+{
+    if (scrollEnclosingSectionIntoView(textView))
+        return;
+    // A text view is its own scroll area: its frame is what the area around it shows.
+    if (QWidget *parent = textView->parentWidget())
+        VLDisclosureItemViewExtensions::scrollRectToVisible(parent, textView->geometry());
+}
+
+} // namespace VLFocusScrolling
