@@ -8,6 +8,7 @@
 #include "VLLibraryPackageGenerator.h"
 
 #include "controls/VLDisclosureItemView.h"
+#include "editors/VLFeedInfoViewController.h"
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSearchFolding.h"
 #include "editors/VLSettingsViewController.h"
@@ -58,6 +59,12 @@ struct FeedInfoViews
 FeedInfoViews *feedInfoViews(int categoryCount, QString *problem)
 {
     static std::map<int, std::unique_ptr<FeedInfoViews>> made;
+    // The windows go with the application, not after it.
+    static const bool cleanupAdded = [] {
+        qAddPostRoutine([] { made.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleanupAdded);
     if (auto found = made.find(categoryCount); found != made.end())
         return found->second.get();
     const QString folder = QDir(VLBenchmarkHome::sharedHome().librariesFolder())
