@@ -15,6 +15,11 @@ struct Request
     QWidget *window = nullptr;
     // Only image files can be chosen.
     bool imagesOnly = false;
+    // The chooser's title and the text of its accept button; the dialog's own when empty.
+    QString message;
+    QString prompt;
+    // The folder the chooser starts in; the dialog's own when empty.
+    QString directory;
 };
 
 // Hands the chosen file's path to the completion, or an empty path when the user cancelled.

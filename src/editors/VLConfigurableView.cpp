@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>

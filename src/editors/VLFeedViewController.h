@@ -1,25 +1,49 @@
 #pragma once
 
-#include <QWidget>
+#include "VLFeedInfoPanesView.h"
+#include "platform/VLNotificationCenter.h"
 
-#include <memory>
+class QModelIndex;
+class VLDublinCoreInfoViewController;
+class VLFlattrInfoViewController;
+class VLMediaInfoViewController;
+class VLSparkleInfoViewController;
+class VLStandardInfoViewController;
+class VLiTunesInfoViewController;
 
-class VLFeed;
-
-// The library window's Feed view: the selected feed's channel information.
-class VLFeedViewController : public QWidget
+// The library window's Feed view: the selected feed's channel information, one pane per namespace. A
+// pane whose fields have validation errors shows a warning button in its outline row.
+class VLFeedViewController : public VLFeedInfoPanesView
 {
     Q_OBJECT
 
 public:
     explicit VLFeedViewController(QWidget *parent = nullptr);
+    ~VLFeedViewController() override;
 
-    std::shared_ptr<VLFeed> selectedFeed() const { return m_selectedFeed; }
-    void setSelectedFeed(const std::shared_ptr<VLFeed> &feed) { m_selectedFeed = feed; }
+    // Follows the new feed's validation; the outline reloads.
+    void setSelectedFeed(const std::shared_ptr<VLFeed> &feed);
+    // Saves the selected feed; NO without one or when saving failed.
+    bool saveFeed();
 
-    // Whether the view's pending edits reached the feed; the sidebar takes focus only then.
-    bool commitEditing() { return true; }
+    // The pane's errors in the shared popup at its row's warning button: the one error, or a summary.
+    void showErrors(VLFeedInfoViewController *pane, const QRect &buttonRect);
+
+    VLStandardInfoViewController *standardInfoController() const { return m_standardInfoController; }
+    VLiTunesInfoViewController *iTunesInfoController() const { return m_iTunesInfoController; }
+    VLSparkleInfoViewController *sparkleInfoController() const { return m_sparkleInfoController; }
+    VLDublinCoreInfoViewController *dublinCoreInfoController() const { return m_dublinCoreInfoController; }
+    VLMediaInfoViewController *mediaInfoController() const { return m_mediaInfoController; }
+    VLFlattrInfoViewController *flattrInfoController() const { return m_flattrInfoController; }
 
 private:
-    std::shared_ptr<VLFeed> m_selectedFeed;
+    void feedDidCheckValidation();
+
+    VLStandardInfoViewController *m_standardInfoController = nullptr;
+    VLiTunesInfoViewController *m_iTunesInfoController = nullptr;
+    VLSparkleInfoViewController *m_sparkleInfoController = nullptr;
+    VLDublinCoreInfoViewController *m_dublinCoreInfoController = nullptr;
+    VLMediaInfoViewController *m_mediaInfoController = nullptr;
+    VLFlattrInfoViewController *m_flattrInfoController = nullptr;
+    VLNotificationCenter::Token m_validationObserver = 0;
 };

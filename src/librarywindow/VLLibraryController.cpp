@@ -43,6 +43,7 @@ VLLibraryController::VLLibraryController(QWidget *parent) : QMainWindow(parent)
     setDetailView(m_libraryItemsController);
     addToolBar(m_toolbarController->toolbar());
     m_libraryItemsController->setSearchField(m_toolbarController->searchField());
+    connect(m_toolbarController->searchField(), &QLineEdit::textChanged, this, &VLLibraryController::search);
     m_sidebarController->setLibraryItemsController(m_libraryItemsController);
     m_mainMenuBar = new VLMainMenuBar(this, this);
     setMenuBar(m_mainMenuBar);

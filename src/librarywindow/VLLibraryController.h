@@ -182,6 +182,8 @@ public slots:
     void reloadFeed();
     void replaceLinks();
     void findItems();
+    // The toolbar's search field filters what the shown view lists: the Feed view's or the Settings view's
+    // panes, or the item list.
     void search();
     void importFile();
     void importURL();

@@ -459,11 +459,3 @@ void VLLibraryController::findItems()
     field->selectAll();
 }
 
-void VLLibraryController::search()
-{
-    // The Feed and Settings views have nothing to search; the item lists filter as the field changes.
-    if (detailView() != m_libraryItemsController)
-        return;
-    if (VLItemsArrayController *array = m_libraryItemsController->itemsArrayController())
-        array->search();
-}

@@ -1,7 +1,7 @@
 #include "VLLibraryWindowTestFixture.h"
 #include "VLScriptedAlerts.h"
 
-#include "VLScriptedAlerts.h"
+#include "editors/VLFeedInfoViewController.h"
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSettingsViewController.h"
 #include "librarywindow/VLLibraryItemsController.h"
@@ -331,4 +331,25 @@ TEST_F(VLLibraryControllerTest, AFileThatCannotBeImportedIsNamedInAnAlert)
         EXPECT_EQ(alerts.alerts[0].informativeText, testCase.informativeText);
         EXPECT_EQ(alerts.alerts[0].buttonTitles, testCase.buttons);
     }
+}
+
+TEST_F(VLLibraryControllerTest, TheSearchFieldFiltersTheShownPanes)
+{
+    VLLibraryController &w = window();
+    QLineEdit *search = w.toolbarController()->searchField();
+    w.showFeedView();
+    search->setText(QStringLiteral("cloud"));
+    EXPECT_EQ(w.feedViewController()->currentController()->searchTerm(), QStringLiteral("cloud"));
+    EXPECT_TRUE(w.settingsViewController()->currentController()->searchTerm().isEmpty());
+
+    // Changing the view clears the field, and with it the search of the view left.
+    w.showSettingsView();
+    EXPECT_TRUE(search->text().isEmpty());
+    search->setText(QStringLiteral("ping"));
+    EXPECT_EQ(w.settingsViewController()->currentController()->searchTerm(), QStringLiteral("ping"));
+
+    // The items lists follow the field themselves; the panes are left alone.
+    w.showItemsView();
+    search->setText(QStringLiteral("episode"));
+    EXPECT_TRUE(w.settingsViewController()->currentController()->searchTerm().isEmpty());
 }

@@ -310,7 +310,10 @@ void VLHTMLTextView::showOpenPanelToUploadImage()
 
 void VLHTMLTextView::chooseFileToUpload(bool imagesOnly)
 {
-    VLOpenPanel::chooseFile({this, imagesOnly}, [view = QPointer<VLHTMLTextView>(this)](const QString &path) {
+    VLOpenPanel::Request request;
+    request.window = this;
+    request.imagesOnly = imagesOnly;
+    VLOpenPanel::chooseFile(request, [view = QPointer<VLHTMLTextView>(this)](const QString &path) {
         if (view && !path.isEmpty() && view->m_delegate)
             view->m_delegate->textViewDidChooseFileToUpload(view, path);
     });

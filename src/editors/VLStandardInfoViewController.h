@@ -1,0 +1,102 @@
+#pragma once
+
+#include "VLFeedInfoViewController.h"
+#include "VLImageMenuRules.h"
+
+#include <QHash>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QStringListModel;
+class QToolButton;
+class VLFeedImage;
+class VLFeedSkipDay;
+class VLFeedSkipHour;
+class VLStandardInfoErrorController;
+
+// The feed view's Standard RSS pane: the plain RSS 2.0 channel elements of the selected feed (overview,
+// image, categories, skip days and hours, cloud, stylesheets). Every field edits the feed through its
+// undoable setter when editing ends.
+class VLStandardInfoViewController : public VLFeedInfoViewController
+{
+    Q_OBJECT
+
+public:
+    explicit VLStandardInfoViewController(QWidget *parent = nullptr);
+    ~VLStandardInfoViewController() override;
+
+    QString displayName() const override;
+    QIcon iconImage() const override;
+    QIcon bulletImage() const override;
+    VLValidationErrors subviewErrors() const override;
+    bool commitEditing() override;
+
+    // The channel image as its menu sees it.
+    static VLImageMenuRules::ImageState imageState(const VLFeedImage &image);
+
+    // Undoable on the application's undo manager ("Change Skip Days", "Change Skip Hours"); nothing for
+    // the list the feed has. During an undo or redo of the selected feed the grid shows the result.
+    void setSkipDaysForFeed(const QList<std::shared_ptr<VLFeedSkipDay>> &days,
+                            const std::shared_ptr<VLFeed> &feed);
+    void setSkipHoursForFeed(const QList<std::shared_ptr<VLFeedSkipHour>> &hours,
+                             const std::shared_ptr<VLFeed> &feed);
+
+    // The address book's e-mail addresses that begin with the text, then for "webMaster" the managing
+    // editor and for "managingEditor" the web master, when not empty.
+    QStringList completionsForField(const QString &key, const QString &text) const;
+
+    // The check boxes' actions, run after the box changed the setting.
+    void chooseAutoUpdatePubDate();
+    void chooseAutoUpdateLastBuildDate();
+
+    // The image menu's commands.
+    void chooseImage();
+    void removeImage();
+    void copyImageURL();
+
+    QButtonGroup *skipDaysGroup() const { return m_skipDaysGroup; }
+    QButtonGroup *skipHoursGroup() const { return m_skipHoursGroup; }
+    QMenu *feedImageMenu() const { return m_feedImageMenu; }
+    QCheckBox *autoUpdatePubDateBox() const { return m_autoUpdatePubDateBox; }
+    QCheckBox *autoUpdateLastBuildDateBox() const { return m_autoUpdateLastBuildDateBox; }
+    QLineEdit *field(const QString &key) const { return m_fields.value(key); }
+    QComboBox *languagePopUp() const { return m_languagePopUp; }
+
+protected:
+    void selectedFeedDidChange() override;
+
+private:
+    QWidget *makeChannelView();
+    QWidget *makeImageView();
+    QWidget *makeSkipView();
+    QWidget *makeCloudView();
+    QLineEdit *addField(class QFormLayout *form, const QString &label, const QString &key,
+                        const QString &errorOutlet = {});
+    void updateFields();
+    void commitField(const QString &key);
+    void updateCompletions(const QString &key);
+    void updateSkipHoursAndDays();
+    void changeSkipDays();
+    void changeSkipHours();
+    void menuNeedsUpdate();
+    void feedDidLoad(const VLNotification &notification);
+
+    QHash<QString, QLineEdit *> m_fields;
+    QHash<QString, QStringListModel *> m_completions;
+    QComboBox *m_languagePopUp = nullptr;
+    QSpinBox *m_ttlField = nullptr;
+    QCheckBox *m_autoUpdatePubDateBox = nullptr;
+    QCheckBox *m_autoUpdateLastBuildDateBox = nullptr;
+    QButtonGroup *m_skipDaysGroup = nullptr;
+    QButtonGroup *m_skipHoursGroup = nullptr;
+    QToolButton *m_feedImageButton = nullptr;
+    QMenu *m_feedImageMenu = nullptr;
+    QHash<QAction *, VLImageMenuRules::Command> m_imageCommands;
+    VLStandardInfoErrorController *m_errorController = nullptr;
+    QList<VLNotificationCenter::Token> m_observers;
+};

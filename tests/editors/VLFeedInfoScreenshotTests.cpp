@@ -1,0 +1,42 @@
+#include "VLFeedInfoTestFixture.h"
+
+#include "editors/VLFeedViewController.h"
+#include "editors/VLSettingsViewController.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "feedxml/VLiTunesOwner.h"
+#include "model/VLFeed.h"
+
+#include <QDir>
+#include <QTest>
+
+using VLFeedInfoScreenshotTest = VLFeedInfoTestFixture;
+
+// Both views on a podcast feed with errors on two panes, saved to build/screenshots/ for a look by eye.
+// On a real X server: QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/editors/editors_tests
+// --gtest_filter='*Screenshot*'
+TEST_F(VLFeedInfoScreenshotTest, FeedAndSettingsViews)
+{
+    m_podcast->setDescriptionText(QString());
+    m_podcast->iTunesAttributes()->owner()->setEmail(QStringLiteral("not an address"));
+    m_podcast->validate();
+
+    VLFeedViewController feedView;
+    feedView.resize(900, 600);
+    feedView.setSelectedFeed(m_podcast);
+    feedView.show();
+    VLSettingsViewController settingsView;
+    settingsView.resize(900, 600);
+    settingsView.setSelectedFeed(m_podcast);
+    settingsView.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&feedView));
+    QTest::qWait(300);
+
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto &[view, name] :
+         {std::pair<QWidget *, QString>{&feedView, QStringLiteral("feed-view.png")},
+          std::pair<QWidget *, QString>{&settingsView, QStringLiteral("settings-view.png")}}) {
+        const QPixmap picture = view->grab();
+        ASSERT_TRUE(picture.save(folder + u'/' + name)) << name.toStdString();
+    }
+}

@@ -1,0 +1,98 @@
+#include "VLFeedInfoTestFixture.h"
+
+#include "controls/VLDisclosureItemView.h"
+#include "editors/VLFeediTunesController.h"
+#include "editors/VLiTunesCategoriesController.h"
+#include "editors/VLiTunesCategoriesModel.h"
+#include "editors/VLiTunesInfoViewController.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "feedxml/VLiTunesOwner.h"
+#include "model/VLFeed.h"
+#include "model/VLTemplate.h"
+#include "platform/VLUndoManager.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+class VLiTunesInfoPaneTest : public VLFeedInfoTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        VLFeedInfoTestFixture::SetUp();
+        m_pane = std::make_unique<VLiTunesInfoViewController>();
+        m_pane->setSelectedFeed(m_podcast);
+    }
+
+    void TearDown() override
+    {
+        m_pane.reset();
+        VLFeedInfoTestFixture::TearDown();
+    }
+
+    void chooseType(int index)
+    {
+        QComboBox *popUp = m_pane->feediTunesController()->typePopUp();
+        popUp->setCurrentIndex(index);
+        emit popUp->activated(index);
+        endEvent();
+    }
+
+    std::unique_ptr<VLiTunesInfoViewController> m_pane;
+};
+
+TEST_F(VLiTunesInfoPaneTest, PodcastTypeChoosesTheMatchingTemplate)
+{
+    ASSERT_TRUE(m_library->templateWithIdentifier(VLiTunesPodcastSerialTemplate));
+    QComboBox *popUp = m_pane->feediTunesController()->typePopUp();
+    EXPECT_EQ(popUp->currentIndex(), 0);
+
+    chooseType(0);
+    EXPECT_FALSE(undoManager().canUndo());
+
+    chooseType(1);
+    EXPECT_EQ(m_podcast->iTunesAttributes()->podcastType(), VLiTunesChannelAttributes::SerialPodcastType);
+    ASSERT_TRUE(m_podcast->feedAttributes()->itemTemplate());
+    EXPECT_EQ(m_podcast->feedAttributes()->itemTemplate()->identifier(), VLiTunesPodcastSerialTemplate);
+
+    undoManager().undo();
+    EXPECT_EQ(m_podcast->iTunesAttributes()->podcastType(), VLiTunesChannelAttributes::EpisodicPodcastType);
+    EXPECT_EQ(popUp->currentIndex(), 0);
+}
+
+TEST_F(VLiTunesInfoPaneTest, PaneShowsThePodcastValues)
+{
+    EXPECT_EQ(m_pane->feediTunesController()->authorField()->text(), QStringLiteral("Jane"));
+    EXPECT_EQ(m_pane->categoriesController()->model()->rowCount(), 1);
+    QStringList titles;
+    for (const auto *section : m_pane->itemViews())
+        titles.append(section->title());
+    EXPECT_EQ(titles, (QStringList{"Store Listing", "Store Categories", "Podcast Owner", "Store Options"}));
+
+    m_pane->feediTunesController()->ownerNameField()->setText(QStringLiteral("Jane & Co"));
+    EXPECT_TRUE(m_pane->commitEditing());
+    EXPECT_EQ(m_podcast->iTunesAttributes()->owner()->name(), QStringLiteral("Jane & Co"));
+
+    m_pane->setSelectedFeed(m_plain);
+    EXPECT_EQ(m_pane->categoriesController()->model()->rowCount(), 0);
+    EXPECT_TRUE(m_pane->feediTunesController()->ownerNameField()->text().isEmpty());
+}
+
+TEST_F(VLiTunesInfoPaneTest, ArtworkCommandsNeedThePodcastExtension)
+{
+    VLFeediTunesController *controller = m_pane->feediTunesController();
+    m_podcast->iTunesAttributes()->setImageURL(QUrl(QStringLiteral("https://example.com/art.png")));
+    controller->menuNeedsUpdate();
+    QStringList enabled;
+    for (QAction *action : controller->artworkMenu()->actions()) {
+        if (action->isEnabled())
+            enabled.append(action->text());
+    }
+    EXPECT_EQ(enabled, (QStringList{"Choose Image File…", "Remove Image", "Copy Image URL"}));
+
+    m_podcast->setUseiTunesExtension(false);
+    controller->menuNeedsUpdate();
+    for (QAction *action : controller->artworkMenu()->actions())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+}
