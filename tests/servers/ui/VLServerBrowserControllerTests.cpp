@@ -291,12 +291,12 @@ protected:
         VLLibraryTestFixture::TearDown();
     }
 
-    static std::shared_ptr<VLWebDAVServer> siteRecord()
+    static std::shared_ptr<VLWebDAVServer> siteRecord(const QString &path = QStringLiteral("/dav"))
     {
         auto record = VLLibraryObject::create<VLWebDAVServer>();
         record->setSavePassword(false);
         record->setName(QStringLiteral("Site"));
-        record->setAddressURL(s_apache->url(QStringLiteral("/dav")));
+        record->setAddressURL(s_apache->url(path));
         record->setUserName(QStringLiteral("publisher"));
         record->setPassword(QStringLiteral("dav secret"));
         return record;
@@ -342,6 +342,22 @@ TEST_F(VLServerBrowserWebDAVTest, BrowsesTheFolderAndMakesAFolder)
     browser.choose();
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(browser.selectedPath(), QStringLiteral("New"));
+}
+
+TEST_F(VLServerBrowserWebDAVTest, AFolderWithoutWebDAVEndsTheBrowseWithTheServersAnswer)
+{
+    // The document root is served, but not over WebDAV: Apache refuses the listing with 405.
+    VLScriptedAlerts alerts;
+    VLServerBrowserController browser;
+    std::optional<int> answer;
+    browser.showBrowserSheetForServer(siteRecord(QStringLiteral("/")), QString(), &m_window,
+                                      [&answer](int result) { answer = result; });
+    ASSERT_TRUE(VLTest::waitUntil([&alerts] { return !alerts.alerts.isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("An error occurred while communicating with the server:"));
+    EXPECT_TRUE(alerts.alerts.first().informativeText.contains(QStringLiteral("Method Not Allowed")))
+        << alerts.alerts.first().informativeText.toStdString();
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_NE(answer, 1);
 }
 
 class VLServerBrowserFTPTest : public VLVsftpdSuite<VLLibraryTestFixture>
