@@ -60,6 +60,15 @@ bool waitForIdle(const VLServerBrowserController &browser)
     return VLTest::waitUntil([&browser] { return !browser.transferInProgress(); }, std::chrono::seconds(20));
 }
 
+// The browser as a sheet on the window, choosing folders and allowed to make them; its answer lands in answer.
+void showFolderChooserSheet(VLServerBrowserController &browser, const std::shared_ptr<VLServer> &server,
+                            QWidget *window, std::optional<int> *answer)
+{
+    browser.setCanChooseFolders(true);
+    browser.setCanCreateFolders(true);
+    browser.showBrowserSheetForServer(server, QString(), window, [answer](int result) { *answer = result; });
+}
+
 void makeFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -121,10 +130,8 @@ protected:
 TEST_F(VLServerBrowserSFTPTest, BrowsesTheSiteFolderAndMakesAFolder)
 {
     VLServerBrowserController browser;
-    browser.setCanChooseFolders(true);
-    browser.setCanCreateFolders(true);
     std::optional<int> answer;
-    browser.showBrowserSheetForServer(siteRecord(), QString(), &m_window, [&answer](int result) { answer = result; });
+    showFolderChooserSheet(browser, siteRecord(), &m_window, &answer);
     EXPECT_TRUE(browser.isVisible());
     EXPECT_TRUE(browser.windowModality() == Qt::WindowModal);
     ASSERT_TRUE(waitForIdle(browser));
@@ -310,10 +317,8 @@ protected:
 TEST_F(VLServerBrowserWebDAVTest, BrowsesTheFolderAndMakesAFolder)
 {
     VLServerBrowserController browser;
-    browser.setCanChooseFolders(true);
-    browser.setCanCreateFolders(true);
     std::optional<int> answer;
-    browser.showBrowserSheetForServer(siteRecord(), QString(), &m_window, [&answer](int result) { answer = result; });
+    showFolderChooserSheet(browser, siteRecord(), &m_window, &answer);
     ASSERT_TRUE(waitForIdle(browser));
     ASSERT_TRUE(browser.isVisible());
     const QString top = currentPath(browser);
