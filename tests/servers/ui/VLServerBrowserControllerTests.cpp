@@ -1,4 +1,5 @@
 #include "../../model/VLLibraryTestFixture.h"
+#include "VLApacheServer.h"
 #include "VLAsyncSSHPeer.h"
 #include "VLModalWidgets.h"
 #include "VLScriptedAlerts.h"
@@ -10,6 +11,7 @@
 #include "servers/VLFTPServer.h"
 #include "servers/VLSSHKnownHosts.h"
 #include "servers/VLServerFile.h"
+#include "servers/VLWebDAVServer.h"
 #include "servers/ui/VLServerBrowserController.h"
 #include "servers/ui/VLServerController.h"
 #include "servers/ui/VLServerFilesProxyModel.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -55,6 +58,15 @@ QString currentPath(const VLServerBrowserController &browser)
 bool waitForIdle(const VLServerBrowserController &browser)
 {
     return VLTest::waitUntil([&browser] { return !browser.transferInProgress(); }, std::chrono::seconds(20));
+}
+
+// The browser as a sheet on the window, choosing folders and allowed to make them; its answer lands in answer.
+void showFolderChooserSheet(VLServerBrowserController &browser, const std::shared_ptr<VLServer> &server,
+                            QWidget *window, std::optional<int> *answer)
+{
+    browser.setCanChooseFolders(true);
+    browser.setCanCreateFolders(true);
+    browser.showBrowserSheetForServer(server, QString(), window, [answer](int result) { *answer = result; });
 }
 
 void makeFile(const QString &path)
@@ -118,10 +130,8 @@ protected:
 TEST_F(VLServerBrowserSFTPTest, BrowsesTheSiteFolderAndMakesAFolder)
 {
     VLServerBrowserController browser;
-    browser.setCanChooseFolders(true);
-    browser.setCanCreateFolders(true);
     std::optional<int> answer;
-    browser.showBrowserSheetForServer(siteRecord(), QString(), &m_window, [&answer](int result) { answer = result; });
+    showFolderChooserSheet(browser, siteRecord(), &m_window, &answer);
     EXPECT_TRUE(browser.isVisible());
     EXPECT_TRUE(browser.windowModality() == Qt::WindowModal);
     ASSERT_TRUE(waitForIdle(browser));
@@ -251,6 +261,108 @@ TEST_F(VLServerBrowserSFTPTest, TheServersWindowChoosesDefaultFoldersInsideTheSi
     browser->choose();
     EXPECT_EQ(record->defaultEnclosuresPath(), QStringLiteral("feeds/2024"));
     delete &servers;
+}
+
+// The browser on an Apache WebDAV folder behind a Basic log-in, as a web host would offer it.
+class VLServerBrowserWebDAVTest : public VLLibraryTestFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_apache = std::make_unique<VLApacheServer>();
+        s_problem.clear();
+        s_apache->addLogInFolder(QStringLiteral("dav"), QStringLiteral("Site"));
+        if (!s_apache->addUser(QStringLiteral("publisher"), QStringLiteral("dav secret"), &s_problem) ||
+            !s_apache->addDAVFolders({QStringLiteral("dav")}, &s_problem))
+            return;
+        QDir().mkpath(s_apache->documentFolder() + QStringLiteral("/dav/feeds/2024"));
+        s_apache->writeDocument(QStringLiteral("dav/.htaccess"), "x");
+        s_apache->writeDocument(QStringLiteral("dav/Index.html"), "x");
+        s_apache->start(&s_problem);
+    }
+
+    static void TearDownTestSuite() { s_apache.reset(); }
+
+    void SetUp() override
+    {
+        VLLibraryTestFixture::SetUp();
+        ASSERT_TRUE(s_problem.isEmpty()) << s_problem.toStdString();
+        m_window.resize(400, 300);
+        m_window.show();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << s_apache->logs().toStdString();
+        VLLibraryTestFixture::TearDown();
+    }
+
+    static std::shared_ptr<VLWebDAVServer> siteRecord(const QString &path = QStringLiteral("/dav"))
+    {
+        auto record = VLLibraryObject::create<VLWebDAVServer>();
+        record->setSavePassword(false);
+        record->setName(QStringLiteral("Site"));
+        record->setAddressURL(s_apache->url(path));
+        record->setUserName(QStringLiteral("publisher"));
+        record->setPassword(QStringLiteral("dav secret"));
+        return record;
+    }
+
+    static inline std::unique_ptr<VLApacheServer> s_apache;
+    static inline QString s_problem;
+    QWidget m_window;
+};
+
+TEST_F(VLServerBrowserWebDAVTest, BrowsesTheFolderAndMakesAFolder)
+{
+    VLServerBrowserController browser;
+    std::optional<int> answer;
+    showFolderChooserSheet(browser, siteRecord(), &m_window, &answer);
+    ASSERT_TRUE(waitForIdle(browser));
+    ASSERT_TRUE(browser.isVisible());
+    const QString top = currentPath(browser);
+    EXPECT_EQ(shownNames(browser), (QStringList{"feeds", "Index.html"}));
+    EXPECT_EQ(browser.statusMessage(), QStringLiteral("2 items"));
+
+    browser.rowDoubleClicked(rowNamed(browser, QStringLiteral("feeds")));
+    ASSERT_TRUE(waitForIdle(browser));
+    EXPECT_EQ(shownNames(browser), QStringList{"2024"});
+    browser.backButton()->click();
+    EXPECT_EQ(currentPath(browser), top);
+
+    VLTest::whenDialogShown<QDialog>([](QDialog &panel) {
+        auto *name = panel.findChild<QLineEdit *>();
+        ASSERT_TRUE(name);
+        name->setText(QStringLiteral("New"));
+        panel.accept();
+    });
+    browser.newFolder();
+    ASSERT_TRUE(waitForIdle(browser));
+    ASSERT_TRUE(browser.isVisible());
+    EXPECT_EQ(shownNames(browser), QStringList{});
+    EXPECT_EQ(browser.statusMessage(), QStringLiteral("0 items"));
+    EXPECT_TRUE(QFileInfo(s_apache->documentFolder() + QStringLiteral("/dav/New")).isDir());
+
+    browser.choose();
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(browser.selectedPath(), QStringLiteral("New"));
+}
+
+TEST_F(VLServerBrowserWebDAVTest, AFolderWithoutWebDAVEndsTheBrowseWithTheServersAnswer)
+{
+    // The document root is served, but not over WebDAV: Apache refuses the listing with 405.
+    VLScriptedAlerts alerts;
+    VLServerBrowserController browser;
+    std::optional<int> answer;
+    browser.showBrowserSheetForServer(siteRecord(QStringLiteral("/")), QString(), &m_window,
+                                      [&answer](int result) { answer = result; });
+    ASSERT_TRUE(VLTest::waitUntil([&alerts] { return !alerts.alerts.isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("An error occurred while communicating with the server:"));
+    EXPECT_TRUE(alerts.alerts.first().informativeText.contains(QStringLiteral("Method Not Allowed")))
+        << alerts.alerts.first().informativeText.toStdString();
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_NE(answer, 1);
 }
 
 class VLServerBrowserFTPTest : public VLVsftpdSuite<VLLibraryTestFixture>

@@ -1,5 +1,6 @@
 #include "../../model/VLLibraryTestFixture.h"
 #include "VLModalWidgets.h"
+#include "VLS3rverServer.h"
 #include "VLScriptedAlerts.h"
 #include "VLServerPanelTestSupport.h"
 
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
 
 namespace {
 
@@ -142,6 +144,42 @@ TEST_F(VLServerEditPanelTest, ChooseBucketNeedsBothKeysFirst)
     EXPECT_EQ(alerts.alerts.at(0).messageText, QStringLiteral("No Access Key entered."));
     EXPECT_EQ(alerts.alerts.at(1).messageText, QStringLiteral("No Secret Key entered."));
     EXPECT_FALSE(VLAmazonS3BucketBrowserPanel::sharedPanel().isVisible());
+}
+
+TEST_F(VLServerEditPanelTest, ChooseBucketListsTheAccountsBucketsAndStoresTheChosenName)
+{
+    VLS3rverServer s3({QStringLiteral("feeds"), QStringLiteral("media")});
+    QString problem;
+    ASSERT_TRUE(s3.start(&problem)) << problem.toStdString();
+    auto server = VLAmazonS3Server::amazonS3Server();
+    server->setSavePassword(false);
+    server->setUserName(QStringLiteral("S3RVER"));
+    server->setPassword(QStringLiteral("S3RVER"));
+    VLAmazonS3ServerController editor;
+    editor.setWindow(&m_parent);
+    editor.setServer(server);
+    // The shared panel keeps the connection it has for this record, here one that talks to the local server.
+    VLAmazonS3BucketBrowserPanel &panel = VLAmazonS3BucketBrowserPanel::sharedPanel();
+    panel.setServer(server, s3.origin());
+
+    editor.chooseBucket();
+    ASSERT_TRUE(panel.isVisible());
+    ASSERT_TRUE(VLTest::waitUntil([&panel] { return panel.statusText().isEmpty(); }));
+    QStringList listed;
+    for (const QVariantMap &bucket : panel.buckets())
+        listed.append(bucket.value(QStringLiteral("name")).toString());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"feeds", "media"})) << s3.output().toStdString();
+    const QList<QTableWidgetItem *> media = panel.bucketsTable()->findItems(QStringLiteral("media"), Qt::MatchExactly);
+    ASSERT_EQ(media.size(), 1);
+    panel.tableDoubleClicked(media.first()->row());
+
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(server->bucket(), QStringLiteral("media"));
+    bool fieldShowsIt = false;
+    for (const QLineEdit *field : editor.view()->findChildren<QLineEdit *>())
+        fieldShowsIt = fieldShowsIt || field->text() == QStringLiteral("media");
+    EXPECT_TRUE(fieldShowsIt) << "the editor shows the chosen bucket";
 }
 
 TEST_F(VLServerEditPanelTest, AHiddenEditorRefusesSilentlyAndOptionsMatchTheProtocol)
