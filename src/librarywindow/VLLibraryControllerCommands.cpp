@@ -338,7 +338,7 @@ void VLLibraryController::newItemWithEnclosure()
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
     if (!feed)
         return;
-    VLOpenPanel::chooseFile({this, false}, [this, feed](const QString &path) {
+    VLOpenPanel::chooseFile({.window = this}, [this, feed](const QString &path) {
         if (path.isEmpty())
             return;
         std::shared_ptr<VLTemplate> itemTemplate = feed->feedAttributes()->itemTemplate();
