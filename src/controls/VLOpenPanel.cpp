@@ -30,17 +30,22 @@ void showOpenFileDialog(const VLOpenPanel::Request &request, VLOpenPanel::Comple
     dialog->setWindowModality(Qt::WindowModal);
     if (request.imagesOnly)
         dialog->setNameFilter(imageFilesFilter());
+    if (!request.fileTypes.isEmpty()) {
+        QStringList patterns;
+        for (const QString &type : request.fileTypes)
+            patterns.append(QStringLiteral("*.") + type);
+        dialog->setNameFilter(patterns.join(u' '));
+    }
     if (!request.message.isEmpty())
         dialog->setWindowTitle(request.message);
     if (!request.prompt.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
-    if (!request.directory.isEmpty())
-        dialog->setDirectory(request.directory);
-    QObject::connect(
-        dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-            const QStringList files = dialog->selectedFiles();
-            completion(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
-        });
+    if (!request.startFolder.isEmpty())
+        dialog->setDirectory(request.startFolder);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        completion(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+    });
     dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,11 +16,13 @@ struct Request
     QWidget *window = nullptr;
     // Only image files can be chosen.
     bool imagesOnly = false;
-    // The chooser's title and the text of its accept button; the dialog's own when empty.
+    // The chooser's message and the title of its choosing button; the dialog's own when empty.
     QString message;
     QString prompt;
-    // The folder the chooser starts in; the dialog's own when empty.
-    QString directory;
+    // Extensions (without the dot) of the files that can be chosen; any file when empty.
+    QStringList fileTypes;
+    // The folder the chooser opens in; the dialog's own choice when empty.
+    QString startFolder;
 };
 
 // Hands the chosen file's path to the completion, or an empty path when the user cancelled.

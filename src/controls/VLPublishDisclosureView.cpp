@@ -1,6 +1,5 @@
 #include "VLPublishDisclosureView.h"
 
-#include <QCoreApplication>
 #include <QLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,10 +76,18 @@ void VLPublishDisclosureView::toggleDetailVisible()
     // Window and clip change together, step by step, so the layout below the section follows the bottom edge.
     const auto applyStep = [this, topLevel, startFrame, startClipHeight](int step) {
         setClipHeight(startClipHeight + step);
-        // The window's smallest size follows its layouts; they must know of the new height before it shrinks.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (QLayout *windowLayout = topLevel->layout())
-            windowLayout->activate();
+        // Every layout between the section and the window learns of the new height now, from the inside
+        // out: left to posted layout requests, the ones raised while others are handled wait for a later
+        // turn, and the window would be resized around views still laid out for the old height (rows
+        // squeezed together at the top, the gap left above the buttons).
+        for (QWidget *widget = this; widget; widget = widget->parentWidget()) {
+            if (QLayout *layout = widget->layout()) {
+                layout->invalidate();
+                layout->activate();
+            }
+            if (widget == topLevel)
+                break;
+        }
         QRect frame = startFrame;
         frame.setHeight(startFrame.height() + step);
         topLevel->setGeometry(frame);

@@ -48,7 +48,7 @@ VLOpenPanel::Request imageChooserRequest(QWidget *window)
     request.message = QCoreApplication::translate("VLImageMenuRules", "Choose the image to upload:");
     request.prompt = QCoreApplication::translate("VLImageMenuRules", "Choose");
     // This chooser does not move the folder it starts in.
-    request.directory =
+    request.startFolder =
         VLUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("VLLastImageDirectory"));
     return request;
 }

@@ -338,7 +338,9 @@ void VLLibraryController::newItemWithEnclosure()
     const std::shared_ptr<VLFeed> feed = m_sidebarController->selectedFeed();
     if (!feed)
         return;
-    VLOpenPanel::chooseFile({.window = this}, [this, feed](const QString &path) {
+    VLOpenPanel::Request request;
+    request.window = this;
+    VLOpenPanel::chooseFile(request, [this, feed](const QString &path) {
         if (path.isEmpty())
             return;
         std::shared_ptr<VLTemplate> itemTemplate = feed->feedAttributes()->itemTemplate();

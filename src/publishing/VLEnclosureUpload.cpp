@@ -64,13 +64,20 @@ VLEnclosureUpload::initWithPropertyListRepresentation(const QVariantMap &diction
 std::shared_ptr<VLEnclosureUpload>
 VLEnclosureUpload::enclosureUploadForItem(const std::shared_ptr<VLFeedItem> &item, const QUrl &file)
 {
+    std::shared_ptr<VLEnclosureUpload> upload = newEnclosureUploadForItem(item, file);
+    upload->updateEnclosureURL();
+    return upload;
+}
+
+std::shared_ptr<VLEnclosureUpload>
+VLEnclosureUpload::newEnclosureUploadForItem(const std::shared_ptr<VLFeedItem> &item, const QUrl &file)
+{
     const QString path = file.toLocalFile();
     std::shared_ptr<VLEnclosureUpload> upload = enclosureUploadForFile(path);
     upload->setFeedItem(item);
     upload->setServerPath(upload->defaultServerPath());
     upload->setServerFilename(VLString::stringSanitizedForOnlineFileName(QFileInfo(path).fileName()));
     upload->setUploadNextTime(true);
-    upload->updateEnclosureURL();
     return upload;
 }
 

@@ -22,6 +22,9 @@ public:
     // fit for the web, marked for upload; the item's enclosure URL is then updated.
     static std::shared_ptr<VLEnclosureUpload> enclosureUploadForItem(const std::shared_ptr<VLFeedItem> &item,
                                                                      const QUrl &file);
+    // The same record with the item's enclosure left as it is, for an edit that may still be cancelled.
+    static std::shared_ptr<VLEnclosureUpload> newEnclosureUploadForItem(const std::shared_ptr<VLFeedItem> &item,
+                                                                        const QUrl &file);
     // A record restored from its stored form, of the class the extension of its stored file picks (as
     // enclosureUploadForFile does), whatever class is asked.
     static std::shared_ptr<VLEnclosureUpload>

@@ -194,7 +194,7 @@ TEST_F(VLStandardInfoPaneTest, ChoosingCopyingAndRemovingTheImage)
     VLOpenPanel::setPresenter(previous);
     EXPECT_EQ(asked.message, QStringLiteral("Choose the image to upload:"));
     EXPECT_EQ(asked.prompt, QStringLiteral("Choose"));
-    EXPECT_EQ(asked.directory, folder);
+    EXPECT_EQ(asked.startFolder, folder);
     EXPECT_TRUE(asked.imagesOnly);
     EXPECT_EQ(m_podcast->image()->url(), QUrl::fromLocalFile(chosen));
     EXPECT_EQ(m_pane->field(QStringLiteral("image.url"))->text(), QUrl::fromLocalFile(chosen).toString());

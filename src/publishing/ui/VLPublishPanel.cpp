@@ -1,7 +1,7 @@
 #include "VLPublishPanel.h"
 
 #include "VLPublishFileUploadsController.h"
-#include "VLSiteFolderChooser.h"
+#include "VLRecordsSortedByName.h"
 
 #include "controls/VLPublishDisclosureView.h"
 #include "controls/VLTableView.h"
@@ -14,7 +14,6 @@
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 #include "servers/VLServer.h"
-#include "servers/ui/VLServerBrowserController.h"
 #include "servers/ui/VLServerController.h"
 #include "servers/ui/VLServerEditPanel.h"
 #include "servers/ui/VLServerPasswordPanel.h"
@@ -35,19 +34,9 @@
 
 namespace {
 
-// The protocol of servers that export to a folder on this machine.
-constexpr qint32 LocalFolderServerProtocol = 4;
 // The items of the server and weblog pop-ups that run a command instead of choosing a record carry it here.
 constexpr int PublishPopupCommandRole = Qt::UserRole + 1;
 enum PublishPopupCommand { NewRecordCommand = 1, EditRecordsCommand = 2 };
-
-template <typename Record> QList<std::shared_ptr<Record>> sortedByName(QList<std::shared_ptr<Record>> records)
-{
-    std::stable_sort(records.begin(), records.end(), [](const auto &one, const auto &other) {
-        return QString::compare(one->name(), other->name(), Qt::CaseInsensitive) < 0;
-    });
-    return records;
-}
 
 QLabel *makePreviewLabel()
 {
@@ -66,7 +55,7 @@ void setFieldText(QLineEdit *field, const QString &text)
 
 } // namespace
 
-VLPublishPanel::VLPublishPanel(QWidget *parent) : QDialog(parent)
+VLPublishPanel::VLPublishPanel(QWidget *parent) : QDialog(parent), m_folderChooser(this)
 {
     setWindowTitle(tr("Publish"));
     setWindowModality(Qt::WindowModal);
@@ -497,25 +486,10 @@ void VLPublishPanel::chooseFolder(FolderRole role)
 {
     if (!validateSetupStep())
         return;
-    const std::shared_ptr<VLServer> server = serverOfRole(role);
-    if (!server)
-        return;
-    if (server->protocol() == LocalFolderServerProtocol) {
-        // The site folder of the server whose folder is chosen, which need not be the feed's server.
-        const QString chosen = VLSiteFolderChooser::chooseFolder(this, server->path(), folderOfRole(role));
-        if (!chosen.isNull())
-            setFolderOfRole(role, chosen);
-        return;
-    }
-    if (!m_serverBrowser) {
-        m_serverBrowser = new VLServerBrowserController(this);
-        m_serverBrowser->setCanChooseFiles(false);
-        m_serverBrowser->setCanChooseFolders(true);
-    }
-    m_serverBrowser->setCanCreateFolders(true);
-    m_serverBrowser->setCanBrowseBelowServerPath(false);
-    if (m_serverBrowser->showBrowserPanelForServer(server, folderOfRole(role)))
-        setFolderOfRole(role, m_serverBrowser->selectedPath());
+    // The site folder is that of the server whose folder is chosen, which need not be the feed's server.
+    const QString chosen = m_folderChooser.chooseFolder(serverOfRole(role), folderOfRole(role));
+    if (!chosen.isNull())
+        setFolderOfRole(role, chosen);
 }
 
 void VLPublishPanel::newServer(FolderRole role)
@@ -583,7 +557,7 @@ void VLPublishPanel::fillServerPopups()
 {
     const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library();
     const QList<std::shared_ptr<VLServer>> servers =
-        library ? sortedByName(library->servers()) : QList<std::shared_ptr<VLServer>>();
+        library ? recordsSortedByName(library->servers()) : QList<std::shared_ptr<VLServer>>();
     const std::pair<QComboBox *, std::shared_ptr<VLServer>> popups[] = {
         {m_serverPopup, m_settings.server()},
         {m_imagesServerPopup, m_settings.defaultImagesServer()},
@@ -615,7 +589,7 @@ void VLPublishPanel::fillWeblogPopup()
     const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library();
     if (!library)
         return;
-    for (const std::shared_ptr<VLWeblog> &weblog : sortedByName(library->weblogs())) {
+    for (const std::shared_ptr<VLWeblog> &weblog : recordsSortedByName(library->weblogs())) {
         m_weblogPopup->addItem(weblog->name(), QVariant::fromValue(static_cast<const void *>(weblog.get())));
         if (weblog == m_settings.weblog())
             m_weblogPopup->setCurrentIndex(m_weblogPopup->count() - 1);

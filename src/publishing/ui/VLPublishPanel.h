@@ -2,6 +2,7 @@
 
 #include "platform/VLNotificationCenter.h"
 #include "publishing/VLPublishPanelSettings.h"
+#include "publishing/ui/VLServerFolderChooser.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,7 +20,6 @@ class VLFeed;
 class VLPublishDisclosureView;
 class VLPublishFileUploadsController;
 class VLServer;
-class VLServerBrowserController;
 class VLServerPasswordPanel;
 class VLTableView;
 
@@ -153,6 +153,6 @@ private:
     VLTableView *m_uploadsTable = nullptr;
     VLPublishFileUploadsController *m_uploadsController = nullptr;
     VLServerPasswordPanel *m_serverPasswordPanel = nullptr;
-    VLServerBrowserController *m_serverBrowser = nullptr;
+    VLServerFolderChooser m_folderChooser;
     bool m_showingSettings = false;
 };

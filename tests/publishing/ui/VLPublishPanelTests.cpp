@@ -365,6 +365,9 @@ TEST_F(VLPublishPanelTests, SavesPicturesOfBothStepsAndThePopover)
     m_panel->imagesDisclosureView()->setAnimationDuration(0);
     m_panel->imagesDisclosureView()->toggleDetailVisible();
     QApplication::processEvents();
+    // The opened section and the rows above it get their full heights: the window's layouts followed it.
+    EXPECT_EQ(m_panel->imagesDisclosureView()->height(), m_panel->imagesDisclosureView()->sizeHint().height());
+    EXPECT_GE(m_panel->setupView()->height(), m_panel->setupView()->sizeHint().height());
     save(m_panel, QStringLiteral("publish-setup-step.png"));
     m_panel->cancelSetup();
 
