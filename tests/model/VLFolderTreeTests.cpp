@@ -416,6 +416,8 @@ TEST_F(VLFolderTreeTest, HostileNamesAndIdentifiersStayInsideTheTree)
     EXPECT_EQ(feed->parentFolder(), inTree);
     EXPECT_TRUE(QFileInfo(inTree->pathOfItemNamed(QStringLiteral("feed.xml"))).isFile());
 
+    // A save still being written leaves its temporary file beside the data file until it ends.
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
     EXPECT_TRUE(QDir(outside).isEmpty());
     EXPECT_EQ(QDir(parentOfLibrary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), parentBefore);
     for (const QString &entry : entriesBelow(m_folder)) {
