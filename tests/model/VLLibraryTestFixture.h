@@ -175,9 +175,11 @@ protected:
             VLNotificationCenter::defaultCenter().addObserver(name, nullptr, std::move(block)));
     }
 
-    // Every entry below the folder with its size and modification time, sorted.
+    // Every entry below the folder with its size and modification time, sorted; taken once the library's
+    // queued saves have ended, so that no save in flight shows as a change.
     static QStringList folderSnapshot(const QString &folder)
     {
+        manager().operationQueue().waitUntilAllOperationsAreFinished();
         QStringList entries;
         QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
