@@ -3,6 +3,7 @@
 #include "VLPublishFileUploadsController.h"
 #include "VLRecordsSortedByName.h"
 
+#include "controls/VLImageAndTextCell.h"
 #include "controls/VLPublishDisclosureView.h"
 #include "controls/VLTableView.h"
 #include "model/VLFeed.h"
@@ -19,6 +20,7 @@
 #include "servers/ui/VLServerPasswordPanel.h"
 #include "weblogs/VLWeblog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -209,8 +211,17 @@ QWidget *VLPublishPanel::makeConfirmView()
     m_uploadsTable->horizontalHeader()->setSectionResizeMode(VLPublishFileUploadsController::SelectedColumn,
                                                              QHeaderView::ResizeToContents);
     m_uploadsTable->horizontalHeader()->setStretchLastSection(true);
-    m_uploadsTable->setTextElideMode(Qt::ElideRight);
-    m_uploadsTable->setWordWrap(false);
+    auto *filenameCell = new VLImageAndTextCell(m_uploadsTable);
+    filenameCell->setVerticallyCentreText(true);
+    filenameCell->setVerticalBorder(0);
+    QFont filenameFont = QApplication::font();
+    filenameFont.setPixelSize(12);
+    filenameCell->setFont(filenameFont);
+    filenameCell->setWraps(false);
+    filenameCell->setLineBreakMode(Qt::ElideRight);
+    filenameCell->setEditable(false);
+    filenameCell->setShowImageSquare(true);
+    m_uploadsTable->setItemDelegateForColumn(VLPublishFileUploadsController::FilenameColumn, filenameCell);
     connect(m_uploadsTable, &VLTableView::tableViewSpaceKeyPressed, this, [this](VLTableView *table, bool) {
         m_uploadsController->tableViewSpaceKeyPressed(table->currentIndex().row());
     });

@@ -2,6 +2,7 @@
 
 #include "VLVsftpdSuite.h"
 
+#include "controls/VLImageAndTextCell.h"
 #include "controls/VLPublishDisclosureView.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
@@ -216,6 +217,17 @@ TEST_F(VLPublishPanelTests, SpaceFlipsATickAndGoingBackRebuildsTheTicksFromTheRe
               QStringLiteral("XMLDocument"));
     EXPECT_EQ(uploads->data(uploads->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("one.mp3"));
     EXPECT_FALSE(uploads->flags(uploads->index(1, 1)).testFlag(Qt::ItemIsSelectable));
+    // The file names: one 12-point line centred beside a square icon, cut at the end, never edited.
+    const auto *cell = qobject_cast<VLImageAndTextCell *>(
+        m_panel->uploadsTable()->itemDelegateForColumn(VLPublishFileUploadsController::FilenameColumn));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->verticallyCentreText());
+    EXPECT_EQ(cell->verticalBorder(), 0);
+    EXPECT_EQ(cell->font().value_or(QFont()).pixelSize(), 12);
+    EXPECT_FALSE(cell->wraps());
+    EXPECT_EQ(cell->lineBreakMode(), Qt::ElideRight);
+    EXPECT_FALSE(cell->isEditable());
+    EXPECT_TRUE(cell->showImageSquare());
 
     m_panel->uploadsTable()->setFocus();
     m_panel->uploadsTable()->setCurrentIndex(uploads->index(1, 1));
