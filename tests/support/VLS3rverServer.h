@@ -28,6 +28,9 @@ public:
     // The folder where it keeps buckets and objects.
     QString dataFolder() const;
     QString output();
+    // The ETag s3rver reports for an object (the quotes removed), asked without signing; empty when it
+    // has no such object.
+    QByteArray objectETag(const QString &bucket, const QString &key) const;
 
 private:
     QStringList m_buckets;
@@ -36,4 +39,18 @@ private:
     quint16 m_port = 0;
     QString m_output;
     std::unique_ptr<VLTest::CertificateTrust> m_trust;
+};
+
+// While it lives, every S3 connection made without an origin of its own (initWithServer's, and so the
+// publish job's) sends its requests to the given origin; the default it found comes back afterwards.
+class VLS3DefaultRequestOrigin
+{
+public:
+    explicit VLS3DefaultRequestOrigin(const QUrl &origin);
+    ~VLS3DefaultRequestOrigin();
+    VLS3DefaultRequestOrigin(const VLS3DefaultRequestOrigin &) = delete;
+    VLS3DefaultRequestOrigin &operator=(const VLS3DefaultRequestOrigin &) = delete;
+
+private:
+    QUrl m_previous;
 };
