@@ -1,4 +1,5 @@
 #include "../model/VLLibraryTestFixture.h"
+#include "VLS3DefaultRequestOrigin.h"
 #include "VLS3rverServer.h"
 #include "VLSshdServer.h"
 #include "VLVsftpdSuite.h"

@@ -1,4 +1,5 @@
 #include "VLRecordingDelegate.h"
+#include "VLS3DefaultRequestOrigin.h"
 #include "VLS3rverServer.h"
 #include "VLTestSupport.h"
 

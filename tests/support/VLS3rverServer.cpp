@@ -1,7 +1,5 @@
 #include "VLS3rverServer.h"
 
-#include "servers/VLAmazonS3Connection.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -97,15 +95,4 @@ QByteArray VLS3rverServer::objectETag(const QString &bucket, const QString &key)
     reply->abort();
     etag.replace('"', QByteArray());
     return etag;
-}
-
-VLS3DefaultRequestOrigin::VLS3DefaultRequestOrigin(const QUrl &origin)
-    : m_previous(VLAmazonS3Connection::defaultRequestOrigin())
-{
-    VLAmazonS3Connection::setDefaultRequestOrigin(origin);
-}
-
-VLS3DefaultRequestOrigin::~VLS3DefaultRequestOrigin()
-{
-    VLAmazonS3Connection::setDefaultRequestOrigin(m_previous);
 }

@@ -40,17 +40,3 @@ private:
     QString m_output;
     std::unique_ptr<VLTest::CertificateTrust> m_trust;
 };
-
-// While it lives, every S3 connection made without an origin of its own (initWithServer's, and so the
-// publish job's) sends its requests to the given origin; the default it found comes back afterwards.
-class VLS3DefaultRequestOrigin
-{
-public:
-    explicit VLS3DefaultRequestOrigin(const QUrl &origin);
-    ~VLS3DefaultRequestOrigin();
-    VLS3DefaultRequestOrigin(const VLS3DefaultRequestOrigin &) = delete;
-    VLS3DefaultRequestOrigin &operator=(const VLS3DefaultRequestOrigin &) = delete;
-
-private:
-    QUrl m_previous;
-};
