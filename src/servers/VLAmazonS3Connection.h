@@ -38,8 +38,9 @@ public:
 
     // The one place where a local S3-compatible server is named (a test server on loopback): while it is
     // set, every connection made without an origin of its own (those of initWithServer: the publish job's,
-    // the server browser's and the bucket panel's) sends its requests there. None by default, and nothing else sets it: neither a
-    // user setting nor the environment. Safe from any thread; a connection reads it once, when made.
+    // the server browser's and the bucket panel's) sends its requests there. None by default, and nothing
+    // else sets it: neither a user setting nor the environment. Safe from any thread; a connection reads it
+    // once, when made.
     static void setDefaultRequestOrigin(const QUrl &origin);
     static QUrl defaultRequestOrigin();
 
