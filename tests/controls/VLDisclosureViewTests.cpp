@@ -43,6 +43,15 @@ VLDisclosureItemView *makeSection(const QString &identifier, int detailHeight, Q
     return section;
 }
 
+// The search terms of a section with the title over the detail, which the section takes and deletes.
+QStringList termsOfSection(const QString &title, QWidget *detail)
+{
+    VLDisclosureItemView section;
+    section.setTitle(title);
+    section.setDetailView(detail);
+    return section.searchableTerms();
+}
+
 // A stack in a 300 × 400 scroll area, shown, with sections of the given detail heights named A, B, C...
 class VLDisclosureViewTest : public testing::Test
 {
@@ -359,10 +368,7 @@ TEST(VLDisclosureItemViewTests, SearchableTermsReadEveryKindOfChildAndNestedSect
     nested->setDetailView(nestedDetail);
     new QLabel(QStringLiteral("Explicit"), detail);
 
-    VLDisclosureItemView section;
-    section.setTitle(QStringLiteral("Overview"));
-    section.setDetailView(detail);
-    EXPECT_EQ(section.searchableTerms(),
+    EXPECT_EQ(termsOfSection(QStringLiteral("Overview"), detail),
               (QStringList{QStringLiteral("Overview"), QStringLiteral("Feed name"), QStringLiteral("Long notes"),
                            QStringLiteral("Explicit"), QStringLiteral("Actions"), QStringLiteral("Copy"),
                            QStringLiteral("More"), QStringLiteral("Paste"), QStringLiteral("Advanced"),
@@ -384,10 +390,7 @@ TEST(VLDisclosureItemViewTests, SearchableTermsStayUniqueAndInOrderOverManyField
     combo->addItems({QStringLiteral("Term 149"), QStringLiteral("Extra"), QStringLiteral("Term 0")});
     expected.append(QStringLiteral("Extra"));
 
-    VLDisclosureItemView section;
-    section.setTitle(QStringLiteral("Many"));
-    section.setDetailView(detail);
-    EXPECT_EQ(section.searchableTerms(), expected);
+    EXPECT_EQ(termsOfSection(QStringLiteral("Many"), detail), expected);
 }
 
 TEST(VLDisclosureItemViewTests, FocusCountsForTheWidgetAndItsInnerEditor)
