@@ -32,15 +32,17 @@ void VLSearchTermCollector::add(const QString &term)
 
 void VLSearchTermCollector::growSlots()
 {
-    QVarLengthArray<Slot, InitialSlotCount> grown(2 * m_slots.size());
-    const size_t mask = size_t(grown.size()) - 1;
-    for (const Slot &slot : std::as_const(m_slots)) {
+    // Rebuilt in place: Qt 6.4's move assignment of a QVarLengthArray loses a heap buffer it already holds.
+    const QVarLengthArray<Slot, InitialSlotCount> kept = m_slots;
+    m_slots.clear();
+    m_slots.resize(2 * kept.size());
+    const size_t mask = size_t(m_slots.size()) - 1;
+    for (const Slot &slot : kept) {
         if (slot.position == 0)
             continue;
         size_t index = slot.hash & mask;
-        while (grown[qsizetype(index)].position != 0)
+        while (m_slots[qsizetype(index)].position != 0)
             index = (index + 1) & mask;
-        grown[qsizetype(index)] = slot;
+        m_slots[qsizetype(index)] = slot;
     }
-    m_slots = std::move(grown);
 }
