@@ -9,7 +9,7 @@ class VLSearchTermCollector
 public:
     VLSearchTermCollector();
 
-    // Keeps the text unless it is empty or already kept; an equal text shares the first one's data.
+    // Keeps the text, sharing its characters, unless it is empty or already kept.
     void add(const QString &term);
     // The texts kept so far, in order.
     QStringList terms() const { return m_terms; }
