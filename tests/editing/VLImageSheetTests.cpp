@@ -19,6 +19,8 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QTest>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -376,6 +378,38 @@ TEST(VLHTMLImagePanel, TheAlignPopUpShowsAndWritesBackTheAlignment)
     view.moveCursor(QTextCursor::End);
     view.insertImage();
     EXPECT_EQ(panel->alignPopup()->currentIndex(), 0);
+    panel->reject();
+}
+
+TEST(VLHTMLImagePanel, FoldedOnFirstUseItKeepsItsMainFieldsAndUnfoldsToTheAlignPopUp)
+{
+    for (const char *key : {"VLHTMLImagePanelExpanded", "InsertHTMLImagePanel"})
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(key));
+    VLHTMLTextView view;
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPlainText(QStringLiteral("<img src=\"http://e.example/photo.png\" alt=\"photo\" width=\"200\" height=\"100\" "
+                                     "align=\"absmiddle\" style=\"float: right; border: 2px solid #00ff00; margin: 4px;\"/>"));
+    view.selectAll();
+    view.insertImage();
+    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    ASSERT_TRUE(panel);
+    // Folded on first use, the sheet still shows its main fields.
+    ASSERT_FALSE(panel->isExpanded());
+    EXPECT_GT(panel->height(), panel->urlField()->sizeHint().height() * 6);
+    const int folded = panel->height();
+    panel->toggleExpanded();
+    EXPECT_GT(panel->height(), folded);
+    ASSERT_TRUE(panel->isVisible());
+    VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/image-sheet.png");
+    const QPixmap picture = panel->grab();
+    ASSERT_FALSE(picture.isNull()) << panel->width() << "x" << panel->height();
+    ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    EXPECT_EQ(panel->alignPopup()->currentText(), QStringLiteral("Absolute Middle"));
     panel->reject();
 }
 
