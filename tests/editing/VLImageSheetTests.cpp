@@ -35,6 +35,14 @@
 
 namespace {
 
+// Shows the view and its image sheet for an empty selection.
+VLHTMLImagePanel *openImageSheet(VLHTMLTextView &view)
+{
+    view.show();
+    view.insertImage();
+    return view.findChild<VLHTMLImagePanel *>();
+}
+
 VLHTMLImageFields parsedImage(const QString &text)
 {
     VLHTMLImageFields image;
@@ -426,9 +434,7 @@ TEST(VLHTMLImagePanel, FetchAsksForALogInWhenTheServerWantsOne)
     ASSERT_TRUE(apache.start(&problem)) << problem.toStdString();
 
     VLHTMLTextView view;
-    view.show();
-    view.insertImage();
-    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    VLHTMLImagePanel *panel = openImageSheet(view);
     ASSERT_TRUE(panel);
     VLScriptedAlerts alerts;
     const QUrl address = apache.url(QStringLiteral("/private/photo.png"));
@@ -500,9 +506,7 @@ TEST(VLHTMLImagePanel, FetchesTheImagesSizeFromTheWeb)
     ASSERT_NE(server.port, 0);
 
     VLHTMLTextView view;
-    view.show();
-    view.insertImage();
-    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    VLHTMLImagePanel *panel = openImageSheet(view);
     ASSERT_TRUE(panel);
     VLScriptedAlerts alerts;
     const auto fetch = [&](const QString &name) {
