@@ -1,6 +1,7 @@
 #include "VLUserDefaults.h"
 
 #include "VLHexDigit.h"
+#include "VLNotificationCenter.h"
 
 #include <QDir>
 #include <QSettings>
@@ -57,16 +58,28 @@ QColor VLUserDefaults::colorForKey(const QString &key) const
 
 void VLUserDefaults::setObject(const QVariant &value, const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    {
+        std::lock_guard lock(m_mutex);
+        m_settings->setValue(key, value);
+        m_settings->sync();
+    }
+    postDidChange(key);
 }
 
 void VLUserDefaults::removeObjectForKey(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->remove(key);
-    m_settings->sync();
+    {
+        std::lock_guard lock(m_mutex);
+        m_settings->remove(key);
+        m_settings->sync();
+    }
+    postDidChange(key);
+}
+
+void VLUserDefaults::postDidChange(const QString &key)
+{
+    VLNotificationCenter::defaultCenter().postNotificationOnMainThread(VLUserDefaultsDidChangeNotification, this,
+                                                                      {{QStringLiteral("key"), key}});
 }
 
 void VLUserDefaults::setColor(const QColor &color, const QString &key)

@@ -9,6 +9,10 @@
 
 class QSettings;
 
+// Posted on the main thread after a value was set or removed, with the defaults as object and the key
+// under "key" in the user info.
+inline const QString VLUserDefaultsDidChangeNotification = QStringLiteral("VLUserDefaultsDidChangeNotification");
+
 // The user's settings, kept in "Velmor/Velmor.conf" below the XDG config folder. Nothing is registered:
 // a missing key reads as absent, and callers apply their own fallbacks.
 class VLUserDefaults
@@ -38,6 +42,8 @@ public:
     static QColor fromStoredColorString(const QString &text);
 
 private:
+    void postDidChange(const QString &key);
+
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
