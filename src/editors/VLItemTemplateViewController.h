@@ -1,0 +1,20 @@
+#pragma once
+
+#include "VLTemplateViewController.h"
+
+// The Standard RSS pane: the item's own fields and its enclosure.
+class VLItemTemplateViewController : public VLTemplateViewController
+{
+    Q_OBJECT
+
+public:
+    using VLTemplateViewController::VLTemplateViewController;
+
+    QString displayName() const override { return tr("Standard RSS"); }
+    QString iconImageName() const override { return QStringLiteral("StandardRSS"); }
+    QString identifier() const override { return QStringLiteral("VLItemTemplateViewController"); }
+
+protected:
+    VLTemplate::Dictionary viewSettingsDictionary() const override { return VLTemplate::ItemViewSettings; }
+    std::vector<DefaultValueField> defaultValueFields() const override;
+};
