@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -258,6 +259,63 @@ TEST_F(VLTemplateModeTests, CommittingGivesTheFeedItsOwnTemplateAndAnnouncesIt)
     ASSERT_TRUE(editing.commitEditing());
     EXPECT_EQ(m_feed->feedAttributes()->itemTemplate(), own);
     EXPECT_TRUE(own->isEqualToTemplate(*view.itemTemplate()));
+}
+
+TEST_F(VLTemplateModeTests, AnInvalidTemplateIsRefusedWithItsPaneMarkedAndRevertDropsTheEdits)
+{
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    VLEditTemplateController &editing = *editor->editTemplateController();
+    editing.showTemplateForItem(editor->item());
+    VLItemTemplateController &view = *editing.templateController();
+    auto *author = view.currentTemplateController()->view()->findChild<QLineEdit *>(
+        QStringLiteral("itemDefaultValues.author"));
+    ASSERT_TRUE(author);
+    QTest::keyClicks(author, QStringLiteral("Nobody"));
+    EXPECT_EQ(view.itemTemplate()->itemDefaultValues().value(QStringLiteral("author")), QStringLiteral("Nobody"));
+    EXPECT_TRUE(view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+
+    editor->setSelectedView(VLItemEditController::TemplateMode);
+    EXPECT_FALSE(editor->commitEditing());
+    EXPECT_FALSE(m_feed->feedAttributes()->itemTemplate()) << "the feed keeps what it had";
+    EXPECT_TRUE(editor->item()->author().isNull()) << "no defaults from a refused template";
+    ASSERT_EQ(sheets.pending.size(), 1);
+    EXPECT_EQ(sheets.pending.first().alert.messageText,
+              QStringLiteral("The template cannot be saved because it has errors."));
+    EXPECT_EQ(sheets.pending.first().alert.buttonTitles, (QStringList{"Edit", "Revert"}));
+    EXPECT_EQ(sheets.pending.first().window, editor->window());
+    sheets.answer(1);
+    EXPECT_FALSE(view.itemTemplate()->itemDefaultValues().contains(QStringLiteral("author")));
+    EXPECT_TRUE(author->text().isEmpty());
+    EXPECT_FALSE(view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+    EXPECT_TRUE(editor->commitEditing());
+}
+
+TEST_F(VLTemplateModeTests, TheStandardPaneChecksAuthorPermaLinkAndEnclosureType)
+{
+    VLItemTemplateController controller;
+    controller.setItemTemplate(m_library->defaultTemplate());
+    VLTemplateViewController &standard = *controller.templateControllers().first();
+    const struct
+    {
+        QVariantMap item, enclosure;
+        QStringList errorKeys;
+    } cases[] = {
+        {{{"author", "someone@example.com (Someone)"}}, {{"type", "audio/mpeg"}}, {}},
+        {{{"author", "@example.com"}}, {}, {"author"}},
+        {{{"author", ""}}, {{"type", "audio/"}}, {"enclosureType"}},
+        {{{"isPermaLink", true}, {"guid", "https://example.com/1"}}, {{"type", "a/b/c"}}, {"enclosureType"}},
+        {{{"isPermaLink", true}, {"guid", "item-1"}}, {{"type", "audio"}}, {"enclosureType", "guid"}},
+        {{{"isPermaLink", false}, {"guid", "item-1"}}, {}, {}},
+    };
+    for (const auto &check : cases) {
+        controller.itemTemplate()->setItemDefaultValues(check.item);
+        controller.itemTemplate()->setEnclosureDefaultValues(check.enclosure);
+        EXPECT_EQ(standard.validateTemplate(), check.errorKeys.isEmpty());
+        EXPECT_EQ(standard.templateErrors().keys(), check.errorKeys);
+    }
+    EXPECT_TRUE(controller.commitEditing());
+    controller.itemTemplate()->setItemDefaultValues({{"author", "Nobody"}});
+    EXPECT_FALSE(controller.commitEditing()) << "every pane validates; the standard one fails";
 }
 
 TEST_F(VLTemplateModeTests, LeavingTemplateModeInsertsDefaultsAsOneUndoStep)
