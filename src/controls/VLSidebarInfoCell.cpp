@@ -32,8 +32,8 @@ void VLSidebarInfoCell::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                                 QSizeF(ErrorButtonSize, ErrorButtonSize), color, ratio));
 }
 
-bool VLSidebarInfoCell::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index)
+bool VLSidebarInfoCell::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() == QEvent::MouseButtonRelease && index.data(ShowErrorButtonRole).toBool()) {
         const auto *mouseEvent = static_cast<QMouseEvent *>(event);

@@ -28,9 +28,8 @@ VLChooseTemplateController::VLChooseTemplateController(QObject *parent)
     VLNotificationCenter &center = VLNotificationCenter::defaultCenter();
     // Insertions and removals, and the end of a merge of the library's data from elsewhere.
     for (const QString &name : {VLLibraryDidAddTemplateNotification, VLLibraryDidUpdateNotification})
-        m_observers.append(center.addObserver(name, nullptr, [this](const VLNotification &) {
-            libraryDidChangeTemplates();
-        }));
+        m_observers.append(center.addObserver(
+            name, nullptr, [this](const VLNotification &) { libraryDidChangeTemplates(); }));
 }
 
 VLChooseTemplateController::~VLChooseTemplateController()
@@ -53,7 +52,8 @@ void VLChooseTemplateController::reloadTemplates()
     m_model->clear();
     for (const std::shared_ptr<VLTemplate> &listed : m_arrangedObjects) {
         auto *cell = new QStandardItem(listed->name());
-        cell->setToolTip(VLTemplateTypeStringTransformer::transformedValue(listed->templateType()).toString());
+        cell->setToolTip(
+            VLTemplateTypeStringTransformer::transformedValue(listed->templateType()).toString());
         cell->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_model->appendRow(cell);
     }

@@ -16,6 +16,9 @@ public:
     QString identifier() const override { return QStringLiteral("VLDublinCoreTemplateViewController"); }
 
 protected:
-    VLTemplate::Dictionary viewSettingsDictionary() const override { return VLTemplate::DublinCoreViewSettings; }
+    VLTemplate::Dictionary viewSettingsDictionary() const override
+    {
+        return VLTemplate::DublinCoreViewSettings;
+    }
     std::vector<DefaultValueField> defaultValueFields() const override;
 };

@@ -36,7 +36,8 @@ VLEditTemplateController::VLEditTemplateController(QObject *parent)
     layout->addLayout(buttons);
 
     m_deletedObserver = VLNotificationCenter::defaultCenter().addObserver(
-        VLItemTemplateDeletedNotification, nullptr, [this](const VLNotification &n) { itemTemplateDeleted(n); });
+        VLItemTemplateDeletedNotification, nullptr,
+        [this](const VLNotification &n) { itemTemplateDeleted(n); });
 }
 
 VLEditTemplateController::~VLEditTemplateController()
@@ -95,7 +96,8 @@ bool VLEditTemplateController::commitEditing()
             // An unchanged copy: the feed keeps (or takes) the library template it was made from.
             m_selectedTemplate = m_templateController->originalTemplate();
             // A feed without a template of its own already follows the library's default one.
-            const bool followsDefault = !feedTemplate && m_selectedTemplate && m_selectedTemplate->isDefaultTemplate();
+            const bool followsDefault =
+                !feedTemplate && m_selectedTemplate && m_selectedTemplate->isDefaultTemplate();
             if (feedTemplate != m_selectedTemplate && !followsDefault)
                 feed->feedAttributes()->setItemTemplate(m_selectedTemplate);
         } else if (!feedTemplate || feedTemplate->templateType() != VLTemplate::FeedTemplateType) {

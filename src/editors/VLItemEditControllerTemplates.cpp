@@ -48,10 +48,12 @@ bool VLItemEditController::commitTemplateMode()
 void VLItemEditController::startObservingTemplates()
 {
     VLNotificationCenter &center = VLNotificationCenter::defaultCenter();
-    m_templateObservers.append(center.addObserver(VLItemTemplateDidChangeNotification, nullptr,
-                                                  [this](const VLNotification &n) { itemTemplateDidChange(n); }));
-    m_templateObservers.append(center.addObserver(VLItemTemplateDeletedNotification, nullptr,
-                                                  [this](const VLNotification &n) { itemTemplateDeleted(n); }));
+    m_templateObservers.append(
+        center.addObserver(VLItemTemplateDidChangeNotification, nullptr,
+                           [this](const VLNotification &n) { itemTemplateDidChange(n); }));
+    m_templateObservers.append(
+        center.addObserver(VLItemTemplateDeletedNotification, nullptr,
+                           [this](const VLNotification &n) { itemTemplateDeleted(n); }));
 }
 
 void VLItemEditController::replaceEnclosureForFeedExtensions()
@@ -69,30 +71,38 @@ void VLItemEditController::replaceEnclosureForFeedExtensions()
 void VLItemEditController::updateTemplate()
 {
     const std::shared_ptr<VLFeed> edited = feed();
-    const std::shared_ptr<VLTemplate> itemTemplate = edited ? edited->feedAttributes()->itemTemplate() : nullptr;
+    const std::shared_ptr<VLTemplate> itemTemplate =
+        edited ? edited->feedAttributes()->itemTemplate() : nullptr;
     const qint64 changeCountBefore = m_changeCount;
     namespace Defaults = VLTemplateDefaultValues;
 
     if (itemTemplate && itemTemplate->hasItemDefaults())
         Defaults::setItemValues(*m_item, itemTemplate->itemDefaultValues());
     if (itemTemplate && itemTemplate->hasEnclosureDefaults())
-        applyTemplateDefaults(m_item->enclosure(), itemTemplate->enclosureDefaultValues(), Defaults::setEnclosureValues);
+        applyTemplateDefaults(m_item->enclosure(), itemTemplate->enclosureDefaultValues(),
+                              Defaults::setEnclosureValues);
     // Whether or not the feed uses the podcast extension.
     if (itemTemplate && itemTemplate->hasiTunesDefaults())
-        applyTemplateDefaults(m_item->iTunesAttributes(), itemTemplate->iTunesDefaultValues(), Defaults::setITunesValues);
+        applyTemplateDefaults(m_item->iTunesAttributes(), itemTemplate->iTunesDefaultValues(),
+                              Defaults::setITunesValues);
     replaceEnclosureForFeedExtensions();
     if (itemTemplate && itemTemplate->hasSparkleDefaults() && edited->useSparkleExtension()) {
         if (!itemTemplate->sparkleAttributesDefaultValues().isEmpty())
-            applyTemplateDefaults(m_item->sparkleAttributes(), itemTemplate->sparkleAttributesDefaultValues(), Defaults::setSparkleValues);
+            applyTemplateDefaults(m_item->sparkleAttributes(), itemTemplate->sparkleAttributesDefaultValues(),
+                                  Defaults::setSparkleValues);
         if (!itemTemplate->sparkleEnclosureDefaultValues().isEmpty())
-            applyTemplateDefaults(m_item->enclosure(), itemTemplate->sparkleEnclosureDefaultValues(), Defaults::setEnclosureValues);
+            applyTemplateDefaults(m_item->enclosure(), itemTemplate->sparkleEnclosureDefaultValues(),
+                                  Defaults::setEnclosureValues);
     }
     if (itemTemplate && itemTemplate->hasDublinCoreDefaults())
-        applyTemplateDefaults(m_item->dublinCoreAttributes(), itemTemplate->dublinCoreDefaultValues(), Defaults::setDublinCoreValues);
+        applyTemplateDefaults(m_item->dublinCoreAttributes(), itemTemplate->dublinCoreDefaultValues(),
+                              Defaults::setDublinCoreValues);
     if (itemTemplate && itemTemplate->hasMediaDefaults())
-        applyTemplateDefaults(m_item->mediaAttributes(), itemTemplate->mediaDefaultValues(), Defaults::setMediaValues);
+        applyTemplateDefaults(m_item->mediaAttributes(), itemTemplate->mediaDefaultValues(),
+                              Defaults::setMediaValues);
     if (itemTemplate && itemTemplate->hasWordPressDefaults())
-        applyTemplateDefaults(m_item->weblogAttributes(), itemTemplate->wordPressDefaultValues(), Defaults::setWeblogValues);
+        applyTemplateDefaults(m_item->weblogAttributes(), itemTemplate->wordPressDefaultValues(),
+                              Defaults::setWeblogValues);
 
     if (m_changeCount != changeCountBefore)
         m_undoManager->setActionName(tr("Insert Default Values"));

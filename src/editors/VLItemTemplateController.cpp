@@ -41,7 +41,7 @@ VLItemTemplateController::VLItemTemplateController(QObject *parent)
       m_dublinCoreController(new VLDublinCoreTemplateViewController(this)),
       m_mediaController(new VLMediaTemplateViewController(this)),
       m_weblogController(new VLWordPressTemplateViewController(this)),
-      m_templateControllers{m_itemController,     m_iTunesController, m_sparkleController,
+      m_templateControllers{m_itemController,       m_iTunesController, m_sparkleController,
                             m_dublinCoreController, m_mediaController,  m_weblogController}
 {
     for (VLTemplateViewController *controller : m_templateControllers)
@@ -186,7 +186,8 @@ void VLItemTemplateController::extensionsSelectionChanged()
         selectRowOfCurrentPane();
         return;
     }
-    auto *controller = qobject_cast<VLTemplateViewController *>(selected.first().data(PaneRole).value<QObject *>());
+    auto *controller =
+        qobject_cast<VLTemplateViewController *>(selected.first().data(PaneRole).value<QObject *>());
     if (!setCurrentTemplateController(controller))
         selectRowOfCurrentPane();
 }
@@ -262,8 +263,8 @@ bool VLItemTemplateController::canEnableSelectedExtension() const
 
 bool VLItemTemplateController::isUsingSelectedExtension() const
 {
-    const QString keyPath = m_currentTemplateController ? m_currentTemplateController->useExtensionKeyPath()
-                                                        : QString();
+    const QString keyPath =
+        m_currentTemplateController ? m_currentTemplateController->useExtensionKeyPath() : QString();
     if (keyPath.isEmpty())
         return true;
     return m_currentTemplate && m_currentTemplate->extensionSwitch(keyPath);
@@ -271,8 +272,8 @@ bool VLItemTemplateController::isUsingSelectedExtension() const
 
 void VLItemTemplateController::setIsUsingSelectedExtension(bool isUsing)
 {
-    const QString keyPath = m_currentTemplateController ? m_currentTemplateController->useExtensionKeyPath()
-                                                        : QString();
+    const QString keyPath =
+        m_currentTemplateController ? m_currentTemplateController->useExtensionKeyPath() : QString();
     if (keyPath.isEmpty() || !m_currentTemplate || m_currentTemplate->extensionSwitch(keyPath) == isUsing)
         return;
     m_currentTemplate->setExtensionSwitch(keyPath, isUsing);
@@ -295,7 +296,8 @@ void VLItemTemplateController::cancel()
 void VLItemTemplateController::reset()
 {
     const VLAlert alert(tr("Are you sure you want to reset the template to the default values?"),
-                        tr("All custom field settings and values will be lost."), {tr("Reset"), tr("Cancel")});
+                        tr("All custom field settings and values will be lost."),
+                        {tr("Reset"), tr("Cancel")});
     if (alert.runModal() != 0 || !m_originalTemplate)
         return;
     m_currentTemplate = m_originalTemplate->copy();

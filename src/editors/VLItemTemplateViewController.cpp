@@ -12,7 +12,8 @@ bool isMIMEFormed(const QString &type)
 
 } // namespace
 
-std::vector<VLTemplateViewController::DefaultValueField> VLItemTemplateViewController::defaultValueFields() const
+std::vector<VLTemplateViewController::DefaultValueField>
+VLItemTemplateViewController::defaultValueFields() const
 {
     return {
         {VLTemplate::ItemDefaultValues, QStringLiteral("title"), tr("Title"), ValueKind::Text},
@@ -21,11 +22,14 @@ std::vector<VLTemplateViewController::DefaultValueField> VLItemTemplateViewContr
         {VLTemplate::ItemDefaultValues, QStringLiteral("comments"), tr("Comments"), ValueKind::Text},
         {VLTemplate::ItemDefaultValues, QStringLiteral("source"), tr("Source"), ValueKind::Text},
         {VLTemplate::ItemDefaultValues, QStringLiteral("sourceURL"), tr("Source URL"), ValueKind::Text},
-        {VLTemplate::ItemDefaultValues, QStringLiteral("isPermaLink"), tr("Unique ID is a PermaLink"), ValueKind::Flag},
-        {VLTemplate::ItemDefaultValues, QStringLiteral("descriptionText"), tr("Description"), ValueKind::Text},
+        {VLTemplate::ItemDefaultValues, QStringLiteral("isPermaLink"), tr("Unique ID is a PermaLink"),
+         ValueKind::Flag},
+        {VLTemplate::ItemDefaultValues, QStringLiteral("descriptionText"), tr("Description"),
+         ValueKind::Text},
         {VLTemplate::EnclosureDefaultValues, QStringLiteral("url"), tr("Enclosure URL"), ValueKind::Text},
         {VLTemplate::EnclosureDefaultValues, QStringLiteral("type"), tr("Enclosure Type"), ValueKind::Text},
-        {VLTemplate::EnclosureDefaultValues, QStringLiteral("length"), tr("Enclosure Length"), ValueKind::Integer},
+        {VLTemplate::EnclosureDefaultValues, QStringLiteral("length"), tr("Enclosure Length"),
+         ValueKind::Integer},
     };
 }
 
@@ -37,15 +41,18 @@ VLValidationErrors VLItemTemplateViewController::templateValidationErrors() cons
         return errors;
     const auto fail = [&errors](const QString &key, const QString &description, const QString &reason) {
         VLValidation::addError(errors, key,
-                               VLError::withDescription(VLTemplateErrorDomain, VLTemplate::InvalidTemplateValueError,
-                                                        description, reason));
+                               VLError::withDescription(VLTemplateErrorDomain,
+                                                        VLTemplate::InvalidTemplateValueError, description,
+                                                        reason));
     };
     const QVariantMap item = checked->itemDefaultValues();
     const QString author = item.value(QStringLiteral("author")).toString();
     if (!author.isEmpty() && !VLString::containsEmailAddress(author))
         fail(QStringLiteral("author"), tr("Author does not contain an email address."),
-             tr("Enter an email address for the author, or remove the contents of the Author field. To include "
-                "both an email address and a name, place the name in parentheses after the email address, like "
+             tr("Enter an email address for the author, or remove the contents of the Author field. To "
+                "include "
+                "both an email address and a name, place the name in parentheses after the email address, "
+                "like "
                 "so: jane.doe@example.com (Jane Doe)."));
     const QString guid = item.value(QStringLiteral("guid")).toString();
     if (item.value(QStringLiteral("isPermaLink")).toBool() && !guid.isEmpty() &&
@@ -56,7 +63,8 @@ VLValidationErrors VLItemTemplateViewController::templateValidationErrors() cons
     const QString type = checked->enclosureDefaultValues().value(QStringLiteral("type")).toString();
     if (!type.isEmpty() && !isMIMEFormed(type))
         fail(QStringLiteral("enclosureType"), tr("Invalid Enclosure Type specified."),
-             tr("Enter a valid MIME type for the enclosure. Click on the action menu next to the URL field to to "
+             tr("Enter a valid MIME type for the enclosure. Click on the action menu next to the URL field "
+                "to to "
                 "retrieve this information from the server or a file on disk."));
     return errors;
 }

@@ -1,6 +1,7 @@
 #include "VLMediaTemplateViewController.h"
 
-std::vector<VLTemplateViewController::DefaultValueField> VLMediaTemplateViewController::defaultValueFields() const
+std::vector<VLTemplateViewController::DefaultValueField>
+VLMediaTemplateViewController::defaultValueFields() const
 {
     return {
         {VLTemplate::MediaDefaultValues, QStringLiteral("thumbnailURL"), tr("Thumbnail"), ValueKind::Text},

@@ -7,8 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-std::optional<VLAlert> VLSaveTemplateController::nameRefusal(const QString &name, const VLTemplate *saved,
-                                                             const QList<std::shared_ptr<VLTemplate>> &templates)
+std::optional<VLAlert>
+VLSaveTemplateController::nameRefusal(const QString &name, const VLTemplate *saved,
+                                      const QList<std::shared_ptr<VLTemplate>> &templates)
 {
     if (name.isEmpty())
         return VLAlert(tr("The template has no name."), tr("Enter a name for the template and try again."));
@@ -46,7 +47,8 @@ bool VLSaveTemplateController::commitEditing()
         m_content->setDescriptionText(m_descriptionField->toPlainText());
     const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library();
     const std::optional<VLAlert> refusal =
-        nameRefusal(m_content->name(), m_content.get(), library ? library->templates() : QList<std::shared_ptr<VLTemplate>>{});
+        nameRefusal(m_content->name(), m_content.get(),
+                    library ? library->templates() : QList<std::shared_ptr<VLTemplate>>{});
     if (!refusal)
         return true;
     refusal->runModal();

@@ -39,8 +39,8 @@ void VLSaveTemplatePanel::setSelectedTemplate(const std::shared_ptr<VLTemplate> 
     m_nameField->setFocus();
 }
 
-void VLSaveTemplatePanel::showPanelForTemplate(const std::shared_ptr<VLTemplate> &itemTemplate, QWidget *window,
-                                               CompletionHandler handler)
+void VLSaveTemplatePanel::showPanelForTemplate(const std::shared_ptr<VLTemplate> &itemTemplate,
+                                               QWidget *window, CompletionHandler handler)
 {
     m_runningAsSheet = true;
     setSelectedTemplate(itemTemplate);

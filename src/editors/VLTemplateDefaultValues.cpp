@@ -20,11 +20,26 @@ namespace {
 template <typename T> using ValueReaders = QHash<QString, std::function<CurrentValue(const T &)>>;
 
 // A string or address is missing while null or empty respectively; a date while invalid.
-CurrentValue held(const QString &value) { return {value.isNull() ? QVariant() : QVariant(value)}; }
-CurrentValue held(const QUrl &value) { return {value.isEmpty() ? QVariant() : QVariant(value)}; }
-CurrentValue held(const QDateTime &value) { return {value.isValid() ? QVariant(value) : QVariant()}; }
-CurrentValue heldFlag(bool value) { return {QVariant(value)}; }
-CurrentValue heldCount(qint64 value) { return {QVariant(value), true}; }
+CurrentValue held(const QString &value)
+{
+    return {value.isNull() ? QVariant() : QVariant(value)};
+}
+CurrentValue held(const QUrl &value)
+{
+    return {value.isEmpty() ? QVariant() : QVariant(value)};
+}
+CurrentValue held(const QDateTime &value)
+{
+    return {value.isValid() ? QVariant(value) : QVariant()};
+}
+CurrentValue heldFlag(bool value)
+{
+    return {QVariant(value)};
+}
+CurrentValue heldCount(qint64 value)
+{
+    return {QVariant(value), true};
+}
 
 template <typename T>
 std::optional<CurrentValue> readValue(const ValueReaders<T> &readers, const T &target, const QString &key)
@@ -106,7 +121,8 @@ std::optional<CurrentValue> enclosureValue(const VLItemEnclosure &enclosure, con
         {QStringLiteral("version"), [](const VLSparkleItemEnclosure &e) { return held(e.version()); }},
         {QStringLiteral("shortVersionString"),
          [](const VLSparkleItemEnclosure &e) { return held(e.shortVersionString()); }},
-        {QStringLiteral("DSASignature"), [](const VLSparkleItemEnclosure &e) { return held(e.DSASignature()); }},
+        {QStringLiteral("DSASignature"),
+         [](const VLSparkleItemEnclosure &e) { return held(e.DSASignature()); }},
         {QStringLiteral("edDSASignature"),
          [](const VLSparkleItemEnclosure &e) { return held(e.edDSASignature()); }},
         {QStringLiteral("deltaFrom"), [](const VLSparkleItemEnclosure &e) { return held(e.deltaFrom()); }},
@@ -134,7 +150,8 @@ std::optional<CurrentValue> iTunesValue(const VLiTunesItemAttributes &attributes
         {QStringLiteral("title"), [](const A &a) { return held(a.title()); }},
         {QStringLiteral("season"), [](const A &a) { return heldCount(a.season()); }},
         {QStringLiteral("episode"), [](const A &a) { return heldCount(a.episode()); }},
-        {QStringLiteral("episodeType"), [](const A &a) { return CurrentValue{QVariant(qint64(a.episodeType()))}; }},
+        {QStringLiteral("episodeType"),
+         [](const A &a) { return CurrentValue{QVariant(qint64(a.episodeType()))}; }},
         {QStringLiteral("isCloseCaptioned"), [](const A &a) { return heldFlag(a.isCloseCaptioned()); }},
     };
     return readValue(readers, attributes, key);
@@ -203,7 +220,8 @@ QStringList setWeblogValues(VLWeblogItemAttributes &attributes, const QVariantMa
     // A list, or the comma-separated text of a form field.
     const QVariant value = defaults.value(tagsKey);
     QStringList tags;
-    const QStringList given = value.typeId() == QMetaType::QString ? value.toString().split(u',') : value.toStringList();
+    const QStringList given =
+        value.typeId() == QMetaType::QString ? value.toString().split(u',') : value.toStringList();
     for (const QString &tag : given) {
         if (!tag.trimmed().isEmpty())
             tags.append(tag.trimmed());

@@ -39,7 +39,8 @@ void VLTemplateHeaderView::setDisplayName(const QString &displayName)
     m_displayName = displayName;
     titleField()->setText(tr("%1 Fields").arg(displayName));
     // A button title reads "&" as a mnemonic mark.
-    checkbox()->setText(tr("Use %1 Extensions").arg(QString(displayName).replace(u'&', QStringLiteral("&&"))));
+    checkbox()->setText(
+        tr("Use %1 Extensions").arg(QString(displayName).replace(u'&', QStringLiteral("&&"))));
     layoutFields();
 }
 

@@ -55,8 +55,8 @@ void VLTemplateView::layoutSubviews()
     const QSize visible = area->viewport()->size();
     if (visible.isEmpty())
         return;
-    const int moduleHeight = m_moduleView ? std::max(m_moduleView->height(), m_moduleView->minimumSizeHint().height())
-                                          : 0;
+    const int moduleHeight =
+        m_moduleView ? std::max(m_moduleView->height(), m_moduleView->minimumSizeHint().height()) : 0;
     resize(visible.width(), containerHeight(moduleHeight, visible.height()));
     if (m_moduleView)
         m_moduleView->setGeometry(0, 0, visible.width(), moduleHeight);

@@ -22,10 +22,11 @@ void VLTemplatesPrefsArrayController::remove()
     if (!selected)
         return;
     const QString name = selected->name().isEmpty() ? tr("Untitled Template") : selected->name();
-    const VLAlert alert(tr("Are you sure you want to remove the template \"%1\"?").arg(name),
-                        tr("The template will be removed and all feeds that use the template will be set to use "
-                           "the Default template instead. This cannot be undone."),
-                        {tr("Remove"), tr("Cancel")});
+    const VLAlert alert(
+        tr("Are you sure you want to remove the template \"%1\"?").arg(name),
+        tr("The template will be removed and all feeds that use the template will be set to use "
+           "the Default template instead. This cannot be undone."),
+        {tr("Remove"), tr("Cancel")});
     alert.beginSheetModalForWindow(m_window, [self = QPointer<VLTemplatesPrefsArrayController>(this)](
                                                  const VLAlert::Response &response) {
         if (!self || response.button != 0 || !self->m_remover)

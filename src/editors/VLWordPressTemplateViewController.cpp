@@ -1,6 +1,7 @@
 #include "VLWordPressTemplateViewController.h"
 
-std::vector<VLTemplateViewController::DefaultValueField> VLWordPressTemplateViewController::defaultValueFields() const
+std::vector<VLTemplateViewController::DefaultValueField>
+VLWordPressTemplateViewController::defaultValueFields() const
 {
     return {
         {VLTemplate::WordPressDefaultValues, QStringLiteral("tags"), tr("Tags"), ValueKind::Text},

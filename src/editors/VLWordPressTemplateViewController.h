@@ -15,6 +15,9 @@ public:
     QString identifier() const override { return QStringLiteral("VLWordPressTemplateViewController"); }
 
 protected:
-    VLTemplate::Dictionary viewSettingsDictionary() const override { return VLTemplate::WordPressViewSettings; }
+    VLTemplate::Dictionary viewSettingsDictionary() const override
+    {
+        return VLTemplate::WordPressViewSettings;
+    }
     std::vector<DefaultValueField> defaultValueFields() const override;
 };

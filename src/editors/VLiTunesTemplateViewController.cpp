@@ -1,6 +1,7 @@
 #include "VLiTunesTemplateViewController.h"
 
-std::vector<VLTemplateViewController::DefaultValueField> VLiTunesTemplateViewController::defaultValueFields() const
+std::vector<VLTemplateViewController::DefaultValueField>
+VLiTunesTemplateViewController::defaultValueFields() const
 {
     return {
         {VLTemplate::ITunesDefaultValues, QStringLiteral("author"), tr("Podcast Author"), ValueKind::Text},
@@ -13,7 +14,9 @@ std::vector<VLTemplateViewController::DefaultValueField> VLiTunesTemplateViewCon
         {VLTemplate::ITunesDefaultValues, QStringLiteral("title"), tr("Episode Title"), ValueKind::Text},
         {VLTemplate::ITunesDefaultValues, QStringLiteral("season"), tr("Season"), ValueKind::Integer},
         {VLTemplate::ITunesDefaultValues, QStringLiteral("episode"), tr("Episode"), ValueKind::Integer},
-        {VLTemplate::ITunesDefaultValues, QStringLiteral("episodeType"), tr("Episode Type"), ValueKind::Integer},
-        {VLTemplate::ITunesDefaultValues, QStringLiteral("isCloseCaptioned"), tr("Closed Captioned"), ValueKind::Flag},
+        {VLTemplate::ITunesDefaultValues, QStringLiteral("episodeType"), tr("Episode Type"),
+         ValueKind::Integer},
+        {VLTemplate::ITunesDefaultValues, QStringLiteral("isCloseCaptioned"), tr("Closed Captioned"),
+         ValueKind::Flag},
     };
 }

@@ -70,12 +70,15 @@ TEST(VLTemplateNameTests, EmptyAndTakenNamesAreRefusedLetterCaseCounting)
         {QStringLiteral("Podcast & <b>Friends</b>"), QString()},
     };
     for (const auto &nameCase : cases) {
-        const std::optional<VLAlert> refusal = VLSaveTemplateController::nameRefusal(nameCase.name, saved.get(), library);
-        EXPECT_EQ(refusal ? refusal->messageText : QString(), nameCase.refusal) << nameCase.name.toStdString();
+        const std::optional<VLAlert> refusal =
+            VLSaveTemplateController::nameRefusal(nameCase.name, saved.get(), library);
+        EXPECT_EQ(refusal ? refusal->messageText : QString(), nameCase.refusal)
+            << nameCase.name.toStdString();
     }
     EXPECT_EQ(VLSaveTemplateController::nameRefusal(QString(), saved.get(), library)->informativeText,
               QStringLiteral("Enter a name for the template and try again."));
-    EXPECT_EQ(VLSaveTemplateController::nameRefusal(QStringLiteral("Podcast"), saved.get(), library)->informativeText,
+    EXPECT_EQ(VLSaveTemplateController::nameRefusal(QStringLiteral("Podcast"), saved.get(), library)
+                  ->informativeText,
               QStringLiteral("Enter another name for this template and try again."));
 }
 
@@ -128,15 +131,16 @@ TEST_F(VLTemplateDefaultValuesItemTests, DefaultsFillOnlyWhatTheItemDoesNotHold)
     VLiTunesItemAttributes &podcast = *item->iTunesAttributes();
     podcast.setEpisode(4);
     podcast.setBlockFlag(false);
-    VLTemplateDefaultValues::setITunesValues(podcast, {{QStringLiteral("season"), 2},
-                                                       {QStringLiteral("episode"), 1},
-                                                       {QStringLiteral("blockFlag"), true}});
+    VLTemplateDefaultValues::setITunesValues(
+        podcast,
+        {{QStringLiteral("season"), 2}, {QStringLiteral("episode"), 1}, {QStringLiteral("blockFlag"), true}});
     EXPECT_EQ(podcast.season(), 2) << "season 0 means no season";
     EXPECT_EQ(podcast.episode(), 4);
     EXPECT_FALSE(podcast.blockFlag());
 
-    VLTemplateDefaultValues::setEnclosureValues(*item->enclosure(), {{QStringLiteral("length"), 1234},
-                                                                     {QStringLiteral("type"), QStringLiteral("audio/mpeg")}});
+    VLTemplateDefaultValues::setEnclosureValues(
+        *item->enclosure(),
+        {{QStringLiteral("length"), 1234}, {QStringLiteral("type"), QStringLiteral("audio/mpeg")}});
     EXPECT_EQ(item->enclosure()->length(), 1234u);
     EXPECT_EQ(item->enclosure()->type(), QStringLiteral("audio/mpeg"));
 }

@@ -112,7 +112,8 @@ TEST_F(VLTemplateModeTests, SixPanesInOrderWithTheWordPressPaneOnlyForWordPressF
         EXPECT_FALSE(pane->iconImage().isNull());
         EXPECT_EQ(pane->useExtensionKeyPath(), panes[index].keyPath);
         ASSERT_TRUE(controller.setCurrentTemplateController(pane));
-        EXPECT_EQ(controller.canEnableSelectedExtension(), panes[index].canEnable) << panes[index].name.toStdString();
+        EXPECT_EQ(controller.canEnableSelectedExtension(), panes[index].canEnable)
+            << panes[index].name.toStdString();
         EXPECT_EQ(!controller.templateHeaderView()->checkbox()->isHidden(), panes[index].canEnable);
         EXPECT_EQ(controller.templateView()->moduleView(), pane->view());
     }
@@ -120,12 +121,12 @@ TEST_F(VLTemplateModeTests, SixPanesInOrderWithTheWordPressPaneOnlyForWordPressF
 
     EXPECT_EQ(listedNames(controller), (QStringList{"Standard RSS", "Apple Podcasts", "Sparkle Appcasting",
                                                     "Dublin Core", "Media RSS"}));
-    m_feed->feedAttributes()->setWeblog(
-        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>({{QStringLiteral("weblogSoftware"), 1}}));
+    m_feed->feedAttributes()->setWeblog(VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(
+        {{QStringLiteral("weblogSoftware"), 1}}));
     EXPECT_EQ(listedNames(controller).size(), 6);
     EXPECT_EQ(listedNames(controller).last(), QStringLiteral("WordPress"));
-    m_feed->feedAttributes()->setWeblog(
-        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>({{QStringLiteral("weblogSoftware"), 2}}));
+    m_feed->feedAttributes()->setWeblog(VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(
+        {{QStringLiteral("weblogSoftware"), 2}}));
     EXPECT_EQ(listedNames(controller).size(), 5);
 }
 
@@ -140,7 +141,8 @@ TEST_F(VLTemplateModeTests, ClickingAPaneRowShowsItUnderItsHeader)
     const QModelIndex media = table->model()->index(4, 0);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(media).center());
     EXPECT_EQ(controller.currentTemplateController()->displayName(), QStringLiteral("Media RSS"));
-    EXPECT_EQ(controller.templateHeaderView()->checkbox()->text(), QStringLiteral("Use Media RSS Extensions"));
+    EXPECT_EQ(controller.templateHeaderView()->checkbox()->text(),
+              QStringLiteral("Use Media RSS Extensions"));
     EXPECT_EQ(controller.templateHeaderView()->titleField()->text(), QStringLiteral("Media RSS Fields"));
     EXPECT_FALSE(media.data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
 
@@ -157,7 +159,8 @@ TEST_F(VLTemplateModeTests, TheFirstChangeMakesACustomTemplateOnlyWhenAsked)
     for (const bool createCustom : {true, false}) {
         VLItemTemplateController controller;
         controller.setCreateCustomTemplates(createCustom);
-        const std::shared_ptr<VLTemplate> podcast = m_library->templateWithIdentifier(VLiTunesPodcastingTemplate);
+        const std::shared_ptr<VLTemplate> podcast =
+            m_library->templateWithIdentifier(VLiTunesPodcastingTemplate);
         ASSERT_TRUE(podcast);
         const QString name = podcast->name();
         controller.setItemTemplate(podcast);
@@ -210,11 +213,13 @@ TEST_F(VLTemplateModeTests, AChangeElsewhereReachesTheWorkingCopyUnlessItCameFro
     controller.setItemTemplate(own);
     showRow(*own, QStringLiteral("author"), true);
     VLNotificationCenter::defaultCenter().postNotification(
-        VLItemTemplateDidChangeNotification, own.get(), {{VLEditor, QVariant::fromValue(static_cast<void *>(&controller))}});
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLEditor, QVariant::fromValue(static_cast<void *>(&controller))}});
     EXPECT_FALSE(controller.itemTemplate()->itemViewSettings().value(QStringLiteral("author")).toBool());
     int otherEditor = 0;
     VLNotificationCenter::defaultCenter().postNotification(
-        VLItemTemplateDidChangeNotification, own.get(), {{VLEditor, QVariant::fromValue(static_cast<void *>(&otherEditor))}});
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLEditor, QVariant::fromValue(static_cast<void *>(&otherEditor))}});
     EXPECT_TRUE(controller.itemTemplate()->itemViewSettings().value(QStringLiteral("author")).toBool());
     EXPECT_TRUE(rowSwitch(*controller.currentTemplateController(), QStringLiteral("author"))->isChecked());
 
@@ -271,8 +276,10 @@ TEST_F(VLTemplateModeTests, AnInvalidTemplateIsRefusedWithItsPaneMarkedAndRevert
         QStringLiteral("itemDefaultValues.author"));
     ASSERT_TRUE(author);
     QTest::keyClicks(author, QStringLiteral("Nobody"));
-    EXPECT_EQ(view.itemTemplate()->itemDefaultValues().value(QStringLiteral("author")), QStringLiteral("Nobody"));
-    EXPECT_TRUE(view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+    EXPECT_EQ(view.itemTemplate()->itemDefaultValues().value(QStringLiteral("author")),
+              QStringLiteral("Nobody"));
+    EXPECT_TRUE(
+        view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
 
     editor->setSelectedView(VLItemEditController::TemplateMode);
     EXPECT_FALSE(editor->commitEditing());
@@ -286,7 +293,8 @@ TEST_F(VLTemplateModeTests, AnInvalidTemplateIsRefusedWithItsPaneMarkedAndRevert
     sheets.answer(1);
     EXPECT_FALSE(view.itemTemplate()->itemDefaultValues().contains(QStringLiteral("author")));
     EXPECT_TRUE(author->text().isEmpty());
-    EXPECT_FALSE(view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+    EXPECT_FALSE(
+        view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
     EXPECT_TRUE(editor->commitEditing());
 }
 
@@ -357,13 +365,16 @@ TEST_F(VLTemplateModeTests, AnotherEditorsTemplateChangeReloadsTheRowsButThisEdi
     ASSERT_FALSE(showsRow(*editor, QStringLiteral("author")));
 
     showRow(*own, QStringLiteral("author"), true);
-    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDidChangeNotification, own.get(),
-                                                           {{VLDelegate, QVariant::fromValue(static_cast<void *>(editor))}});
-    EXPECT_FALSE(showsRow(*editor, QStringLiteral("author"))) << "this editor's own change is in force already";
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLDelegate, QVariant::fromValue(static_cast<void *>(editor))}});
+    EXPECT_FALSE(showsRow(*editor, QStringLiteral("author")))
+        << "this editor's own change is in force already";
 
     int otherEditor = 0;
     VLNotificationCenter::defaultCenter().postNotification(
-        VLItemTemplateDidChangeNotification, own.get(), {{VLDelegate, QVariant::fromValue(static_cast<void *>(&otherEditor))}});
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLDelegate, QVariant::fromValue(static_cast<void *>(&otherEditor))}});
     EXPECT_TRUE(showsRow(*editor, QStringLiteral("author")));
     EXPECT_TRUE(editor->needsReload());
 
@@ -371,7 +382,8 @@ TEST_F(VLTemplateModeTests, AnotherEditorsTemplateChangeReloadsTheRowsButThisEdi
     showRow(*own, QStringLiteral("author"), false);
     const std::shared_ptr<VLTemplate> podcast = m_library->templateWithIdentifier(VLiTunesPodcastingTemplate);
     editor->setNeedsReload(false);
-    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDidChangeNotification, podcast.get(), {});
+    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDidChangeNotification, podcast.get(),
+                                                           {});
     EXPECT_FALSE(editor->needsReload());
     EXPECT_TRUE(showsRow(*editor, QStringLiteral("author")));
 
