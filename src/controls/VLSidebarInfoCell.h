@@ -11,13 +11,9 @@ class VLSidebarInfoCell : public VLImageAndTextCell
 public:
     // A bool role: the row shows its warning button.
     static constexpr int ShowErrorButtonRole = Qt::UserRole + 40;
-    static constexpr int ErrorButtonSize = 16;
     static constexpr int ErrorButtonMargin = 4;
 
     explicit VLSidebarInfoCell(QObject *parent = nullptr);
-
-    // Where the warning button of a row with this rectangle lies.
-    static QRect errorButtonRect(const QRect &rowRect);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
