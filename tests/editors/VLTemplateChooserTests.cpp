@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -141,6 +142,22 @@ TEST_F(VLTemplateChooserTests, SaveAsAsksForAFreeNameAndAddsASavedCustomTemplate
     editing.saveAs();
     buttonTitled(*panel, QStringLiteral("Cancel"))->click();
     EXPECT_EQ(m_library->templates().size(), before + 1);
+}
+
+TEST_F(VLTemplateChooserTests, RunOnItsOwnThePanelAnswersWhetherItWasSaved)
+{
+    VLSaveTemplatePanel panel;
+    const std::shared_ptr<VLTemplate> copy = VLTemplate::globalCustomTemplate();
+    QTimer::singleShot(0, &panel, [&panel] {
+        EXPECT_EQ(panel.windowModality(), Qt::ApplicationModal);
+        panel.nameField()->setText(QStringLiteral("Fresh"));
+        panel.save();
+    });
+    EXPECT_TRUE(panel.showPanelForTemplate(copy));
+    EXPECT_FALSE(panel.isRunningAsSheet());
+    EXPECT_EQ(copy->name(), QStringLiteral("Fresh"));
+    QTimer::singleShot(0, &panel, [&panel] { panel.cancel(); });
+    EXPECT_FALSE(panel.showPanelForTemplate(copy));
 }
 
 TEST_F(VLTemplateChooserTests, TheDefaultTemplateCannotBeRemovedAndRemovingAsksFirst)
