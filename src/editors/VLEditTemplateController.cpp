@@ -108,6 +108,9 @@ bool VLEditTemplateController::commitEditing()
             m_selectedTemplate = feedTemplate;
         }
     }
+    // Editing goes on from what the feed now has, never from the object it keeps.
+    m_originalTemplate = m_selectedTemplate;
+    m_templateController->setItemTemplate(m_selectedTemplate);
     QVariantMap userInfo{{VLEditor, QVariant::fromValue(static_cast<void *>(this))}};
     if (m_delegate)
         userInfo.insert(VLDelegate, QVariant::fromValue(static_cast<void *>(m_delegate.data())));

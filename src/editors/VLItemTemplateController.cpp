@@ -137,6 +137,9 @@ QList<VLTemplateViewController *> VLItemTemplateController::arrangedTemplateCont
 
 void VLItemTemplateController::reloadPaneList()
 {
+    // The view goes with the window that shows it.
+    if (!m_view)
+        return;
     m_selectingRow = true;
     m_paneListModel->clear();
     for (VLTemplateViewController *controller : arrangedTemplateControllers()) {
@@ -158,6 +161,8 @@ void VLItemTemplateController::reloadPaneList()
 
 void VLItemTemplateController::refreshPaneRow(VLTemplateViewController &controller)
 {
+    if (!m_view)
+        return;
     const int row = arrangedTemplateControllers().indexOf(&controller);
     if (row < 0 || row >= m_paneListModel->rowCount())
         return;
@@ -167,6 +172,8 @@ void VLItemTemplateController::refreshPaneRow(VLTemplateViewController &controll
 
 void VLItemTemplateController::selectRowOfCurrentPane()
 {
+    if (!m_view)
+        return;
     const int row = arrangedTemplateControllers().indexOf(m_currentTemplateController);
     if (row < 0)
         return;
@@ -199,6 +206,8 @@ bool VLItemTemplateController::setCurrentTemplateController(VLTemplateViewContro
     if (m_currentTemplateController && !m_currentTemplateController->commitEditing())
         return false;
     m_currentTemplateController = controller;
+    if (!m_view)
+        return true;
     m_templateHeaderView->setDisplayName(controller->displayName());
     m_templateHeaderView->setIconImage(controller->iconImage());
     m_templateHeaderView->setCanEnableSelectedExtension(canEnableSelectedExtension());
@@ -224,7 +233,8 @@ void VLItemTemplateController::giveTemplateToPanes()
 {
     for (VLTemplateViewController *controller : m_templateControllers)
         controller->setCurrentTemplate(m_currentTemplate);
-    m_templateHeaderView->setIsUsingSelectedExtension(isUsingSelectedExtension());
+    if (m_view)
+        m_templateHeaderView->setIsUsingSelectedExtension(isUsingSelectedExtension());
     emit hasUnsavedChangesChanged();
 }
 
@@ -277,7 +287,8 @@ void VLItemTemplateController::setIsUsingSelectedExtension(bool isUsing)
     if (keyPath.isEmpty() || !m_currentTemplate || m_currentTemplate->extensionSwitch(keyPath) == isUsing)
         return;
     m_currentTemplate->setExtensionSwitch(keyPath, isUsing);
-    m_templateHeaderView->setIsUsingSelectedExtension(isUsing);
+    if (m_view)
+        m_templateHeaderView->setIsUsingSelectedExtension(isUsing);
     templateViewControllerDidChangeTemplate(*m_currentTemplateController);
     m_currentTemplateController->validateTemplate();
 }

@@ -326,6 +326,22 @@ TEST_F(VLTemplateModeTests, TheStandardPaneChecksAuthorPermaLinkAndEnclosureType
     EXPECT_FALSE(controller.commitEditing()) << "every pane validates; the standard one fails";
 }
 
+TEST_F(VLTemplateModeTests, TheControllersOutliveTheWindowThatShowedThem)
+{
+    auto editing = std::make_unique<VLEditTemplateController>();
+    editing->showTemplateForItem(feedItem(QStringLiteral("one")));
+    auto window = std::make_unique<QWidget>();
+    editing->view()->setParent(window.get());
+    window.reset();
+    EXPECT_FALSE(editing->view());
+    m_feed->feedAttributes()->setWeblog(
+        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>({{QStringLiteral("weblogSoftware"), 1}}));
+    VLItemTemplateController &view = *editing->templateController();
+    EXPECT_TRUE(view.setCurrentTemplateController(view.templateControllers().at(1)));
+    EXPECT_TRUE(editing->commitEditing());
+    editing.reset();
+}
+
 TEST_F(VLTemplateModeTests, LeavingTemplateModeInsertsDefaultsAsOneUndoStep)
 {
     const std::shared_ptr<VLTemplate> own = giveFeedOwnTemplate();
