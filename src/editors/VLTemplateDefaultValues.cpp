@@ -145,7 +145,7 @@ std::optional<CurrentValue> iTunesValue(const VLiTunesItemAttributes &attributes
         {QStringLiteral("summary"), [](const A &a) { return held(a.summary()); }},
         {QStringLiteral("keywords"), [](const A &a) { return held(a.keywords()); }},
         {QStringLiteral("imageURL"), [](const A &a) { return held(a.storedImageURL()); }},
-        {QStringLiteral("explicitFlag"), [](const A &a) { return CurrentValue{QVariant(a.explicitFlag())}; }},
+        {QStringLiteral("explicitFlag"), [](const A &a) { return heldCount(a.explicitFlag()); }},
         {QStringLiteral("blockFlag"), [](const A &a) { return heldFlag(a.blockFlag()); }},
         {QStringLiteral("title"), [](const A &a) { return held(a.title()); }},
         {QStringLiteral("season"), [](const A &a) { return heldCount(a.season()); }},

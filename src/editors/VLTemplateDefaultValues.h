@@ -17,8 +17,9 @@ class VLiTunesItemAttributes;
 
 // Applying a template's default values to an item that already exists: a default reaches a field only while
 // the field holds no value of its own. A field holds no value when it is missing (no string, address, date
-// or list), and, for the counters where 0 stands for "not given" (season, episode, enclosure length), when
-// it is 0. A flag the item holds always counts as its own value, and so does an empty string.
+// or list), and, for the numbers where 0 stands for "not given" (season, episode, enclosure length), when
+// it is 0; so is the explicit marking 0 ("not set"). A flag the item holds always counts as its own value,
+// and so does an empty string or a full episode (episode type 0).
 namespace VLTemplateDefaultValues {
 
 // What a target holds for a key.

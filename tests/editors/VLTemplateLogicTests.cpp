@@ -131,10 +131,16 @@ TEST_F(VLTemplateDefaultValuesItemTests, DefaultsFillOnlyWhatTheItemDoesNotHold)
     VLiTunesItemAttributes &podcast = *item->iTunesAttributes();
     podcast.setEpisode(4);
     podcast.setBlockFlag(false);
-    VLTemplateDefaultValues::setITunesValues(
-        podcast,
-        {{QStringLiteral("season"), 2}, {QStringLiteral("episode"), 1}, {QStringLiteral("blockFlag"), true}});
+    podcast.setEpisodeType(VLiTunesItemAttributes::FullEpisode);
+    VLTemplateDefaultValues::setITunesValues(podcast, {{QStringLiteral("season"), 2},
+                                                       {QStringLiteral("episode"), 1},
+                                                       {QStringLiteral("blockFlag"), true},
+                                                       {QStringLiteral("explicitFlag"), 2},
+                                                       {QStringLiteral("episodeType"), 1}});
     EXPECT_EQ(podcast.season(), 2) << "season 0 means no season";
+    EXPECT_EQ(podcast.explicitFlag(), 2) << "explicit marking 0 means not set";
+    EXPECT_EQ(podcast.episodeType(), quint64(VLiTunesItemAttributes::FullEpisode))
+        << "a full episode is a value";
     EXPECT_EQ(podcast.episode(), 4);
     EXPECT_FALSE(podcast.blockFlag());
 
