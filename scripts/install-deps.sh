@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libplist-utils
   libxml2-dev libxml2-utils
