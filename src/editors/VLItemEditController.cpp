@@ -110,6 +110,7 @@ VLItemEditController::VLItemEditController(const std::shared_ptr<VLFeedItem> &it
     m_itemErrorController->setContent([this] { return m_item ? m_item->errors() : VLValidationErrors(); });
     connect(this, &VLItemEditController::validationDidFinish, m_itemErrorController,
             &VLErrorController::refresh);
+    startObservingTemplates();
 }
 
 VLItemEditController::~VLItemEditController()
@@ -127,6 +128,8 @@ VLItemEditController::~VLItemEditController()
     for (const quint64 token : std::as_const(m_undoObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     for (const quint64 token : std::as_const(m_fieldRefreshObservers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
+    for (const quint64 token : std::as_const(m_templateObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)
         m_item->setUndoManager(nullptr);
@@ -292,6 +295,8 @@ void VLItemEditController::setAutoUpdatePubDate(bool autoUpdatePubDate)
 
 bool VLItemEditController::commitEditing()
 {
+    if (m_selectedView == TemplateMode)
+        return commitTemplateMode();
     if (m_selectedView != EditMode)
         return true;
     for (const std::function<bool()> &step : m_commitSteps) {

@@ -21,6 +21,8 @@
 class QTimer;
 class QWidget;
 class VLConfigurableView;
+class VLEditTemplateController;
+struct VLNotification;
 class VLItemObjectController;
 class VLTextView;
 class VLFeed;
@@ -127,6 +129,17 @@ public:
     void addCommitStep(std::function<bool()> step) { m_commitSteps.push_back(std::move(step)); }
     bool commitEditing();
 
+    // --- Template mode.
+    // The content of Template mode, made on first use with this editor as its delegate and its window as
+    // the window of its alerts.
+    VLEditTemplateController *editTemplateController();
+    // The rows are rebuilt at the next switch into Edit mode.
+    bool needsReload() const { return m_needsReload; }
+    void setNeedsReload(bool needsReload) { m_needsReload = needsReload; }
+    // "Insert Default Values": the defaults of the feed's template reach the fields of the edited item that
+    // hold no value of their own; the enclosure takes the feed's kind. Run when Template mode commits.
+    void updateTemplate();
+
     // --- Drafts.
     // Queues a write of a copy of the item to its draft file (nothing while the window is hidden).
     void autosaveEditedItem();
@@ -215,6 +228,15 @@ private:
     void makeItemRows();
     void refreshFields();
 
+    void startObservingTemplates();
+    bool commitTemplateMode();
+    // A template changed elsewhere (another editor's Template mode, the preferences) or went away.
+    void itemTemplateDidChange(const VLNotification &notification);
+    void itemTemplateDeleted(const VLNotification &notification);
+    // The edited item's enclosure as an appcast enclosure when the feed uses the appcast extension, else as
+    // a plain one; not undoable.
+    void replaceEnclosureForFeedExtensions();
+
     void setUndoManager(std::unique_ptr<VLUndoManager> undoManager);
     void undoManagerDidChange(int countDelta);
     void scheduleValidationAndAutosave();
@@ -276,6 +298,10 @@ private:
     QHash<QString, QWidget *> m_itemViews;
     QStringList m_itemIdentifiers;
     QList<quint64> m_fieldRefreshObservers;
+
+    VLEditTemplateController *m_editTemplateController = nullptr;
+    bool m_needsReload = false;
+    QList<quint64> m_templateObservers;
 
     QPointer<QWidget> m_responderBeforeSave;
     QVariantMap m_editingAttributes;
