@@ -581,9 +581,21 @@ QString VLFeedAttributes::feedURLPreview() const
         .toString(QUrl::FullyEncoded);
 }
 
+void VLFeedAttributes::setFeed(VLFeed *feed)
+{
+    m_feed = feed;
+    std::lock_guard lock(m_feedReferenceMutex);
+    m_feedReference = feed ? feed->weak_from_this() : std::weak_ptr<VLLibraryObject>();
+}
+
 QUrl VLFeedAttributes::libraryFileURL() const
 {
-    const QUrl folder = m_feed ? m_feed->libraryFileURL() : QUrl();
+    std::shared_ptr<VLLibraryObject> owner;
+    {
+        std::lock_guard lock(m_feedReferenceMutex);
+        owner = m_feedReference.lock();
+    }
+    const QUrl folder = owner ? static_cast<const VLFeed &>(*owner).libraryFileURL() : QUrl();
     if (folder.isEmpty())
         return {};
     return QUrl::fromLocalFile(folder.toLocalFile() + u'/' + VLFeed::FeedAttributesFilename);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class VLFeed;
 class VLFeedItemAttributes;
@@ -70,7 +71,7 @@ public:
 
     // The owning feed; set by the feed, not an owner.
     VLFeed *feed() const { return m_feed; }
-    void setFeed(VLFeed *feed) { m_feed = feed; }
+    void setFeed(VLFeed *feed);
 
     // The display name; none while it equals the channel title. Not undoable (the feed's setName is).
     const QString &name() const { return m_name; }
@@ -313,6 +314,10 @@ private:
     bool renameFeedFile(const QString &name);
 
     VLFeed *m_feed = nullptr;
+    // The feed again, for the record file's presenter callbacks: they run off the main thread and may
+    // overlap the feed's destruction there, so they reach the feed only through a reference they hold.
+    mutable std::mutex m_feedReferenceMutex;
+    std::weak_ptr<VLLibraryObject> m_feedReference;
     QString m_name;
     QString m_filename;
     QUrl m_sourceURL;
