@@ -1,12 +1,16 @@
 #include "VLItemEditController.h"
 
+#include "VLConfigurableView.h"
+#include "VLExpandableView.h"
 #include "VLItemDraftPresenter.h"
 #include "VLItemEditManager.h"
 #include "VLItemEditWindow.h"
+#include "VLItemTemplateModeContent.h"
 
 #include "controls/VLItemErrorController.h"
 #include "controls/VLItemErrorPanel.h"
 #include "controls/VLTextEditingState.h"
+#include "editing/ui/VLItemPreviewController.h"
 #include "feedxml/VLMediaFile.h"
 #include "feedxml/ui/VLMediaSaveProgressPanel.h"
 #include "model/VLFeed.h"
@@ -128,9 +132,14 @@ VLItemEditController::~VLItemEditController()
         VLNotificationCenter::defaultCenter().removeObserver(token);
     for (const quint64 token : std::as_const(m_fieldRefreshObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
+    for (const quint64 token : std::as_const(m_windowObservers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)
         m_item->setUndoManager(nullptr);
     delete m_errorPanel;
+    // The rows are out of the window while another mode shows.
+    if (m_configurableView && !m_configurableView->parent())
+        delete m_configurableView;
     delete m_window;
 }
 
@@ -162,7 +171,9 @@ QWidget *VLItemEditController::window()
         }
     }
     m_window->setWindowTitle(m_item->title().isEmpty() ? tr("Untitled Item") : m_item->title());
+    loadWindowChrome();
     loadEditLayout();
+    updateEditorAppearance();
     return m_window;
 }
 
@@ -292,6 +303,8 @@ void VLItemEditController::setAutoUpdatePubDate(bool autoUpdatePubDate)
 
 bool VLItemEditController::commitEditing()
 {
+    if (m_selectedView == TemplateMode)
+        return !m_templateController || m_templateController->commitEditing();
     if (m_selectedView != EditMode)
         return true;
     for (const std::function<bool()> &step : m_commitSteps) {

@@ -1,9 +1,20 @@
 #include "VLUserDefaults.h"
 
 #include "VLHexDigit.h"
+#include "VLNotificationCenter.h"
 
 #include <QDir>
 #include <QSettings>
+
+namespace {
+
+void postDefaultsDidChange(const VLUserDefaults *defaults, const QString &key)
+{
+    VLNotificationCenter::defaultCenter().postNotificationOnMainThread(VLUserDefaultsDidChangeNotification, defaults,
+                                                                       {{QStringLiteral("key"), key}});
+}
+
+} // namespace
 
 VLUserDefaults &VLUserDefaults::standardUserDefaults()
 {
@@ -57,16 +68,22 @@ QColor VLUserDefaults::colorForKey(const QString &key) const
 
 void VLUserDefaults::setObject(const QVariant &value, const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    {
+        std::lock_guard lock(m_mutex);
+        m_settings->setValue(key, value);
+        m_settings->sync();
+    }
+    postDefaultsDidChange(this, key);
 }
 
 void VLUserDefaults::removeObjectForKey(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->remove(key);
-    m_settings->sync();
+    {
+        std::lock_guard lock(m_mutex);
+        m_settings->remove(key);
+        m_settings->sync();
+    }
+    postDefaultsDidChange(this, key);
 }
 
 void VLUserDefaults::setColor(const QColor &color, const QString &key)

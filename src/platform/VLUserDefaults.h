@@ -9,6 +9,10 @@
 
 class QSettings;
 
+// Posted on the main thread (sender: the defaults object) after a value was set or removed; the user info's
+// "key" names the setting.
+inline const QString VLUserDefaultsDidChangeNotification = QStringLiteral("VLUserDefaultsDidChangeNotification");
+
 // The user's settings, kept in "Velmor/Velmor.conf" below the XDG config folder. Nothing is registered:
 // a missing key reads as absent, and callers apply their own fallbacks.
 class VLUserDefaults
