@@ -137,8 +137,11 @@ void VLItemEditController::enterEditMode()
     const bool restoreDue = VLItemEditorModes::shouldRestoreEditFrame(m_templateViewWindowFrame, m_window->geometry(),
                                                                       m_editViewWindowFrame);
     if (m_needsReload) {
-        if (restoreDue)
+        // The rows' least size goes first: a window is never set smaller than its least size.
+        if (restoreDue) {
+            setWindowContentSizeLimits(m_configurableView->contentMinSize(), false);
             m_window->setGeometry(m_editViewWindowFrame);
+        }
         m_templateViewWindowFrame = QRect();
         m_configurableView->reloadViews();
         reloadDescriptionText();
@@ -163,10 +166,11 @@ void VLItemEditController::enterPreviewMode()
     installContentView(m_previewController->view());
     m_previewController->showPreviewForItem(m_item);
     m_previewController->previewView()->webView()->setFocus(Qt::OtherFocusReason);
-    if (VLItemEditorModes::shouldRestoreEditFrame(m_templateViewWindowFrame, m_window->geometry(),
-                                                  m_editViewWindowFrame))
-        m_window->setGeometry(m_editViewWindowFrame);
+    const bool restoreDue = VLItemEditorModes::shouldRestoreEditFrame(m_templateViewWindowFrame, m_window->geometry(),
+                                                                      m_editViewWindowFrame);
     setWindowContentSizeLimits(m_configurableView->contentMinSize(), true);
+    if (restoreDue)
+        m_window->setGeometry(m_editViewWindowFrame);
     m_templateViewWindowFrame = QRect();
 }
 
