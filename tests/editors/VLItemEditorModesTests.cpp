@@ -331,9 +331,12 @@ TEST_F(VLItemEditorModesTests, TheArrangementIsSharedByAllEditorsAndKeptAfterReo
 {
     const QStringList arranged = {"Tag", "Space", "ModeGroup", "Link"};
     VLItemEditController *first = openEditor(feedItem(QStringLiteral("one")));
-    first->toolbarController()->toolbar()->setItemIdentifiers(arranged);
     VLItemEditController *second = openEditor(feedItem(QStringLiteral("two")));
+    first->toolbarController()->toolbar()->setItemIdentifiers(arranged);
     EXPECT_EQ(second->toolbarController()->toolbar()->itemIdentifiers(), arranged);
+    second->toolbarController()->toolbar()->setDisplayMode(VLToolbar::DisplayModeIconOnly);
+    EXPECT_EQ(first->toolbarController()->toolbar()->displayMode(), VLToolbar::DisplayModeIconOnly);
+    EXPECT_EQ(first->toolbarController()->toolbar()->itemIdentifiers(), arranged);
     VLTest::closeAllItemEditors();
     VLItemEditController *reopened = openEditor(feedItem(QStringLiteral("three")));
     EXPECT_EQ(reopened->toolbarController()->toolbar()->itemIdentifiers(), arranged);
