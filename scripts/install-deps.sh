@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libplist-utils
   libxml2-dev libxml2-utils
@@ -17,6 +17,7 @@ packages=(
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
   xvfb xauth
   rsync
+  libhunspell-dev hunspell-en-us
   libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
   libtag1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg sox python3-mutagen
 )

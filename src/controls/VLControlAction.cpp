@@ -88,4 +88,10 @@ bool sendAction(const QByteArray &action, QObject *explicitTarget, QObject *appl
     return method.invoke(target, Qt::DirectConnection, Q_ARG(QObject *, sender));
 }
 
+bool sendActionOfControl(QWidget *control)
+{
+    const QByteArray controlAction = action(control);
+    return !controlAction.isEmpty() && sendAction(controlAction, target(control), nullptr, control);
+}
+
 } // namespace VLControlAction

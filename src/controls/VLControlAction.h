@@ -25,5 +25,7 @@ QObject *targetForAction(const QByteArray &action, QObject *explicitTarget, QObj
 // Sends the action to its target; false, and logged, when there is none.
 bool sendAction(const QByteArray &action, QObject *explicitTarget, QObject *applicationController,
                 QObject *sender);
+// Sends the control's own action and target from the control; nothing, and false, while it has no action.
+bool sendActionOfControl(QWidget *control);
 
 } // namespace VLControlAction

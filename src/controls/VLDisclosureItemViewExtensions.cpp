@@ -3,6 +3,7 @@
 #include "VLDisclosureItemView.h"
 #include "VLDisclosureView.h"
 #include "VLMenuExtensions.h"
+#include "VLSearchTermCollector.h"
 #include "VLWindowExtensions.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSet>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -32,68 +32,107 @@ T *nearestAncestorOfKind(const QWidget *widget)
     return nullptr;
 }
 
-// Collects each text once, in the order first met.
-class VLSearchTermCollector
-{
-public:
-    void add(const QString &term)
-    {
-        if (term.isEmpty())
-            return;
-        const qsizetype known = m_seen.size();
-        m_seen.insert(term);
-        if (m_seen.size() != known)
-            m_terms.append(term);
-    }
-    void add(const QStringList &terms)
-    {
-        for (const QString &term : terms)
-            add(term);
-    }
-    QStringList terms() const { return m_terms; }
-
-private:
-    QSet<QString> m_seen;
-    QStringList m_terms;
+// What a child widget gives a search.
+enum class VLSearchableKind {
+    NotAWidget,
+    LineEdit,
+    Label,
+    TextEdit,
+    PlainTextEdit,
+    ComboBox,
+    PushButton,
+    ToolButton,
+    OtherButton,
+    Section,
+    OtherWidget,
 };
 
-QMenu *menuOfButton(const QAbstractButton *button)
+// One pass up the class chain instead of a cast per kind. None of the classes looked for inherits another,
+// so the first one met is the one a series of casts in any order would find.
+VLSearchableKind searchableKindOf(const QObject *object)
 {
-    if (const auto *pushButton = qobject_cast<const QPushButton *>(button))
-        return pushButton->menu();
-    if (const auto *toolButton = qobject_cast<const QToolButton *>(button))
-        return toolButton->menu();
-    return nullptr;
+    if (!object->isWidgetType())
+        return VLSearchableKind::NotAWidget;
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        if (meta == &QWidget::staticMetaObject)
+            return VLSearchableKind::OtherWidget;
+        if (meta == &QLineEdit::staticMetaObject)
+            return VLSearchableKind::LineEdit;
+        if (meta == &QLabel::staticMetaObject)
+            return VLSearchableKind::Label;
+        if (meta == &QTextEdit::staticMetaObject)
+            return VLSearchableKind::TextEdit;
+        if (meta == &QPlainTextEdit::staticMetaObject)
+            return VLSearchableKind::PlainTextEdit;
+        if (meta == &QComboBox::staticMetaObject)
+            return VLSearchableKind::ComboBox;
+        if (meta == &QPushButton::staticMetaObject)
+            return VLSearchableKind::PushButton;
+        if (meta == &QToolButton::staticMetaObject)
+            return VLSearchableKind::ToolButton;
+        if (meta == &QAbstractButton::staticMetaObject)
+            return VLSearchableKind::OtherButton;
+        if (meta == &VLDisclosureItemView::staticMetaObject)
+            return VLSearchableKind::Section;
+    }
+    return VLSearchableKind::OtherWidget;
+}
+
+void collectButtonTerms(const QAbstractButton *button, const QMenu *menu, VLSearchTermCollector &collector)
+{
+    collector.add(button->text());
+    if (menu)
+        VLMenuExtensions::collectSearchableTerms(*menu, collector);
 }
 
 // Adds the texts of the widget's direct children in order, going into any other widget.
 void collectSearchableTerms(const QWidget *widget, VLSearchTermCollector &collector)
 {
-    for (QObject *child : widget->children()) {
-        const auto *childWidget = qobject_cast<const QWidget *>(child);
-        if (!childWidget)
-            continue;
-        if (const auto *lineEdit = qobject_cast<const QLineEdit *>(childWidget)) {
-            collector.add(lineEdit->text());
-        } else if (const auto *label = qobject_cast<const QLabel *>(childWidget)) {
-            collector.add(label->text());
-        } else if (const auto *textEdit = qobject_cast<const QTextEdit *>(childWidget)) {
-            collector.add(textEdit->toPlainText());
-        } else if (const auto *plainTextEdit = qobject_cast<const QPlainTextEdit *>(childWidget)) {
-            collector.add(plainTextEdit->toPlainText());
-        } else if (const auto *comboBox = qobject_cast<const QComboBox *>(childWidget)) {
-            for (int index = 0; index < comboBox->count(); ++index)
+    for (const QObject *child : widget->children()) {
+        switch (searchableKindOf(child)) {
+        case VLSearchableKind::NotAWidget:
+            break;
+        case VLSearchableKind::LineEdit:
+            collector.add(static_cast<const QLineEdit *>(child)->text());
+            break;
+        case VLSearchableKind::Label:
+            collector.add(static_cast<const QLabel *>(child)->text());
+            break;
+        case VLSearchableKind::TextEdit:
+            collector.add(static_cast<const QTextEdit *>(child)->toPlainText());
+            break;
+        case VLSearchableKind::PlainTextEdit:
+            collector.add(static_cast<const QPlainTextEdit *>(child)->toPlainText());
+            break;
+        case VLSearchableKind::ComboBox: {
+            const auto *comboBox = static_cast<const QComboBox *>(child);
+            for (int index = 0, count = comboBox->count(); index < count; ++index)
                 collector.add(comboBox->itemText(index));
-        } else if (const auto *button = qobject_cast<const QAbstractButton *>(childWidget)) {
-            collector.add(button->text());
-            if (const QMenu *menu = menuOfButton(button))
-                collector.add(VLMenuExtensions::searchableTerms(*menu));
-        } else if (const auto *section = qobject_cast<const VLDisclosureItemView *>(childWidget)) {
+            break;
+        }
+        case VLSearchableKind::PushButton: {
+            const auto *button = static_cast<const QPushButton *>(child);
+            collectButtonTerms(button, button->menu(), collector);
+            break;
+        }
+        case VLSearchableKind::ToolButton: {
+            const auto *button = static_cast<const QToolButton *>(child);
+            collectButtonTerms(button, button->menu(), collector);
+            break;
+        }
+        case VLSearchableKind::OtherButton:
+            collectButtonTerms(static_cast<const QAbstractButton *>(child), nullptr, collector);
+            break;
+        case VLSearchableKind::Section: {
+            const auto *section = static_cast<const VLDisclosureItemView *>(child);
             collector.add(section->title());
             if (section->detailView())
                 collectSearchableTerms(section->detailView(), collector);
-        } else {
-            collectSearchableTerms(childWidget, collector);
+            break;
+        }
+        case VLSearchableKind::OtherWidget:
+            collectSearchableTerms(static_cast<const QWidget *>(child), collector);
+            break;
         }
     }
 }

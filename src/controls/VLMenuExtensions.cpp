@@ -1,12 +1,16 @@
 #include "VLMenuExtensions.h"
 
+#include "VLSearchTermCollector.h"
+
 #include <QMenu>
-#include <QSet>
+#include <QVarLengthArray>
 
 namespace {
 
 QString menuTitleWithoutMnemonic(const QString &text)
 {
+    if (!text.contains(u'&'))
+        return text;
     QString title;
     title.reserve(text.size());
     for (qsizetype index = 0; index < text.size(); ++index) {
@@ -17,19 +21,21 @@ QString menuTitleWithoutMnemonic(const QString &text)
     return title;
 }
 
-void collectMenuTerms(const QMenu &menu, QSet<QString> &terms, QSet<const QMenu *> &visited)
+// Menus seldom nest deeply or hold many submenus, so a short list finds the ones already read.
+using VLVisitedMenus = QVarLengthArray<const QMenu *, 8>;
+
+void collectMenuTerms(const QMenu &menu, VLSearchTermCollector &collector, VLVisitedMenus &visited)
 {
     // A menu reachable twice, or from inside itself, is read once.
     if (visited.contains(&menu))
         return;
-    visited.insert(&menu);
+    visited.append(&menu);
     for (const QAction *action : menu.actions()) {
         if (action->isSeparator())
             continue;
-        if (const QString title = menuTitleWithoutMnemonic(action->text()); !title.isEmpty())
-            terms.insert(title);
+        collector.add(menuTitleWithoutMnemonic(action->text()));
         if (const QMenu *submenu = action->menu())
-            collectMenuTerms(*submenu, terms, visited);
+            collectMenuTerms(*submenu, collector, visited);
     }
 }
 
@@ -37,8 +43,13 @@ void collectMenuTerms(const QMenu &menu, QSet<QString> &terms, QSet<const QMenu 
 
 QStringList VLMenuExtensions::searchableTerms(const QMenu &menu)
 {
-    QSet<QString> terms;
-    QSet<const QMenu *> visited;
-    collectMenuTerms(menu, terms, visited);
-    return terms.values();
+    VLSearchTermCollector collector;
+    collectSearchableTerms(menu, collector);
+    return collector.terms();
+}
+
+void VLMenuExtensions::collectSearchableTerms(const QMenu &menu, VLSearchTermCollector &collector)
+{
+    VLVisitedMenus visited;
+    collectMenuTerms(menu, collector, visited);
 }

@@ -1,5 +1,6 @@
 #include "VLHTMLImageFields.h"
 
+#include "VLHTMLImageAlignmentTransformer.h"
 #include "VLMarkdownLinkSyntax.h"
 #include "platform/VLColorExtensions.h"
 #include "platform/VLXMLEventParser.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -90,6 +92,32 @@ void VLHTMLImageFields::setHeight(int newHeight)
     if (newHeight != height && height > 0 && constrainProportions)
         width = int(std::floor(double(width) * newHeight / height));
     height = newHeight;
+}
+
+int VLHTMLImageFields::alignmentIndex() const
+{
+    for (const auto &[name, value] : otherAttributes) {
+        if (name.compare(QLatin1String("align"), Qt::CaseInsensitive) == 0)
+            return VLHTMLImageAlignmentTransformer::transformedValue(value).toInt();
+    }
+    return 0;
+}
+
+void VLHTMLImageFields::setAlignmentIndex(int index)
+{
+    const QString keyword = VLHTMLImageAlignmentTransformer::reverseTransformedValue(index).toString();
+    const auto isAlign = [](const std::pair<QString, QString> &attribute) {
+        return attribute.first.compare(QLatin1String("align"), Qt::CaseInsensitive) == 0;
+    };
+    const auto found = std::find_if(otherAttributes.begin(), otherAttributes.end(), isAlign);
+    if (!keyword.isEmpty()) {
+        if (found != otherAttributes.end())
+            found->second = keyword;
+        else
+            otherAttributes.append({QStringLiteral("align"), keyword});
+    } else if (found != otherAttributes.end() && alignmentIndex() != 0) {
+        otherAttributes.erase(found);
+    }
 }
 
 void VLHTMLImageFields::parseText(const QString &selectedText)

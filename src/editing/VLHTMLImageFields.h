@@ -42,6 +42,12 @@ struct VLHTMLImageFields
     void setWidth(int newWidth);
     void setHeight(int newHeight);
 
+    // The "align" attribute as an index of the alignment pop-up (VLHTMLImageAlignmentTransformer); 0 for
+    // none or a keyword the pop-up does not list.
+    int alignmentIndex() const;
+    // Writes the pop-up's keyword into "align"; 0 removes a listed keyword and keeps one the pop-up lacks.
+    void setAlignmentIndex(int index);
+
     // Fills the fields from the first element of the text when it is an img; anything else leaves them.
     void parseText(const QString &selectedText);
     // The same for a Markdown image, read through its HTML.

@@ -1,5 +1,6 @@
 #include "VLImageDimensionsFetch.h"
 
+#include "platform/VLCredentialsRequest.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLURLError.h"
 #include "platform/VLURLResponse.h"
@@ -18,6 +19,7 @@ void VLImageDimensionsFetch::start(const QUrl &url, Completion completion)
 {
     cancel();
     m_completion = std::move(completion);
+    m_url = url;
     m_running = true;
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
@@ -39,7 +41,7 @@ void VLImageDimensionsFetch::start(const QUrl &url, Completion completion)
     VLURLSessionConfiguration configuration;
     configuration.maximumBodySize = MaximumImageSize;
     configuration.inactivityTimeoutMilliseconds = InactivityTimeoutMilliseconds;
-    m_session = std::make_unique<VLURLSession>(nullptr, configuration);
+    m_session = std::make_unique<VLURLSession>(this, configuration);
     m_session->dataTaskWithRequest(VLURLRequest(url), [this](const QByteArray &data, const VLURLResponse &response,
                                                              const VLError &error) {
         finish(data, error, response);
@@ -56,6 +58,24 @@ void VLImageDimensionsFetch::cancel()
     }
 }
 
+QString VLImageDimensionsFetch::logInMessage(const QUrl &url)
+{
+    // The address as the user would read it, without any user name or password written into it.
+    return tr("Enter the user name and password to access “%1”.")
+        .arg(url.adjusted(QUrl::RemoveUserInfo).toString());
+}
+
+VLURLChallengeAnswer VLImageDimensionsFetch::didReceiveChallenge(VLURLSessionTask &,
+                                                                 const VLURLAuthenticationChallenge &challenge)
+{
+    // A redirect's other server gets no password typed for this address.
+    const VLURLProtectionSpace requested = VLURLProtectionSpace::forURL(m_url, challenge.protectionSpace.realm);
+    if (requested.scheme != challenge.protectionSpace.scheme || requested.host != challenge.protectionSpace.host ||
+        requested.port != challenge.protectionSpace.port)
+        return VLURLChallengeAnswer::performDefaultHandling();
+    return VLCredentialsRequest::answerChallengeAskingUser(logInMessage(m_url), challenge);
+}
+
 void VLImageDimensionsFetch::finish(const QByteArray &data, const VLError &error, const VLURLResponse &response)
 {
     if (!m_running)
@@ -63,6 +83,10 @@ void VLImageDimensionsFetch::finish(const QByteArray &data, const VLError &error
     m_running = false;
     Result result;
     result.error = VLURLError::errorOfTransfer(response, error);
+    if (VLURLError::isCancellation(result.error)) {
+        result.error = {};
+        result.cancelled = true;
+    }
     if (const QImage image = result.error.isNull() ? QImage::fromData(data) : QImage(); !image.isNull())
         result.pixelSize = image.size();
     if (Completion completion = std::exchange(m_completion, nullptr))

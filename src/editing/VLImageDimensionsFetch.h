@@ -3,6 +3,7 @@
 #include "platform/VLError.h"
 #include "platform/VLURLResponse.h"
 #include "platform/VLURLSession.h"
+#include "platform/VLURLSessionDelegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +14,9 @@
 
 // Downloads an image to read its pixel size, for the image sheet's Fetch command: http and https through
 // the program's URL session (certificates and redirects checked there), local files read directly, with a
-// cap on the size and a time limit.
-class VLImageDimensionsFetch : public QObject
+// cap on the size and a time limit. A server that asks for a log-in gets the address's own credential
+// once, else the user is asked; a log-in is given only to the server of the address itself.
+class VLImageDimensionsFetch : public QObject, public VLURLSessionDelegate
 {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ public:
         QSize pixelSize;
         // Set when the transfer failed or the server answered 400 to 599.
         VLError error;
+        // The user cancelled the log-in: nothing to report.
+        bool cancelled = false;
     };
     using Completion = std::function<void(const Result &result)>;
 
@@ -40,10 +44,16 @@ public:
     // Stops a running download; its completion never runs.
     void cancel();
 
+    // The log-in prompt's message for the address.
+    static QString logInMessage(const QUrl &url);
+
 private:
+    VLURLChallengeAnswer didReceiveChallenge(VLURLSessionTask &task,
+                                             const VLURLAuthenticationChallenge &challenge) override;
     void finish(const QByteArray &data, const VLError &error, const VLURLResponse &response);
 
     std::unique_ptr<VLURLSession> m_session;
     Completion m_completion;
+    QUrl m_url;
     bool m_running = false;
 };

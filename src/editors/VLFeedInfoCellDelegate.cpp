@@ -1,18 +1,13 @@
 #include "VLFeedInfoCellDelegate.h"
 
 #include "VLFeedInfoOutlineModel.h"
-#include "controls/VLErrorButton.h"
-#include "controls/VLTemplateImage.h"
-
-#include <QMouseEvent>
-#include <QPainter>
+#include "controls/VLCellErrorButton.h"
 
 VLFeedInfoCellDelegate::VLFeedInfoCellDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QRect VLFeedInfoCellDelegate::errorButtonRect(const QRect &rowRect)
 {
-    return QRect(rowRect.right() - ErrorButtonMargin - ErrorButtonSize + 1,
-                 rowRect.top() + (rowRect.height() - ErrorButtonSize) / 2, ErrorButtonSize, ErrorButtonSize);
+    return VLCellErrorButton::rectInRow(rowRect, ErrorButtonMargin);
 }
 
 void VLFeedInfoCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -37,28 +32,18 @@ void VLFeedInfoCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     if (hasErrors)
         rowOption.rect.setRight(errorButtonRect(option.rect).left() - 2);
     QStyledItemDelegate::paint(painter, rowOption, index);
-    if (!hasErrors)
-        return;
-    // The text colour of an unselected row, so that the warning looks the same in a highlighted row.
-    const QColor color = option.palette.color(QPalette::Active, QPalette::WindowText);
-    const QRect buttonRect = errorButtonRect(option.rect);
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(buttonRect,
-                        VLTemplateImage::pixmap(VLErrorButton::DefaultImageName,
-                                                QSizeF(ErrorButtonSize, ErrorButtonSize), color, ratio));
+    if (hasErrors)
+        VLCellErrorButton::paint(painter, errorButtonRect(option.rect), option.palette);
 }
 
 bool VLFeedInfoCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                          const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        index.data(VLFeedInfoOutlineModel::HasErrorsRole).toBool()) {
-        const auto *mouseEvent = static_cast<QMouseEvent *>(event);
-        const QRect buttonRect = errorButtonRect(option.rect);
-        if (mouseEvent->button() == Qt::LeftButton && buttonRect.contains(mouseEvent->position().toPoint())) {
-            emit errorButtonClicked(index, buttonRect);
-            return true;
-        }
+    const QRect buttonRect = errorButtonRect(option.rect);
+    if (index.data(VLFeedInfoOutlineModel::HasErrorsRole).toBool() &&
+        VLCellErrorButton::isClick(event, buttonRect)) {
+        emit errorButtonClicked(index, buttonRect);
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

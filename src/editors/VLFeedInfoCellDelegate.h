@@ -11,7 +11,6 @@ class VLFeedInfoCellDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    static constexpr int ErrorButtonSize = 16;
     static constexpr int ErrorButtonMargin = 6;
 
     explicit VLFeedInfoCellDelegate(QObject *parent = nullptr);

@@ -5,7 +5,6 @@
 #include "VLItemDraftPresenter.h"
 #include "VLItemEditManager.h"
 #include "VLItemEditWindow.h"
-#include "VLItemTemplateModeContent.h"
 
 #include "controls/VLItemErrorController.h"
 #include "controls/VLItemErrorPanel.h"
@@ -114,6 +113,7 @@ VLItemEditController::VLItemEditController(const std::shared_ptr<VLFeedItem> &it
     m_itemErrorController->setContent([this] { return m_item ? m_item->errors() : VLValidationErrors(); });
     connect(this, &VLItemEditController::validationDidFinish, m_itemErrorController,
             &VLErrorController::refresh);
+    startObservingTemplates();
 }
 
 VLItemEditController::~VLItemEditController()
@@ -133,6 +133,8 @@ VLItemEditController::~VLItemEditController()
     for (const quint64 token : std::as_const(m_fieldRefreshObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     for (const quint64 token : std::as_const(m_windowObservers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
+    for (const quint64 token : std::as_const(m_templateObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)
         m_item->setUndoManager(nullptr);
@@ -304,7 +306,7 @@ void VLItemEditController::setAutoUpdatePubDate(bool autoUpdatePubDate)
 bool VLItemEditController::commitEditing()
 {
     if (m_selectedView == TemplateMode)
-        return !m_templateController || m_templateController->commitEditing();
+        return commitTemplateMode();
     if (m_selectedView != EditMode)
         return true;
     for (const std::function<bool()> &step : m_commitSteps) {

@@ -25,10 +25,11 @@ class QMenu;
 class QTimer;
 class QWidget;
 class VLItemPreviewController;
-class VLItemTemplateModeContent;
 class VLItemToolbarController;
 class VLToolbarItem;
 class VLConfigurableView;
+class VLEditTemplateController;
+struct VLNotification;
 class VLItemObjectController;
 class VLTextView;
 class VLFeed;
@@ -135,6 +136,17 @@ public:
     void addCommitStep(std::function<bool()> step) { m_commitSteps.push_back(std::move(step)); }
     bool commitEditing();
 
+    // --- Template mode.
+    // The content of Template mode, made on first use with this editor as its delegate and its window as
+    // the window of its alerts.
+    VLEditTemplateController *editTemplateController();
+    // The rows are rebuilt at the next switch into Edit mode.
+    bool needsReload() const { return m_needsReload; }
+    void setNeedsReload(bool needsReload) { m_needsReload = needsReload; }
+    // "Insert Default Values": the defaults of the feed's template reach the fields of the edited item that
+    // hold no value of their own; the enclosure takes the feed's kind. Run when Template mode commits.
+    void updateTemplate();
+
     // --- Drafts.
     // Queues a write of a copy of the item to its draft file (nothing while the window is hidden).
     void autosaveEditedItem();
@@ -200,12 +212,8 @@ public:
 
     // --- Modes: Edit (the rows), Preview and Template. A switch commits first and is refused with it.
     VLItemToolbarController *toolbarController() const { return m_toolbarController; }
-    // Made on the first switch into their mode.
+    // Made on the first switch into Preview mode.
     VLItemPreviewController *previewController() const { return m_previewController.get(); }
-    VLItemTemplateModeContent *templateController() const { return m_templateController.get(); }
-    // Set when the rows must be rebuilt at the next switch into Edit mode.
-    bool needsReload() const { return m_needsReload; }
-    void setNeedsReload(bool needsReload) { m_needsReload = needsReload; }
     // The window's geometry when Template mode was entered, and right after it had grown for the mode.
     QRect editViewWindowFrame() const { return m_editViewWindowFrame; }
     QRect templateViewWindowFrame() const { return m_templateViewWindowFrame; }
@@ -239,7 +247,7 @@ public slots:
     void showEditView(QObject *sender = nullptr);
     void showPreview(QObject *sender = nullptr);
     void showTemplate(QObject *sender = nullptr);
-    // The mode of the sender's selected segment (a VLSegmentedControl): 2 Template, 1 Preview, 0 Edit.
+    // The mode of the sender's selected segment (a VLInfoSegmentedControl): 2 Template, 1 Preview, 0 Edit.
     void changeEditMode(QObject *sender);
 
     // Handed on to the pane, which gets nothing when it is not there.
@@ -312,6 +320,15 @@ private:
     void makeItemRows();
     void refreshFields();
 
+    void startObservingTemplates();
+    bool commitTemplateMode();
+    // A template changed elsewhere (another editor's Template mode, the preferences) or went away.
+    void itemTemplateDidChange(const VLNotification &notification);
+    void itemTemplateDeleted(const VLNotification &notification);
+    // The edited item's enclosure as an appcast enclosure when the feed uses the appcast extension, else as
+    // a plain one; not undoable.
+    void replaceEnclosureForFeedExtensions();
+
     void setUndoManager(std::unique_ptr<VLUndoManager> undoManager);
     void undoManagerDidChange(int countDelta);
     void scheduleValidationAndAutosave();
@@ -374,10 +391,11 @@ private:
     QStringList m_itemIdentifiers;
     QList<quint64> m_fieldRefreshObservers;
 
+    VLEditTemplateController *m_editTemplateController = nullptr;
+    bool m_needsReload = false;
+    QList<quint64> m_templateObservers;
     VLItemToolbarController *m_toolbarController = nullptr;
     std::unique_ptr<VLItemPreviewController> m_previewController;
-    std::unique_ptr<VLItemTemplateModeContent> m_templateController;
-    bool m_needsReload = false;
     QRect m_editViewWindowFrame;
     QRect m_templateViewWindowFrame;
     QList<QMenu *> m_editorMenus;

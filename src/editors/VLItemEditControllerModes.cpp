@@ -4,10 +4,10 @@
 #include "VLExpandableView.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorModes.h"
-#include "VLItemTemplateModeContent.h"
+#include "VLEditTemplateController.h"
 #include "VLItemToolbarController.h"
 
-#include "controls/VLSegmentedControl.h"
+#include "controls/VLInfoSegmentedControl.h"
 #include "controls/VLToolbar.h"
 #include "controls/VLWindowFrameFitting.h"
 #include "editing/ui/VLItemPreviewController.h"
@@ -53,8 +53,8 @@ void VLItemEditController::showTemplate(QObject *)
 
 void VLItemEditController::changeEditMode(QObject *sender)
 {
-    const auto *control = qobject_cast<const VLSegmentedControl *>(sender);
-    const std::optional<int> mode = VLItemEditorModes::modeForSegment(control ? control->selectedSegment() : -1);
+    const auto *control = qobject_cast<const VLInfoSegmentedControl *>(sender);
+    const std::optional<int> mode = VLItemEditorModes::modeForSegment(control ? int(control->selectedSegment()) : -1);
     if (!mode)
         return;
     switch (*mode) {
@@ -119,16 +119,15 @@ void VLItemEditController::installContentView(QWidget *view)
 
 void VLItemEditController::enterTemplateMode()
 {
-    if (!m_templateController)
-        m_templateController = VLItemTemplateModeContent::make(*this);
+    VLEditTemplateController *templateController = editTemplateController();
     m_editViewWindowFrame = m_window->geometry();
-    installContentView(m_templateController->view());
+    installContentView(templateController->view());
     const QSize content = windowContentSize();
     setWindowContentSizeLimits(VLItemEditorModes::TemplateMinimumContentSize, false);
     if (const std::optional<QSize> grown = VLItemEditorModes::templateContentSize(content))
         resizeKeepingTopEdge(*grown);
     m_templateViewWindowFrame = m_window->geometry();
-    m_templateController->showTemplateForItem(m_item);
+    templateController->showTemplateForItem(m_item);
 }
 
 void VLItemEditController::enterEditMode()

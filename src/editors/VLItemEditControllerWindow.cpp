@@ -10,7 +10,8 @@
 #include "VLItemObjectController.h"
 #include "VLItemToolbarController.h"
 
-#include "controls/VLSegmentedControl.h"
+#include "controls/VLControlAction.h"
+#include "controls/VLInfoSegmentedControl.h"
 #include "controls/VLTextView.h"
 #include "controls/VLToolbar.h"
 #include "controls/VLTokenField.h"
@@ -29,6 +30,7 @@ void VLItemEditController::loadWindowChrome()
     m_toolbarController = new VLItemToolbarController(this);
     // The editor answers what the window's widgets do not: the modes, and the commands of its panes.
     m_toolbarController->setApplicationController(this);
+    VLControlAction::setTarget(m_toolbarController->modeControl(), this);
     m_window->addToolBar(m_toolbarController->toolbar());
     connect(m_toolbarController->insertHTMLMenu(), &QMenu::aboutToShow, this,
             &VLItemEditController::insertHTMLMenuNeedsUpdate);

@@ -3,7 +3,7 @@
 #include "VLItemEditorModes.h"
 
 #include "controls/VLControlAction.h"
-#include "controls/VLSegmentedControl.h"
+#include "controls/VLInfoSegmentedControl.h"
 #include "controls/VLToolbar.h"
 #include "controls/VLToolbarButton.h"
 #include "controls/VLToolbarItemGroup.h"
@@ -157,10 +157,11 @@ void VLItemToolbarController::addModeGroup()
 {
     const QStringList labels = {tr("Edit"), tr("Preview"), tr("Template")};
     const QByteArray actions[] = {"showEditView", "showPreview", "showTemplate"};
-    m_modeControl = new VLSegmentedControl(labels);
-    connect(m_modeControl, &VLSegmentedControl::segmentClicked, this, [this] {
-        VLControlAction::sendAction("changeEditMode", nullptr, applicationController(), m_modeControl);
-    });
+    m_modeControl = new VLInfoSegmentedControl;
+    m_modeControl->setSegmentCount(labels.size());
+    for (int segment = 0; segment < labels.size(); ++segment)
+        m_modeControl->setLabel(labels.at(segment), segment);
+    VLControlAction::setAction(m_modeControl, "changeEditMode");
 
     m_modeActions = new QActionGroup(this);
     auto *menuForms = new QActionGroup(this);

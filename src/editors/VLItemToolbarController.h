@@ -7,7 +7,7 @@
 class QActionGroup;
 class QMenu;
 class QToolButton;
-class VLSegmentedControl;
+class VLInfoSegmentedControl;
 class VLToolbarItemGroup;
 
 // The item editor's toolbar: the mode group (Edit, Preview, Template), buttons that insert a link, insert
@@ -34,7 +34,8 @@ public:
     // Anything but a selectable identifier selects none.
     void setSelectedItemIdentifier(const QString &itemIdentifier);
 
-    VLSegmentedControl *modeControl() const { return m_modeControl; }
+    // Sends changeEditMode to its target, which the editor sets.
+    VLInfoSegmentedControl *modeControl() const { return m_modeControl; }
     QToolButton *insertLinkButton() const { return m_insertLinkButton; }
     QToolButton *insertImageButton() const { return m_insertImageButton; }
     QToolButton *uploadFileButton() const { return m_uploadFileButton; }
@@ -54,7 +55,7 @@ private:
 
     // Declared first: the pop-up and the menu form showing it go before it.
     std::unique_ptr<QMenu> m_insertHTMLMenu;
-    VLSegmentedControl *m_modeControl = nullptr;
+    VLInfoSegmentedControl *m_modeControl = nullptr;
     QActionGroup *m_modeActions = nullptr;
     QToolButton *m_insertLinkButton = nullptr;
     QToolButton *m_insertImageButton = nullptr;

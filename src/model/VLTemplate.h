@@ -26,7 +26,8 @@ inline const QString VLiTunesUPodcastingTemplate = QStringLiteral("VLiTunesUPodc
 // change) and VLDelegate.
 inline const QString VLItemTemplateDidChangeNotification =
     QStringLiteral("VLItemTemplateDidChangeNotification");
-// Posted (sender: the template) when a template went away; user info VLFeeds: the feeds that used it.
+// Posted (sender: the template) when a template went away; user info VLFeeds: the feeds that used it, a
+// list of their addresses (QVariant of void *).
 inline const QString VLItemTemplateDeletedNotification = QStringLiteral("VLItemTemplateDeletedNotification");
 inline const QString VLEditor = QStringLiteral("VLEditor");
 inline const QString VLDelegate = QStringLiteral("VLDelegate");

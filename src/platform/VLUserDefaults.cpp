@@ -6,16 +6,6 @@
 #include <QDir>
 #include <QSettings>
 
-namespace {
-
-void postDefaultsDidChange(const VLUserDefaults *defaults, const QString &key)
-{
-    VLNotificationCenter::defaultCenter().postNotificationOnMainThread(VLUserDefaultsDidChangeNotification, defaults,
-                                                                       {{QStringLiteral("key"), key}});
-}
-
-} // namespace
-
 VLUserDefaults &VLUserDefaults::standardUserDefaults()
 {
     static VLUserDefaults defaults([] {
@@ -73,7 +63,7 @@ void VLUserDefaults::setObject(const QVariant &value, const QString &key)
         m_settings->setValue(key, value);
         m_settings->sync();
     }
-    postDefaultsDidChange(this, key);
+    postDidChange(key);
 }
 
 void VLUserDefaults::removeObjectForKey(const QString &key)
@@ -83,7 +73,13 @@ void VLUserDefaults::removeObjectForKey(const QString &key)
         m_settings->remove(key);
         m_settings->sync();
     }
-    postDefaultsDidChange(this, key);
+    postDidChange(key);
+}
+
+void VLUserDefaults::postDidChange(const QString &key)
+{
+    VLNotificationCenter::defaultCenter().postNotificationOnMainThread(VLUserDefaultsDidChangeNotification, this,
+                                                                      {{QStringLiteral("key"), key}});
 }
 
 void VLUserDefaults::setColor(const QColor &color, const QString &key)

@@ -9,8 +9,8 @@
 
 class QSettings;
 
-// Posted on the main thread (sender: the defaults object) after a value was set or removed; the user info's
-// "key" names the setting.
+// Posted on the main thread after a value was set or removed, with the defaults as object and the key
+// under "key" in the user info.
 inline const QString VLUserDefaultsDidChangeNotification = QStringLiteral("VLUserDefaultsDidChangeNotification");
 
 // The user's settings, kept in "Velmor/Velmor.conf" below the XDG config folder. Nothing is registered:
@@ -42,6 +42,8 @@ public:
     static QColor fromStoredColorString(const QString &text);
 
 private:
+    void postDidChange(const QString &key);
+
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };

@@ -18,6 +18,8 @@
 #include <QMimeDatabase>
 #include <QThreadPool>
 
+#include <mutex>
+
 namespace {
 
 QString s3Translated(const char *text)
@@ -46,6 +48,9 @@ QString s3HeadersText(const VLAmazonS3Headers &headers)
     return lines.join(u'\n');
 }
 
+std::mutex s3DefaultRequestOriginMutex;
+QUrl s3DefaultRequestOrigin;
+
 void s3DeliverToS3Delegate(VLServerConnectionDelegate &delegate,
                            const std::function<void(VLAmazonS3ConnectionDelegate &)> &block)
 {
@@ -57,9 +62,21 @@ void s3DeliverToS3Delegate(VLServerConnectionDelegate &delegate,
 
 VLAmazonS3Connection::VLAmazonS3Connection(const std::shared_ptr<VLAmazonS3Server> &server,
                                            const QUrl &requestOrigin)
-    : VLServerConnection(server), m_requestOrigin(requestOrigin)
+    : VLServerConnection(server), m_requestOrigin(requestOrigin.isValid() ? requestOrigin : defaultRequestOrigin())
 {
     setHomeDirectory(server->path());
+}
+
+void VLAmazonS3Connection::setDefaultRequestOrigin(const QUrl &origin)
+{
+    std::lock_guard lock(s3DefaultRequestOriginMutex);
+    s3DefaultRequestOrigin = origin;
+}
+
+QUrl VLAmazonS3Connection::defaultRequestOrigin()
+{
+    std::lock_guard lock(s3DefaultRequestOriginMutex);
+    return s3DefaultRequestOrigin;
 }
 
 VLAmazonS3Connection::~VLAmazonS3Connection()

@@ -32,9 +32,17 @@ class VLAmazonS3Connection : public VLServerConnection
 {
 public:
     // With a requestOrigin (https, host and port), every request is sent there while its signed Host header
-    // still names the S3 endpoint: for a local test server.
+    // still names the S3 endpoint: for a local test server. Without one, the default request origin applies.
     explicit VLAmazonS3Connection(const std::shared_ptr<VLAmazonS3Server> &server, const QUrl &requestOrigin = {});
     ~VLAmazonS3Connection() override;
+
+    // The one place where a local S3-compatible server is named (a test server on loopback): while it is
+    // set, every connection made without an origin of its own (those of initWithServer: the publish job's,
+    // the server browser's and the bucket panel's) sends its requests there. None by default, and nothing
+    // else sets it: neither a user setting nor the environment. Safe from any thread; a connection reads it
+    // once, when made.
+    static void setDefaultRequestOrigin(const QUrl &origin);
+    static QUrl defaultRequestOrigin();
 
     // The region of a location number, none outside the table.
     static QString regionForLocation(quint64 location);

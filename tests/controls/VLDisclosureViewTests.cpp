@@ -3,10 +3,13 @@
 #include "controls/VLDisclosureItemViewExtensions.h"
 #include "controls/VLDisclosureView.h"
 #include "controls/VLDisclosureViewDataSource.h"
+#include "controls/VLTextField.h"
 #include "platform/VLColorExtensions.h"
 #include "platform/VLUserDefaults.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +41,15 @@ VLDisclosureItemView *makeSection(const QString &identifier, int detailHeight, Q
     detail->resize(300, detailHeight);
     section->setDetailView(detail);
     return section;
+}
+
+// The search terms of a section with the title over the detail, which the section takes and deletes.
+QStringList termsOfSection(const QString &title, QWidget *detail)
+{
+    VLDisclosureItemView section;
+    section.setTitle(title);
+    section.setDetailView(detail);
+    return section.searchableTerms();
 }
 
 // A stack in a 300 × 400 scroll area, shown, with sections of the given detail heights named A, B, C...
@@ -329,6 +343,54 @@ TEST(VLDisclosureItemViewTests, SearchableTermsCollectEachTextOnceInOrder)
               (QStringList{QStringLiteral("Overview"), QStringLiteral("Title"), QStringLiteral("My Feed"),
                            QStringLiteral("English"), QStringLiteral("German"), QStringLiteral("Notes"),
                            QStringLiteral("Choose"), QStringLiteral("Upload")}));
+}
+
+TEST(VLDisclosureItemViewTests, SearchableTermsReadEveryKindOfChildAndNestedSections)
+{
+    auto *detail = new QWidget;
+    new QHBoxLayout(detail);
+    (new VLTextField(detail))->setText(QStringLiteral("Feed name"));
+    new QTextEdit(QStringLiteral("Long notes"), detail);
+    new QCheckBox(QStringLiteral("Explicit"), detail);
+    auto *actions = new QToolButton(detail);
+    actions->setText(QStringLiteral("Actions"));
+    auto *menu = new QMenu(actions);
+    menu->addAction(QStringLiteral("&Copy"));
+    QMenu *more = menu->addMenu(QStringLiteral("More"));
+    more->addAction(QStringLiteral("Paste"));
+    more->addAction(QStringLiteral("Copy"));
+    actions->setMenu(menu);
+    auto *nestedDetail = new QWidget;
+    new QLineEdit(QStringLiteral("Feed name"), nestedDetail);
+    new QLabel(QStringLiteral("Owner"), nestedDetail);
+    auto *nested = new VLDisclosureItemView(detail);
+    nested->setTitle(QStringLiteral("Advanced"));
+    nested->setDetailView(nestedDetail);
+    new QLabel(QStringLiteral("Explicit"), detail);
+
+    EXPECT_EQ(termsOfSection(QStringLiteral("Overview"), detail),
+              (QStringList{QStringLiteral("Overview"), QStringLiteral("Feed name"), QStringLiteral("Long notes"),
+                           QStringLiteral("Explicit"), QStringLiteral("Actions"), QStringLiteral("Copy"),
+                           QStringLiteral("More"), QStringLiteral("Paste"), QStringLiteral("Advanced"),
+                           QStringLiteral("Owner")}));
+}
+
+TEST(VLDisclosureItemViewTests, SearchableTermsStayUniqueAndInOrderOverManyFields)
+{
+    auto *detail = new QWidget;
+    auto *repeats = new QWidget(detail);
+    QStringList expected{QStringLiteral("Many")};
+    for (int field = 0; field < 150; ++field) {
+        const QString text = QStringLiteral("Term %1").arg(field);
+        new QLineEdit(text, detail);
+        new QLabel(text, repeats);
+        expected.append(text);
+    }
+    auto *combo = new QComboBox(detail);
+    combo->addItems({QStringLiteral("Term 149"), QStringLiteral("Extra"), QStringLiteral("Term 0")});
+    expected.append(QStringLiteral("Extra"));
+
+    EXPECT_EQ(termsOfSection(QStringLiteral("Many"), detail), expected);
 }
 
 TEST(VLDisclosureItemViewTests, FocusCountsForTheWidgetAndItsInnerEditor)

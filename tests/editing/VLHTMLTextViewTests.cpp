@@ -4,6 +4,7 @@
 #include "editing/ui/VLHTMLTextViewDelegate.h"
 #include "model/VLStringHTMLParagraphs.h"
 #include "platform/VLColorExtensions.h"
+#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
 #include "VLTestSupport.h"
@@ -40,6 +41,19 @@ QColor colorAt(const VLHTMLTextView &view, int position)
     return {};
 }
 
+// Whether the character is marked as misspelt.
+bool underlinedAt(const VLHTMLTextView &view, int position)
+{
+    const QTextBlock block = view.document()->findBlock(position);
+    const int offset = position - block.position();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length &&
+            range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            return true;
+    }
+    return false;
+}
+
 void select(VLHTMLTextView &view, int start, int length)
 {
     QTextCursor cursor = view.textCursor();
@@ -54,7 +68,8 @@ protected:
     void SetUp() override
     {
         for (const char *key : {"VLDefaultEditorTheme", "VLDarkEditorTheme", "VLEditorDefaultLinkTarget",
-                                "VLEditorDefaultLinkRelAttribute", "VLAutoFormatHTMLDescription"})
+                                "VLEditorDefaultLinkRelAttribute", "VLAutoFormatHTMLDescription",
+                                "VLAutoCheckSpelling"})
             VLUserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(key));
         QApplication::clipboard()->clear();
     }
@@ -405,4 +420,114 @@ TEST_F(VLHTMLTextViewTest, DropsLinksOneAfterAnotherAndLeavesClaimedDropsToTheHo
     EXPECT_EQ(delegate.performed, 1);
     EXPECT_TRUE(view.toPlainText().isEmpty());
     view.setDelegate(nullptr);
+}
+
+namespace {
+
+// Keeps spelling marks out of markup, as the item editor does.
+class TagSkippingDelegate : public VLHTMLTextViewDelegate
+{
+public:
+    bool textViewShouldCheckSpellingAt(VLHTMLTextView *textView, qsizetype position) override
+    {
+        return !textView->isInsideTag(position);
+    }
+};
+
+} // namespace
+
+TEST_F(VLHTMLTextViewTest, UnderlinesMisspeltWordsWhereTheHostAllowsAndFollowsTheSetting)
+{
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    VLHTMLTextView spelling;
+    const QString text = QStringLiteral("<p clas=\"wrnog\">Ths is fine</p>");
+    const int attribute = 3, value = 9, word = 16, fine = 23;
+    spelling.setPlainText(text);
+    spelling.updateSyntaxColoring();
+    EXPECT_FALSE(spelling.isContinuousSpellCheckingEnabled());
+    EXPECT_FALSE(underlinedAt(spelling, word));
+
+    // The setting is followed while the view is open; marks change neither the text nor its undo.
+    VLUndoManager undoManager;
+    spelling.setUndoManager(&undoManager);
+    spelling.document()->setModified(false);
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("VLAutoCheckSpelling"));
+    EXPECT_TRUE(spelling.isContinuousSpellCheckingEnabled());
+    EXPECT_TRUE(underlinedAt(spelling, word));
+    EXPECT_TRUE(underlinedAt(spelling, word + 2));
+    EXPECT_FALSE(underlinedAt(spelling, word + 3));
+    EXPECT_FALSE(underlinedAt(spelling, fine));
+    // Without a host to ask, markup is checked too.
+    EXPECT_TRUE(underlinedAt(spelling, attribute));
+    EXPECT_TRUE(underlinedAt(spelling, value));
+    EXPECT_EQ(colorAt(spelling, value), spelling.theme().tagValuesColor());
+    EXPECT_FALSE(spelling.document()->isModified());
+    EXPECT_FALSE(undoManager.canUndo());
+
+    // The host keeps tags clean.
+    TagSkippingDelegate delegate;
+    spelling.setDelegate(&delegate);
+    spelling.updateSyntaxColoring();
+    EXPECT_FALSE(underlinedAt(spelling, attribute));
+    EXPECT_FALSE(underlinedAt(spelling, value));
+    EXPECT_TRUE(underlinedAt(spelling, word));
+
+    // A word typed is checked as it is written.
+    spelling.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&spelling, QStringLiteral(" wrod"));
+    EXPECT_TRUE(underlinedAt(spelling, int(text.size()) + 2));
+
+    VLUserDefaults::standardUserDefaults().setObject(false, QStringLiteral("VLAutoCheckSpelling"));
+    EXPECT_FALSE(underlinedAt(spelling, word));
+    EXPECT_FALSE(underlinedAt(spelling, int(text.size()) + 2));
+    spelling.setDelegate(nullptr);
+    QLocale::setDefault(previousLocale);
+}
+
+TEST_F(VLHTMLTextViewTest, EachCommandIsAnUndoStepOfItsOwnWithItsName)
+{
+    VLUndoManager undoManager;
+    view.setUndoManager(&undoManager);
+    QTest::keyClicks(&view, QStringLiteral("Hi "));
+    QCoreApplication::processEvents();
+
+    QObject strong;
+    strong.setProperty("tag", 102);
+    view.insertHTML(&strong);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Insert HTML"));
+    const QString afterStrong = view.toPlainText();
+
+    view.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("https://e.example/"));
+    view.pasteLink();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Paste Link"));
+    const QString afterPaste = view.toPlainText();
+
+    view.resize(300, 200);
+    view.show();
+    QMimeData links;
+    links.setData(VLWebLinkDragData::WebLinkType, utf16Data(QStringLiteral("https://a.example/\nA")));
+    view.moveCursor(QTextCursor::End);
+    ASSERT_TRUE(dropOnView(view, links));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Insert Link"));
+
+    // The read-more marker keeps the name the text gives, and still is a step of its own.
+    view.moveCursor(QTextCursor::End);
+    view.insertWordPressReadMoreLink();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(undoManager.undoActionName().isEmpty());
+
+    undoManager.undo();
+    EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Insert Link"));
+    undoManager.undo();
+    EXPECT_EQ(view.toPlainText(), afterPaste);
+    undoManager.undo();
+    EXPECT_EQ(view.toPlainText(), afterStrong);
+    undoManager.undo();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("Hi "));
+    EXPECT_EQ(undoManager.redoActionName(), QStringLiteral("Insert HTML"));
 }

@@ -6,15 +6,22 @@
 #include "editing/ui/VLHTMLTextView.h"
 #include "editing/ui/VLHTMLTextViewDelegate.h"
 #include "editing/ui/VLMarkdownImagePanel.h"
+#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "editing/VLHTMLImageFields.h"
 #include "platform/VLError.h"
 #include "platform/VLXMLEventParser.h"
 
+#include "VLApacheServer.h"
 #include "VLScriptedAlerts.h"
+#include "VLScriptedCredentials.h"
 #include "VLTestSupport.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QTest>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -27,6 +34,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Shows the view and its image sheet for an empty selection.
+VLHTMLImagePanel *openImageSheet(VLHTMLTextView &view)
+{
+    view.show();
+    view.insertImage();
+    return view.findChild<VLHTMLImagePanel *>();
+}
 
 VLHTMLImageFields parsedImage(const QString &text)
 {
@@ -210,6 +225,20 @@ TEST(VLHTMLImageFields, TheAlignmentPopUpReadsAndWritesItsKeywords)
     EXPECT_EQ(VLHTMLImageAlignmentTransformer::transformedValue(QStringLiteral("absmiddle")), QVariant(7));
     EXPECT_EQ(VLHTMLImageAlignmentTransformer::reverseTransformedValue(7), QVariant(QStringLiteral("absmiddle")));
     EXPECT_EQ(VLHTMLImageAlignmentTransformer::transformedValue(QStringLiteral("center")), QVariant(0));
+
+    // The pop-up's choice goes into "align"; none removes a listed keyword and keeps one it cannot show.
+    VLHTMLImageFields image = parsedImage(QStringLiteral("<img src=\"a.png\" ALIGN=\"middle\" alt=\"a\"/>"));
+    EXPECT_EQ(image.alignmentIndex(), 2);
+    image.setAlignmentIndex(7);
+    EXPECT_EQ(image.imageTag().HTMLString(), QStringLiteral("<img src=\"a.png\" alt=\"a\" ALIGN=\"absmiddle\"/>"));
+    image.setAlignmentIndex(0);
+    EXPECT_EQ(image.imageTag().HTMLString(), QStringLiteral("<img src=\"a.png\" alt=\"a\"/>"));
+    image.setAlignmentIndex(5);
+    EXPECT_EQ(image.imageTag().HTMLString(), QStringLiteral("<img src=\"a.png\" alt=\"a\" align=\"right\"/>"));
+    VLHTMLImageFields centred = parsedImage(QStringLiteral("<img src=\"a.png\" alt=\"a\" align=\"center\"/>"));
+    EXPECT_EQ(centred.alignmentIndex(), 0);
+    centred.setAlignmentIndex(0);
+    EXPECT_EQ(centred.imageTag().HTMLString(), QStringLiteral("<img src=\"a.png\" alt=\"a\" align=\"center\"/>"));
 }
 
 namespace {
@@ -332,6 +361,135 @@ private:
 
 } // namespace
 
+TEST(VLHTMLImagePanel, TheAlignPopUpShowsAndWritesBackTheAlignment)
+{
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("VLHTMLImagePanelRecentItems"));
+    VLUndoManager undoManager;
+    VLHTMLTextView view;
+    view.setUndoManager(&undoManager);
+    view.show();
+    view.setPlainText(QStringLiteral("<img src=\"http://e.example/a.png\" alt=\"A\" align=\"top\"/>"));
+    QCoreApplication::processEvents();
+    view.selectAll();
+    view.insertImage();
+    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->alignPopup()->count(), 10);
+    EXPECT_EQ(panel->alignPopup()->currentIndex(), 1);
+    panel->alignPopup()->setCurrentIndex(7);
+    EXPECT_EQ(panel->alignPopup()->currentText(), QStringLiteral("Absolute Middle"));
+    panel->insert();
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("<img src=\"http://e.example/a.png\" alt=\"A\" align=\"absmiddle\"/>"));
+    EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Insert Image"));
+
+    // A new image starts without alignment.
+    view.moveCursor(QTextCursor::End);
+    view.insertImage();
+    EXPECT_EQ(panel->alignPopup()->currentIndex(), 0);
+    panel->reject();
+}
+
+TEST(VLHTMLImagePanel, FoldedOnFirstUseItKeepsItsMainFieldsAndUnfoldsToTheAlignPopUp)
+{
+    for (const char *key : {"VLHTMLImagePanelExpanded", "InsertHTMLImagePanel"})
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(key));
+    VLHTMLTextView view;
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setPlainText(QStringLiteral("<img src=\"http://e.example/photo.png\" alt=\"photo\" width=\"200\" height=\"100\" "
+                                     "align=\"absmiddle\" style=\"float: right; border: 2px solid #00ff00; margin: 4px;\"/>"));
+    view.selectAll();
+    view.insertImage();
+    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    ASSERT_TRUE(panel);
+    // Folded on first use, the sheet still shows its main fields.
+    ASSERT_FALSE(panel->isExpanded());
+    EXPECT_GT(panel->height(), panel->urlField()->sizeHint().height() * 6);
+    const int folded = panel->height();
+    panel->toggleExpanded();
+    EXPECT_GT(panel->height(), folded);
+    ASSERT_TRUE(panel->isVisible());
+    VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/image-sheet.png");
+    const QPixmap picture = panel->grab();
+    ASSERT_FALSE(picture.isNull()) << panel->width() << "x" << panel->height();
+    ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    EXPECT_EQ(panel->alignPopup()->currentText(), QStringLiteral("Absolute Middle"));
+    panel->reject();
+}
+
+TEST(VLHTMLImagePanel, FetchAsksForALogInWhenTheServerWantsOne)
+{
+    VLApacheServer apache;
+    QString problem;
+    ASSERT_TRUE(apache.addUser(QStringLiteral("reader"), QStringLiteral("s3cret pass"), &problem)) << problem.toStdString();
+    apache.addLogInFolder(QStringLiteral("private"), QStringLiteral("Pictures"));
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QImage(12, 34, QImage::Format_RGB32).save(&png, "PNG");
+    ASSERT_TRUE(apache.writeDocument(QStringLiteral("private/photo.png"), png.data()));
+    ASSERT_TRUE(apache.start(&problem)) << problem.toStdString();
+
+    VLHTMLTextView view;
+    VLHTMLImagePanel *panel = openImageSheet(view);
+    ASSERT_TRUE(panel);
+    VLScriptedAlerts alerts;
+    const QUrl address = apache.url(QStringLiteral("/private/photo.png"));
+    const auto fetch = [&](const QUrl &url) {
+        panel->widthField()->setValue(0);
+        panel->heightField()->setValue(0);
+        panel->urlField()->setText(url.toString());
+        panel->fetchImageInfo();
+        EXPECT_TRUE(VLTest::waitUntil([&] { return !panel->fetchInProgress(); })) << apache.logs().toStdString();
+    };
+
+    // Cancel ends the fetch: no alert, no size.
+    {
+        VLScriptedCredentials credentials(QList<VLScriptedCredentials::Answer>{{VLCredentialsRequest::Cancel, QString(), QString()}});
+        fetch(address);
+        ASSERT_EQ(credentials.requests.size(), 1);
+        EXPECT_EQ(credentials.requests.first().message,
+                  QStringLiteral("Enter the user name and password to access “%1”.").arg(address.toString()));
+        EXPECT_EQ(credentials.requests.first().realm, QStringLiteral("Pictures"));
+        EXPECT_FALSE(credentials.requests.first().isEncrypted);
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        EXPECT_EQ(panel->widthField()->value(), 0);
+        EXPECT_EQ(panel->fetchButton()->text(), QStringLiteral("Fetch Dimensions From Web"));
+    }
+    // A wrong password is asked again; the right one gives the size.
+    {
+        VLScriptedCredentials credentials({{VLCredentialsRequest::Continue, QStringLiteral("reader"), QStringLiteral("wrong")},
+                                           {VLCredentialsRequest::Continue, QStringLiteral("reader"), QStringLiteral("s3cret pass")}});
+        fetch(address);
+        EXPECT_EQ(credentials.requests.size(), 2);
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        EXPECT_EQ(panel->widthField()->value(), 12);
+        EXPECT_EQ(panel->heightField()->value(), 34);
+    }
+    // The address's own log-in is tried once without asking; when it fails the prompt shows the address
+    // without it.
+    {
+        VLScriptedCredentials credentials(QList<VLScriptedCredentials::Answer>{{VLCredentialsRequest::Cancel, QString(), QString()}});
+        QUrl withLogIn = address;
+        withLogIn.setUserName(QStringLiteral("reader"));
+        withLogIn.setPassword(QStringLiteral("s3cret pass"));
+        fetch(withLogIn);
+        EXPECT_TRUE(credentials.requests.isEmpty());
+        EXPECT_EQ(panel->widthField()->value(), 12);
+
+        withLogIn.setPassword(QStringLiteral("stale"));
+        fetch(withLogIn);
+        ASSERT_EQ(credentials.requests.size(), 1);
+        EXPECT_EQ(credentials.requests.first().userName, QStringLiteral("reader"));
+        EXPECT_FALSE(credentials.requests.first().message.contains(QStringLiteral("stale")));
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+    }
+    panel->reject();
+}
+
 TEST(VLHTMLImagePanel, FetchesTheImagesSizeFromTheWeb)
 {
     const QString folder = VLTest::makeTemporaryFolder();
@@ -348,9 +506,7 @@ TEST(VLHTMLImagePanel, FetchesTheImagesSizeFromTheWeb)
     ASSERT_NE(server.port, 0);
 
     VLHTMLTextView view;
-    view.show();
-    view.insertImage();
-    VLHTMLImagePanel *panel = view.findChild<VLHTMLImagePanel *>();
+    VLHTMLImagePanel *panel = openImageSheet(view);
     ASSERT_TRUE(panel);
     VLScriptedAlerts alerts;
     const auto fetch = [&](const QString &name) {

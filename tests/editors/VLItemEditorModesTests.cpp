@@ -1,7 +1,7 @@
 #include "VLItemEditorTestFixture.h"
 
 #include "controls/VLControlAction.h"
-#include "controls/VLSegmentedControl.h"
+#include "controls/VLInfoSegmentedControl.h"
 #include "controls/VLTextView.h"
 #include "controls/VLToolbar.h"
 #include "controls/VLToolbarItem.h"
@@ -9,7 +9,7 @@
 #include "editing/ui/VLItemPreviewController.h"
 #include "editing/ui/VLPreviewView.h"
 #include "editors/VLConfigurableView.h"
-#include "editors/VLItemTemplateModeContent.h"
+#include "editors/VLEditTemplateController.h"
 #include "editors/VLItemToolbarController.h"
 #include "model/VLCategory.h"
 #include "model/VLFeed.h"
@@ -116,7 +116,7 @@ protected:
     }
 };
 
-TEST_F(VLItemEditorModesTests, TemplateModeGrowsTheContentWithTheTopInPlaceAndEditGivesTheWidthBack)
+TEST_F(VLItemEditorModesTests, TemplateModeGrowsTheContentWithTheTopInPlaceAndLeavingItGivesTheEditFrameBack)
 {
     VLItemEditController *editor = openEditorWithContent(QSize(600, 350));
     QWidget *window = editor->window();
@@ -124,7 +124,7 @@ TEST_F(VLItemEditorModesTests, TemplateModeGrowsTheContentWithTheTopInPlaceAndEd
 
     editor->showTemplate();
     EXPECT_EQ(editor->selectedView(), 2);
-    EXPECT_EQ(contentView(*editor), editor->templateController()->view());
+    EXPECT_EQ(contentView(*editor), editor->editTemplateController()->view());
     EXPECT_EQ(editor->windowContentSize(), QSize(670, 400));
     EXPECT_EQ(window->geometry().topLeft(), editFrame.topLeft());
     EXPECT_EQ(editor->editViewWindowFrame(), editFrame);
@@ -132,22 +132,16 @@ TEST_F(VLItemEditorModesTests, TemplateModeGrowsTheContentWithTheTopInPlaceAndEd
     EXPECT_EQ(editor->toolbarController()->selectedItemIdentifier(), QStringLiteral("TemplateMode"));
     EXPECT_EQ(editor->toolbarController()->modeControl()->selectedSegment(), 2);
 
-    // Untouched: the Edit width comes back, the height stays.
+    // Untouched: leaving Template mode applies the template's defaults, so the rows are rebuilt and the
+    // whole Edit frame comes back.
     editor->showEditView();
     EXPECT_EQ(editor->selectedView(), 0);
     EXPECT_EQ(contentView(*editor), editor->configurableView());
-    EXPECT_EQ(editor->windowContentSize(), QSize(600, 400));
-    EXPECT_EQ(window->geometry().top(), editFrame.top());
+    EXPECT_EQ(window->geometry(), editFrame);
+    EXPECT_EQ(editor->windowContentSize(), QSize(600, 350));
+    EXPECT_FALSE(editor->needsReload());
     EXPECT_TRUE(editor->templateViewWindowFrame().isNull());
     EXPECT_EQ(editor->toolbarController()->selectedItemIdentifier(), QStringLiteral("EditMode"));
-
-    // With a changed template the whole Edit frame comes back.
-    window->setGeometry(editFrame);
-    editor->showTemplate();
-    editor->setNeedsReload(true);
-    editor->showEditView();
-    EXPECT_EQ(window->geometry(), editFrame);
-    EXPECT_FALSE(editor->needsReload());
 
     // Preview gives the whole Edit frame back as well.
     editor->showTemplate();
@@ -182,17 +176,22 @@ TEST_F(VLItemEditorModesTests, ARefusedCommitLeavesModeViewAndFrameAndPutsTheCon
     editor->addCommitStep([&] { return allowCommit; });
     const QRect frame = window->geometry();
 
-    VLSegmentedControl *modes = editor->toolbarController()->modeControl();
-    QTest::mouseClick(modes->buttonForSegment(2), Qt::LeftButton);
+    VLInfoSegmentedControl *modes = editor->toolbarController()->modeControl();
+    const auto clickSegment = [modes](int segment) {
+        int x = modes->widthForSegment(segment) / 2;
+        for (int before = 0; before < segment; ++before)
+            x += modes->widthForSegment(before);
+        QTest::mouseClick(modes, Qt::LeftButton, {}, QPoint(x, modes->height() / 2));
+    };
+    clickSegment(2);
     EXPECT_EQ(editor->selectedView(), 0);
     EXPECT_EQ(contentView(*editor), editor->configurableView());
     EXPECT_EQ(window->geometry(), frame);
     EXPECT_EQ(modes->selectedSegment(), 0);
     EXPECT_EQ(editor->toolbarController()->selectedItemIdentifier(), QStringLiteral("EditMode"));
-    EXPECT_EQ(editor->templateController(), nullptr);
 
     allowCommit = true;
-    QTest::mouseClick(modes->buttonForSegment(1), Qt::LeftButton);
+    clickSegment(1);
     EXPECT_EQ(editor->selectedView(), 1);
     EXPECT_EQ(modes->selectedSegment(), 1);
 }

@@ -1,3 +1,4 @@
+#include "platform/VLNotificationCenter.h"
 #include "platform/VLUserDefaults.h"
 
 #include "VLTestSupport.h"
@@ -26,4 +27,19 @@ TEST(VLUserDefaults, ReadsFloatsBackAsNumbers)
     defaults.setObject(12.5, QStringLiteral("VLEditFontSizeName"));
     EXPECT_DOUBLE_EQ(defaults.doubleForKey(QStringLiteral("VLEditFontSizeName")), 12.5);
     EXPECT_DOUBLE_EQ(defaults.doubleForKey(QStringLiteral("absent")), 0.0);
+}
+
+TEST(VLUserDefaults, TellsObserversOfEveryChangedKey)
+{
+    VLUserDefaults defaults(VLTest::makeTemporaryFolder() + QStringLiteral("/Velmor.conf"));
+    QStringList changed;
+    const VLNotificationCenter::Token observer = VLNotificationCenter::defaultCenter().addObserver(
+        VLUserDefaultsDidChangeNotification, &defaults,
+        [&](const VLNotification &notification) { changed.append(notification.userInfo.value(QStringLiteral("key")).toString()); });
+    defaults.setObject(true, QStringLiteral("VLAutoCheckSpelling"));
+    defaults.removeObjectForKey(QStringLiteral("VLAutoCheckSpelling"));
+    defaults.setColor(Qt::red, QStringLiteral("VLEditTagsColor"));
+    VLNotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("VLAutoCheckSpelling"), QStringLiteral("VLAutoCheckSpelling"),
+                                    QStringLiteral("VLEditTagsColor")}));
 }

@@ -1,4 +1,6 @@
 #include "../model/VLLibraryTestFixture.h"
+#include "VLS3DefaultRequestOrigin.h"
+#include "VLS3rverServer.h"
 #include "VLSshdServer.h"
 #include "VLVsftpdSuite.h"
 
@@ -8,6 +10,7 @@
 #include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLOperationQueue.h"
@@ -20,15 +23,19 @@
 #include "publishing/VLPublishingErrors.h"
 #include "publishing/VLTemporaryUploadFiles.h"
 #include "publishing/VLiTunesImageUpload.h"
+#include "servers/VLAmazonS3Server.h"
 #include "servers/VLFTPServer.h"
 #include "servers/VLFileServer.h"
 #include "servers/VLSSHKnownHosts.h"
 
 #include <QImage>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <mutex>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -218,6 +225,20 @@ protected:
             .toObject();
     }
 
+    // The item's enclosure is unmarked and dated within the run, in memory and in its record as stored.
+    static void expectEnclosureStampedSince(const VLFeedItem &item, const QDateTime &started)
+    {
+        EXPECT_FALSE(enclosureOf(item)->uploadNextTime());
+        const QJsonObject stored = storedEnclosure(item);
+        EXPECT_EQ(stored.value("uploadNextTime").toInt(1), 0);
+        // plistlib gives the date as "yyyy-MM-dd HH:mm:ss[.ffffff]" in UTC.
+        QDateTime uploaded = QDateTime::fromString(stored.value("dateLastUploaded").toString().left(19),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        uploaded.setTimeSpec(Qt::UTC);
+        EXPECT_TRUE(uploaded >= started && uploaded <= QDateTime::currentDateTimeUtc())
+            << stored.value("dateLastUploaded").toString().toStdString();
+    }
+
     VLOperationQueue m_queue{1};
     std::shared_ptr<VLLibrary> m_library;
     std::shared_ptr<VLFeed> m_feed;
@@ -277,18 +298,8 @@ TEST_F(VLPublishJobTests, PublishesMarkedEnclosuresAndTheFeedFileThenStampsAndCl
     EXPECT_EQ(fileBytes(onServer(QStringLiteral("media/two.mp3"))), second);
     EXPECT_TRUE(fileBytes(onServer(QStringLiteral("show.xml"))).contains("<title>Show</title>"));
 
-    // Stamped and unmarked, in the item records as stored.
-    for (const auto &item : {item1, item2}) {
-        EXPECT_FALSE(enclosureOf(*item)->uploadNextTime());
-        const QJsonObject stored = storedEnclosure(*item);
-        EXPECT_EQ(stored.value("uploadNextTime").toInt(1), 0);
-        // plistlib gives the date as "yyyy-MM-dd HH:mm:ss[.ffffff]" in UTC.
-        QDateTime uploaded = QDateTime::fromString(stored.value("dateLastUploaded").toString().left(19),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        uploaded.setTimeSpec(Qt::UTC);
-        EXPECT_TRUE(uploaded >= started && uploaded <= QDateTime::currentDateTimeUtc())
-            << stored.value("dateLastUploaded").toString().toStdString();
-    }
+    for (const auto &item : {item1, item2})
+        expectEnclosureStampedSince(*item, started);
     EXPECT_FALSE(QFileInfo::exists(job->feedUploadDictionary()->localFilename));
     EXPECT_TRUE(QFileInfo::exists(enclosureOf(*item1)->localFilename()));
     EXPECT_TRUE(QFileInfo::exists(enclosureOf(*item2)->localFilename()));
@@ -333,6 +344,92 @@ TEST_F(VLPublishJobTests, PublishesOverSFTPToOpenSSH)
     EXPECT_EQ(job->numFilesWritten(), 2u);
     EXPECT_EQ(fileBytes(site + QStringLiteral("/media/one.mp3")), episode);
     EXPECT_TRUE(fileBytes(site + QStringLiteral("/show.xml")).contains("<title>Show</title>"));
+}
+
+// The job's own connection, as the program makes it, against s3rver: an enclosure, then the feed file, each
+// a publicly readable object stored whole, signed without the secret ever reaching a log.
+TEST_F(VLPublishJobTests, PublishesToS3rverFileByFileAsPubliclyReadableObjects)
+{
+    VLS3rverServer s3rver({QStringLiteral("site")});
+    QString problem;
+    ASSERT_TRUE(s3rver.start(&problem)) << problem.toStdString();
+    const VLS3DefaultRequestOrigin origin(s3rver.origin());
+    auto record = VLLibraryObject::create<VLAmazonS3Server>();
+    record->setSavePassword(false);
+    record->setName(QStringLiteral("Bucket"));
+    record->setBucket(QStringLiteral("site"));
+    record->setDefaultEnclosuresPath(QStringLiteral("media"));
+    record->setUserName(QStringLiteral("S3RVER"));
+    // s3rver knows the key ID and checks no signature: any secret signs, one no log may show.
+    const QString secret = QStringLiteral("secret-") + QUuid::createUuid().toString(QUuid::Id128);
+    record->setPassword(secret);
+    m_library->insertObjectInServersAtIndex(record, 0);
+    m_feed->feedAttributes()->setServer(record);
+    const QByteArray episode = bytesOfSize(300 * 1024, 'e');
+    const auto item = addItem(QStringLiteral("one"), -3600, makeFile(QStringLiteral("one.mp3"), episode));
+
+    // The feed file the job writes is its own temporary file, gone once sent: read while it goes up.
+    QByteArray feedFile;
+    const auto job = VLPublishJob::publishJobWithFeed(m_feed);
+    observe(VLPublishJobWillStartUploadingFileNotitication, [&](const VLNotification &notification) {
+        if (notification.object == job.get() &&
+            notification.userInfo.value(VLPublishJobFilename) == QStringLiteral("show.xml"))
+            feedFile = fileBytes(job->feedUploadDictionary()->localFilename);
+    });
+    std::mutex mutex;
+    QStringList debugLines;
+    const int token = VLLog::addObserver([&](const QString &line) {
+        std::lock_guard lock(mutex);
+        debugLines << line;
+    });
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const bool finished = run(job);
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("ServerDebug"));
+    VLLog::removeObserver(token);
+    const QString publishLog = VLPublishLogController::sharedLogController().text();
+    ASSERT_TRUE(finished);
+    ASSERT_FALSE(job->isError()) << job->error().toString().toStdString() << publishLog.toStdString()
+                                 << s3rver.output().toStdString();
+
+    // One start for the whole job, although the connection opens for every request; file after file.
+    EXPECT_EQ(eventsWithoutProgress().join(u'\n').toStdString(),
+              (QStringList{VLPublishJobWillStartNotification, VLPublishJobDidStartNotification,
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" one.mp3"),
+                           VLPublishJobDidFinishUploadingFileNotitication + QStringLiteral(" one.mp3"),
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
+                           VLPublishJobDidEndNotification})
+                  .join(u'\n')
+                  .toStdString());
+    const qsizetype episodePut = publishLog.indexOf(QStringLiteral("PUT https://site.s3.amazonaws.com/media/one.mp3"));
+    const qsizetype feedPut = publishLog.indexOf(QStringLiteral("PUT https://site.s3.amazonaws.com/show.xml"));
+    EXPECT_TRUE(episodePut >= 0 && feedPut > episodePut) << publishLog.toStdString();
+    EXPECT_EQ(job->numFilesWritten(), 2u);
+    EXPECT_EQ(job->bytesWritten(), job->bytesToWrite());
+
+    // What s3rver stored is what was sent, as its digest of the bodies shows.
+    ASSERT_TRUE(feedFile.contains("<title>Show</title>"));
+    EXPECT_EQ(s3rver.objectETag(QStringLiteral("site"), QStringLiteral("media/one.mp3")),
+              QCryptographicHash::hash(episode, QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(s3rver.objectETag(QStringLiteral("site"), QStringLiteral("show.xml")),
+              QCryptographicHash::hash(feedFile, QCryptographicHash::Md5).toHex());
+
+    expectEnclosureStampedSince(*item, started);
+    EXPECT_FALSE(job->feedUpload()->uploadNextTime());
+    EXPECT_TRUE(job->feedUpload()->dateLastUploaded() >= started &&
+                job->feedUpload()->dateLastUploaded() <= QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(QFileInfo::exists(job->feedUploadDictionary()->localFilename));
+
+    std::lock_guard lock(mutex);
+    QStringList uploadHeaders;
+    for (const QString &line : std::as_const(debugLines))
+        if (line.startsWith(QStringLiteral("Headers: ")))
+            uploadHeaders << line;
+    ASSERT_EQ(uploadHeaders.size(), 2) << debugLines.join(u'\n').toStdString();
+    for (const QString &headers : uploadHeaders)
+        EXPECT_TRUE(headers.contains(QStringLiteral("x-amz-acl: public-read"))) << headers.toStdString();
+    EXPECT_FALSE(publishLog.contains(secret));
+    EXPECT_FALSE(debugLines.join(u'\n').contains(secret));
 }
 
 TEST_F(VLPublishJobTests, ADropInsideTheSecondFileFailsOnceAndKeepsTheRestMarked)

@@ -1,4 +1,5 @@
 #include "VLRecordingDelegate.h"
+#include "VLS3DefaultRequestOrigin.h"
 #include "VLS3rverServer.h"
 #include "VLTestSupport.h"
 
@@ -55,8 +56,10 @@ protected:
         record->setBucket(bucket);
         record->setUserName(QStringLiteral("S3RVER"));
         record->setPassword(QStringLiteral("S3RVER"));
-        auto connection = std::make_shared<VLAmazonS3Connection>(record, s_server->origin());
-        connection->setDelegate(m_delegate);
+        auto connection = std::dynamic_pointer_cast<VLAmazonS3Connection>(VLServerConnection::initWithServer(record));
+        EXPECT_TRUE(connection);
+        if (connection)
+            connection->setDelegate(m_delegate);
         return connection;
     }
 
@@ -100,6 +103,8 @@ protected:
 
     static inline VLS3rverServer *s_server = nullptr;
     static inline QString s_problem;
+    // The connections are made as the program makes them, and sent to s3rver.
+    VLS3DefaultRequestOrigin m_origin{s_server->origin()};
     std::shared_ptr<VLRecordingDelegate> m_delegate = std::make_shared<VLRecordingDelegate>();
     QString m_files;
 };
@@ -137,6 +142,10 @@ TEST_F(VLAmazonS3InteropTest, UploadedFilesAndFoldersAreListedWithOrWithoutMarke
     EXPECT_EQ(run([&] { connection->createDirectoryAtPath(QStringLiteral("/b/media/new"), nullptr); }),
               QStringLiteral("list"));
     EXPECT_EQ(m_delegate->listedPath, QStringLiteral("/b/media/new"));
+    // Folders are empty objects named with a final "/".
+    for (const QString &marker : {QStringLiteral("media/"), QStringLiteral("media/new/")})
+        EXPECT_EQ(s_server->objectETag(QStringLiteral("b"), marker), "d41d8cd98f00b204e9800998ecf8427e")
+            << marker.toStdString();
     EXPECT_EQ(listed(connection, QStringLiteral("/b/media")),
               (QStringList{QStringLiteral("dir:new"), QStringLiteral("file:a b+c.mp3")}));
 

@@ -1,6 +1,7 @@
 #include "VLLoopbackPort.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -28,14 +29,19 @@ int bindLoopback(quint16 port)
 
 quint16 freeLoopbackPort()
 {
-    const int fd = bindLoopback(0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    const bool known = ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    ::close(fd);
-    return known ? ntohs(address.sin_port) : 0;
+    // Below the kernel's range of ephemeral ports (and the FTP server's passive ranges), so that no client
+    // socket of a test running beside this one takes the port between this check and the server's bind.
+    constexpr int First = 10000;
+    constexpr int Count = 10000;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto port = quint16(First + QRandomGenerator::global()->bounded(Count));
+        const int fd = bindLoopback(port);
+        if (fd >= 0) {
+            ::close(fd);
+            return port;
+        }
+    }
+    return 0;
 }
 
 bool loopbackPortAcceptsConnections(quint16 port)

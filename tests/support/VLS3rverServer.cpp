@@ -2,8 +2,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -72,4 +76,23 @@ QString VLS3rverServer::output()
 {
     m_output += QString::fromLocal8Bit(m_process.readAll());
     return m_output;
+}
+
+QByteArray VLS3rverServer::objectETag(const QString &bucket, const QString &key) const
+{
+    // Addressed by path at the loopback address, which s3rver never takes for a bucket's host.
+    QUrl url = origin();
+    url.setPath(u'/' + bucket + u'/' + key);
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.head(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QByteArray etag;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        etag = reply->rawHeader("ETag");
+    reply->abort();
+    etag.replace('"', QByteArray());
+    return etag;
 }

@@ -28,6 +28,9 @@ public:
     // The folder where it keeps buckets and objects.
     QString dataFolder() const;
     QString output();
+    // The ETag s3rver reports for an object (the quotes removed), asked without signing; empty when it
+    // has no such object.
+    QByteArray objectETag(const QString &bucket, const QString &key) const;
 
 private:
     QStringList m_buckets;

@@ -81,6 +81,9 @@ VLHTMLImagePanel::VLHTMLImagePanel(QWidget *parent)
     m_floatField = new QLineEdit;
     m_marginField = makePixelField();
     m_paddingField = makePixelField();
+    m_alignPopup = new QComboBox;
+    m_alignPopup->addItems({tr("None"), tr("Top"), tr("Middle"), tr("Bottom"), tr("Left"), tr("Right"),
+                            tr("Text Top"), tr("Absolute Middle"), tr("Baseline"), tr("Absolute Bottom")});
     auto *moreOptions = new QWidget;
     auto *moreLayout = new QFormLayout(moreOptions);
     moreLayout->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +93,7 @@ VLHTMLImagePanel::VLHTMLImagePanel(QWidget *parent)
     moreLayout->addRow(tr("Float:"), m_floatField);
     moreLayout->addRow(tr("Margin:"), m_marginField);
     moreLayout->addRow(tr("Padding:"), m_paddingField);
+    moreLayout->addRow(tr("Align:"), m_alignPopup);
 
     // The other dimension follows a size the user types while proportions are kept.
     connect(m_widthField, &QSpinBox::valueChanged, this, [this](int width) {
@@ -156,6 +160,7 @@ void VLHTMLImagePanel::showFields()
     m_floatField->setText(m_fields.floatStyle);
     m_marginField->setValue(m_fields.margin);
     m_paddingField->setValue(m_fields.padding);
+    m_alignPopup->setCurrentIndex(m_fields.alignmentIndex());
 }
 
 void VLHTMLImagePanel::commitEditing()
@@ -173,6 +178,7 @@ void VLHTMLImagePanel::commitEditing()
     m_fields.floatStyle = m_floatField->text().trimmed();
     m_fields.margin = m_marginField->value();
     m_fields.padding = m_paddingField->value();
+    m_fields.setAlignmentIndex(m_alignPopup->currentIndex());
 }
 
 bool VLHTMLImagePanel::fetchInProgress() const
@@ -193,6 +199,8 @@ void VLHTMLImagePanel::fetchImageInfo()
     }
     m_fetch->start(m_fields.src, [this](const VLImageDimensionsFetch::Result &result) {
         fetchDidEnd();
+        if (result.cancelled)
+            return;
         if (!result.error.isNull()) {
             VLAlert{tr("Cannot fetch attributes for the image."), result.error.localizedDescription(), {tr("OK")}}
                 .runModal();

@@ -35,6 +35,8 @@ public:
     QSpinBox *heightField() const { return m_heightField; }
     QCheckBox *constrainProportionsBox() const { return m_constrainBox; }
     QPushButton *uploadButton() const { return m_uploadButton; }
+    // Ten items: none, then the "align" keywords in the order of VLHTMLImageAlignmentTransformer.
+    QComboBox *alignPopup() const { return m_alignPopup; }
 
     QPushButton *fetchButton() const { return m_fetchButton; }
     bool fetchInProgress() const;
@@ -67,6 +69,7 @@ private:
     QLineEdit *m_floatField = nullptr;
     QSpinBox *m_marginField = nullptr;
     QSpinBox *m_paddingField = nullptr;
+    QComboBox *m_alignPopup = nullptr;
     QPushButton *m_uploadButton = nullptr;
     QPushButton *m_fetchButton = nullptr;
     VLImageDimensionsFetch *m_fetch = nullptr;

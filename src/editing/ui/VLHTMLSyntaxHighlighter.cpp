@@ -1,9 +1,22 @@
 #include "VLHTMLSyntaxHighlighter.h"
 
 #include "editing/VLEditorTheme.h"
+#include "platform/VLSpellChecker.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+
+// A block's misspelt words, kept with the text and the checker that found them.
+struct VLMisspelledWordsOfBlock : QTextBlockUserData
+{
+    const VLSpellChecker *checker = nullptr;
+    QString text;
+    QList<VLSpellChecker::WordRange> words;
+};
+
+} // namespace
 
 VLHTMLSyntaxHighlighter::VLHTMLSyntaxHighlighter(QObject *parent)
     : QSyntaxHighlighter(parent)
@@ -30,7 +43,7 @@ void VLHTMLSyntaxHighlighter::colorWholeText()
     if (!document())
         return;
     m_runs.colorText(document()->toPlainText());
-    rehighlight();
+    redrawAll();
 }
 
 void VLHTMLSyntaxHighlighter::colorRange(qsizetype from, qsizetype length)
@@ -40,17 +53,36 @@ void VLHTMLSyntaxHighlighter::colorRange(qsizetype from, qsizetype length)
         return;
     m_runs.colorRange(text->toPlainText(), from, length);
     const QTextBlock last = text->findBlock(int(from + length - 1));
+    const bool modified = text->isModified();
     for (QTextBlock block = text->findBlock(int(from)); block.isValid(); block = block.next()) {
         rehighlightBlock(block);
         if (block == last)
             break;
     }
+    text->setModified(modified);
 }
 
 void VLHTMLSyntaxHighlighter::removeColoring()
 {
     m_runs.clear();
+    redrawAll();
+}
+
+void VLHTMLSyntaxHighlighter::redrawAll()
+{
+    if (!document())
+        return;
+    // A document without undo of its own counts new layout formats as a change; they are none.
+    const bool modified = document()->isModified();
     rehighlight();
+    document()->setModified(modified);
+}
+
+void VLHTMLSyntaxHighlighter::setSpellChecker(const VLSpellChecker *checker, SpellingQuestion mayMarkWordAt)
+{
+    m_spellChecker = checker;
+    m_mayMarkWordAt = std::move(mayMarkWordAt);
+    redrawAll();
 }
 
 void VLHTMLSyntaxHighlighter::highlightBlock(const QString &text)
@@ -66,6 +98,33 @@ void VLHTMLSyntaxHighlighter::highlightBlock(const QString &text)
                                             ? m_nameFormat
                                             : m_valueFormat;
         setFormat(int(start - blockStart), int(end - start), format);
+    }
+    if (m_spellChecker)
+        markMisspelledWords(text, blockStart);
+}
+
+void VLHTMLSyntaxHighlighter::markMisspelledWords(const QString &text, qsizetype blockStart)
+{
+    auto *misspelled = static_cast<VLMisspelledWordsOfBlock *>(currentBlockUserData());
+    if (!misspelled) {
+        misspelled = new VLMisspelledWordsOfBlock;
+        setCurrentBlockUserData(misspelled);
+    }
+    if (misspelled->checker != m_spellChecker || misspelled->text != text) {
+        misspelled->checker = m_spellChecker;
+        misspelled->text = text;
+        misspelled->words = m_spellChecker->misspelledWordRanges(text);
+    }
+    for (const VLSpellChecker::WordRange &word : std::as_const(misspelled->words)) {
+        if (m_mayMarkWordAt && !m_mayMarkWordAt(blockStart + word.start))
+            continue;
+        // Each character keeps its colour and gains the underline.
+        for (qsizetype index = word.start; index < word.start + word.length; ++index) {
+            QTextCharFormat marked = format(int(index));
+            marked.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+            marked.setUnderlineColor(Qt::red);
+            setFormat(int(index), 1, marked);
+        }
     }
 }
 

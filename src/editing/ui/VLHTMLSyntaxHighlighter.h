@@ -5,11 +5,15 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include <functional>
+
 class VLEditorTheme;
+class VLSpellChecker;
 
 // Draws the runs of the last colouring pass onto the blocks of a description. The colours are layout
 // formats, never part of the text: colouring adds no undo step and leaves the document unmodified. A
 // block is drawn from the kept runs without a rescan, so redrawing after a typed letter costs one lookup.
+// Misspelt words are underlined the same way; a block's words are checked again only when its text changed.
 class VLHTMLSyntaxHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -30,14 +34,25 @@ public:
 
     const VLHTMLSyntaxRuns &runs() const { return m_runs; }
 
+    // Whether the word starting at the position may be marked as misspelt.
+    using SpellingQuestion = std::function<bool(qsizetype position)>;
+    // Underlines the words the checker does not know, where the question allows; a null checker marks
+    // none. Redraws every block.
+    void setSpellChecker(const VLSpellChecker *checker, SpellingQuestion mayMarkWordAt);
+
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
     void documentContentsDidChange(int position, int removed, int added);
+    // Draws every block again, leaving the document's modified flag as it was.
+    void redrawAll();
+    void markMisspelledWords(const QString &text, qsizetype blockStart);
 
     VLHTMLSyntaxRuns m_runs;
     QTextCharFormat m_tagFormat;
     QTextCharFormat m_nameFormat;
     QTextCharFormat m_valueFormat;
+    const VLSpellChecker *m_spellChecker = nullptr;
+    SpellingQuestion m_mayMarkWordAt;
 };

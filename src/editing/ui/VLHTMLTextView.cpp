@@ -14,6 +14,8 @@
 #include "model/VLStringEntities.h"
 #include "model/VLStringHTMLParagraphs.h"
 #include "platform/VLLog.h"
+#include "platform/VLSpellChecker.h"
+#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QAction>
@@ -30,6 +32,7 @@ namespace {
 const QString EditorDefaultLinkTargetKey = QStringLiteral("VLEditorDefaultLinkTarget");
 const QString EditorDefaultLinkRelAttributeKey = QStringLiteral("VLEditorDefaultLinkRelAttribute");
 const QString AutoFormatHTMLDescriptionKey = QStringLiteral("VLAutoFormatHTMLDescription");
+const QString AutoCheckSpellingKey = QStringLiteral("VLAutoCheckSpelling");
 const QString ReadMoreMarker = QStringLiteral("<!--more-->");
 
 // Menu items and buttons carry an element's code as their data, other senders as their "tag" property.
@@ -53,7 +56,7 @@ VLHTMLTag linkTagForAddress(const QString &address, const QString &title)
 } // namespace
 
 VLHTMLTextView::VLHTMLTextView(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : VLTextView(parent)
 {
     m_syntaxTimer.setSingleShot(true);
     m_syntaxTimer.setInterval(SyntaxColoringDelayMilliseconds);
@@ -71,11 +74,31 @@ VLHTMLTextView::VLHTMLTextView(QWidget *parent)
     m_themeObserver = VLNotificationCenter::defaultCenter().addObserver(
         VLEditorThemeDidChangeNotification, nullptr, [this](const VLNotification &) { reloadTheme(); });
     setShowSyntaxColoring(true);
+
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    m_defaultsObserver = VLNotificationCenter::defaultCenter().addObserver(
+        VLUserDefaultsDidChangeNotification, &defaults, [this, &defaults](const VLNotification &notification) {
+            if (notification.userInfo.value(QStringLiteral("key")).toString() == AutoCheckSpellingKey)
+                setContinuousSpellCheckingEnabled(defaults.boolForKey(AutoCheckSpellingKey));
+        });
+    setContinuousSpellCheckingEnabled(defaults.boolForKey(AutoCheckSpellingKey));
 }
 
 VLHTMLTextView::~VLHTMLTextView()
 {
     VLNotificationCenter::defaultCenter().removeObserver(m_themeObserver);
+    VLNotificationCenter::defaultCenter().removeObserver(m_defaultsObserver);
+}
+
+void VLHTMLTextView::setContinuousSpellCheckingEnabled(bool enabled)
+{
+    if (enabled == m_continuousSpellChecking)
+        return;
+    m_continuousSpellChecking = enabled;
+    const VLSpellChecker *checker = enabled ? VLSpellChecker::sharedChecker() : nullptr;
+    m_highlighter->setSpellChecker(checker, [this](qsizetype position) {
+        return !m_delegate || m_delegate->textViewShouldCheckSpellingAt(this, position);
+    });
 }
 
 void VLHTMLTextView::setShowSyntaxColoring(bool show)
@@ -177,12 +200,12 @@ bool VLHTMLTextView::eventFilter(QObject *watched, QEvent *event)
     // The desktop switched its colours, maybe between light and dark: the theme of the appearance applies.
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         reloadTheme();
-    return QPlainTextEdit::eventFilter(watched, event);
+    return VLTextView::eventFilter(watched, event);
 }
 
 void VLHTMLTextView::changeEvent(QEvent *event)
 {
-    QPlainTextEdit::changeEvent(event);
+    VLTextView::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         updateSyntaxColoring();
     else if (event->type() == QEvent::ParentChange && parentWidget())
@@ -207,9 +230,11 @@ qsizetype VLHTMLTextView::insertElement(VLHTMLTag tag)
         tag.setValue(selectedSourceText());
     const bool markdownForm = m_useMarkdown && tag.hasMarkdownEquivalent();
     const QString text = markdownForm ? tag.markdownString() : tag.HTMLString();
+    endTypingBurst();
     cursor.beginEditBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
+    endTypingBurst();
     const qsizetype end = start + text.size();
     if (hasSelection) {
         cursor.setPosition(int(start));
@@ -222,6 +247,19 @@ qsizetype VLHTMLTextView::insertElement(VLHTMLTag tag)
     return end;
 }
 
+void VLHTMLTextView::insertCommandText(const QString &text)
+{
+    endTypingBurst();
+    insertPlainText(text);
+    endTypingBurst();
+}
+
+void VLHTMLTextView::setUndoActionName(const QString &name)
+{
+    if (VLUndoManager *manager = undoManager())
+        manager->setActionName(name);
+}
+
 void VLHTMLTextView::insertTag(VLHTMLTag tag)
 {
     insertElement(std::move(tag));
@@ -229,13 +267,15 @@ void VLHTMLTextView::insertTag(VLHTMLTag tag)
 
 void VLHTMLTextView::insertHTML(QObject *sender)
 {
-    if (const VLHTMLTag *prototype = VLHTMLTag::tagWithCode(tagCodeOfSender(sender)))
+    if (const VLHTMLTag *prototype = VLHTMLTag::tagWithCode(tagCodeOfSender(sender))) {
         insertTag(*prototype);
+        setUndoActionName(tr("Insert HTML"));
+    }
 }
 
 void VLHTMLTextView::insertWordPressReadMoreLink()
 {
-    insertPlainText(ReadMoreMarker);
+    insertCommandText(ReadMoreMarker);
 }
 
 VLHTMLLinkPanel *VLHTMLTextView::linkPanel()
@@ -259,14 +299,16 @@ void VLHTMLTextView::insertLink()
         VLMarkdownLinkPanel *panel = markdownLinkPanel();
         panel->showSheetOnWindow(this, selected, [this, panel](int returnCode) {
             if (returnCode == VLInsertionSheet::InsertReturnCode)
-                insertPlainText(panel->markdownText());
+                insertCommandText(panel->markdownText());
         });
         return;
     }
     VLHTMLLinkPanel *panel = linkPanel();
     panel->showSheetOnWindow(this, selected, [this, panel](int returnCode) {
-        if (returnCode == VLInsertionSheet::InsertReturnCode)
-            insertTag(panel->linkTag());
+        if (returnCode != VLInsertionSheet::InsertReturnCode)
+            return;
+        insertTag(panel->linkTag());
+        setUndoActionName(tr("Insert Link"));
     });
 }
 
@@ -289,12 +331,15 @@ void VLHTMLTextView::insertImage()
     VLHTMLImagePanel *panel = m_useMarkdown ? markdownImagePanel() : imagePanel();
     const bool markdown = m_useMarkdown;
     panel->showSheetOnWindow(this, selectedSourceText(), [this, panel, markdown](int returnCode) {
-        if (returnCode == VLInsertionSheet::InsertReturnCode && markdown)
-            insertPlainText(static_cast<VLMarkdownImagePanel *>(panel)->markdownText());
-        else if (returnCode == VLInsertionSheet::InsertReturnCode)
-            insertTag(panel->imageTag());
-        else if (returnCode == VLInsertionSheet::UploadReturnCode)
+        if (returnCode == VLInsertionSheet::InsertReturnCode) {
+            if (markdown)
+                insertCommandText(static_cast<VLMarkdownImagePanel *>(panel)->markdownText());
+            else
+                insertTag(panel->imageTag());
+            setUndoActionName(tr("Insert Image"));
+        } else if (returnCode == VLInsertionSheet::UploadReturnCode) {
             showOpenPanelToUploadImage();
+        }
     });
 }
 
@@ -358,6 +403,7 @@ void VLHTMLTextView::pasteLink()
     link.setAttributes(attributes);
     link.setAttributeOrder(order);
     insertTag(link);
+    setUndoActionName(tr("Paste Link"));
 }
 
 void VLHTMLTextView::copyHTML()
@@ -423,7 +469,7 @@ void VLHTMLTextView::contextMenuEvent(QContextMenuEvent *event)
 bool VLHTMLTextView::canInsertFromMimeData(const QMimeData *source) const
 {
     return source->hasFormat(VLWebLinkDragData::WebLinkType) || source->hasFormat(VLWebLinkDragData::NamedURLType) ||
-           QPlainTextEdit::canInsertFromMimeData(source);
+           VLTextView::canInsertFromMimeData(source);
 }
 
 void VLHTMLTextView::dropEvent(QDropEvent *event)
@@ -448,7 +494,7 @@ void VLHTMLTextView::dropEvent(QDropEvent *event)
         }
         setTextCursor(previous);
     }
-    QPlainTextEdit::dropEvent(event);
+    VLTextView::dropEvent(event);
 }
 
 bool VLHTMLTextView::performLinkDrop(const QMimeData &data)
@@ -465,7 +511,7 @@ bool VLHTMLTextView::performLinkDrop(const QMimeData &data)
             }
             // Each link stands after the previous one, never inside it.
             if (inserted)
-                insertPlainText(QStringLiteral(" "));
+                insertCommandText(QStringLiteral(" "));
             const qsizetype end = insertElement(linkTagForAddress(link.url, link.title));
             QTextCursor after = textCursor();
             after.setPosition(int(end));
@@ -473,6 +519,8 @@ bool VLHTMLTextView::performLinkDrop(const QMimeData &data)
             inserted = true;
         }
         cursor.endEditBlock();
+        if (inserted)
+            setUndoActionName(tr("Insert Link"));
         return true;
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/VLTextView.h"
 #include "editing/VLHTMLTag.h"
 #include "platform/VLNotificationCenter.h"
 
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -19,8 +19,11 @@ class VLHTMLTextViewDelegate;
 
 // The text view in which item descriptions (and other HTML snippets) are written as HTML or Markdown
 // source. Tags are coloured in the editor theme of the program's appearance; elements, pasted links and
-// dropped links are inserted as HTML, or as Markdown where the element has a Markdown form.
-class VLHTMLTextView : public QPlainTextEdit
+// dropped links are inserted as HTML, or as Markdown where the element has a Markdown form. Spelling is
+// checked as the user types while "VLAutoCheckSpelling" is on, with the dictionary of the user's locale;
+// the delegate keeps the marks out of markup. Its commands are undone through the window's undo manager,
+// each as a step of its own with the command's name.
+class VLHTMLTextView : public VLTextView
 {
     Q_OBJECT
     Q_PROPERTY(bool showSyntaxColoring READ showSyntaxColoring WRITE setShowSyntaxColoring)
@@ -51,6 +54,10 @@ public:
     bool isSyntaxColoringPending() const { return m_syntaxTimer.isActive(); }
     // Whether the last colouring pass found the character inside a tag.
     bool isInsideTag(qsizetype position) const;
+
+    // Misspelt words are underlined; without a dictionary for the user's locale nothing is marked.
+    bool isContinuousSpellCheckingEnabled() const { return m_continuousSpellChecking; }
+    void setContinuousSpellCheckingEnabled(bool enabled);
 
     // The selected source with paragraph separators as line breaks.
     QString selectedSourceText() const;
@@ -103,6 +110,10 @@ private:
     void textDidChange();
     // Inserts the element as insertTag does and answers the position behind it.
     qsizetype insertElement(VLHTMLTag tag);
+    // Replaces the selection by the text as an undo step of its own.
+    void insertCommandText(const QString &text);
+    // Names the undo step the last command made.
+    void setUndoActionName(const QString &name);
     bool performLinkDrop(const QMimeData &data);
     void addEditingItemsToMenu(QMenu *menu);
 
@@ -121,4 +132,6 @@ private:
     qsizetype m_editedPosition = -1;
     qsizetype m_editedLength = 0;
     VLNotificationCenter::Token m_themeObserver = 0;
+    VLNotificationCenter::Token m_defaultsObserver = 0;
+    bool m_continuousSpellChecking = false;
 };

@@ -59,6 +59,8 @@ void VLInsertionSheet::setUpLayout(QWidget *mainFields, QWidget *moreOptions, co
     // The window's height follows the optional fields by the rule of toggleExpanded, not the layout's.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
 
+    // A size of its own before the frame is restored or folded: a window never shown has none yet.
+    resize(sizeHint());
     restoreGeometry(VLUserDefaults::standardUserDefaults().objectForKey(m_frameName).toByteArray());
     // The sheet opens the way the user left it.
     if (VLUserDefaults::standardUserDefaults().boolForKey(m_expandedKey) != m_isExpanded)

@@ -165,15 +165,12 @@ VLNewS3BucketPanel &VLAmazonS3BucketBrowserPanel::newBucketPanel()
     return *m_newBucketPanel;
 }
 
-void VLAmazonS3BucketBrowserPanel::setServer(const std::shared_ptr<VLAmazonS3Server> &server,
-                                             const QUrl &requestOrigin)
+void VLAmazonS3BucketBrowserPanel::setServer(const std::shared_ptr<VLAmazonS3Server> &server)
 {
     m_server = server;
     if (m_connection)
         m_connection->cancel();
-    m_connection = requestOrigin.isValid()
-                       ? std::make_shared<VLAmazonS3Connection>(server, requestOrigin)
-                       : std::dynamic_pointer_cast<VLAmazonS3Connection>(VLServerConnection::initWithServer(server));
+    m_connection = std::dynamic_pointer_cast<VLAmazonS3Connection>(VLServerConnection::initWithServer(server));
     if (m_connection)
         m_connection->setDelegate(m_connectionDelegate);
 }

@@ -38,9 +38,8 @@ public:
     // a bucket was chosen.
     bool showPanelForServer(const std::shared_ptr<VLAmazonS3Server> &server);
 
-    // Makes a new connection for the record; with a request origin, one that sends every request there
-    // (a local test server).
-    void setServer(const std::shared_ptr<VLAmazonS3Server> &server, const QUrl &requestOrigin = {});
+    // Makes a new connection for the record.
+    void setServer(const std::shared_ptr<VLAmazonS3Server> &server);
     QVariantMap selectedBucket() const { return m_selectedBucket; }
     const QList<QVariantMap> &buckets() const { return m_buckets; }
     QString statusText() const;

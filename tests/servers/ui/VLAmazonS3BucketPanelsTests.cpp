@@ -1,4 +1,5 @@
 #include "VLAmazonS3Stub.h"
+#include "VLS3DefaultRequestOrigin.h"
 #include "VLScriptedAlerts.h"
 #include "VLTestSupport.h"
 
@@ -129,11 +130,12 @@ protected:
         return server;
     }
 
-    // The shared panel, for the record, talking to the stub.
+    // The shared panel, for the record, talking to the stub: its connection takes the origin when made.
     VLAmazonS3BucketBrowserPanel &panelFor(const std::shared_ptr<VLAmazonS3Server> &server)
     {
         VLAmazonS3BucketBrowserPanel &panel = VLAmazonS3BucketBrowserPanel::sharedPanel();
-        panel.setServer(server, m_stub->origin());
+        const VLS3DefaultRequestOrigin origin(m_stub->origin());
+        panel.setServer(server);
         return panel;
     }
 

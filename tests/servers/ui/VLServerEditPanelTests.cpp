@@ -1,5 +1,6 @@
 #include "../../model/VLLibraryTestFixture.h"
 #include "VLModalWidgets.h"
+#include "VLS3DefaultRequestOrigin.h"
 #include "VLS3rverServer.h"
 #include "VLScriptedAlerts.h"
 #include "VLServerPanelTestSupport.h"
@@ -158,9 +159,10 @@ TEST_F(VLServerEditPanelTest, ChooseBucketListsTheAccountsBucketsAndStoresTheCho
     VLAmazonS3ServerController editor;
     editor.setWindow(&m_parent);
     editor.setServer(server);
-    // The shared panel keeps the connection it has for this record, here one that talks to the local server.
+    // The shared panel makes its connection for this record as the editor opens it, one that talks to the
+    // local server.
+    const VLS3DefaultRequestOrigin origin(s3.origin());
     VLAmazonS3BucketBrowserPanel &panel = VLAmazonS3BucketBrowserPanel::sharedPanel();
-    panel.setServer(server, s3.origin());
 
     editor.chooseBucket();
     ASSERT_TRUE(panel.isVisible());

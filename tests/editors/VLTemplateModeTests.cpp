@@ -1,0 +1,413 @@
+#include "VLItemEditorTestFixture.h"
+
+#include "controls/VLSidebarInfoCell.h"
+#include "editors/VLConfigurableView.h"
+#include "editors/VLEditTemplateController.h"
+#include "editors/VLExpandableView.h"
+#include "editors/VLItemTemplateController.h"
+#include "editors/VLTemplateHeaderView.h"
+#include "editors/VLTemplateView.h"
+#include "editors/VLTemplateViewController.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLLibrary.h"
+#include "model/VLTemplate.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLUndoManager.h"
+#include "weblogs/VLWeblog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+namespace {
+
+class VLTemplateModeTests : public VLItemEditorTestFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (VLNotificationCenter::Token token : m_templateObservers)
+            VLNotificationCenter::defaultCenter().removeObserver(token);
+        VLItemEditorTestFixture::TearDown();
+    }
+
+    // The row switch of the pane's form.
+    static QCheckBox *rowSwitch(VLTemplateViewController &pane, const QString &row)
+    {
+        return pane.view()->findChild<QCheckBox *>(row);
+    }
+
+    static QStringList listedNames(const VLItemTemplateController &controller)
+    {
+        QStringList names;
+        const QAbstractItemModel *model = controller.extensionsTable()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row, 0).data().toString());
+        return names;
+    }
+
+    // The feed's own template (type 0) showing the rows given, and none of the optional ones.
+    std::shared_ptr<VLTemplate> giveFeedOwnTemplate()
+    {
+        std::shared_ptr<VLTemplate> own = m_library->defaultTemplate()->copy();
+        own->setTemplateType(VLTemplate::FeedTemplateType);
+        QVariantMap rows = own->itemViewSettings();
+        rows.insert(QStringLiteral("author"), false);
+        own->setItemViewSettings(rows);
+        m_feed->feedAttributes()->setItemTemplate(own);
+        return own;
+    }
+
+    static void showRow(VLTemplate &itemTemplate, const QString &row, bool shown)
+    {
+        QVariantMap rows = itemTemplate.itemViewSettings();
+        rows.insert(row, shown);
+        itemTemplate.setItemViewSettings(rows);
+    }
+
+    static bool showsRow(VLItemEditController &editor, const QString &row)
+    {
+        return editor.configurableView()->visibleViews().contains(editor.itemViewForIdentifier(row));
+    }
+
+    void recordTemplateChanges()
+    {
+        m_templateObservers.append(VLNotificationCenter::defaultCenter().addObserver(
+            VLItemTemplateDidChangeNotification, nullptr,
+            [this](const VLNotification &notification) { m_changes.append(notification); }));
+    }
+
+    QList<VLNotificationCenter::Token> m_templateObservers;
+    QList<VLNotification> m_changes;
+};
+
+TEST_F(VLTemplateModeTests, SixPanesInOrderWithTheWordPressPaneOnlyForWordPressFeeds)
+{
+    VLItemTemplateController controller;
+    controller.setItem(feedItem(QStringLiteral("one")));
+    controller.setItemTemplate(m_library->defaultTemplate());
+
+    const struct
+    {
+        QString identifier, name, icon, keyPath;
+        bool canEnable;
+    } panes[] = {
+        {"VLItemTemplateViewController", "Standard RSS", "StandardRSS", "", false},
+        {"VLiTunesTemplateViewController", "Apple Podcasts", "iTunesPodcast", "useiTunesExtension", true},
+        {"VLSparkleTemplateViewController", "Sparkle Appcasting", "Sparkle", "useSparkleExtension", true},
+        {"VLDublinCoreTemplateViewController", "Dublin Core", "DublinCore", "useDublinCoreExtension", true},
+        {"VLMediaTemplateViewController", "Media RSS", "MediaRSS", "useMediaExtension", true},
+        {"VLWordPressTemplateViewController", "WordPress", "WordPress", "", false},
+    };
+    ASSERT_EQ(controller.templateControllers().size(), 6);
+    EXPECT_EQ(controller.currentTemplateController(), controller.templateControllers().first());
+    for (int index = 0; index < 6; ++index) {
+        VLTemplateViewController *pane = controller.templateControllers().at(index);
+        EXPECT_EQ(pane->identifier(), panes[index].identifier);
+        EXPECT_EQ(pane->displayName(), panes[index].name);
+        EXPECT_EQ(pane->iconImageName(), panes[index].icon);
+        EXPECT_FALSE(pane->iconImage().isNull());
+        EXPECT_EQ(pane->useExtensionKeyPath(), panes[index].keyPath);
+        ASSERT_TRUE(controller.setCurrentTemplateController(pane));
+        EXPECT_EQ(controller.canEnableSelectedExtension(), panes[index].canEnable)
+            << panes[index].name.toStdString();
+        EXPECT_EQ(!controller.templateHeaderView()->checkbox()->isHidden(), panes[index].canEnable);
+        EXPECT_EQ(controller.templateView()->moduleView(), pane->view());
+    }
+    controller.setCurrentTemplateController(controller.templateControllers().first());
+
+    EXPECT_EQ(listedNames(controller), (QStringList{"Standard RSS", "Apple Podcasts", "Sparkle Appcasting",
+                                                    "Dublin Core", "Media RSS"}));
+    m_feed->feedAttributes()->setWeblog(VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(
+        {{QStringLiteral("weblogSoftware"), 1}}));
+    EXPECT_EQ(listedNames(controller).size(), 6);
+    EXPECT_EQ(listedNames(controller).last(), QStringLiteral("WordPress"));
+    m_feed->feedAttributes()->setWeblog(VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(
+        {{QStringLiteral("weblogSoftware"), 2}}));
+    EXPECT_EQ(listedNames(controller).size(), 5);
+}
+
+TEST_F(VLTemplateModeTests, ClickingAPaneRowShowsItUnderItsHeader)
+{
+    VLItemTemplateController controller;
+    controller.setItem(feedItem(QStringLiteral("one")));
+    controller.setItemTemplate(m_library->defaultTemplate());
+    controller.view()->resize(700, 420);
+    controller.view()->show();
+    QListView *table = controller.extensionsTable();
+    const QModelIndex media = table->model()->index(4, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(media).center());
+    EXPECT_EQ(controller.currentTemplateController()->displayName(), QStringLiteral("Media RSS"));
+    EXPECT_EQ(controller.templateHeaderView()->checkbox()->text(),
+              QStringLiteral("Use Media RSS Extensions"));
+    EXPECT_EQ(controller.templateHeaderView()->titleField()->text(), QStringLiteral("Media RSS Fields"));
+    EXPECT_FALSE(media.data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+
+    // The header's box switches the pane's extension in the working copy only.
+    const bool before = controller.currentTemplate()->useMediaExtension();
+    QTest::mouseClick(controller.templateHeaderView()->checkbox(), Qt::LeftButton);
+    EXPECT_EQ(controller.currentTemplate()->useMediaExtension(), !before);
+    EXPECT_EQ(m_library->defaultTemplate()->useMediaExtension(), before);
+    EXPECT_TRUE(controller.hasUnsavedChanges());
+}
+
+TEST_F(VLTemplateModeTests, TheFirstChangeMakesACustomTemplateOnlyWhenAsked)
+{
+    for (const bool createCustom : {true, false}) {
+        VLItemTemplateController controller;
+        controller.setCreateCustomTemplates(createCustom);
+        const std::shared_ptr<VLTemplate> podcast =
+            m_library->templateWithIdentifier(VLiTunesPodcastingTemplate);
+        ASSERT_TRUE(podcast);
+        const QString name = podcast->name();
+        controller.setItemTemplate(podcast);
+        EXPECT_FALSE(controller.hasUnsavedChanges());
+        QCheckBox *author = rowSwitch(*controller.currentTemplateController(), QStringLiteral("author"));
+        ASSERT_TRUE(author);
+        author->click();
+        const VLTemplate &working = *controller.itemTemplate();
+        EXPECT_TRUE(controller.hasUnsavedChanges());
+        EXPECT_EQ(working.name(), createCustom ? QStringLiteral("Custom") : name);
+        EXPECT_EQ(working.templateType(), createCustom ? 0 : 2);
+        EXPECT_EQ(working.identifier().isEmpty(), createCustom);
+        EXPECT_EQ(podcast->name(), name) << "the template being edited is not touched";
+        EXPECT_NE(working.itemViewSettings(), podcast->itemViewSettings());
+        EXPECT_TRUE(controller.commitEditing());
+    }
+}
+
+TEST_F(VLTemplateModeTests, ResetAsksAndRestoresTheTemplateBeingEdited)
+{
+    VLItemTemplateController controller;
+    const std::shared_ptr<VLTemplate> podcast = m_library->templateWithIdentifier(VLiTunesPodcastingTemplate);
+    controller.setItemTemplate(podcast);
+    rowSwitch(*controller.currentTemplateController(), QStringLiteral("author"))->click();
+
+    alerts.answer = 1;
+    controller.reset();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText,
+              QStringLiteral("Are you sure you want to reset the template to the default values?"));
+    EXPECT_EQ(alerts.alerts.first().informativeText,
+              QStringLiteral("All custom field settings and values will be lost."));
+    EXPECT_EQ(alerts.alerts.first().buttonTitles, (QStringList{"Reset", "Cancel"}));
+    EXPECT_TRUE(controller.hasUnsavedChanges());
+
+    alerts.answer = 0;
+    controller.reset();
+    EXPECT_FALSE(controller.hasUnsavedChanges());
+    EXPECT_TRUE(controller.itemTemplate()->isEqualToTemplate(*podcast));
+    EXPECT_NE(controller.itemTemplate(), podcast);
+    EXPECT_EQ(rowSwitch(*controller.currentTemplateController(), QStringLiteral("author"))->isChecked(),
+              podcast->itemViewSettings().value(QStringLiteral("author")).toBool())
+        << "the form shows the restored copy";
+}
+
+TEST_F(VLTemplateModeTests, AChangeElsewhereReachesTheWorkingCopyUnlessItCameFromThisView)
+{
+    VLItemTemplateController controller;
+    const std::shared_ptr<VLTemplate> own = giveFeedOwnTemplate();
+    controller.setItemTemplate(own);
+    showRow(*own, QStringLiteral("author"), true);
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLEditor, QVariant::fromValue(static_cast<void *>(&controller))}});
+    EXPECT_FALSE(controller.itemTemplate()->itemViewSettings().value(QStringLiteral("author")).toBool());
+    int otherEditor = 0;
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLEditor, QVariant::fromValue(static_cast<void *>(&otherEditor))}});
+    EXPECT_TRUE(controller.itemTemplate()->itemViewSettings().value(QStringLiteral("author")).toBool());
+    EXPECT_TRUE(rowSwitch(*controller.currentTemplateController(), QStringLiteral("author"))->isChecked());
+
+    // A deleted template gives way to the library's default one; the working copy stays.
+    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDeletedNotification, own.get());
+    EXPECT_EQ(controller.originalTemplate(), m_library->defaultTemplate());
+    EXPECT_TRUE(controller.itemTemplate()->itemViewSettings().value(QStringLiteral("author")).toBool());
+}
+
+TEST_F(VLTemplateModeTests, CommittingGivesTheFeedItsOwnTemplateAndAnnouncesIt)
+{
+    recordTemplateChanges();
+    VLEditTemplateController editing;
+    QObject editor;
+    editing.setDelegate(&editor);
+    ASSERT_FALSE(m_feed->feedAttributes()->itemTemplate());
+    editing.showTemplateForItem(feedItem(QStringLiteral("one")));
+    EXPECT_EQ(editing.selectedTemplate(), m_library->defaultTemplate());
+
+    // Unchanged: the feed goes on following the default template.
+    ASSERT_TRUE(editing.commitEditing());
+    EXPECT_FALSE(m_feed->feedAttributes()->itemTemplate());
+    ASSERT_EQ(m_changes.size(), 1);
+    EXPECT_EQ(m_changes.last().object, m_library->defaultTemplate().get());
+    EXPECT_EQ(m_changes.last().userInfo.value(VLEditor).value<void *>(), static_cast<void *>(&editing));
+    EXPECT_EQ(m_changes.last().userInfo.value(VLDelegate).value<void *>(), static_cast<void *>(&editor));
+
+    VLItemTemplateController &view = *editing.templateController();
+    rowSwitch(*view.currentTemplateController(), QStringLiteral("author"))->click();
+    EXPECT_TRUE(editing.hasUnsavedChanges());
+    ASSERT_TRUE(editing.commitEditing());
+    const std::shared_ptr<VLTemplate> own = m_feed->feedAttributes()->itemTemplate();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->templateType(), VLTemplate::FeedTemplateType);
+    EXPECT_EQ(own->name(), QStringLiteral("Custom"));
+    EXPECT_EQ(m_changes.last().object, own.get());
+    EXPECT_FALSE(m_library->defaultTemplate()->isEqualToTemplate(*own));
+
+    // A feed with its own template keeps that object and takes the new settings.
+    editing.showTemplateForItem(feedItem(QStringLiteral("one")));
+    rowSwitch(*view.currentTemplateController(), QStringLiteral("comments"))->click();
+    ASSERT_TRUE(editing.commitEditing());
+    EXPECT_EQ(m_feed->feedAttributes()->itemTemplate(), own);
+    EXPECT_TRUE(own->isEqualToTemplate(*view.itemTemplate()));
+}
+
+TEST_F(VLTemplateModeTests, AnInvalidTemplateIsRefusedWithItsPaneMarkedAndRevertDropsTheEdits)
+{
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    VLEditTemplateController &editing = *editor->editTemplateController();
+    editing.showTemplateForItem(editor->item());
+    VLItemTemplateController &view = *editing.templateController();
+    auto *author = view.currentTemplateController()->view()->findChild<QLineEdit *>(
+        QStringLiteral("itemDefaultValues.author"));
+    ASSERT_TRUE(author);
+    QTest::keyClicks(author, QStringLiteral("Nobody"));
+    EXPECT_EQ(view.itemTemplate()->itemDefaultValues().value(QStringLiteral("author")),
+              QStringLiteral("Nobody"));
+    EXPECT_TRUE(
+        view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+
+    editor->setSelectedView(VLItemEditController::TemplateMode);
+    EXPECT_FALSE(editor->commitEditing());
+    EXPECT_FALSE(m_feed->feedAttributes()->itemTemplate()) << "the feed keeps what it had";
+    EXPECT_TRUE(editor->item()->author().isNull()) << "no defaults from a refused template";
+    ASSERT_EQ(sheets.pending.size(), 1);
+    EXPECT_EQ(sheets.pending.first().alert.messageText,
+              QStringLiteral("The template cannot be saved because it has errors."));
+    EXPECT_EQ(sheets.pending.first().alert.buttonTitles, (QStringList{"Edit", "Revert"}));
+    EXPECT_EQ(sheets.pending.first().window, editor->window());
+    sheets.answer(1);
+    EXPECT_FALSE(view.itemTemplate()->itemDefaultValues().contains(QStringLiteral("author")));
+    EXPECT_TRUE(author->text().isEmpty());
+    EXPECT_FALSE(
+        view.extensionsTable()->model()->index(0, 0).data(VLSidebarInfoCell::ShowErrorButtonRole).toBool());
+    EXPECT_TRUE(editor->commitEditing());
+}
+
+TEST_F(VLTemplateModeTests, TheStandardPaneChecksAuthorPermaLinkAndEnclosureType)
+{
+    VLItemTemplateController controller;
+    controller.setItemTemplate(m_library->defaultTemplate());
+    VLTemplateViewController &standard = *controller.templateControllers().first();
+    const struct
+    {
+        QVariantMap item, enclosure;
+        QStringList errorKeys;
+    } cases[] = {
+        {{{"author", "someone@example.com (Someone)"}}, {{"type", "audio/mpeg"}}, {}},
+        {{{"author", "@example.com"}}, {}, {"author"}},
+        {{{"author", ""}}, {{"type", "audio/"}}, {"enclosureType"}},
+        {{{"isPermaLink", true}, {"guid", "https://example.com/1"}}, {{"type", "a/b/c"}}, {"enclosureType"}},
+        {{{"isPermaLink", true}, {"guid", "item-1"}}, {{"type", "audio"}}, {"enclosureType", "guid"}},
+        {{{"isPermaLink", false}, {"guid", "item-1"}}, {}, {}},
+    };
+    for (const auto &check : cases) {
+        controller.itemTemplate()->setItemDefaultValues(check.item);
+        controller.itemTemplate()->setEnclosureDefaultValues(check.enclosure);
+        EXPECT_EQ(standard.validateTemplate(), check.errorKeys.isEmpty());
+        EXPECT_EQ(standard.templateErrors().keys(), check.errorKeys);
+    }
+    EXPECT_TRUE(controller.commitEditing());
+    controller.itemTemplate()->setItemDefaultValues({{"author", "Nobody"}});
+    EXPECT_FALSE(controller.commitEditing()) << "every pane validates; the standard one fails";
+}
+
+TEST_F(VLTemplateModeTests, TheControllersOutliveTheWindowThatShowedThem)
+{
+    auto editing = std::make_unique<VLEditTemplateController>();
+    editing->showTemplateForItem(feedItem(QStringLiteral("one")));
+    auto window = std::make_unique<QWidget>();
+    editing->view()->setParent(window.get());
+    window.reset();
+    EXPECT_FALSE(editing->view());
+    m_feed->feedAttributes()->setWeblog(
+        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>({{QStringLiteral("weblogSoftware"), 1}}));
+    VLItemTemplateController &view = *editing->templateController();
+    EXPECT_TRUE(view.setCurrentTemplateController(view.templateControllers().at(1)));
+    EXPECT_TRUE(editing->commitEditing());
+    editing.reset();
+}
+
+TEST_F(VLTemplateModeTests, LeavingTemplateModeInsertsDefaultsAsOneUndoStep)
+{
+    const std::shared_ptr<VLTemplate> own = giveFeedOwnTemplate();
+    own->setItemDefaultValues({{QStringLiteral("title"), QStringLiteral("Default title")},
+                               {QStringLiteral("author"), QStringLiteral("host@example.com")}});
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    QCoreApplication::processEvents();
+    const qint64 before = editor->changeCount();
+    editor->setSelectedView(VLItemEditController::TemplateMode);
+    ASSERT_TRUE(editor->commitEditing());
+    EXPECT_EQ(editor->item()->title(), QStringLiteral("One"));
+    EXPECT_EQ(editor->item()->author(), QStringLiteral("host@example.com"));
+    EXPECT_EQ(editor->changeCount(), before + 1);
+    EXPECT_EQ(editor->undoManager()->undoActionName(), QStringLiteral("Insert Default Values"));
+    EXPECT_TRUE(editor->needsReload()) << "still in Template mode: the rows wait for Edit mode";
+    QCoreApplication::processEvents();
+    editor->undoManager()->undo();
+    EXPECT_TRUE(editor->item()->author().isNull());
+    EXPECT_EQ(editor->item()->title(), QStringLiteral("One"));
+
+    // With every default field holding a value there is nothing to insert.
+    editor->item()->setAuthor(QStringLiteral(""));
+    QCoreApplication::processEvents();
+    const qint64 held = editor->changeCount();
+    const QString lastStep = editor->undoManager()->undoActionName();
+    ASSERT_TRUE(editor->commitEditing());
+    EXPECT_EQ(editor->changeCount(), held);
+    EXPECT_EQ(editor->undoManager()->undoActionName(), lastStep);
+    EXPECT_EQ(editor->item()->author(), QStringLiteral(""));
+}
+
+TEST_F(VLTemplateModeTests, AnotherEditorsTemplateChangeReloadsTheRowsButThisEditorsOwnDoesNot)
+{
+    const std::shared_ptr<VLTemplate> own = giveFeedOwnTemplate();
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(showsRow(*editor, QStringLiteral("author")));
+
+    showRow(*own, QStringLiteral("author"), true);
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLDelegate, QVariant::fromValue(static_cast<void *>(editor))}});
+    EXPECT_FALSE(showsRow(*editor, QStringLiteral("author")))
+        << "this editor's own change is in force already";
+
+    int otherEditor = 0;
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDidChangeNotification, own.get(),
+        {{VLDelegate, QVariant::fromValue(static_cast<void *>(&otherEditor))}});
+    EXPECT_TRUE(showsRow(*editor, QStringLiteral("author")));
+    EXPECT_TRUE(editor->needsReload());
+
+    // A template the feed does not use changes nothing.
+    showRow(*own, QStringLiteral("author"), false);
+    const std::shared_ptr<VLTemplate> podcast = m_library->templateWithIdentifier(VLiTunesPodcastingTemplate);
+    editor->setNeedsReload(false);
+    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDidChangeNotification, podcast.get(),
+                                                           {});
+    EXPECT_FALSE(editor->needsReload());
+    EXPECT_TRUE(showsRow(*editor, QStringLiteral("author")));
+
+    // The template went away: a feed that used it shows the rows again.
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDeletedNotification, own.get(),
+        {{VLFeeds, QVariantList{QVariant::fromValue(static_cast<void *>(m_feed.get()))}}});
+    EXPECT_FALSE(showsRow(*editor, QStringLiteral("author")));
+}
+
+} // namespace
