@@ -8,7 +8,9 @@
 #include "editing/ui/VLHTMLTextView.h"
 #include "editing/ui/VLItemPreviewController.h"
 #include "editing/ui/VLPreviewView.h"
+#include "controls/VLTokenField.h"
 #include "editors/VLConfigurableView.h"
+#include "editors/VLEditorFieldView.h"
 #include "editors/VLEditTemplateController.h"
 #include "editors/VLItemToolbarController.h"
 #include "model/VLCategory.h"
@@ -455,8 +457,26 @@ TEST_F(VLItemEditorModesTests, ARemovedCategoryLeavesTheItemAndItsUndoSteps)
     VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
     editTitle(*editor, QStringLiteral("Changed"));
     ASSERT_TRUE(editor->undoManager()->canUndo());
-    VLNotificationCenter::defaultCenter().postNotification(VLItemCategoryRemovedNotification, news.get());
+    // A renamed category shows its new name in the field at once.
+    auto *categoriesRow = qobject_cast<VLEditorFieldView *>(editor->itemViewForIdentifier(QStringLiteral("categories")));
+    ASSERT_NE(categoriesRow, nullptr);
+    auto *categoriesField = qobject_cast<VLTokenField *>(categoriesRow->view());
+    ASSERT_NE(categoriesField, nullptr);
+    VLNotificationCenter::defaultCenter().postNotification(VLCategoryNameDidChangeNotification,
+                                                           editor->item()->categories().first().get());
+    EXPECT_EQ(categoriesField->objectValue(), QVariantList{QStringLiteral("News")});
+    {
+        VLUndoRegistrationPause pause(editor->undoManager());
+        editor->item()->categories().first()->setName(QStringLiteral("World"));
+    }
+    VLNotificationCenter::defaultCenter().postNotification(VLCategoryNameDidChangeNotification,
+                                                           editor->item()->categories().first().get());
+    EXPECT_EQ(categoriesField->objectValue(), QVariantList{QStringLiteral("World")});
+
+    VLNotificationCenter::defaultCenter().postNotification(VLItemCategoryRemovedNotification,
+                                                           editor->item()->categories().first().get());
     EXPECT_TRUE(editor->item()->categories().isEmpty());
+    EXPECT_TRUE(categoriesField->objectValue().isEmpty());
     EXPECT_FALSE(editor->undoManager()->canUndo());
 }
 
