@@ -2,6 +2,7 @@
 
 #include "VLActionTextField.h"
 
+class QMimeData;
 class VLFileDropTextFieldDelegate;
 
 // An action field that takes files dragged onto it and hands their paths to its delegate. Drags without

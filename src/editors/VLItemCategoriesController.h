@@ -7,6 +7,9 @@
 class VLFeed;
 class VLItemEditManager;
 
+// Posted (sender: the removed VLCategory) when a category leaves the feed's list of item categories.
+inline const QString VLItemCategoryRemovedNotification = QStringLiteral("VLItemCategoryRemovedNotification");
+
 // The window that edits a feed's list of item categories; one per feed, kept by VLItemEditManager. For now
 // the window holds no list: closing it commits nothing and lets the registry go.
 class VLItemCategoriesController : public QWidget

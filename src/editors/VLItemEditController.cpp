@@ -1,5 +1,7 @@
 #include "VLItemEditController.h"
 
+#include "VLConfigurableView.h"
+#include "VLExpandableView.h"
 #include "VLItemDraftPresenter.h"
 #include "VLItemEditManager.h"
 #include "VLItemEditWindow.h"
@@ -7,6 +9,7 @@
 #include "controls/VLItemErrorController.h"
 #include "controls/VLItemErrorPanel.h"
 #include "controls/VLTextEditingState.h"
+#include "editing/ui/VLItemPreviewController.h"
 #include "feedxml/VLMediaFile.h"
 #include "feedxml/ui/VLMediaSaveProgressPanel.h"
 #include "model/VLFeed.h"
@@ -129,11 +132,16 @@ VLItemEditController::~VLItemEditController()
         VLNotificationCenter::defaultCenter().removeObserver(token);
     for (const quint64 token : std::as_const(m_fieldRefreshObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
+    for (const quint64 token : std::as_const(m_windowObservers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
     for (const quint64 token : std::as_const(m_templateObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)
         m_item->setUndoManager(nullptr);
     delete m_errorPanel;
+    // The rows are out of the window while another mode shows.
+    if (m_configurableView && !m_configurableView->parent())
+        delete m_configurableView;
     delete m_window;
 }
 
@@ -165,7 +173,9 @@ QWidget *VLItemEditController::window()
         }
     }
     m_window->setWindowTitle(m_item->title().isEmpty() ? tr("Untitled Item") : m_item->title());
+    loadWindowChrome();
     loadEditLayout();
+    updateEditorAppearance();
     return m_window;
 }
 

@@ -2,6 +2,7 @@
 
 #include "VLConfigurableViewDataSource.h"
 #include "VLExpandableViewDelegate.h"
+#include "VLItemEditorMenuRules.h"
 #include "feedxml/VLMediaFileSaveDelegate.h"
 #include "feedxml/ui/VLMediaSavePanelDelegate.h"
 #include "model/VLItemEditorRegistry.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 
@@ -18,8 +20,13 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QMenu;
 class QTimer;
 class QWidget;
+class VLItemPreviewController;
+class VLItemToolbarController;
+class VLToolbarItem;
 class VLConfigurableView;
 class VLEditTemplateController;
 struct VLNotification;
@@ -203,6 +210,66 @@ public:
     void mediaFileDidFinishSave(VLMediaFile &mediaFile) override;
     void mediaSavePanelCancelButtonWasClicked(VLMediaSaveProgressPanel &panel) override;
 
+    // --- Modes: Edit (the rows), Preview and Template. A switch commits first and is refused with it.
+    VLItemToolbarController *toolbarController() const { return m_toolbarController; }
+    // Made on the first switch into Preview mode.
+    VLItemPreviewController *previewController() const { return m_previewController.get(); }
+    // The window's geometry when Template mode was entered, and right after it had grown for the mode.
+    QRect editViewWindowFrame() const { return m_editViewWindowFrame; }
+    QRect templateViewWindowFrame() const { return m_templateViewWindowFrame; }
+    // The size of the mode's content view, without the menu bar and the toolbar around it.
+    QSize windowContentSize() const;
+    // A horizontal swipe of the given delta.
+    void swipeWithEvent(double horizontalDelta);
+    // Light colours for the content with VLEditorAlwaysUseLightColors, else the application's.
+    void updateEditorAppearance();
+    static const QString AlwaysUseLightColorsKey;
+
+    // --- Menus and toolbar validation.
+    // The commands the window's menu bar holds, validated each time their menu opens.
+    QList<QMenu *> editorMenus() const { return m_editorMenus; }
+    bool postingToWeblog() const;
+    bool postingToWordPress() const;
+    // Adds or removes the read-more break of the Insert Tag pop-up, as the feed's weblog needs it.
+    void insertHTMLMenuNeedsUpdate();
+    Q_INVOKABLE bool validateToolbarItem(VLToolbarItem *item) const;
+    Q_INVOKABLE bool canSaveAsDraft() const;
+    Q_INVOKABLE bool canEditTemplate() const;
+    Q_INVOKABLE bool canInsertImage() const;
+    Q_INVOKABLE bool canInsertLink() const;
+    Q_INVOKABLE bool canUploadAndInsertFile() const;
+    // The pane of an extension; null while the feed does not use it or no such pane is built.
+    QObject *pane(VLItemEditorMenuRules::Pane pane) const { return m_panes.value(int(pane)); }
+    // The editor owns the pane.
+    void setPane(VLItemEditorMenuRules::Pane pane, QObject *paneController);
+
+public slots:
+    void showEditView(QObject *sender = nullptr);
+    void showPreview(QObject *sender = nullptr);
+    void showTemplate(QObject *sender = nullptr);
+    // The mode of the sender's selected segment (a VLInfoSegmentedControl): 2 Template, 1 Preview, 0 Edit.
+    void changeEditMode(QObject *sender);
+
+    // Handed on to the pane, which gets nothing when it is not there.
+    void editEnclosureUploadSettings(QObject *sender = nullptr);
+    void removeEnclosureUpload(QObject *sender = nullptr);
+    void uploadEnclosureFile(QObject *sender = nullptr);
+    void fetchEnclosureAttributesFromWeb(QObject *sender = nullptr);
+    void fetchEnclosureAttributesFromFile(QObject *sender = nullptr);
+    void generateDSASignatureForFile(QObject *sender = nullptr);
+    void generateDSASignatureForEnclosureUpload(QObject *sender = nullptr);
+    void chooseReleaseNotesFileToUpload(QObject *sender = nullptr);
+    void insertFeedITunesImageURLIntoArtwork(QObject *sender = nullptr);
+    void insertFeedImageURLIntoArtwork(QObject *sender = nullptr);
+    void insertMediaThumbnailURLIntoArtwork(QObject *sender = nullptr);
+    void uploadImageForArtwork(QObject *sender = nullptr);
+    void editUploadSettingsForArtwork(QObject *sender = nullptr);
+    void insertItemITunesImageIntoThumbnail(QObject *sender = nullptr);
+    void insertFeedITunesImageIntoThumbnail(QObject *sender = nullptr);
+    void insertFeedImageIntoThumbnail(QObject *sender = nullptr);
+    void chooseThumbnailImageFile(QObject *sender = nullptr);
+    void editThumbnailUploadSettings(QObject *sender = nullptr);
+
 signals:
     void changeCountChanged(qint64 changeCount);
     void guidEditableChanged(bool editable);
@@ -222,6 +289,31 @@ private:
     // A close that waited for the background media save closes the window, or is abandoned when the item
     // was not saved.
     void endCloseAfterMediaFileSave(bool saved);
+
+    // The window's toolbar, menus, panes and observers, made before the rows so that these fit the window.
+    void loadWindowChrome();
+    void switchToMode(int mode);
+    void installContentView(QWidget *view);
+    void enterEditMode();
+    void enterPreviewMode();
+    void enterTemplateMode();
+    void showSelectedModeInToolbar();
+    // Resizes the window to the content size, its top edge where it is, kept on the screen.
+    void resizeKeepingTopEdge(const QSize &contentSize);
+    // The least content size; the largest becomes unbounded when asked.
+    void setWindowContentSizeLimits(const QSize &minimum, bool unboundedMaximum);
+    void makeEditorMenus();
+    void validateMenu(QMenu *menu);
+    void forwardToPane(const QByteArray &action, QObject *sender);
+    void makePanesForFeed();
+    void observeWindowNotifications();
+    void categoryWasRemoved(const void *category);
+    void categoryNameDidChange(const void *category);
+    void feedWeblogDidChange();
+    void refreshCategoriesField();
+    void reloadDescriptionText();
+    // The dates show in the new locale's forms.
+    void currentLocaleDidChange();
 
     // Makes the rows of Edit mode, the description area and the fields' bindings in the new window.
     void loadEditLayout();
@@ -302,6 +394,13 @@ private:
     VLEditTemplateController *m_editTemplateController = nullptr;
     bool m_needsReload = false;
     QList<quint64> m_templateObservers;
+    VLItemToolbarController *m_toolbarController = nullptr;
+    std::unique_ptr<VLItemPreviewController> m_previewController;
+    QRect m_editViewWindowFrame;
+    QRect m_templateViewWindowFrame;
+    QList<QMenu *> m_editorMenus;
+    QHash<int, QPointer<QObject>> m_panes;
+    QList<quint64> m_windowObservers;
 
     QPointer<QWidget> m_responderBeforeSave;
     QVariantMap m_editingAttributes;

@@ -48,7 +48,7 @@ bool VLItemEditController::windowShouldClose()
     if (m_closeQuestionShown || m_willCloseAfterMediaFileSave)
         return false;
     m_closeQuestionShown = true;
-    m_selectedView = EditMode;
+    showEditView(this);
     VLAlert alert;
     alert.messageText = tr("Do you want to save the changes to this item before closing?");
     alert.informativeText = tr("If you don't save, your changes will be lost.");

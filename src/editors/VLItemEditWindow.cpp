@@ -3,6 +3,7 @@
 #include "VLItemEditController.h"
 
 #include <QCloseEvent>
+#include <QNativeGestureEvent>
 
 VLItemEditWindow::VLItemEditWindow(VLItemEditController *controller) : m_controller(controller) {}
 
@@ -27,4 +28,24 @@ void VLItemEditWindow::closeEvent(QCloseEvent *event)
     m_closed = true;
     event->accept();
     m_controller->windowWillClose();
+}
+
+void VLItemEditWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        m_controller->currentLocaleDidChange();
+}
+
+bool VLItemEditWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::SwipeNativeGesture) {
+            m_controller->swipeWithEvent(gesture->delta().x());
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }

@@ -18,6 +18,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // A horizontal swipe, where the platform delivers them, changes the editor's mode.
+    bool event(QEvent *event) override;
 
 private:
     VLItemEditController *m_controller;

@@ -8,8 +8,8 @@
 #include "VLMainMenuBar.h"
 #include "VLPublishButton.h"
 #include "VLSidebarController.h"
-#include "VLToolbar.h"
 
+#include "controls/VLToolbar.h"
 #include "editors/VLFeedViewController.h"
 #include "editors/VLSettingsViewController.h"
 #include "model/VLFeed.h"

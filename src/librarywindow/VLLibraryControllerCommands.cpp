@@ -9,11 +9,11 @@
 #include "VLReplaceLinksController.h"
 #include "VLSidebarController.h"
 #include "VLSidebarOutlineView.h"
-#include "VLToolbar.h"
-#include "VLToolbarItem.h"
 #include "VLWebPageLinksController.h"
 
 #include "controls/VLOpenPanel.h"
+#include "controls/VLToolbar.h"
+#include "controls/VLToolbarItem.h"
 #include "editing/ui/VLPreviewView.h"
 #include "editors/VLItemEditController.h"
 #include "editors/VLItemEditManager.h"

@@ -1,11 +1,11 @@
 #include "VLLibraryToolbarController.h"
 
 #include "VLPublishButton.h"
-#include "VLToolbar.h"
-#include "VLToolbarButton.h"
-#include "VLToolbarItemGroup.h"
 
 #include "controls/VLControlAction.h"
+#include "controls/VLToolbar.h"
+#include "controls/VLToolbarButton.h"
+#include "controls/VLToolbarItemGroup.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VLToolbarController.h"
+#include "controls/VLToolbarController.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 #include "VLItemsArrayController.h"
 #include "VLLibraryController.h"
 #include "VLLibraryItemsController.h"
-#include "VLViewToolbarItem.h"
 
 #include "controls/VLControlAction.h"
+#include "controls/VLViewToolbarItem.h"
 #include "editors/VLItemEditController.h"
 #include "editors/VLItemEditManager.h"
 #include "model/VLFeedItem.h"

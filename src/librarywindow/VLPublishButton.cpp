@@ -1,8 +1,7 @@
 #include "VLPublishButton.h"
 
-#include "VLTemplateIcon.h"
-
 #include "controls/VLControlAction.h"
+#include "controls/VLTemplateIcon.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"

@@ -63,7 +63,7 @@ TEST_F(VLItemEditorRowsTests, TheDefaultTemplateShowsItsRowsWithTheLastBordered)
     // At the window's least size the description keeps 100.
     QWidget *window = editor->window();
     window->resize(window->width(), window->minimumHeight());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() == window->minimumHeight(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() == view->minimumHeight(); }, 1000));
     EXPECT_EQ(view->stretchyView()->height(), 100);
     EXPECT_EQ(view->contentMinSize().height(), 6 + 4 * 30 + 100);
 }
@@ -81,7 +81,10 @@ TEST_F(VLItemEditorRowsTests, TheSourceSectionComesAfterThePlainRowsAndOpensWith
 
     QWidget *window = editor->window();
     window->resize(window->width(), window->minimumHeight());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->configurableView()->height() == window->minimumHeight(); }, 1000));
+    VLConfigurableView *view = editor->configurableView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() == view->minimumHeight(); }, 1000));
+    // The menu bar and the toolbar take the same height whatever the rows need.
+    const int extra = window->minimumHeight() - view->minimumHeight();
     const int top = window->geometry().y();
     const int height = window->height();
     source->toggleDetailView();
@@ -89,6 +92,7 @@ TEST_F(VLItemEditorRowsTests, TheSourceSectionComesAfterThePlainRowsAndOpensWith
     EXPECT_FALSE(source->detailVisible());
     EXPECT_EQ(window->height(), height);
     EXPECT_EQ(window->minimumHeight(), height - source->detailHeight());
+    EXPECT_EQ(view->minimumHeight(), height - extra - source->detailHeight());
     source->toggleDetailView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->configurableView()->isAnimating(); }, 2000));
     EXPECT_EQ(window->minimumHeight(), height);

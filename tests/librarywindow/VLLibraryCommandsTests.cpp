@@ -20,7 +20,7 @@
 #include "librarywindow/VLLibraryItemsController.h"
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLReorderItemsPanel.h"
-#include "librarywindow/VLToolbar.h"
+#include "controls/VLToolbar.h"
 
 #include <QAction>
 #include <QApplication>

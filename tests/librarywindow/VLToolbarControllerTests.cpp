@@ -1,9 +1,9 @@
 #include "controls/VLControlAction.h"
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLPublishButton.h"
-#include "librarywindow/VLToolbar.h"
-#include "librarywindow/VLToolbarCustomizeDialog.h"
-#include "librarywindow/VLToolbarItem.h"
+#include "controls/VLToolbar.h"
+#include "controls/VLToolbarCustomizeDialog.h"
+#include "controls/VLToolbarItem.h"
 
 #include "platform/VLUserDefaults.h"
 

@@ -10,7 +10,8 @@ class VLToolbarItem;
 
 // A window toolbar showing its controller's items in an arrangement the user may change (the customise
 // dialog, from the context menu). With autosaving on, the arrangement and the display mode are kept in the
-// user defaults under the toolbar's identifier and read back when autosaving is turned on.
+// user defaults under the toolbar's identifier, read back when autosaving is turned on and whenever another
+// toolbar of the same identifier stores a new one, so that all of them show the same.
 class VLToolbar : public QToolBar
 {
     Q_OBJECT
@@ -74,4 +75,5 @@ private:
     bool m_autosavesConfiguration = false;
     // The spaces shown now; made afresh for each arrangement.
     QList<QAction *> m_spaces;
+    quint64 m_defaultsObserver = 0;
 };

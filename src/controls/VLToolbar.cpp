@@ -4,6 +4,7 @@
 #include "VLToolbarCustomizeDialog.h"
 #include "VLToolbarItem.h"
 
+#include "platform/VLNotificationCenter.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QContextMenuEvent>
@@ -46,6 +47,8 @@ VLToolbar::VLToolbar(const QString &identifier, VLToolbarController *delegate, Q
 
 VLToolbar::~VLToolbar()
 {
+    if (m_defaultsObserver)
+        VLNotificationCenter::defaultCenter().removeObserver(m_defaultsObserver);
     // The items belong to the controller: give their widgets back before the toolbar's children go.
     clear();
 }
@@ -81,6 +84,15 @@ void VLToolbar::setAutosavesConfiguration(bool autosaves)
     m_autosavesConfiguration = autosaves;
     if (autosaves)
         restoreConfiguration();
+    if (autosaves && !m_defaultsObserver) {
+        m_defaultsObserver = VLNotificationCenter::defaultCenter().addObserver(
+            VLUserDefaultsDidChangeNotification, &VLUserDefaults::standardUserDefaults(),
+            [this](const VLNotification &notification) {
+                if (m_autosavesConfiguration &&
+                    notification.userInfo.value(QStringLiteral("key")).toString() == m_identifier)
+                    restoreConfiguration();
+            });
+    }
 }
 
 void VLToolbar::runCustomizationPalette()
@@ -190,9 +202,15 @@ void VLToolbar::restoreConfiguration()
         return;
     const QVariantMap configuration = stored.toMap();
     const QVariant itemIdentifiers = configuration.value(ItemIdentifiersKey);
+    QStringList arrangement = m_itemIdentifiers;
     if (itemIdentifiers.typeId() == QMetaType::QStringList ||
         itemIdentifiers.typeId() == QMetaType::QVariantList)
-        m_itemIdentifiers = allowedIdentifiers(itemIdentifiers.toStringList());
-    m_displayMode = displayModeFromValue(configuration.value(DisplayModeKey));
+        arrangement = allowedIdentifiers(itemIdentifiers.toStringList());
+    const DisplayMode displayMode = displayModeFromValue(configuration.value(DisplayModeKey));
+    // The toolbar's own store comes back here too: what it shows already is not rebuilt.
+    if (arrangement == m_itemIdentifiers && displayMode == m_displayMode)
+        return;
+    m_itemIdentifiers = arrangement;
+    m_displayMode = displayMode;
     rebuild();
 }

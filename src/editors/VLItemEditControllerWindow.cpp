@@ -1,0 +1,145 @@
+#include "VLItemEditController.h"
+
+#include "VLConfigurableView.h"
+#include "VLExpandableView.h"
+#include "VLEditorFieldView.h"
+#include "VLItemCategoriesController.h"
+#include "VLItemEditPaneFactory.h"
+#include "VLItemEditWindow.h"
+#include "VLItemEditorModes.h"
+#include "VLItemObjectController.h"
+#include "VLItemToolbarController.h"
+
+#include "controls/VLControlAction.h"
+#include "controls/VLInfoSegmentedControl.h"
+#include "controls/VLTextView.h"
+#include "controls/VLToolbar.h"
+#include "controls/VLTokenField.h"
+#include "model/VLCategory.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+#include "platform/VLNotificationCenter.h"
+#include "platform/VLUndoManager.h"
+#include "platform/VLUserDefaults.h"
+
+#include <QMenu>
+
+void VLItemEditController::loadWindowChrome()
+{
+    m_toolbarController = new VLItemToolbarController(this);
+    // The editor answers what the window's widgets do not: the modes, and the commands of its panes.
+    m_toolbarController->setApplicationController(this);
+    VLControlAction::setTarget(m_toolbarController->modeControl(), this);
+    m_window->addToolBar(m_toolbarController->toolbar());
+    connect(m_toolbarController->insertHTMLMenu(), &QMenu::aboutToShow, this,
+            &VLItemEditController::insertHTMLMenuNeedsUpdate);
+    showSelectedModeInToolbar();
+    makeEditorMenus();
+    makePanesForFeed();
+    observeWindowNotifications();
+}
+
+void VLItemEditController::makePanesForFeed()
+{
+    using Pane = VLItemEditorMenuRules::Pane;
+    const std::shared_ptr<VLFeed> itemFeed = feed();
+    const std::pair<Pane, bool> panes[] = {
+        {Pane::Enclosure, true},
+        {Pane::ITunes, itemFeed && itemFeed->useiTunesExtension()},
+        {Pane::Sparkle, itemFeed && itemFeed->useSparkleExtension()},
+        {Pane::DublinCore, itemFeed && itemFeed->useDublinCoreExtension()},
+        {Pane::Media, itemFeed && itemFeed->useMediaExtension()},
+        {Pane::WordPress, postingToWordPress()},
+    };
+    for (const auto &[paneKind, used] : panes) {
+        if (used && !pane(paneKind))
+            setPane(paneKind, VLItemEditPaneFactory::makePane(paneKind, *this));
+    }
+}
+
+void VLItemEditController::observeWindowNotifications()
+{
+    VLNotificationCenter &center = VLNotificationCenter::defaultCenter();
+    m_windowObservers.append(center.addObserver(
+        VLUserDefaultsDidChangeNotification, nullptr, [this](const VLNotification &notification) {
+            if (notification.userInfo.value(QStringLiteral("key")).toString() == AlwaysUseLightColorsKey)
+                updateEditorAppearance();
+        }));
+    m_windowObservers.append(center.addObserver(
+        VLItemCategoryRemovedNotification, nullptr,
+        [this](const VLNotification &notification) { categoryWasRemoved(notification.object); }));
+    m_windowObservers.append(center.addObserver(
+        VLCategoryNameDidChangeNotification, nullptr,
+        [this](const VLNotification &notification) { categoryNameDidChange(notification.object); }));
+    m_windowObservers.append(center.addObserver(VLFeedWeblogDidChangeNotification, nullptr,
+                                                [this](const VLNotification &notification) {
+                                                    if (notification.object == feed().get())
+                                                        feedWeblogDidChange();
+                                                }));
+    m_windowObservers.append(center.addObserver(
+        VLConfigurableViewDidCompleteLayoutNotification, nullptr, [this](const VLNotification &notification) {
+            if (notification.object == m_configurableView && m_descriptionView &&
+                m_descriptionView->toPlainText().isEmpty())
+                reloadDescriptionText();
+        }));
+}
+
+// The category is gone from the feed: the edited item lets go of it quietly, and no undo step may bring
+// it back into the item.
+void VLItemEditController::categoryWasRemoved(const void *category)
+{
+    const QList<std::shared_ptr<VLCategory>> categories = m_item->categories();
+    for (qsizetype index = 0; index < categories.size(); ++index) {
+        if (categories.at(index).get() == category) {
+            VLUndoRegistrationPause pause(m_undoManager.get());
+            m_item->removeObjectFromCategoriesAtIndex(index);
+            break;
+        }
+    }
+    m_undoManager->removeAllActionsWithTarget(m_item.get());
+    refreshCategoriesField();
+}
+
+void VLItemEditController::categoryNameDidChange(const void *category)
+{
+    for (const std::shared_ptr<VLCategory> &itemCategory : m_item->categories()) {
+        if (itemCategory.get() == category) {
+            refreshCategoriesField();
+            return;
+        }
+    }
+}
+
+void VLItemEditController::feedWeblogDidChange()
+{
+    using Pane = VLItemEditorMenuRules::Pane;
+    if (postingToWordPress() && !pane(Pane::WordPress))
+        setPane(Pane::WordPress, VLItemEditPaneFactory::makePane(Pane::WordPress, *this));
+}
+
+void VLItemEditController::refreshCategoriesField()
+{
+    const auto *row = qobject_cast<VLEditorFieldView *>(m_itemViews.value(QStringLiteral("categories")));
+    auto *field = row ? qobject_cast<VLTokenField *>(row->view()) : nullptr;
+    if (!field)
+        return;
+    QVariantList names;
+    for (const std::shared_ptr<VLCategory> &category : m_item->categories())
+        names.append(category->name());
+    field->setObjectValue(names);
+}
+
+void VLItemEditController::reloadDescriptionText()
+{
+    if (!m_descriptionView)
+        return;
+    VLUndoRegistrationPause pause(m_undoManager.get());
+    m_descriptionView->setPlainText(m_item->descriptionText());
+}
+
+void VLItemEditController::currentLocaleDidChange()
+{
+    if (m_itemObjectController)
+        m_itemObjectController->refresh();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "VLItemEditorMenuRules.h"
+
+class QObject;
+class VLItemEditController;
+
+// Makes the item editor's pane for an extension; null for a pane this build has none of. The editor owns
+// what it gets.
+namespace VLItemEditPaneFactory {
+
+QObject *makePane(VLItemEditorMenuRules::Pane pane, VLItemEditController &editor);
+
+} // namespace VLItemEditPaneFactory
