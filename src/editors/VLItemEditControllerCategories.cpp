@@ -75,12 +75,14 @@ void VLItemEditController::setCategory(const std::shared_ptr<VLCategory> &catego
     else
         m_item->addCategory(category);
     m_undoManager->setActionName(tr("Set Category"));
+    updateCategoriesField();
 }
 
 void VLItemEditController::setNoCategory()
 {
     m_item->removeCategories(m_item->categories());
     m_undoManager->setActionName(tr("Set Categories to None"));
+    updateCategoriesField();
 }
 
 void VLItemEditController::showItemCategories()
