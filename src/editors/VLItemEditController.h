@@ -406,7 +406,7 @@ private:
     QPointer<VLAutoCompleteField> m_guidField;
     std::unique_ptr<VLItemFieldCompletions> m_fieldCompletions;
     QList<quint64> m_fieldObservers;
-    bool m_doubleClickPending = false;
+    bool m_forwardingDoubleClick = false;
     bool m_settingDescriptionText = false;
     VLFileUploadSettingsPanel *m_uploadSettingsPanel = nullptr;
     VLUploadProgressPanel *m_uploadProgressPanel = nullptr;

@@ -89,17 +89,15 @@ bool VLItemEditController::descriptionViewEvent(QEvent *event)
         }
         return true;
     }
-    case QEvent::MouseButtonDblClick:
-        m_doubleClickPending = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-        return false;
-    case QEvent::MouseButtonRelease: {
+    case QEvent::MouseButtonDblClick: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_doubleClickPending || mouse->button() != Qt::LeftButton)
+        if (m_forwardingDoubleClick || mouse->button() != Qt::LeftButton)
             return false;
-        m_doubleClickPending = false;
-        // The view ends its own double click first; the element then replaces what it selected.
+        // The view makes its own selection first; a tag or element then replaces it.
         const qsizetype position = characterAtPoint(*m_descriptionView, mouse->position().toPoint());
+        m_forwardingDoubleClick = true;
         QCoreApplication::sendEvent(m_descriptionView->viewport(), event);
+        m_forwardingDoubleClick = false;
         selectElementAtDoubleClick(m_descriptionView, position);
         return true;
     }
