@@ -4,7 +4,7 @@ namespace VLHTMLElementSelection {
 
 namespace {
 
-bool isNameEnd(QChar c)
+bool isCandidateNameEnd(QChar c)
 {
     return c == u' ' || c == u'/' || c == u'>';
 }
@@ -65,7 +65,7 @@ std::optional<Range> rangeForDoubleClickAt(const QString &text, qsizetype positi
     auto nextOpen = forwardSearch(text, [](QChar c) { return c == u'<'; });
     auto nextClose = forwardSearch(text, [](QChar c) { return c == u'>'; });
     auto nextLetter = forwardSearch(text, [](QChar c) { return c.isLetter(); });
-    auto nextNameEnd = forwardSearch(text, isNameEnd);
+    auto nextNameEnd = forwardSearch(text, isCandidateNameEnd);
     qsizetype from = tagEnd + 1;
     while (from < length) {
         const qsizetype open = nextOpen.from(from);

@@ -19,7 +19,7 @@ bool containsCategory(const QList<std::shared_ptr<VLCategory>> &categories, cons
     });
 }
 
-QString menuText(const char *text)
+QString categoriesMenuText(const char *text)
 {
     return QCoreApplication::translate("VLItemEditController", text);
 }
@@ -30,8 +30,8 @@ QList<Entry> entries(const QList<std::shared_ptr<VLCategory>> &feedCategories,
                      const QList<std::shared_ptr<VLCategory>> &itemCategories)
 {
     QList<Entry> menu;
-    menu.append({Entry::Title, menuText("Categories"), nullptr, false});
-    menu.append({Entry::NoCategory, menuText("No Category"), nullptr, itemCategories.isEmpty()});
+    menu.append({Entry::Title, categoriesMenuText("Categories"), nullptr, false});
+    menu.append({Entry::NoCategory, categoriesMenuText("No Category"), nullptr, itemCategories.isEmpty()});
     menu.append({Entry::Separator, {}, nullptr, false});
 
     QList<std::shared_ptr<VLCategory>> sorted = feedCategories;
@@ -41,13 +41,13 @@ QList<Entry> entries(const QList<std::shared_ptr<VLCategory>> &feedCategories,
     qint64 untitled = 0;
     for (const std::shared_ptr<VLCategory> &category : std::as_const(sorted)) {
         const QString title = category->name().isEmpty()
-                                  ? menuText("Untitled Category %1").arg(++untitled)
+                                  ? categoriesMenuText("Untitled Category %1").arg(++untitled)
                                   : category->name();
         menu.append({Entry::Category, title, category, containsCategory(itemCategories, *category)});
     }
     if (!sorted.isEmpty())
         menu.append({Entry::Separator, {}, nullptr, false});
-    menu.append({Entry::EditCategories, menuText("Edit Categories..."), nullptr, false});
+    menu.append({Entry::EditCategories, categoriesMenuText("Edit Categories..."), nullptr, false});
     return menu;
 }
 

@@ -393,6 +393,7 @@ private:
     bool descriptionViewEvent(QEvent *event);
     void textDidChange();
     void updateExpandableViewErrorButton(VLExpandableView *section, const QStringList &errorKeys);
+    void storeExpandedState(const VLExpandableView &expandableView, bool expanded);
     void askToConvertToMarkdown(const QString &message, const std::function<void(bool convert)> &answered);
     void setDescriptionViewText(const QString &text);
 

@@ -243,20 +243,20 @@ std::optional<bool> VLItemEditController::expandableViewIsDetailVisible(VLExpand
 
 void VLItemEditController::expandableViewDidExpand(VLExpandableView *expandableView)
 {
-    if (const std::shared_ptr<VLFeed> itemFeed = feed()) {
-        // Kept with the record's next save; opening a section is no change of the feed.
-        QVariantMap settings = itemFeed->feedAttributes()->otherViewSettings();
-        settings.insert(expandedStateKey(*expandableView), true);
-        itemFeed->feedAttributes()->setOtherViewSettings(settings);
-    }
-    updateExpandableViewErrorButtons();
+    storeExpandedState(*expandableView, true);
 }
 
 void VLItemEditController::expandableViewDidCollapse(VLExpandableView *expandableView)
 {
+    storeExpandedState(*expandableView, false);
+}
+
+void VLItemEditController::storeExpandedState(const VLExpandableView &expandableView, bool expanded)
+{
     if (const std::shared_ptr<VLFeed> itemFeed = feed()) {
+        // Kept with the record's next save; opening or closing a section is no change of the feed.
         QVariantMap settings = itemFeed->feedAttributes()->otherViewSettings();
-        settings.insert(expandedStateKey(*expandableView), false);
+        settings.insert(expandedStateKey(expandableView), expanded);
         itemFeed->feedAttributes()->setOtherViewSettings(settings);
     }
     updateExpandableViewErrorButtons();

@@ -19,7 +19,7 @@ const QString VLItemEditController::AskBeforeConvertingToMarkdownKey =
 
 namespace {
 
-std::optional<quint64> formatForTag(int tag)
+std::optional<quint64> textFormatForTag(int tag)
 {
     switch (tag) {
     case VLItemEditController::HTMLFormatTag:
@@ -37,7 +37,7 @@ std::optional<quint64> formatForTag(int tag)
 
 void VLItemEditController::chooseTextFormat(int tag)
 {
-    const std::optional<quint64> wanted = formatForTag(tag);
+    const std::optional<quint64> wanted = textFormatForTag(tag);
     const quint64 current = m_item->itemAttributes()->effectiveEditorTextFormat();
     if (!wanted || *wanted == current)
         return;

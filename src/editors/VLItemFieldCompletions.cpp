@@ -6,7 +6,7 @@
 
 namespace {
 
-QString absoluteString(const QUrl &url)
+QString completionAddressString(const QUrl &url)
 {
     return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
 }
@@ -57,13 +57,13 @@ QString VLItemFieldCompletions::valueOfItemForKey(const VLFeedItem &item, const 
     if (key == u"source")
         return item.source();
     if (key == u"link")
-        return absoluteString(item.link());
+        return completionAddressString(item.link());
     if (key == u"comments")
-        return absoluteString(item.comments());
+        return completionAddressString(item.comments());
     if (key == u"sourceURL")
-        return absoluteString(item.sourceURL());
+        return completionAddressString(item.sourceURL());
     if (key == u"enclosure.url")
-        return item.enclosure() ? absoluteString(item.enclosure()->url()) : QString();
+        return item.enclosure() ? completionAddressString(item.enclosure()->url()) : QString();
     return {};
 }
 
@@ -92,8 +92,8 @@ QStringList VLItemFieldCompletions::completions(const QString &key, QStringList 
     if (key == u"author")
         possibleValues.append(extras.authorAddresses);
     else if (keyCompletesToFeedLink(key) && !extras.feedLink.isEmpty())
-        possibleValues.append(absoluteString(extras.feedLink));
+        possibleValues.append(completionAddressString(extras.feedLink));
     if (key == u"link" && !extras.enclosureURL.isEmpty())
-        possibleValues.append(absoluteString(extras.enclosureURL));
+        possibleValues.append(completionAddressString(extras.enclosureURL));
     return possibleValues;
 }

@@ -2,6 +2,8 @@
 
 #include "controls/VLAutoCompleteField.h"
 #include "controls/VLEditorDatePicker.h"
+#include "controls/VLErrorButton.h"
+#include "editors/VLExpandableView.h"
 #include "controls/VLTokenField.h"
 #include "editing/ui/VLHTMLTextView.h"
 #include "model/VLCategory.h"
@@ -288,6 +290,37 @@ TEST_F(VLItemEditorFieldsTests, PlaceholdersDatePickerAndSourceSection)
     editor->expandableViewDidCollapse(source);
     EXPECT_EQ(m_feed->feedAttributes()->otherViewSettings().value(u"SourceExpandableView isExpanded"_qs), false);
     EXPECT_EQ(editor->expandableViewIsDetailVisible(source), false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VLItemEditorFieldsTests, TypingInTheDescriptionStartsTheDraftTimerButLoadingDoesNot)
+{
+    VLItemEditController *editor = openEditor(feedItem(u"one"_qs));
+    EXPECT_FALSE(editor->isAutosaveTimerActive());
+    EXPECT_FALSE(editor->saveAsDraft());
+    editor->descriptionView()->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor->descriptionView(), Qt::Key_X);
+    EXPECT_TRUE(editor->saveAsDraft());
+    EXPECT_TRUE(editor->isAutosaveTimerActive());
+}
+
+TEST_F(VLItemEditorFieldsTests, AClosedSourceSectionShowsItsErrorButton)
+{
+    VLItemEditController *editor = openEditor(feedItem(u"one"_qs));
+    auto *source = qobject_cast<VLExpandableView *>(editor->itemViewForIdentifier(u"source"_qs));
+    ASSERT_NE(source, nullptr);
+    editor->item()->setSource(u"Elsewhere"_qs);
+    editor->validateItemForSave(false, true);
+    ASSERT_FALSE(editor->item()->errors().value(u"sourceURL"_qs).isNull());
+    source->setDetailVisible(false);
+    editor->expandableViewDidCollapse(source);
+    EXPECT_FALSE(source->errorButton()->isHidden());
+    source->setDetailVisible(true);
+    editor->expandableViewDidExpand(source);
+    EXPECT_TRUE(source->errorButton()->isHidden());
 }
 
 } // namespace
