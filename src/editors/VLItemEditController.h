@@ -280,8 +280,9 @@ public:
     void uploadDescriptionFile(const QString &path, VLHTMLTextView *textView);
     // The insertion after the upload progress sheet ended; only code 1 inserts.
     void descriptionFileUploadPanelDidEnd(int returnCode, VLHTMLTextView *textView);
-    VLFileUploadSettingsPanel *uploadSettingsPanel() const { return m_uploadSettingsPanel; }
-    VLUploadProgressPanel *uploadProgressPanel() const { return m_uploadProgressPanel; }
+    // The upload sheets; none before the first upload.
+    VLFileUploadSettingsPanel *uploadSettingsPanel() const;
+    VLUploadProgressPanel *uploadProgressPanel() const;
 
 signals:
     void changeCountChanged(qint64 changeCount);
@@ -409,8 +410,9 @@ private:
     QList<quint64> m_fieldObservers;
     bool m_forwardingDoubleClick = false;
     bool m_settingDescriptionText = false;
-    VLFileUploadSettingsPanel *m_uploadSettingsPanel = nullptr;
-    VLUploadProgressPanel *m_uploadProgressPanel = nullptr;
+    // Made on the first upload, on the window, and kept with it.
+    QPointer<VLFileUploadSettingsPanel> m_uploadSettingsPanel;
+    QPointer<VLUploadProgressPanel> m_uploadProgressPanel;
 
     QPointer<QWidget> m_responderBeforeSave;
     QVariantMap m_editingAttributes;

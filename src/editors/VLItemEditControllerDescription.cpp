@@ -154,6 +154,16 @@ void VLItemEditController::textViewDidChooseFileToUpload(VLHTMLTextView *textVie
     uploadDescriptionFile(path, textView);
 }
 
+VLFileUploadSettingsPanel *VLItemEditController::uploadSettingsPanel() const
+{
+    return m_uploadSettingsPanel;
+}
+
+VLUploadProgressPanel *VLItemEditController::uploadProgressPanel() const
+{
+    return m_uploadProgressPanel;
+}
+
 void VLItemEditController::uploadDescriptionFile(const QString &path, VLHTMLTextView *textView)
 {
     const std::shared_ptr<VLFeed> itemFeed = feed();

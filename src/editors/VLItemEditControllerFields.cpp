@@ -213,7 +213,7 @@ void VLItemEditController::updatePubDatePickers()
 {
     if (!m_pubDatePicker)
         return;
-    m_pubDatePicker->setDateTimeValue(m_item->pubDate().toLocalTime());
+    // The value is the item binding's to show; this sizes the picker to it and places the check box.
     m_pubDatePicker->adjustSize();
     m_dateAutoCheckbox->adjustSize();
     m_dateAutoCheckbox->move(m_pubDatePicker->x() + m_pubDatePicker->width() + 3,

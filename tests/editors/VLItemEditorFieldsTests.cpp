@@ -273,12 +273,17 @@ TEST_F(VLItemEditorFieldsTests, PlaceholdersDatePickerAndSourceSection)
     const QRect picker = editor->pubDatePicker()->geometry();
     EXPECT_EQ(editor->dateAutoCheckbox()->x(), picker.x() + picker.width() + 3);
 
-    editor->item()->setPubDate(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC));
-    editor->updatePubDatePickers();
-    EXPECT_FALSE(editor->pubDatePicker()->isEmpty());
-    EXPECT_FALSE(editor->pubDatePicker()->displayFormat().contains(u's'));
-    EXPECT_EQ(editor->dateAutoCheckbox()->x(),
-              editor->pubDatePicker()->x() + editor->pubDatePicker()->width() + 3);
+    const QDateTime date(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    feedItem(u"two"_qs)->setPubDate(date);
+    VLItemEditController *dated = openEditor(feedItem(u"two"_qs));
+    EXPECT_FALSE(dated->pubDatePicker()->isEmpty());
+    EXPECT_FALSE(dated->pubDatePicker()->displayFormat().contains(u's'));
+    EXPECT_EQ(dated->dateAutoCheckbox()->x(), dated->pubDatePicker()->x() + dated->pubDatePicker()->width() + 3);
+    dated->currentLocaleDidChange();
+    EXPECT_EQ(dated->dateAutoCheckbox()->x(), dated->pubDatePicker()->x() + dated->pubDatePicker()->width() + 3);
+    // Showing the date to the minute keeps the date it shows.
+    EXPECT_TRUE(dated->commitEditing());
+    EXPECT_EQ(dated->item()->pubDate(), date);
 
     EXPECT_EQ(editor->linkPlaceholderString(), QString());
     EXPECT_EQ(editor->guidPlaceholderString(), u"Automatically generated"_qs);
