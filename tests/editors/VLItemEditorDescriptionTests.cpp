@@ -4,6 +4,7 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibrary.h"
+#include "platform/VLUserDefaults.h"
 #include "publishing/ui/VLFileUploadSettingsPanel.h"
 #include "publishing/ui/VLUploadProgressPanel.h"
 #include "servers/VLFileServer.h"
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -117,17 +120,39 @@ TEST_F(VLItemEditorDescriptionTests, ADoubleClickOnTheOpeningBracketSelectsTheEl
     EXPECT_EQ(view->textCursor().selectedText(), u"Intro"_qs);
 }
 
-TEST_F(VLItemEditorDescriptionTests, ShiftTabMovesToThePreviousFieldAndTagsAreNotSpellChecked)
+// Whether the character is marked as misspelt.
+bool misspeltAt(const VLHTMLTextView &view, int position)
 {
+    const QTextBlock block = view.document()->findBlock(position);
+    const int offset = position - block.position();
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (offset >= range.start && offset < range.start + range.length &&
+            range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(VLItemEditorDescriptionTests, SpellingMarksStayOutOfTagsAndShiftTabMovesToThePreviousField)
+{
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale(u"en_US"_qs));
+    VLUserDefaults::standardUserDefaults().setObject(true, u"VLAutoCheckSpelling"_qs);
     VLHTMLTextView *view = m_editor->descriptionView();
-    view->setPlainText(u"<p>Wrod</p>"_qs);
+    view->setPlainText(u"<p clas=\"wrnog\">Ths is fine</p>"_qs);
     view->updateSyntaxColoring();
-    EXPECT_FALSE(m_editor->textViewShouldCheckSpellingAt(view, 1));
-    EXPECT_TRUE(m_editor->textViewShouldCheckSpellingAt(view, 4));
+    EXPECT_TRUE(view->isContinuousSpellCheckingEnabled());
+    EXPECT_TRUE(misspeltAt(*view, 16));
+    EXPECT_FALSE(misspeltAt(*view, 3));
+    EXPECT_FALSE(misspeltAt(*view, 9));
+    EXPECT_FALSE(misspeltAt(*view, 23));
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(u"VLAutoCheckSpelling"_qs);
+    QLocale::setDefault(previousLocale);
 
     view->setFocus();
+    const QString before = view->toPlainText();
     QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(view->toPlainText(), u"<p>Wrod</p>"_qs);
+    EXPECT_EQ(view->toPlainText(), before);
     QWidget *focused = m_editor->window()->focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_NE(focused, view);
