@@ -1,4 +1,5 @@
 #include "VLItemEditorTestFixture.h"
+#include "VLSpellingMarks.h"
 
 #include "editing/ui/VLHTMLTextView.h"
 #include "model/VLFeed.h"
@@ -14,8 +15,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 
@@ -120,19 +119,6 @@ TEST_F(VLItemEditorDescriptionTests, ADoubleClickOnTheOpeningBracketSelectsTheEl
     EXPECT_EQ(view->textCursor().selectedText(), u"Intro"_qs);
 }
 
-// Whether the character is marked as misspelt.
-bool misspeltAt(const VLHTMLTextView &view, int position)
-{
-    const QTextBlock block = view.document()->findBlock(position);
-    const int offset = position - block.position();
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (offset >= range.start && offset < range.start + range.length &&
-            range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(VLItemEditorDescriptionTests, SpellingMarksStayOutOfTagsAndShiftTabMovesToThePreviousField)
 {
     const QLocale previousLocale;
@@ -142,10 +128,10 @@ TEST_F(VLItemEditorDescriptionTests, SpellingMarksStayOutOfTagsAndShiftTabMovesT
     view->setPlainText(u"<p clas=\"wrnog\">Ths is fine</p>"_qs);
     view->updateSyntaxColoring();
     EXPECT_TRUE(view->isContinuousSpellCheckingEnabled());
-    EXPECT_TRUE(misspeltAt(*view, 16));
-    EXPECT_FALSE(misspeltAt(*view, 3));
-    EXPECT_FALSE(misspeltAt(*view, 9));
-    EXPECT_FALSE(misspeltAt(*view, 23));
+    EXPECT_TRUE(VLTest::underlinedAt(*view, 16));
+    EXPECT_FALSE(VLTest::underlinedAt(*view, 3));
+    EXPECT_FALSE(VLTest::underlinedAt(*view, 9));
+    EXPECT_FALSE(VLTest::underlinedAt(*view, 23));
     VLUserDefaults::standardUserDefaults().removeObjectForKey(u"VLAutoCheckSpelling"_qs);
     QLocale::setDefault(previousLocale);
 
