@@ -1,6 +1,7 @@
 #include "VLEditorDatePicker.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 VLEditorDatePicker::VLEditorDatePicker(QWidget *parent)
     : VLDatePicker(parent)
@@ -40,6 +41,8 @@ void VLEditorDatePicker::showDateAndTime()
 {
     m_empty = false;
     setSpecialValueText(QString());
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
-                     + QLocale().timeFormat(QLocale::ShortFormat));
+    // To the minute: some locales' short time has seconds or a time zone.
+    static const QRegularExpression secondsAndZone(QStringLiteral("[:.]?s+|\\s*t+"));
+    const QString time = QLocale().timeFormat(QLocale::ShortFormat).remove(secondsAndZone).trimmed();
+    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
 }

@@ -41,6 +41,8 @@ void VLTextView::setUndoManager(VLUndoManager *undoManager)
     m_undoManager = undoManager;
     m_burstOpen = false;
     m_textBeforeChange = toPlainText();
+    // With a window's undo manager, the document keeps no undo of its own: Undo is the window's.
+    setUndoRedoEnabled(false);
     if (!undoManager)
         return;
     // Any step undone or redone ends the burst: the next keystroke is a step of its own.
@@ -88,6 +90,9 @@ void VLTextView::focusOutEvent(QFocusEvent *event)
 void VLTextView::contentsDidChange(int position, int charsRemoved, int charsAdded)
 {
     const QString text = toPlainText();
+    // Colouring passes change formats only: no step, no edit.
+    if (text == m_textBeforeChange)
+        return;
     if (!m_restoringText && m_undoManager && m_undoManager->isUndoRegistrationEnabled()) {
         // Typing goes on where the last change ended; anything else starts a new step.
         const bool continuesBurst = m_burstOpen && (position == m_burstEnd || position + charsRemoved == m_burstEnd);
@@ -99,6 +104,7 @@ void VLTextView::contentsDidChange(int position, int charsRemoved, int charsAdde
     m_burstEnd = position + charsAdded;
     m_textBeforeChange = text;
     didChangeText();
+    emit plainTextChanged();
 }
 
 void VLTextView::registerTextRestore(const QString &text)

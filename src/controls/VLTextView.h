@@ -28,6 +28,10 @@ public:
     // The next edit starts a new undo step.
     void endTypingBurst() { m_burstOpen = false; }
 
+signals:
+    // The characters changed (not only their colours).
+    void plainTextChanged();
+
 protected:
     // Called after every change of the text; subclasses extend it and pass it on.
     virtual void didChangeText();

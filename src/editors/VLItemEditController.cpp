@@ -136,6 +136,8 @@ VLItemEditController::~VLItemEditController()
         VLNotificationCenter::defaultCenter().removeObserver(token);
     for (const quint64 token : std::as_const(m_templateObservers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
+    for (const quint64 token : std::as_const(m_fieldObservers))
+        VLNotificationCenter::defaultCenter().removeObserver(token);
     if (m_item)
         m_item->setUndoManager(nullptr);
     delete m_errorPanel;

@@ -3,6 +3,9 @@
 #include "VLConfigurableViewDataSource.h"
 #include "VLExpandableViewDelegate.h"
 #include "VLItemEditorMenuRules.h"
+#include "controls/VLFileDropTextFieldDelegate.h"
+#include "controls/VLTokenFieldDelegate.h"
+#include "editing/ui/VLHTMLTextViewDelegate.h"
 #include "feedxml/VLMediaFileSaveDelegate.h"
 #include "feedxml/ui/VLMediaSavePanelDelegate.h"
 #include "model/VLItemEditorRegistry.h"
@@ -21,17 +24,27 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QMenu;
+class QPushButton;
 class QTimer;
 class QWidget;
 class VLItemPreviewController;
 class VLItemToolbarController;
 class VLToolbarItem;
+class VLCategory;
+class VLEditorDatePicker;
+class VLExpandableView;
+class VLFileUploadSettingsPanel;
+class VLHTMLTextView;
+class VLItemFieldCompletions;
+class VLTokenField;
+class VLUploadProgressPanel;
 class VLConfigurableView;
 class VLEditTemplateController;
 struct VLNotification;
 class VLItemObjectController;
-class VLTextView;
 class VLFeed;
 class VLFeedItem;
 class VLItemDraftPresenter;
@@ -62,7 +75,10 @@ class VLItemEditController : public QObject,
                              public VLMediaFileSaveDelegate,
                              public VLMediaSavePanelDelegate,
                              public VLConfigurableViewDataSource,
-                             public VLExpandableViewDelegate
+                             public VLExpandableViewDelegate,
+                             public VLFileDropTextFieldDelegate,
+                             public VLTokenFieldDelegate,
+                             public VLHTMLTextViewDelegate
 {
     Q_OBJECT
 
@@ -102,7 +118,7 @@ public:
     QStringList itemIdentifiers() const { return m_itemIdentifiers; }
     QWidget *itemViewForIdentifier(const QString &identifier) const { return m_itemViews.value(identifier); }
     // The description area below the rows.
-    VLTextView *descriptionView() const { return m_descriptionView; }
+    VLHTMLTextView *descriptionView() const { return m_descriptionView; }
     QStringList configurableViewVisibleViewIdentifiers(VLConfigurableView *configurableView) override;
     QWidget *configurableViewViewForIdentifier(VLConfigurableView *configurableView, const QString &identifier) override;
     // Puts the description view's text into the edited item.
@@ -269,6 +285,74 @@ public slots:
     void insertFeedImageIntoThumbnail(QObject *sender = nullptr);
     void chooseThumbnailImageFile(QObject *sender = nullptr);
     void editThumbnailUploadSettings(QObject *sender = nullptr);
+    // From the Text Format menu: the sender's data is the format's tag.
+    void chooseTextFormat(QObject *sender);
+
+public:
+    // --- The description's text format (0 HTML, 1 Text, 2 Markdown; menu and pop-up tags 6100 to 6102).
+    static const QString AskBeforeConvertingToMarkdownKey;
+    enum { HTMLFormatTag = 6100, TextFormatTag = 6101, MarkdownFormatTag = 6102 };
+    QComboBox *formatPopUp() const { return m_formatPopUp; }
+    // The format chosen by tag; Markdown may ask first. Another tag, or the current format, does nothing.
+    void chooseTextFormat(int tag);
+    // Converts the description view's text and makes the format the item's, as one undo step that restores
+    // the exact text and format it replaced.
+    void updateDescriptionTextFromFormat(quint64 fromFormat, quint64 toFormat);
+    // Shows the item's description in its effective format.
+    void updateDescriptionText();
+    void updateFormatPopUp();
+    // The feed's format changed from the old effective one; an item following the feed converts.
+    void feedEditorTextFormatDidChange(quint64 oldFormat);
+
+    // --- Categories.
+    QPushButton *categoriesPopup() const { return m_categoriesPopup; }
+    VLTokenField *categoriesField() const { return m_categoriesField; }
+    void rebuildCategoriesPopup();
+    // Takes the category off the item when it is checked in the menu, puts it on otherwise.
+    void setCategory(const std::shared_ptr<VLCategory> &category, bool checked);
+    void setNoCategory();
+    void showItemCategories();
+    QStringList tokenFieldCompletionsForSubstring(VLTokenField *tokenField, const QString &substring) override;
+    QString tokenFieldDisplayStringForRepresentedObject(VLTokenField *tokenField, const QVariant &object) override;
+    QVariant tokenFieldRepresentedObjectForEditingString(VLTokenField *tokenField, const QString &text) override;
+    QVariantList tokenFieldShouldAddObjects(VLTokenField *tokenField, const QVariantList &objects, int index) override;
+
+    // --- Completion of the fields, and drops on the enclosure's address field.
+    static const QString AutoCompleteFieldsKey;
+    bool fieldShouldAutoComplete(VLAutoCompleteField *field) override;
+    QStringList completionsForField(VLAutoCompleteField *field) override;
+    QStringList possibleValuesForFieldWithKey(const QString &key);
+    std::optional<bool> fileDropFieldShouldAcceptFiles(VLFileDropTextField *field, const QStringList &paths) override;
+    bool fileDropFieldDidAcceptFiles(VLFileDropTextField *field, const QStringList &paths) override;
+
+    // --- Placeholders, the publication date and the collapsible sections.
+    QString linkPlaceholderString() const;
+    QString guidPlaceholderString() const;
+    void updatePlaceholders();
+    VLEditorDatePicker *pubDatePicker() const { return m_pubDatePicker; }
+    QCheckBox *dateAutoCheckbox() const { return m_dateAutoCheckbox; }
+    void updatePubDatePickers();
+    void currentLocaleDidChange();
+    std::optional<bool> expandableViewIsDetailVisible(VLExpandableView *expandableView) override;
+    void expandableViewDidExpand(VLExpandableView *expandableView) override;
+    void expandableViewDidCollapse(VLExpandableView *expandableView) override;
+    void updateExpandableViewErrorButtons();
+    void showSourceError();
+
+    // --- The description view's delegate: spelling, tag selection, Shift-Tab, drops and uploads.
+    bool textViewShouldCheckSpellingAt(VLHTMLTextView *textView, qsizetype position) override;
+    bool textViewShouldPerformDragOperation(VLHTMLTextView *textView, const QMimeData *data) override;
+    std::optional<bool> textViewPerformDragOperation(VLHTMLTextView *textView, const QMimeData *data) override;
+    void textViewDidChooseFileToUpload(VLHTMLTextView *textView, const QString &path) override;
+    // Selects the tag or element whose "<" was double-clicked; false leaves the selection as it is.
+    bool selectElementAtDoubleClick(VLHTMLTextView *textView, qsizetype position);
+    // Uploads the file after the upload settings sheet and links it into the text at the selection.
+    void uploadDescriptionFile(const QString &path, VLHTMLTextView *textView);
+    // The insertion after the upload progress sheet ended; only code 1 inserts.
+    void descriptionFileUploadPanelDidEnd(int returnCode, VLHTMLTextView *textView);
+    // The upload sheets; none before the first upload.
+    VLFileUploadSettingsPanel *uploadSettingsPanel() const;
+    VLUploadProgressPanel *uploadProgressPanel() const;
 
 signals:
     void changeCountChanged(qint64 changeCount);
@@ -310,10 +394,6 @@ private:
     void categoryWasRemoved(const void *category);
     void categoryNameDidChange(const void *category);
     void feedWeblogDidChange();
-    void refreshCategoriesField();
-    void reloadDescriptionText();
-    // The dates show in the new locale's forms.
-    void currentLocaleDidChange();
 
     // Makes the rows of Edit mode, the description area and the fields' bindings in the new window.
     void loadEditLayout();
@@ -385,7 +465,7 @@ private:
     std::shared_ptr<VLItemDraftPresenter> m_draftPresenter;
 
     VLConfigurableView *m_configurableView = nullptr;
-    VLTextView *m_descriptionView = nullptr;
+    VLHTMLTextView *m_descriptionView = nullptr;
     VLItemObjectController *m_itemObjectController = nullptr;
     QHash<QString, QWidget *> m_itemViews;
     QStringList m_itemIdentifiers;
@@ -401,6 +481,36 @@ private:
     QList<QMenu *> m_editorMenus;
     QHash<int, QPointer<QObject>> m_panes;
     QList<quint64> m_windowObservers;
+    // The fields' parts of the window (made with the rows).
+    void makeFieldControls();
+    QWidget *makeCategoriesControl();
+    QWidget *makePubDateControl();
+    void updateCategoriesField();
+    void commitCategoriesField();
+    void observeFieldNotifications();
+    void watchDescriptionView();
+    bool descriptionViewEvent(QEvent *event);
+    void textDidChange();
+    void updateExpandableViewErrorButton(VLExpandableView *section, const QStringList &errorKeys);
+    void storeExpandedState(const VLExpandableView &expandableView, bool expanded);
+    void askToConvertToMarkdown(const QString &message, const std::function<void(bool convert)> &answered);
+    void setDescriptionViewText(const QString &text);
+
+    QComboBox *m_formatPopUp = nullptr;
+    QPushButton *m_categoriesPopup = nullptr;
+    VLTokenField *m_categoriesField = nullptr;
+    VLEditorDatePicker *m_pubDatePicker = nullptr;
+    QCheckBox *m_dateAutoCheckbox = nullptr;
+    VLExpandableView *m_sourceExpandableView = nullptr;
+    QPointer<VLAutoCompleteField> m_linkField;
+    QPointer<VLAutoCompleteField> m_guidField;
+    std::unique_ptr<VLItemFieldCompletions> m_fieldCompletions;
+    QList<quint64> m_fieldObservers;
+    bool m_forwardingDoubleClick = false;
+    bool m_settingDescriptionText = false;
+    // Made on the first upload, on the window, and kept with it.
+    QPointer<VLFileUploadSettingsPanel> m_uploadSettingsPanel;
+    QPointer<VLUploadProgressPanel> m_uploadProgressPanel;
 
     QPointer<QWidget> m_responderBeforeSave;
     QVariantMap m_editingAttributes;

@@ -10,8 +10,7 @@
 #include "controls/VLAutoCompleteField.h"
 #include "controls/VLBorderView.h"
 #include "controls/VLEditorDatePicker.h"
-#include "controls/VLTextView.h"
-#include "controls/VLTokenField.h"
+#include "editing/ui/VLHTMLTextView.h"
 #include "model/VLCategory.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -77,7 +76,7 @@ void VLItemEditController::loadEditLayout()
     auto *descriptionArea = new QWidget;
     auto *descriptionLayout = new QVBoxLayout(descriptionArea);
     descriptionLayout->setContentsMargins(0, 0, 0, 0);
-    m_descriptionView = new VLTextView(descriptionArea);
+    m_descriptionView = new VLHTMLTextView(descriptionArea);
     m_descriptionView->setPlaceholderText(tr("Description"));
     m_descriptionView->setTextContainerInset(QSize(10, 15));
     m_descriptionView->setFrameShape(QFrame::NoFrame);
@@ -98,6 +97,8 @@ void VLItemEditController::loadEditLayout()
     m_configurableView->setMakeFieldLabelsUniform(true);
     m_configurableView->setWindowMinWidth(m_window->minimumWidth());
     m_configurableView->setDataSource(this);
+
+    makeFieldControls();
 
     if (!validateItemForSave(false, false))
         validateItemForSave(false, true);
@@ -134,14 +135,7 @@ void VLItemEditController::makeItemRows()
     m_itemObjectController->bindText(authorField, &VLFeedItem::author, &VLFeedItem::setAuthor);
     addRow(QStringLiteral("author"), makeItemFieldRow(tr("Author:"), authorField, rowParent));
 
-    // The categories are shown here; choosing them is the categories menu's.
-    auto *categoriesField = new VLTokenField;
-    categoriesField->editor()->setReadOnly(true);
-    QVariantList categoryNames;
-    for (const std::shared_ptr<VLCategory> &category : m_item->categories())
-        categoryNames.append(category->name());
-    categoriesField->setObjectValue(categoryNames);
-    VLEditorFieldView *categoriesRow = makeItemFieldRow(tr("Categories:"), categoriesField, rowParent);
+    VLEditorFieldView *categoriesRow = makeItemFieldRow(tr("Categories:"), makeCategoriesControl(), rowParent);
     categoriesRow->setViewOffset(-3);
     addRow(QStringLiteral("categories"), categoriesRow);
 
@@ -156,9 +150,9 @@ void VLItemEditController::makeItemRows()
     m_itemObjectController->bindText(guidField, &VLFeedItem::guid, &VLFeedItem::setGuid);
     addRow(QStringLiteral("guid"), makeItemFieldRow(tr("GUID:"), guidField, rowParent));
 
-    auto *pubDatePicker = new VLEditorDatePicker;
-    m_itemObjectController->bindDate(pubDatePicker, &VLFeedItem::pubDate, &VLFeedItem::setPubDate);
-    addRow(QStringLiteral("pubDate"), makeItemFieldRow(tr("Date:"), pubDatePicker, rowParent));
+    QWidget *pubDateControl = makePubDateControl();
+    m_itemObjectController->bindDate(m_pubDatePicker, &VLFeedItem::pubDate, &VLFeedItem::setPubDate);
+    addRow(QStringLiteral("pubDate"), makeItemFieldRow(tr("Date:"), pubDateControl, rowParent));
 
     auto *sourceView = new QWidget;
     sourceView->resize(itemRowWidth, 2 * itemRowHeight);
@@ -194,10 +188,9 @@ void VLItemEditController::refreshFields()
     if (!m_itemObjectController)
         return;
     m_itemObjectController->refresh();
-    if (m_descriptionView && m_descriptionView->toPlainText() != m_item->descriptionText()) {
-        VLUndoRegistrationPause pause(m_undoManager.get());
-        m_descriptionView->setPlainText(m_item->descriptionText());
-    }
+    updateCategoriesField();
+    updatePubDatePickers();
+    updateDescriptionText();
 }
 
 QStringList VLItemEditController::configurableViewVisibleViewIdentifiers(VLConfigurableView *)
@@ -250,11 +243,4 @@ QStringList VLItemEditController::configurableViewVisibleViewIdentifiers(VLConfi
 QWidget *VLItemEditController::configurableViewViewForIdentifier(VLConfigurableView *, const QString &identifier)
 {
     return m_itemViews.value(identifier);
-}
-
-bool VLItemEditController::commitDescriptionTextToItem()
-{
-    if (m_descriptionView && m_descriptionView->toPlainText() != m_item->descriptionText())
-        m_item->setDescriptionText(m_descriptionView->toPlainText());
-    return true;
 }

@@ -5,7 +5,7 @@
 #include "VLItemToolbarController.h"
 
 #include "controls/VLControlAction.h"
-#include "controls/VLTextView.h"
+#include "editing/ui/VLHTMLTextView.h"
 #include "controls/VLToolbarItem.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -186,7 +186,7 @@ VL_FORWARDED_ACTION(editThumbnailUploadSettings)
 bool VLItemEditController::postingToWeblog() const
 {
     const std::shared_ptr<VLFeed> itemFeed = feed();
-    return itemFeed && itemFeed->feedAttributes()->weblog();
+    return itemFeed && itemFeed->feedAttributes() && itemFeed->feedAttributes()->weblog();
 }
 
 bool VLItemEditController::postingToWordPress() const

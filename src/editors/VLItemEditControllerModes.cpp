@@ -143,7 +143,7 @@ void VLItemEditController::enterEditMode()
         }
         m_templateViewWindowFrame = QRect();
         m_configurableView->reloadViews();
-        reloadDescriptionText();
+        updateDescriptionText();
         m_needsReload = false;
         return;
     }

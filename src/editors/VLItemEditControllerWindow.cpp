@@ -12,7 +12,7 @@
 
 #include "controls/VLControlAction.h"
 #include "controls/VLInfoSegmentedControl.h"
-#include "controls/VLTextView.h"
+#include "editing/ui/VLHTMLTextView.h"
 #include "controls/VLToolbar.h"
 #include "controls/VLTokenField.h"
 #include "model/VLCategory.h"
@@ -81,7 +81,7 @@ void VLItemEditController::observeWindowNotifications()
         VLConfigurableViewDidCompleteLayoutNotification, nullptr, [this](const VLNotification &notification) {
             if (notification.object == m_configurableView && m_descriptionView &&
                 m_descriptionView->toPlainText().isEmpty())
-                reloadDescriptionText();
+                updateDescriptionText();
         }));
 }
 
@@ -98,14 +98,14 @@ void VLItemEditController::categoryWasRemoved(const void *category)
         }
     }
     m_undoManager->removeAllActionsWithTarget(m_item.get());
-    refreshCategoriesField();
+    updateCategoriesField();
 }
 
 void VLItemEditController::categoryNameDidChange(const void *category)
 {
     for (const std::shared_ptr<VLCategory> &itemCategory : m_item->categories()) {
         if (itemCategory.get() == category) {
-            refreshCategoriesField();
+            updateCategoriesField();
             return;
         }
     }
@@ -118,28 +118,3 @@ void VLItemEditController::feedWeblogDidChange()
         setPane(Pane::WordPress, VLItemEditPaneFactory::makePane(Pane::WordPress, *this));
 }
 
-void VLItemEditController::refreshCategoriesField()
-{
-    const auto *row = qobject_cast<VLEditorFieldView *>(m_itemViews.value(QStringLiteral("categories")));
-    auto *field = row ? qobject_cast<VLTokenField *>(row->view()) : nullptr;
-    if (!field)
-        return;
-    QVariantList names;
-    for (const std::shared_ptr<VLCategory> &category : m_item->categories())
-        names.append(category->name());
-    field->setObjectValue(names);
-}
-
-void VLItemEditController::reloadDescriptionText()
-{
-    if (!m_descriptionView)
-        return;
-    VLUndoRegistrationPause pause(m_undoManager.get());
-    m_descriptionView->setPlainText(m_item->descriptionText());
-}
-
-void VLItemEditController::currentLocaleDidChange()
-{
-    if (m_itemObjectController)
-        m_itemObjectController->refresh();
-}

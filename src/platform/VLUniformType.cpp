@@ -1,6 +1,7 @@
 #include "VLUniformType.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace VLUniformType {
 
@@ -14,6 +15,13 @@ QString typeOfFileAtPath(const QString &path)
 
 bool fileConformsToType(const QString &path, const QString &type)
 {
+    if (type == Image || type == HTML) {
+        if (path.isEmpty() || QFileInfo(path).isDir())
+            return false;
+        const QMimeType mimeType = QMimeDatabase().mimeTypeForFile(path);
+        return type == Image ? mimeType.name().startsWith(QLatin1String("image/"))
+                             : mimeType.inherits(QStringLiteral("text/html"));
+    }
     return !type.isEmpty() && typeOfFileAtPath(path) == type;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
+#include "VLSpellingMarks.h"
 #include "VLTestSupport.h"
 
 #include <QApplication>
@@ -41,18 +42,7 @@ QColor colorAt(const VLHTMLTextView &view, int position)
     return {};
 }
 
-// Whether the character is marked as misspelt.
-bool underlinedAt(const VLHTMLTextView &view, int position)
-{
-    const QTextBlock block = view.document()->findBlock(position);
-    const int offset = position - block.position();
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (offset >= range.start && offset < range.start + range.length &&
-            range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-            return true;
-    }
-    return false;
-}
+using VLTest::underlinedAt;
 
 void select(VLHTMLTextView &view, int start, int length)
 {

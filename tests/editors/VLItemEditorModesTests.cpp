@@ -458,25 +458,23 @@ TEST_F(VLItemEditorModesTests, ARemovedCategoryLeavesTheItemAndItsUndoSteps)
     editTitle(*editor, QStringLiteral("Changed"));
     ASSERT_TRUE(editor->undoManager()->canUndo());
     // A renamed category shows its new name in the field at once.
-    auto *categoriesRow = qobject_cast<VLEditorFieldView *>(editor->itemViewForIdentifier(QStringLiteral("categories")));
-    ASSERT_NE(categoriesRow, nullptr);
-    auto *categoriesField = qobject_cast<VLTokenField *>(categoriesRow->view());
+    VLTokenField *categoriesField = editor->categoriesField();
     ASSERT_NE(categoriesField, nullptr);
     VLNotificationCenter::defaultCenter().postNotification(VLCategoryNameDidChangeNotification,
                                                            editor->item()->categories().first().get());
-    EXPECT_EQ(categoriesField->objectValue(), QVariantList{QStringLiteral("News")});
+    EXPECT_EQ(categoriesField->tokenTitles(), QStringList{QStringLiteral("News")});
     {
         VLUndoRegistrationPause pause(editor->undoManager());
         editor->item()->categories().first()->setName(QStringLiteral("World"));
     }
     VLNotificationCenter::defaultCenter().postNotification(VLCategoryNameDidChangeNotification,
                                                            editor->item()->categories().first().get());
-    EXPECT_EQ(categoriesField->objectValue(), QVariantList{QStringLiteral("World")});
+    EXPECT_EQ(categoriesField->tokenTitles(), QStringList{QStringLiteral("World")});
 
     VLNotificationCenter::defaultCenter().postNotification(VLItemCategoryRemovedNotification,
                                                            editor->item()->categories().first().get());
     EXPECT_TRUE(editor->item()->categories().isEmpty());
-    EXPECT_TRUE(categoriesField->objectValue().isEmpty());
+    EXPECT_TRUE(categoriesField->tokenTitles().isEmpty());
     EXPECT_FALSE(editor->undoManager()->canUndo());
 }
 

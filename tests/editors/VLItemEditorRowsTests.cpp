@@ -1,7 +1,7 @@
 #include "VLItemEditorTestFixture.h"
 
 #include "controls/VLAutoCompleteField.h"
-#include "controls/VLTextView.h"
+#include "editing/ui/VLHTMLTextView.h"
 #include "editors/VLConfigurableView.h"
 #include "editors/VLEditorFieldView.h"
 #include "editors/VLExpandableView.h"
