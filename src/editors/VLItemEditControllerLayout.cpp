@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int itemRowHeight = 30;
@@ -40,7 +42,8 @@ VLEditorFieldView *makeItemFieldRow(const QString &title, QWidget *control, QWid
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setGeometry(itemRowTitleX, 0, 0, itemRowHeight);
     control->setParent(row);
-    const int controlHeight = control->sizeHint().height();
+    // A control placed by hand has no layout to hint a size: its least height stands for it.
+    const int controlHeight = std::max(control->sizeHint().height(), control->minimumHeight());
     control->setGeometry(itemRowTitleX, (itemRowHeight - controlHeight) / 2, 0, controlHeight);
     row->setTitleField(label);
     row->setView(control, true);

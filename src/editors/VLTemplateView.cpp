@@ -27,12 +27,15 @@ void VLTemplateView::setModuleView(QWidget *moduleView)
         area->horizontalScrollBar()->setValue(0);
     }
     if (m_moduleView && m_moduleView != moduleView) {
+        m_moduleView->removeEventFilter(this);
         m_moduleView->hide();
         m_moduleView->setParent(nullptr);
     }
     m_moduleView = moduleView;
     if (moduleView) {
         moduleView->setParent(this);
+        // Rows a module adds later make it taller: its layout's request says so.
+        moduleView->installEventFilter(this);
         moduleView->adjustSize();
         moduleView->setGeometry(0, 0, width(), moduleView->height());
         moduleView->show();
@@ -56,7 +59,7 @@ void VLTemplateView::layoutSubviews()
     if (visible.isEmpty())
         return;
     const int moduleHeight =
-        m_moduleView ? std::max(m_moduleView->height(), m_moduleView->minimumSizeHint().height()) : 0;
+        m_moduleView ? std::max(m_moduleView->height(), m_moduleView->sizeHint().height()) : 0;
     resize(visible.width(), containerHeight(moduleHeight, visible.height()));
     if (m_moduleView)
         m_moduleView->setGeometry(0, 0, visible.width(), moduleHeight);
@@ -65,7 +68,8 @@ void VLTemplateView::layoutSubviews()
 
 bool VLTemplateView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedViewport && event->type() == QEvent::Resize)
+    if ((watched == m_watchedViewport && event->type() == QEvent::Resize) ||
+        (watched == m_moduleView && event->type() == QEvent::LayoutRequest))
         layoutSubviews();
     return QWidget::eventFilter(watched, event);
 }
