@@ -77,7 +77,14 @@ protected:
         m_feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
         m_other = placedFeed(*m_library->rootFolder(), QStringLiteral("other.xml"), MinimalChannelFile);
         ASSERT_TRUE(manager().saveLibrary(&error));
-        // Opened again from its files, as at the next launch: the library then presents its data file.
+        ASSERT_NO_FATAL_FAILURE(reopenLibrary());
+    }
+
+    // Closes the library and opens it again from its files, as at the next launch: the library then
+    // presents its data file, and the manager the package.
+    void reopenLibrary()
+    {
+        VLError error;
         const QString showsIdentifier = m_shows->libraryObjectIdentifier();
         const QString feedIdentifier = m_feed->libraryObjectIdentifier();
         const QString otherIdentifier = m_other->libraryObjectIdentifier();
@@ -447,20 +454,29 @@ TEST_F(VLLibraryPackagePresenterTest, AStormOfDeviceRecordsIsReadOnceEachInFewMa
 
 TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWithoutUndoOrWriteBack)
 {
-    recordRemovals();
     // What this computer has when the other one starts: two servers, the feed publishing to one of them,
-    // an item with its record, and a job of the feed the other computer moves.
+    // an item with its record, and a job of the feed the other computer moves. Opened again, the feed's
+    // record is read with the library and belongs to its item once the feed is loaded, as after a launch.
     m_library->addServer(makeServer(QStringLiteral("Kept")));
     m_library->addServer(makeServer(QStringLiteral("Gone")));
     m_feed->feedAttributes()->setServer(m_library->servers().last());
     VLError error;
     ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
-    auto item = VLFeedItem::initWithFeed(m_feed);
-    item->setGuid(QStringLiteral("episode-1"));
-    item->setTitle(QStringLiteral("Episode"));
-    m_feed->insertObjectInItemsAtIndex(item, m_feed->countOfItems());
+    auto episode = VLFeedItem::initWithFeed(m_feed);
+    episode->setGuid(QStringLiteral("episode-1"));
+    episode->setTitle(QStringLiteral("Episode"));
+    m_feed->insertObjectInItemsAtIndex(episode, m_feed->countOfItems());
     ASSERT_TRUE(m_feed->saveData(&error)) << error.toString().toStdString();
-    const std::shared_ptr<VLScheduledPublishJob> job = scheduleJobFor(m_other);
+    scheduleJobFor(m_other);
+    ASSERT_TRUE(manager().saveLibrary(&error));
+    ASSERT_NO_FATAL_FAILURE(reopenLibrary());
+    ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
+    const std::shared_ptr<VLFeedItem> item = m_feed->itemWithGUID(QStringLiteral("episode-1"));
+    ASSERT_TRUE(item);
+    ASSERT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
+    const std::shared_ptr<VLScheduledPublishJob> job =
+        VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).first();
+    recordRemovals();
     manager().operationQueue().waitUntilAllOperationsAreFinished();
     VLTest::spinEventLoop(PresentedPackageSettleTime);
     undoManager().removeAllActions();
