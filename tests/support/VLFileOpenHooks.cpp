@@ -22,18 +22,20 @@ template <typename Function> Function nextOpenFunction(const char *name)
 } // namespace
 
 // open and openat take a mode only with some flags; the checked forms of the fortified headers never do.
+#define VL_TAKE_OPEN_MODE(mode, flags)                                                                       \
+    unsigned mode = 0;                                                                                       \
+    if (VLFileOpenCounter::flagsTakeMode(flags)) {                                                           \
+        va_list arguments;                                                                                   \
+        va_start(arguments, flags);                                                                          \
+        mode = va_arg(arguments, unsigned);                                                                  \
+        va_end(arguments);                                                                                   \
+    }
 #define VL_COUNTED_OPEN(name)                                                                                \
     extern "C" int name(const char *path, int flags, ...)                                                    \
     {                                                                                                        \
         using Function = int (*)(const char *, int, ...);                                                    \
         static const Function real = nextOpenFunction<Function>(#name);                                      \
-        unsigned mode = 0;                                                                                   \
-        if (VLFileOpenCounter::flagsTakeMode(flags)) {                                                       \
-            va_list arguments;                                                                               \
-            va_start(arguments, flags);                                                                      \
-            mode = va_arg(arguments, unsigned);                                                              \
-            va_end(arguments);                                                                               \
-        }                                                                                                    \
+        VL_TAKE_OPEN_MODE(mode, flags);                                                                      \
         VLFileOpenCounter::noteOpen(path, flags);                                                            \
         return real(path, flags, mode);                                                                      \
     }
@@ -42,13 +44,7 @@ template <typename Function> Function nextOpenFunction(const char *name)
     {                                                                                                        \
         using Function = int (*)(int, const char *, int, ...);                                               \
         static const Function real = nextOpenFunction<Function>(#name);                                      \
-        unsigned mode = 0;                                                                                   \
-        if (VLFileOpenCounter::flagsTakeMode(flags)) {                                                       \
-            va_list arguments;                                                                               \
-            va_start(arguments, flags);                                                                      \
-            mode = va_arg(arguments, unsigned);                                                              \
-            va_end(arguments);                                                                               \
-        }                                                                                                    \
+        VL_TAKE_OPEN_MODE(mode, flags);                                                                      \
         VLFileOpenCounter::noteOpen(path, flags);                                                            \
         return real(directory, path, flags, mode);                                                           \
     }
