@@ -455,8 +455,9 @@ TEST_F(VLLibraryPackagePresenterTest, AStormOfDeviceRecordsIsReadOnceEachInFewMa
 TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWithoutUndoOrWriteBack)
 {
     // What this computer has when the other one starts: two servers, the feed publishing to one of them,
-    // an item with its record, and a job of the feed the other computer moves. Opened again, the feed's
-    // record is read with the library and belongs to its item once the feed is loaded, as after a launch.
+    // an item with its record in each feed, and a job of the feed the other computer moves. Opened again,
+    // as after a launch, the records are read with the library; the first feed is loaded, which gives its
+    // record to its item, the other is not.
     m_library->addServer(makeServer(QStringLiteral("Kept")));
     m_library->addServer(makeServer(QStringLiteral("Gone")));
     m_feed->feedAttributes()->setServer(m_library->servers().last());
@@ -467,12 +468,20 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
     episode->setTitle(QStringLiteral("Episode"));
     m_feed->insertObjectInItemsAtIndex(episode, m_feed->countOfItems());
     ASSERT_TRUE(m_feed->saveData(&error)) << error.toString().toStdString();
+    ASSERT_TRUE(m_other->loadData(&error)) << error.toString().toStdString();
+    auto otherEpisode = VLFeedItem::initWithFeed(m_other);
+    otherEpisode->setGuid(QStringLiteral("other-1"));
+    m_other->insertObjectInItemsAtIndex(otherEpisode, 0);
+    ASSERT_TRUE(m_other->saveData(&error)) << error.toString().toStdString();
     scheduleJobFor(m_other);
     ASSERT_TRUE(manager().saveLibrary(&error));
     ASSERT_NO_FATAL_FAILURE(reopenLibrary());
     ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
     const std::shared_ptr<VLFeedItem> item = m_feed->itemWithGUID(QStringLiteral("episode-1"));
     ASSERT_TRUE(item);
+    ASSERT_EQ(m_other->feedAttributes()->itemAttributes().size(), 1);
+    const std::shared_ptr<VLFeedItemAttributes> unloadedRecord = m_other->feedAttributes()->itemAttributes().first();
+    ASSERT_FALSE(m_other->isLoaded());
     ASSERT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
     const std::shared_ptr<VLScheduledPublishJob> job =
         VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).first();
@@ -487,6 +496,8 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
     const QString recordFile = feedFolder + QStringLiteral("/Item Attributes/") +
                                item->itemAttributes()->libraryObjectIdentifier() + QStringLiteral(".vlitem");
     const QString draftFile = feedFolder + QStringLiteral("/Drafts/episode-1.vldraft");
+    const QString unloadedRecordFile = m_other->libraryFileURL().toLocalFile() + QStringLiteral("/Item Attributes/") +
+                                       unloadedRecord->libraryObjectIdentifier() + QStringLiteral(".vlitem");
     const QString otherFile = m_other->velmorAbsoluteFilename();
     const VLLibraryPeer peer(packagePath());
     QString peerDevice;
@@ -532,6 +543,11 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
                     item->itemAttributes()->originalMarkdownText() == QStringLiteral("From the laptop");
          },
          [&] { return QStringList{draftFile, recordFile}; },
+         {}},
+        {"an item record of a feed not loaded here",
+         {QStringLiteral("markdown=%1,other-1,Elsewhere too").arg(m_other->libraryObjectIdentifier())},
+         [&] { return unloadedRecord->originalMarkdownText() == QStringLiteral("Elsewhere too"); },
+         [&] { return QStringList{unloadedRecordFile}; },
          {}},
         {"a feed moved into a folder",
          {QStringLiteral("move=%1,%2").arg(m_other->libraryObjectIdentifier(), m_shows->libraryObjectIdentifier())},
