@@ -61,7 +61,8 @@ constexpr double BatchWindowMs = 100;
 // burst; prints the monotonic clock at its first and after its last write, in nanoseconds.
 const QString BurstWriterScript = QStringLiteral(R"(
 import os, plistlib, sys, time, uuid
-package, tag, per_feed, devices, version = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+package, tag = sys.argv[1], sys.argv[2]
+per_feed, devices, version = (int(argument) for argument in sys.argv[3:6])
 writes = []
 feed_data = os.path.join(package, 'Feed Data')
 for feed in sorted(os.listdir(feed_data)):
@@ -94,6 +95,7 @@ struct BurstShape
     int itemsPerFeed;
     int rewrittenPerFeed;
     int devices;
+    bool feedsLoaded;
 
     int files() const { return feeds * rewrittenPerFeed + devices; }
 };
@@ -140,8 +142,9 @@ double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point
 void startBurstWriter(QProcess &writer, const QString &package, const QString &tag, const BurstShape &shape)
 {
     writer.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), BurstWriterScript, package, tag, QString::number(shape.rewrittenPerFeed),
-                  QString::number(shape.devices), QString::number(VLLibraryObject::ObjectFormatVersion)});
+                 {QStringLiteral("-c"), BurstWriterScript, package, tag,
+                  QString::number(shape.rewrittenPerFeed), QString::number(shape.devices),
+                  QString::number(VLLibraryObject::ObjectFormatVersion)});
 }
 
 // When the writer wrote its first file and when it had written its last.
@@ -159,7 +162,8 @@ BurstTimes burstTimes(QProcess &writer, QString *problem)
         writer.waitForFinished(int(std::chrono::milliseconds(BurstTimeout).count()));
     if (writer.state() != QProcess::NotRunning || writer.exitStatus() != QProcess::NormalExit ||
         writer.exitCode() != 0) {
-        *problem = QStringLiteral("the burst writer failed: ") + QString::fromUtf8(writer.readAllStandardError());
+        *problem =
+            QStringLiteral("the burst writer failed: ") + QString::fromUtf8(writer.readAllStandardError());
         return {};
     }
     const QList<QByteArray> times = writer.readAllStandardOutput().trimmed().split(' ');
@@ -252,8 +256,9 @@ qsizetype recordsTagged(const VLLibrary &library, const QString &tag)
     return tagged;
 }
 
-// The library side: opens the library and its feeds and presents its package as the application does,
-// lets the burst come, and follows the main thread's batch turns until the library holds all of it.
+// The library side: opens the library (and its feeds, when asked) and presents its package as the
+// application does, lets the burst come, and follows the main thread's batch turns until the library holds
+// all of it.
 bool takeInBurstWithLibrary(const QString &package, const QString &tag, const BurstShape &shape,
                             ModelBurst *result, QString *problem)
 {
@@ -264,8 +269,11 @@ bool takeInBurstWithLibrary(const QString &package, const QString &tag, const Bu
         return false;
     }
     const std::shared_ptr<VLLibrary> library = manager.library();
-    // Feeds in use, as after the user opened them: an item record is presented once it belongs to an item.
-    for (const auto &feed : library->rootFolder()->allFeeds()) {
+    // Feeds in use, as after the user opened them, when the shape asks for it: a loaded feed's item
+    // records present their own files; those of a feed not loaded are heard through their feed.
+    const QList<std::shared_ptr<VLFeed>> feedsToLoad =
+        shape.feedsLoaded ? library->rootFolder()->allFeeds() : QList<std::shared_ptr<VLFeed>>();
+    for (const auto &feed : feedsToLoad) {
         if (!feed->loadData(&error)) {
             *problem = QStringLiteral("loadData failed: ") + error.toString();
             return false;
@@ -340,8 +348,9 @@ bool takeInBurstBare(const QString &package, const QString &tag, const BurstShap
     }
     QHash<int, QByteArray> watchedFolders;
     for (const QString &folder : burstFolders(package))
-        watchedFolders.insert(::inotify_add_watch(inotify, QFile::encodeName(folder).constData(), IN_MOVED_TO),
-                              QFile::encodeName(folder));
+        watchedFolders.insert(
+            ::inotify_add_watch(inotify, QFile::encodeName(folder).constData(), IN_MOVED_TO),
+            QFile::encodeName(folder));
 
     std::atomic<int> reads{0};
     SteadyClock::time_point lastRead;
@@ -383,7 +392,8 @@ bool takeInBurstBare(const QString &package, const QString &tag, const BurstShap
 
 void syncBurst(benchmark::State &state)
 {
-    const BurstShape shape{int(state.range(0)), int(state.range(1)), int(state.range(2)), int(state.range(3))};
+    const BurstShape shape{int(state.range(0)), int(state.range(1)), int(state.range(2)), int(state.range(3)),
+                           state.range(4) != 0};
     if (!VLBenchmarkHome::sharedHome().isValid()) {
         state.SkipWithError("Couldn't make the temporary home folder.");
         return;
@@ -460,8 +470,9 @@ void syncBurst(benchmark::State &state)
 
 BENCHMARK(syncBurst)
     ->Name("BM_SyncBurst")
-    ->ArgNames({"feeds", "items", "rewritten", "devices"})
-    ->Args({100, 200, 50, 100})
+    ->ArgNames({"feeds", "items", "rewritten", "devices", "loaded"})
+    ->Args({100, 200, 50, 100, 0})
+    ->Args({100, 200, 50, 100, 1})
     ->Iterations(6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -469,8 +480,8 @@ BENCHMARK(syncBurst)
 // Once, to show in CI that a burst is still taken in whole.
 BENCHMARK(syncBurst)
     ->Name("BM_SyncBurstTiny")
-    ->ArgNames({"feeds", "items", "rewritten", "devices"})
-    ->Args({2, 5, 5, 2})
+    ->ArgNames({"feeds", "items", "rewritten", "devices", "loaded"})
+    ->Args({2, 5, 5, 2, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -133,9 +133,8 @@ protected:
             m_events.append(QStringLiteral("cancel queued job ") +
                             notification.objectAs<const VLPublishJob>()->feed()->filename());
         });
-        observe(VLPublishManagerWillRemoveScheduledJobNotification, [this](const VLNotification &) {
-            m_events.append(QStringLiteral("remove scheduled job"));
-        });
+        observe(VLPublishManagerWillRemoveScheduledJobNotification,
+                [this](const VLNotification &) { m_events.append(QStringLiteral("remove scheduled job")); });
         observe(VLLibraryWillRemoveServerNotification, [this](const VLNotification &notification) {
             m_events.append(QStringLiteral("remove server ") + notification.objectAs<VLServer>()->name());
         });
@@ -287,7 +286,8 @@ TEST_F(VLLibraryPackagePresenterTest, AFeedFolderDeletedElsewhereEndsTheFeedInOr
         VLTest::spinEventLoop(PresentedPackageSettleTime);
         EXPECT_EQ(m_events.join(u',').toStdString(),
                   (QStringList{QStringLiteral("cancel queued job ") + feed->filename(),
-                               QStringLiteral("remove scheduled job"), QStringLiteral("close editors ") + feed->filename(),
+                               QStringLiteral("remove scheduled job"),
+                               QStringLiteral("close editors ") + feed->filename(),
                                QStringLiteral("removed ") + feed->filename()})
                       .join(u',')
                       .toStdString());
@@ -480,7 +480,8 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
     const std::shared_ptr<VLFeedItem> item = m_feed->itemWithGUID(QStringLiteral("episode-1"));
     ASSERT_TRUE(item);
     ASSERT_EQ(m_other->feedAttributes()->itemAttributes().size(), 1);
-    const std::shared_ptr<VLFeedItemAttributes> unloadedRecord = m_other->feedAttributes()->itemAttributes().first();
+    const std::shared_ptr<VLFeedItemAttributes> unloadedRecord =
+        m_other->feedAttributes()->itemAttributes().first();
     ASSERT_FALSE(m_other->isLoaded());
     ASSERT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
     const std::shared_ptr<VLScheduledPublishJob> job =
@@ -496,7 +497,8 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
     const QString recordFile = feedFolder + QStringLiteral("/Item Attributes/") +
                                item->itemAttributes()->libraryObjectIdentifier() + QStringLiteral(".vlitem");
     const QString draftFile = feedFolder + QStringLiteral("/Drafts/episode-1.vldraft");
-    const QString unloadedRecordFile = m_other->libraryFileURL().toLocalFile() + QStringLiteral("/Item Attributes/") +
+    const QString unloadedRecordFile = m_other->libraryFileURL().toLocalFile() +
+                                       QStringLiteral("/Item Attributes/") +
                                        unloadedRecord->libraryObjectIdentifier() + QStringLiteral(".vlitem");
     const QString otherFile = m_other->velmorAbsoluteFilename();
     const VLLibraryPeer peer(packagePath());
@@ -531,7 +533,9 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
          {}},
         {"a server added and one the feed uses removed",
          {QStringLiteral("addServer=Added"), QStringLiteral("removeServer=Gone")},
-         [&] { return serverNames() == QStringList{QStringLiteral("Kept"), QStringLiteral("Added")}; },
+         [&] {
+             return serverNames() == QStringList{QStringLiteral("Kept"), QStringLiteral("Added")};
+         },
          [] { return QStringList(); },
          {QStringLiteral("remove server Gone")}},
         {"a draft and an item record",
@@ -542,7 +546,9 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
              return draft && draft->title() == QStringLiteral("Edited elsewhere") &&
                     item->itemAttributes()->originalMarkdownText() == QStringLiteral("From the laptop");
          },
-         [&] { return QStringList{draftFile, recordFile}; },
+         [&] {
+             return QStringList{draftFile, recordFile};
+         },
          {}},
         {"an item record of a feed not loaded here",
          {QStringLiteral("markdown=%1,other-1,Elsewhere too").arg(m_other->libraryObjectIdentifier())},
@@ -550,7 +556,8 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
          [&] { return QStringList{unloadedRecordFile}; },
          {}},
         {"a feed moved into a folder",
-         {QStringLiteral("move=%1,%2").arg(m_other->libraryObjectIdentifier(), m_shows->libraryObjectIdentifier())},
+         {QStringLiteral("move=%1,%2")
+              .arg(m_other->libraryObjectIdentifier(), m_shows->libraryObjectIdentifier())},
          [&] { return m_other->parentFolder() == m_shows; },
          [] { return QStringList(); },
          {}},

@@ -40,7 +40,8 @@ bool performPeerAction(VLLibrary &library, const QString &action)
     }
     if (name == QLatin1String("addServer")) {
         library.addServer(VLServer::initWithPropertyListRepresentation(
-            {{VLServer::ProtocolKey, qint64(VLServerProtocolFTP)}, {QStringLiteral("name"), values.value(0)}}));
+            {{VLServer::ProtocolKey, qint64(VLServerProtocolFTP)},
+             {QStringLiteral("name"), values.value(0)}}));
         return true;
     }
     if (name == QLatin1String("removeServer")) {
@@ -116,7 +117,8 @@ QString VLLibraryPeer::run(const QStringList &actions) const
 {
     QProcess peer;
     peer.setProcessEnvironment(m_home.environment());
-    peer.start(VLTest::testProgramPath(), QStringList{QStringLiteral("--child"), QStringLiteral("libraryPeer")} + actions);
+    peer.start(VLTest::testProgramPath(),
+               QStringList{QStringLiteral("--child"), QStringLiteral("libraryPeer")} + actions);
     if (!peer.waitForFinished(60000) || peer.exitCode() != 0) {
         ADD_FAILURE() << "the library peer failed: " << peer.readAllStandardError().toStdString();
         return {};
