@@ -63,9 +63,6 @@ void VLFeedItemAttributes::init()
 void VLFeedItemAttributes::setItem(const std::shared_ptr<VLFeedItem> &item)
 {
     m_item = item;
-    // The record's file lies in its item's feed: a record read with the feed's library folder hears
-    // another computer's change of its file once it belongs to an item.
-    libraryFileURLDidChange();
     if (!item)
         return;
     setItemGUID(item->guid());

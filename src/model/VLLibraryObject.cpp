@@ -72,12 +72,6 @@ void VLLibraryObject::registerObject()
     VLFileCoordinator::addFilePresenter(std::static_pointer_cast<VLFilePresenter>(shared_from_this()));
 }
 
-void VLLibraryObject::libraryFileURLDidChange()
-{
-    if (m_registered && !m_libraryIsClosing)
-        VLFileCoordinator::addFilePresenter(std::static_pointer_cast<VLFilePresenter>(shared_from_this()));
-}
-
 void VLLibraryObject::libraryManagerWillCloseLibrary()
 {
     m_libraryIsClosing = true;

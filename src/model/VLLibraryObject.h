@@ -164,10 +164,6 @@ protected:
     virtual const VLPropertyKeyTable &propertyKeys() const;
     static const VLPropertyKeyTable &baseKeyTable();
 
-    // Files the object with the file presenters again under libraryFileURL as it is now: for a class whose
-    // file follows something set after the object was made.
-    void libraryFileURLDidChange();
-
 private:
     void registerObject();
     // Whether the file at the path is newer than what the object last read; true while that is unknown.
