@@ -162,6 +162,22 @@ std::shared_ptr<VLFeedItem> draftWithDraftFilename(const VLFeed &feed, const QSt
     return nullptr;
 }
 
+// The feed's item record whose file is at the path; none for any other file.
+std::shared_ptr<VLLibraryObject> itemRecordOfFile(const VLFeed &feed, const QString &path)
+{
+    const QFileInfo file(path);
+    // The feed hears only its own folder: a record file lies directly in its "Item Attributes".
+    if (!feed.feedAttributes() || file.suffix() != VLFeedItemAttributes::FileExtension ||
+        file.absoluteDir().dirName() != VLFeedItemAttributes::FolderName)
+        return nullptr;
+    const QString identifier = file.completeBaseName();
+    for (const auto &record : feed.feedAttributes()->itemAttributes()) {
+        if (record->libraryObjectIdentifier() == identifier)
+            return record;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QUrl VLFeed::libraryFileURL() const
@@ -279,6 +295,18 @@ bool VLFeed::hasUnwrittenChanges()
 void VLFeed::presentedSubitemDidChangeAtURL(const QUrl &url)
 {
     const QString path = url.toLocalFile();
+    if (QFileInfo(path).suffix() == VLFeedItemAttributes::FileExtension) {
+        if (!QFileInfo::exists(path) || isForeignLibraryEntry(path))
+            return;
+        // Only a record made for its item presents its own file; one read with the folder (at launch, in a
+        // feed loaded later or not at all) hears nothing, so the feed hands every record file's change
+        // over. A record that presents its file does the same under the same key: it is read once.
+        VLLibraryObject::readFileChangedElsewhere(path, [weakSelf = weak_from_this(), path] {
+            const auto self = weakSelf.lock();
+            return self ? itemRecordOfFile(static_cast<VLFeed &>(*self), path) : nullptr;
+        });
+        return;
+    }
     if (!isDraftFile(path) || !QFileInfo::exists(path) || isForeignLibraryEntry(path))
         return;
     // Decoding makes library objects and posts the item's notifications, so it happens where the model

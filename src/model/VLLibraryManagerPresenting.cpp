@@ -155,6 +155,10 @@ bool VLLibraryManager::acceptsPresentedChanges() const
 
 void VLLibraryManager::addDeviceFromFile(const QString &path)
 {
+    // A computer the library lists already presents its record and reads it itself; the file is only
+    // ever named after its device's identifier (below).
+    if (m_library->deviceWithIdentifier(QFileInfo(path).completeBaseName()))
+        return;
     VLError error;
     const auto device = VLLibraryObject::initWithFileAtURL<VLLibraryDevice>(QUrl::fromLocalFile(path), &error);
     if (!device) {

@@ -98,27 +98,33 @@ VLOperationQueue *VLLibraryObject::presentedOperationQueue()
 void VLLibraryObject::presentedItemDidChange()
 {
     const QString path = libraryFileURL().toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty() || !QFileInfo::exists(path) || !fileChangedSinceRead(path))
         return;
-    const qint64 recorded = m_dateLibraryFileLastChanged.load();
-    const qint64 current = modificationTime(path);
-    if (recorded && current && current <= recorded)
-        return;
+    readFileChangedElsewhere(path, [weakSelf = weak_from_this()] { return weakSelf.lock(); });
+}
 
+void VLLibraryObject::readFileChangedElsewhere(const QString &path,
+                                               std::function<std::shared_ptr<VLLibraryObject>()> find)
+{
     // Read in the main thread's next batch: a burst that rewrites many records costs one turn, and a file
     // rewritten again within it is read once.
-    VLMainQueueBatch::shared().add(QStringLiteral("read ") + path, [weakSelf = weak_from_this()] {
-        const auto self = weakSelf.lock();
-        if (!self)
-            return;
+    VLMainQueueBatch::shared().add(QStringLiteral("read ") + path, [path, find = std::move(find)] {
+        const std::shared_ptr<VLLibraryObject> object = find();
         // Changes made here since are still on their way to the file: reading it now would put the older
         // state back over them, and the queued write replaces the other side's anyway.
-        if (self->hasUnwrittenChanges())
+        if (!object || !object->fileChangedSinceRead(path) || object->hasUnwrittenChanges())
             return;
         VLError error;
-        if (!self->readFromURL(self->libraryFileURL(), &error))
+        if (!object->readFromURL(QUrl::fromLocalFile(path), &error))
             VLLog::log("Error in presentedItemDidChange: %@", error);
     });
+}
+
+bool VLLibraryObject::fileChangedSinceRead(const QString &path) const
+{
+    const qint64 recorded = m_dateLibraryFileLastChanged.load();
+    const qint64 current = modificationTime(path);
+    return !recorded || !current || current > recorded;
 }
 
 bool VLLibraryObject::hasUnwrittenChanges()

@@ -101,6 +101,12 @@ public:
     QUrl presentedItemURL() const override { return libraryFileURL(); }
     VLOperationQueue *presentedItemOperationQueue() override { return presentedOperationQueue(); }
     void presentedItemDidChange() override;
+    // Hands another process's change of a library file to the main thread's next batch, where the object
+    // that `find` then answers reads it, unless it has not changed since that object last read it or the
+    // object's own changes are still on their way to it. Keyed by the path: whoever hands the file over
+    // within a burst (its object, or the folder that holds it), it is read once. Any thread.
+    static void readFileChangedElsewhere(const QString &path,
+                                         std::function<std::shared_ptr<VLLibraryObject>()> find);
     // Whether changes of the object are queued for its file or being written: the file is then older than
     // the object, and reading it would put the older state back.
     virtual bool hasUnwrittenChanges();
@@ -160,6 +166,8 @@ protected:
 
 private:
     void registerObject();
+    // Whether the file at the path is newer than what the object last read; true while that is unknown.
+    bool fileChangedSinceRead(const QString &path) const;
     void libraryManagerWillCloseLibrary();
 
     QString m_libraryObjectIdentifier;

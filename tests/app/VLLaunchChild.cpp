@@ -124,25 +124,9 @@ VL_TEST_CHILD(launch, runLaunch);
 
 } // namespace
 
-VLLaunchFixture::VLLaunchFixture() : root(VLTest::makeTemporaryFolder())
-{
-    for (const char *folder : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 QProcessEnvironment VLLaunchFixture::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = VLChildHome::environment();
     // No system bus: whether a launch follows sleep and wake shows in its log.
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + root + QStringLiteral("/runtime/no-system-bus"));
@@ -177,11 +161,6 @@ QJsonObject VLLaunchFixture::launch(const QString &answers, const QString &modif
     }
     const QByteArray output = process.readAllStandardOutput();
     return QJsonDocument::fromJson(output.mid(output.lastIndexOf('\n') + 1)).object();
-}
-
-void VLLaunchFixture::setDefault(const QString &key, const QVariant &value) const
-{
-    VLUserDefaults(root + QStringLiteral("/config/Velmor/Velmor.conf")).setObject(value, key);
 }
 
 QStringList VLLaunchFixture::alertMessages(const QJsonObject &result)

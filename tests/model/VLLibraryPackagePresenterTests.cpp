@@ -1,3 +1,5 @@
+#include "VLFileOpenCounter.h"
+#include "VLLibraryPeer.h"
 #include "VLLibraryTestFixture.h"
 
 #include "model/VLLibraryDevice.h"
@@ -9,6 +11,8 @@
 #include "platform/VLMainQueue.h"
 #include "platform/VLMainQueueBatch.h"
 #include "platform/VLPropertyList.h"
+#include "publishing/VLPublishJob.h"
+#include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLScheduledPublishJob.h"
 
@@ -17,6 +21,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <future>
 
 using namespace std::chrono_literals;
 
@@ -72,7 +77,14 @@ protected:
         m_feed = placedFeed(*m_shows, QStringLiteral("show.xml"), MinimalChannelFile);
         m_other = placedFeed(*m_library->rootFolder(), QStringLiteral("other.xml"), MinimalChannelFile);
         ASSERT_TRUE(manager().saveLibrary(&error));
-        // Opened again from its files, as at the next launch: the library then presents its data file.
+        ASSERT_NO_FATAL_FAILURE(reopenLibrary());
+    }
+
+    // Closes the library and opens it again from its files, as at the next launch: the library then
+    // presents its data file, and the manager the package.
+    void reopenLibrary()
+    {
+        VLError error;
         const QString showsIdentifier = m_shows->libraryObjectIdentifier();
         const QString feedIdentifier = m_feed->libraryObjectIdentifier();
         const QString otherIdentifier = m_other->libraryObjectIdentifier();
@@ -95,6 +107,11 @@ protected:
 
     void TearDown() override
     {
+        if (m_heldPublishQueue) {
+            m_heldPublishQueue->set_value();
+            m_heldPublishQueue.reset();
+            EXPECT_TRUE(VLTest::waitUntil([] { return VLPublishManager::sharedManager().jobs().isEmpty(); }));
+        }
         manager().stopPresentingLibraryPackage();
         manager().setDelegate(nullptr);
         VLApplication::setTerminationHandler(m_previousTermination);
@@ -107,12 +124,19 @@ protected:
         m_events.append(QStringLiteral("close editors ") + feed.filename());
     }
 
-    // Records, in order, the removal of scheduled jobs and the feeds' removal notifications, with whether
-    // the feed was still in the tree then and whether it came off the main thread.
+    // Records, in order, the cancellation of queued publish jobs, the removal of scheduled jobs, the
+    // removal of servers and the feeds' removal notifications, with whether the feed was still in the tree
+    // then and whether it came off the main thread.
     void recordRemovals()
     {
-        observe(VLPublishManagerWillRemoveScheduledJobNotification, [this](const VLNotification &) {
-            m_events.append(QStringLiteral("cancel jobs"));
+        observe(VLPublishJobWillCancelNotification, [this](const VLNotification &notification) {
+            m_events.append(QStringLiteral("cancel queued job ") +
+                            notification.objectAs<const VLPublishJob>()->feed()->filename());
+        });
+        observe(VLPublishManagerWillRemoveScheduledJobNotification,
+                [this](const VLNotification &) { m_events.append(QStringLiteral("remove scheduled job")); });
+        observe(VLLibraryWillRemoveServerNotification, [this](const VLNotification &notification) {
+            m_events.append(QStringLiteral("remove server ") + notification.objectAs<VLServer>()->name());
         });
         observe(VLLibraryManagerDidRemoveFeedNotification, [this](const VLNotification &notification) {
             const auto *feed = static_cast<const VLFeed *>(notification.object);
@@ -125,13 +149,30 @@ protected:
         });
     }
 
-    void scheduleJobFor(const std::shared_ptr<VLFeed> &feed)
+    std::shared_ptr<VLScheduledPublishJob> scheduleJobFor(const std::shared_ptr<VLFeed> &feed)
     {
         auto job = std::make_shared<VLScheduledPublishJob>();
         job->setFeed(feed);
         job->setItemGUID(QStringLiteral("future"));
         job->setFireDate(QDateTime::currentDateTimeUtc().addDays(1));
         VLPublishManager::sharedManager().addScheduledJob(job);
+        return job;
+    }
+
+    // A publish job of the feed that waits in the publish queue, behind an operation held until the test
+    // ends; and a scheduled one.
+    std::shared_ptr<VLPublishJob> giveJobsTo(const std::shared_ptr<VLFeed> &feed)
+    {
+        VLPublishManager &publishManager = VLPublishManager::sharedManager();
+        if (!m_heldPublishQueue) {
+            m_heldPublishQueue.emplace();
+            publishManager.operationQueue().addOperation(
+                [held = m_heldPublishQueue->get_future().share()] { held.wait(); });
+        }
+        const std::shared_ptr<VLPublishJob> queued = VLPublishJob::publishJobWithFeed(feed);
+        publishManager.addJob(queued);
+        scheduleJobFor(feed);
+        return queued;
     }
 
     QString deviceFile(const QString &name) const { return packagePath() + QStringLiteral("/Devices/") + name; }
@@ -144,6 +185,7 @@ protected:
     QStringList m_events;
     int m_terminations = 0;
     int m_blocksBefore = 0;
+    std::optional<std::promise<void>> m_heldPublishQueue;
     VLApplication::TerminationHandler m_previousTermination;
     VLAlert::Presenter m_previousAlertPresenter;
 };
@@ -228,7 +270,7 @@ TEST_F(VLLibraryPackagePresenterTest, AFeedFolderDeletedElsewhereEndsTheFeedInOr
         SCOPED_TRACE(how);
         const std::shared_ptr<VLFeed> feed = how == std::string("deleted") ? m_feed : m_other;
         m_events.clear();
-        scheduleJobFor(feed);
+        const std::shared_ptr<VLPublishJob> queued = giveJobsTo(feed);
         const QString folder = feed->libraryFileURL().toLocalFile();
         ASSERT_TRUE(QFileInfo(folder).isDir());
         if (how == std::string("deleted")) {
@@ -240,13 +282,16 @@ TEST_F(VLLibraryPackagePresenterTest, AFeedFolderDeletedElsewhereEndsTheFeedInOr
             ASSERT_TRUE(QDir(copy + QStringLiteral("/Feed Data/") + QFileInfo(folder).fileName()).removeRecursively());
             rsyncPackage(copy, packagePath());
         }
-        ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.size() >= 3; }));
+        ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.size() >= 4; }));
         VLTest::spinEventLoop(PresentedPackageSettleTime);
         EXPECT_EQ(m_events.join(u',').toStdString(),
-                  (QStringList{QStringLiteral("cancel jobs"), QStringLiteral("close editors ") + feed->filename(),
+                  (QStringList{QStringLiteral("cancel queued job ") + feed->filename(),
+                               QStringLiteral("remove scheduled job"),
+                               QStringLiteral("close editors ") + feed->filename(),
                                QStringLiteral("removed ") + feed->filename()})
                       .join(u',')
                       .toStdString());
+        EXPECT_TRUE(queued->isCancelled());
         EXPECT_FALSE(m_library->rootFolder()->allFeeds().contains(feed));
         EXPECT_TRUE(VLPublishManager::sharedManager().scheduledJobsForFeed(feed).isEmpty());
         EXPECT_FALSE(undoManager().canUndo());
@@ -296,8 +341,8 @@ TEST_F(VLLibraryPackagePresenterTest, ChangesTheManagerDoesNotOwnChangeNothing)
 TEST_F(VLLibraryPackagePresenterTest, AFeedAMergeDropsEndsLikeADeletedOneButAMovedFeedKeepsItsJobs)
 {
     recordRemovals();
-    scheduleJobFor(m_feed);
-    scheduleJobFor(m_other);
+    const std::shared_ptr<VLPublishJob> dropped = giveJobsTo(m_feed);
+    const std::shared_ptr<VLPublishJob> kept = giveJobsTo(m_other);
     // The jobs are saved with the library data; the other computer's change comes after that.
     manager().operationQueue().waitUntilAllOperationsAreFinished();
     VLTest::spinEventLoop(PresentedPackageSettleTime);
@@ -337,8 +382,12 @@ TEST_F(VLLibraryPackagePresenterTest, AFeedAMergeDropsEndsLikeADeletedOneButAMov
     moved.insert(VLLibrary::RootFolderKey, root);
     writeAsSyncTool(dataFilePath(), VLPropertyList::binaryData(moved, nullptr));
     m_library->presentedItemDidChange();
-    ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.size() >= 3; }));
-    EXPECT_EQ(m_events.join(u',').toStdString(), "cancel jobs,close editors show.xml,removed show.xml");
+    ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.size() >= 4; }));
+    EXPECT_EQ(m_events.join(u',').toStdString(),
+              "cancel queued job show.xml,remove scheduled job,close editors show.xml,removed show.xml");
+    EXPECT_TRUE(dropped->isCancelled());
+    EXPECT_FALSE(kept->isCancelled());
+    EXPECT_EQ(VLPublishManager::sharedManager().publishJobForFeed(m_other), kept);
     EXPECT_TRUE(VLPublishManager::sharedManager().scheduledJobsForFeed(m_feed).isEmpty());
     EXPECT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
     EXPECT_FALSE(undoManager().canUndo());
@@ -346,7 +395,7 @@ TEST_F(VLLibraryPackagePresenterTest, AFeedAMergeDropsEndsLikeADeletedOneButAMov
     // Its folder's deletion arriving later finds no feed and does nothing more.
     ASSERT_TRUE(QDir(m_feed->libraryFileURL().toLocalFile()).removeRecursively());
     VLTest::spinEventLoop(PresentedPackageSettleTime);
-    EXPECT_EQ(m_events.size(), 3);
+    EXPECT_EQ(m_events.size(), 4);
 }
 
 TEST_F(VLLibraryPackagePresenterTest, APackageDeletedOrMovedAwayEndsTheProgramAndIsNeverWrittenAgain)
@@ -401,4 +450,153 @@ TEST_F(VLLibraryPackagePresenterTest, AStormOfDeviceRecordsIsReadOnceEachInFewMa
     // of a second.
     EXPECT_LE(blocksRun(), tenthsOfASecond + 1);
     EXPECT_FALSE(undoManager().canUndo());
+}
+
+TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWithoutUndoOrWriteBack)
+{
+    // What this computer has when the other one starts: two servers, the feed publishing to one of them,
+    // an item with its record in each feed, and a job of the feed the other computer moves. Opened again,
+    // as after a launch, the records are read with the library; the first feed is loaded, which gives its
+    // record to its item, the other is not.
+    m_library->addServer(makeServer(QStringLiteral("Kept")));
+    m_library->addServer(makeServer(QStringLiteral("Gone")));
+    m_feed->feedAttributes()->setServer(m_library->servers().last());
+    VLError error;
+    ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
+    auto episode = VLFeedItem::initWithFeed(m_feed);
+    episode->setGuid(QStringLiteral("episode-1"));
+    episode->setTitle(QStringLiteral("Episode"));
+    m_feed->insertObjectInItemsAtIndex(episode, m_feed->countOfItems());
+    ASSERT_TRUE(m_feed->saveData(&error)) << error.toString().toStdString();
+    ASSERT_TRUE(m_other->loadData(&error)) << error.toString().toStdString();
+    auto otherEpisode = VLFeedItem::initWithFeed(m_other);
+    otherEpisode->setGuid(QStringLiteral("other-1"));
+    m_other->insertObjectInItemsAtIndex(otherEpisode, 0);
+    ASSERT_TRUE(m_other->saveData(&error)) << error.toString().toStdString();
+    scheduleJobFor(m_other);
+    ASSERT_TRUE(manager().saveLibrary(&error));
+    ASSERT_NO_FATAL_FAILURE(reopenLibrary());
+    ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
+    const std::shared_ptr<VLFeedItem> item = m_feed->itemWithGUID(QStringLiteral("episode-1"));
+    ASSERT_TRUE(item);
+    ASSERT_EQ(m_other->feedAttributes()->itemAttributes().size(), 1);
+    const std::shared_ptr<VLFeedItemAttributes> unloadedRecord =
+        m_other->feedAttributes()->itemAttributes().first();
+    ASSERT_FALSE(m_other->isLoaded());
+    ASSERT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).size(), 1);
+    const std::shared_ptr<VLScheduledPublishJob> job =
+        VLPublishManager::sharedManager().scheduledJobsForFeed(m_other).first();
+    recordRemovals();
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    undoManager().removeAllActions();
+
+    const qsizetype devicesBefore = m_library->countOfDevices();
+    const QString feedFolder = m_feed->libraryFileURL().toLocalFile();
+    const QString feedIdentifier = m_feed->libraryObjectIdentifier();
+    const QString recordFile = feedFolder + QStringLiteral("/Item Attributes/") +
+                               item->itemAttributes()->libraryObjectIdentifier() + QStringLiteral(".vlitem");
+    const QString draftFile = feedFolder + QStringLiteral("/Drafts/episode-1.vldraft");
+    const QString unloadedRecordFile = m_other->libraryFileURL().toLocalFile() +
+                                       QStringLiteral("/Item Attributes/") +
+                                       unloadedRecord->libraryObjectIdentifier() + QStringLiteral(".vlitem");
+    const QString otherFile = m_other->velmorAbsoluteFilename();
+    const VLLibraryPeer peer(packagePath());
+    QString peerDevice;
+    std::shared_ptr<VLLibraryDevice> peerRecord;
+    const auto serverNames = [&] {
+        QStringList names;
+        for (const auto &server : m_library->servers())
+            names.append(server->name());
+        return names;
+    };
+
+    const struct
+    {
+        const char *name;
+        QStringList actions;
+        // The state the other computer's change leads to here.
+        std::function<bool()> arrived;
+        // Files the change is read from, each exactly once.
+        std::function<QStringList()> readOnce;
+        QStringList events;
+    } steps[] = {
+        {"its first load lists its computer",
+         {},
+         [&] { return !peerDevice.isEmpty() && (peerRecord = m_library->deviceWithIdentifier(peerDevice)); },
+         [&] { return QStringList{deviceFile(peerDevice + QStringLiteral(".vldevice"))}; },
+         {}},
+        {"a second load and a new name of its computer add nothing",
+         {QStringLiteral("renameDevice=Laptop")},
+         [&] { return peerRecord->deviceName() == QStringLiteral("Laptop"); },
+         [&] { return QStringList{deviceFile(peerDevice + QStringLiteral(".vldevice"))}; },
+         {}},
+        {"a server added and one the feed uses removed",
+         {QStringLiteral("addServer=Added"), QStringLiteral("removeServer=Gone")},
+         [&] {
+             return serverNames() == QStringList{QStringLiteral("Kept"), QStringLiteral("Added")};
+         },
+         [] { return QStringList(); },
+         {QStringLiteral("remove server Gone")}},
+        {"a draft and an item record",
+         {QStringLiteral("draft=%1,episode-1,Edited elsewhere").arg(feedIdentifier),
+          QStringLiteral("markdown=%1,episode-1,From the laptop").arg(feedIdentifier)},
+         [&] {
+             const auto draft = m_feed->draftWithIdentifier(QStringLiteral("episode-1"));
+             return draft && draft->title() == QStringLiteral("Edited elsewhere") &&
+                    item->itemAttributes()->originalMarkdownText() == QStringLiteral("From the laptop");
+         },
+         [&] {
+             return QStringList{draftFile, recordFile};
+         },
+         {}},
+        {"an item record of a feed not loaded here",
+         {QStringLiteral("markdown=%1,other-1,Elsewhere too").arg(m_other->libraryObjectIdentifier())},
+         [&] { return unloadedRecord->originalMarkdownText() == QStringLiteral("Elsewhere too"); },
+         [&] { return QStringList{unloadedRecordFile}; },
+         {}},
+        {"a feed moved into a folder",
+         {QStringLiteral("move=%1,%2")
+              .arg(m_other->libraryObjectIdentifier(), m_shows->libraryObjectIdentifier())},
+         [&] { return m_other->parentFolder() == m_shows; },
+         [] { return QStringList(); },
+         {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        m_events.clear();
+        VLLogCapture log;
+        VLFileOpenCounter::start(m_folder);
+        peerDevice = peer.run(step.actions);
+        ASSERT_FALSE(peerDevice.isEmpty());
+        const QStringList written = folderSnapshot(m_folder);
+        ASSERT_TRUE(VLTest::waitUntil(step.arrived)) << log.lines().join(u'\n').toStdString();
+        VLTest::spinEventLoop(PresentedPackageSettleTime);
+        const VLFileOpenCounter::Counts opened = VLFileOpenCounter::stop();
+
+        EXPECT_EQ(m_events.join(u',').toStdString(), step.events.join(u',').toStdString());
+        EXPECT_FALSE(undoManager().canUndo());
+        EXPECT_EQ(m_library->countOfDevices(), devicesBefore + 1);
+        for (const QString &file : step.readOnce())
+            EXPECT_EQ(opened.reads.value(file), 1) << file.toStdString();
+        // Nothing is written back: this process opens no file of the library for writing, and every file
+        // stays as the other computer left it.
+        EXPECT_TRUE(opened.writes.isEmpty()) << QStringList(opened.writes.keys()).join(u'\n').toStdString();
+        EXPECT_EQ(folderSnapshot(m_folder).join(u'\n').toStdString(), written.join(u'\n').toStdString());
+        for (const QString &line : log.lines())
+            EXPECT_FALSE(line.contains(QStringLiteral("error"), Qt::CaseInsensitive)) << line.toStdString();
+    }
+
+    // The removed server is gone from the feed that used it.
+    EXPECT_EQ(m_feed->feedAttributes()->server(), nullptr);
+    // The moved feed is the same object, in its new folder once, its file moved once (by the other
+    // computer), its job kept.
+    EXPECT_EQ(m_library->feedWithIdentifier(m_other->libraryObjectIdentifier()), m_other);
+    EXPECT_EQ(m_shows->items().count(m_other), 1);
+    EXPECT_FALSE(m_library->rootFolder()->items().contains(m_other));
+    EXPECT_FALSE(QFileInfo::exists(otherFile));
+    EXPECT_TRUE(QFileInfo(m_other->velmorAbsoluteFilename()).isFile());
+    EXPECT_EQ(VLPublishManager::sharedManager().scheduledJobsForFeed(m_other),
+              QList<std::shared_ptr<VLScheduledPublishJob>>{job});
+    EXPECT_EQ(m_terminations, 0);
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "VLChildHome.h"
+
+#include <QString>
+#include <QStringList>
+
+// Another computer's installation on the same library package, as a synchronised folder brings it: a
+// second process with user folders of its own, so its own device record, whose custom library location
+// names the package. Each run loads the library, does the actions in order through the model, saves,
+// waits for its writes and closes the library.
+//
+// Actions: "renameDevice=NAME", "addServer=NAME", "removeServer=NAME", "draft=FEED,GUID,TITLE" (a draft of
+// the feed's item with the new title), "markdown=FEED,GUID,TEXT" (the item's record), "move=FEED,FOLDER"
+// (the feed to the end of the folder); feeds and folders by library object identifier.
+class VLLibraryPeer
+{
+public:
+    explicit VLLibraryPeer(const QString &packagePath);
+
+    // Runs the actions in the peer's process; answers its device identifier, or an empty string with a
+    // test failure.
+    QString run(const QStringList &actions = {}) const;
+
+private:
+    VLChildHome m_home;
+};
