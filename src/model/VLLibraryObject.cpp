@@ -146,17 +146,33 @@ bool VLLibraryObject::saveInLibrary(VLError *error)
 {
     VLFileCoordinator coordinator(this);
     return coordinator.coordinateWritingItemAtURL(
-        libraryFileURL(), VLFileCoordinator::WritingNormally, error,
-        [this](const QUrl &url, VLError *writeError) { return writeToURL(url, writeError); });
+        libraryFileURL(), VLFileCoordinator::WritingNormally, error, [this](const QUrl &url, VLError *writeError) {
+            if (!writeToURL(url, writeError))
+                return false;
+            noteOwnWrite(url);
+            return true;
+        });
 }
 
 bool VLLibraryObject::saveDataInLibrary(const QByteArray &data, const QUrl &url, VLError *error)
 {
     VLFileCoordinator coordinator(this);
     return coordinator.coordinateWritingItemAtURL(
-        url, VLFileCoordinator::WritingNormally, error, [&data](const QUrl &target, VLError *writeError) {
-            return VLPropertyList::writeDataAtomically(data, target.toLocalFile(), writeError);
+        url, VLFileCoordinator::WritingNormally, error, [this, &data](const QUrl &target, VLError *writeError) {
+            if (!VLPropertyList::writeDataAtomically(data, target.toLocalFile(), writeError))
+                return false;
+            noteOwnWrite(target);
+            return true;
         });
+}
+
+void VLLibraryObject::noteOwnWrite(const QUrl &url)
+{
+    // The change this write makes is heard later, through this object's file or its folder; the file is as
+    // this object left it, so it is not read back (reading it would also replace the sub-objects others
+    // hold, an upload record a running publish job is about to stamp among them).
+    if (const qint64 modified = modificationTime(url.toLocalFile()))
+        m_dateLibraryFileLastChanged = modified;
 }
 
 QByteArray VLLibraryObject::propertyListFileData(VLError *error) const

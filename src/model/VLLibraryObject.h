@@ -166,8 +166,11 @@ protected:
 
 private:
     void registerObject();
-    // Whether the file at the path is newer than what the object last read; true while that is unknown.
+    // Whether the file at the path is newer than what the object last read or wrote; true while that is
+    // unknown.
     bool fileChangedSinceRead(const QString &path) const;
+    // After a write of the object's own file: its modification time counts as read.
+    void noteOwnWrite(const QUrl &url);
     void libraryManagerWillCloseLibrary();
 
     QString m_libraryObjectIdentifier;

@@ -600,3 +600,35 @@ TEST_F(VLLibraryPackagePresenterTest, AnotherComputerOnThePackageIsTakenInOnceWi
               QList<std::shared_ptr<VLScheduledPublishJob>>{job});
     EXPECT_EQ(m_terminations, 0);
 }
+
+TEST_F(VLLibraryPackagePresenterTest, ARecordsOwnWriteIsNeverReadBackAsAnotherComputersChange)
+{
+    // The record of a feed loaded after the library was opened, as after a launch: its file's changes reach
+    // it through its feed's folder. Reading back its own write would replace objects others hold (a publish
+    // job stamps the upload record it was given), so the write's own change must not be read.
+    VLError error;
+    ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
+    auto episode = VLFeedItem::initWithFeed(m_feed);
+    episode->setGuid(QStringLiteral("episode-1"));
+    m_feed->insertObjectInItemsAtIndex(episode, m_feed->countOfItems());
+    ASSERT_TRUE(m_feed->saveData(&error)) << error.toString().toStdString();
+    ASSERT_TRUE(manager().saveLibrary(&error));
+    ASSERT_NO_FATAL_FAILURE(reopenLibrary());
+    ASSERT_TRUE(m_feed->loadData(&error)) << error.toString().toStdString();
+    const std::shared_ptr<VLFeedItem> item = m_feed->itemWithGUID(QStringLiteral("episode-1"));
+    ASSERT_TRUE(item);
+    const std::shared_ptr<VLFeedItemAttributes> record = item->itemAttributes();
+    const QString recordFile = record->libraryFileURL().toLocalFile();
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+
+    VLFileOpenCounter::start(m_folder);
+    record->setOriginalMarkdownText(QStringLiteral("Written here"));
+    manager().operationQueue().waitUntilAllOperationsAreFinished();
+    VLTest::spinEventLoop(PresentedPackageSettleTime);
+    const VLFileOpenCounter::Counts opened = VLFileOpenCounter::stop();
+
+    EXPECT_GE(opened.writes.value(QFileInfo(recordFile).absolutePath()) + opened.writes.value(recordFile), 1);
+    EXPECT_EQ(opened.reads.value(recordFile), 0);
+    EXPECT_EQ(item->itemAttributes(), record);
+    EXPECT_EQ(record->originalMarkdownText(), QStringLiteral("Written here"));
+}
