@@ -389,7 +389,11 @@ private:
     void makeEditorMenus();
     void validateMenu(QMenu *menu);
     void forwardToPane(const QByteArray &action, QObject *sender);
-    void makePanesForFeed();
+    // Makes the panes of the extensions the feed uses that the editor lacks; the WordPress pane only when asked.
+    void makePanesForFeed(bool includingWordPress = true);
+    // The podcast pane's text view (its "textView" property) takes the room below the rows while the feed uses
+    // the podcast extension; otherwise the description does.
+    void updateStretchyView();
     void observeWindowNotifications();
     void categoryWasRemoved(const void *category);
     void categoryNameDidChange(const void *category);
@@ -465,6 +469,7 @@ private:
     std::shared_ptr<VLItemDraftPresenter> m_draftPresenter;
 
     VLConfigurableView *m_configurableView = nullptr;
+    QPointer<QWidget> m_descriptionArea;
     VLHTMLTextView *m_descriptionView = nullptr;
     VLItemObjectController *m_itemObjectController = nullptr;
     QHash<QString, QWidget *> m_itemViews;

@@ -84,7 +84,8 @@ void VLItemEditController::loadEditLayout()
     m_descriptionView->setTextContainerInset(QSize(10, 15));
     m_descriptionView->setFrameShape(QFrame::NoFrame);
     descriptionLayout->addWidget(m_descriptionView);
-    m_configurableView->setStretchyView(descriptionArea);
+    m_descriptionArea = descriptionArea;
+    updateStretchyView();
 
     // The description and the fields go into the item before any pane commits its own values.
     m_commitSteps.insert(m_commitSteps.begin(), {[this] { return commitDescriptionTextToItem(); },

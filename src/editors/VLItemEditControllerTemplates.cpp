@@ -81,6 +81,9 @@ void VLItemEditController::updateTemplate()
     if (itemTemplate && itemTemplate->hasEnclosureDefaults())
         applyTemplateDefaults(m_item->enclosure(), itemTemplate->enclosureDefaultValues(),
                               Defaults::setEnclosureValues);
+    // The panes of the extensions the feed uses, the podcast pane's text view below the rows.
+    makePanesForFeed();
+    updateStretchyView();
     // Whether or not the feed uses the podcast extension.
     if (itemTemplate && itemTemplate->hasiTunesDefaults())
         applyTemplateDefaults(m_item->iTunesAttributes(), itemTemplate->iTunesDefaultValues(),
@@ -126,6 +129,9 @@ void VLItemEditController::itemTemplateDidChange(const VLNotification &notificat
     if ((feedTemplate && feedTemplate.get() == changed) ||
         (!feedTemplate && changed && changed->templateType() == VLTemplate::DefaultTemplateType))
         m_needsReload = true;
+    // No WordPress pane here, and no default values.
+    makePanesForFeed(false);
+    updateStretchyView();
     replaceEnclosureForFeedExtensions();
     if (m_needsReload && m_configurableView)
         m_configurableView->reloadViews();

@@ -40,7 +40,7 @@ void VLItemEditController::loadWindowChrome()
     observeWindowNotifications();
 }
 
-void VLItemEditController::makePanesForFeed()
+void VLItemEditController::makePanesForFeed(bool includingWordPress)
 {
     using Pane = VLItemEditorMenuRules::Pane;
     const std::shared_ptr<VLFeed> itemFeed = feed();
@@ -50,12 +50,28 @@ void VLItemEditController::makePanesForFeed()
         {Pane::Sparkle, itemFeed && itemFeed->useSparkleExtension()},
         {Pane::DublinCore, itemFeed && itemFeed->useDublinCoreExtension()},
         {Pane::Media, itemFeed && itemFeed->useMediaExtension()},
-        {Pane::WordPress, postingToWordPress()},
+        {Pane::WordPress, includingWordPress && postingToWordPress()},
     };
     for (const auto &[paneKind, used] : panes) {
         if (used && !pane(paneKind))
             setPane(paneKind, VLItemEditPaneFactory::makePane(paneKind, *this));
     }
+}
+
+void VLItemEditController::updateStretchyView()
+{
+    if (!m_configurableView)
+        return;
+    QWidget *stretchy = m_descriptionArea;
+    const std::shared_ptr<VLFeed> itemFeed = feed();
+    if (itemFeed && itemFeed->useiTunesExtension()) {
+        if (const QObject *podcastPane = pane(VLItemEditorMenuRules::Pane::ITunes)) {
+            if (auto *textView = podcastPane->property("textView").value<QWidget *>())
+                stretchy = textView;
+        }
+    }
+    if (stretchy && stretchy != m_configurableView->stretchyView())
+        m_configurableView->setStretchyView(stretchy);
 }
 
 void VLItemEditController::observeWindowNotifications()

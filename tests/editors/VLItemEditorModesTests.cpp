@@ -17,6 +17,8 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItemAttributes.h"
+#include "model/VLTemplate.h"
+#include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "weblogs/VLWeblog.h"
 
@@ -448,6 +450,28 @@ TEST_F(VLItemEditorModesTests, ToolbarPredicatesFollowTheModeTheFocusAndTheFeed)
     EXPECT_FALSE(editor->canSaveAsDraft());
     VLItemEditController *newItemEditor = openEditor(VLFeedItem::feedItemWithFeed(m_feed));
     EXPECT_TRUE(newItemEditor->canSaveAsDraft());
+}
+
+TEST_F(VLItemEditorModesTests, ThePodcastPanesTextViewTakesTheRoomBelowTheRowsOnlyForAPodcast)
+{
+    VLItemEditController *editor = openEditor(feedItem(QStringLiteral("one")));
+    QWidget *description = editor->configurableView()->stretchyView();
+    ASSERT_NE(description, nullptr);
+    auto *podcastPane = new VLRecordingPane;
+    auto *summary = new QWidget;
+    podcastPane->setProperty("textView", QVariant::fromValue<QWidget *>(summary));
+    editor->setPane(VLItemEditorMenuRules::Pane::ITunes, podcastPane);
+
+    editor->updateTemplate();
+    EXPECT_EQ(editor->configurableView()->stretchyView(), description);
+    m_feed->setUseiTunesExtension(true);
+    editor->updateTemplate();
+    EXPECT_EQ(editor->configurableView()->stretchyView(), summary);
+    // A template changed elsewhere sets the view again.
+    m_feed->setUseiTunesExtension(false);
+    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDidChangeNotification, nullptr);
+    EXPECT_EQ(editor->configurableView()->stretchyView(), description);
+    EXPECT_TRUE(description->isVisibleTo(editor->configurableView()));
 }
 
 TEST_F(VLItemEditorModesTests, ARemovedCategoryLeavesTheItemAndItsUndoSteps)

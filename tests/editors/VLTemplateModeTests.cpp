@@ -154,6 +154,45 @@ TEST_F(VLTemplateModeTests, ClickingAPaneRowShowsItUnderItsHeader)
     EXPECT_TRUE(controller.hasUnsavedChanges());
 }
 
+namespace {
+
+// A pane whose fields hold a value it cannot take yet: it refuses to commit.
+class VLRefusingTemplatePane : public VLTemplateViewController
+{
+public:
+    bool commitEditing() override { return false; }
+    QString displayName() const override { return QStringLiteral("Refusing"); }
+    QString iconImageName() const override { return {}; }
+    QString identifier() const override { return QStringLiteral("VLRefusingTemplatePane"); }
+    VLTemplate::Dictionary viewSettingsDictionary() const override { return {}; }
+    std::vector<DefaultValueField> defaultValueFields() const override { return {}; }
+};
+
+} // namespace
+
+TEST_F(VLTemplateModeTests, APaneThatWillNotCommitKeepsItsPlace)
+{
+    // Made first, so it outlives the controller that points at it.
+    VLRefusingTemplatePane refusing;
+    VLItemTemplateController controller;
+    controller.setItem(feedItem(QStringLiteral("one")));
+    controller.setItemTemplate(m_library->defaultTemplate());
+    controller.view()->resize(700, 420);
+    controller.view()->show();
+    refusing.setCurrentTemplate(controller.currentTemplate());
+    ASSERT_TRUE(controller.setCurrentTemplateController(&refusing));
+
+    VLTemplateViewController *other = controller.templateControllers().at(1);
+    EXPECT_FALSE(controller.setCurrentTemplateController(other));
+    EXPECT_EQ(controller.currentTemplateController(), &refusing);
+    // A click on another row is refused the same way.
+    QListView *table = controller.extensionsTable();
+    const QModelIndex media = table->model()->index(4, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(media).center());
+    EXPECT_EQ(controller.currentTemplateController(), &refusing);
+    EXPECT_EQ(controller.templateHeaderView()->titleField()->text(), QStringLiteral("Refusing Fields"));
+}
+
 TEST_F(VLTemplateModeTests, TheFirstChangeMakesACustomTemplateOnlyWhenAsked)
 {
     for (const bool createCustom : {true, false}) {
