@@ -2,6 +2,7 @@
 
 #include "VLItemEditWindow.h"
 #include "VLItemEditorModes.h"
+#include "VLItemTemplateController.h"
 #include "VLItemToolbarController.h"
 
 #include "controls/VLControlAction.h"
@@ -191,9 +192,7 @@ bool VLItemEditController::postingToWeblog() const
 
 bool VLItemEditController::postingToWordPress() const
 {
-    if (!postingToWeblog())
-        return false;
-    return feed()->feedAttributes()->weblog()->weblogSoftware() == 1;
+    return VLItemTemplateController::feedPostsToWordPress(feed().get());
 }
 
 void VLItemEditController::insertHTMLMenuNeedsUpdate()

@@ -69,7 +69,7 @@ VLItemTemplateController::~VLItemTemplateController()
 
 bool VLItemTemplateController::feedPostsToWordPress(const VLFeed *feed)
 {
-    if (!feed)
+    if (!feed || !feed->feedAttributes())
         return false;
     const std::shared_ptr<VLWeblog> &weblog = feed->feedAttributes()->weblog();
     return weblog && weblog->weblogSoftware() == WordPressWeblogSoftware;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VLTemplateView.h"
 #include "VLTemplateViewControllerDelegate.h"
 
 #include "platform/VLNotificationCenter.h"
@@ -22,7 +23,6 @@ class VLSidebarInfoCell;
 class VLSparkleTemplateViewController;
 class VLTemplate;
 class VLTemplateHeaderView;
-class VLTemplateView;
 class VLTemplateViewController;
 class VLWordPressTemplateViewController;
 class VLDublinCoreTemplateViewController;
