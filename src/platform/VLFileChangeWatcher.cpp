@@ -326,19 +326,19 @@ void VLFileChangeWatcher::readQueuedEvents()
 {
     if (m_inotifyFd < 0)
         return;
-    readEvents();
     // Changes taken in here have no delivery time on the watcher's thread yet.
-    wake();
+    if (readEvents())
+        wake();
 }
 
-void VLFileChangeWatcher::readEvents()
+bool VLFileChangeWatcher::readEvents()
 {
     std::lock_guard readLock(m_readMutex);
     alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
+    for (bool read = false;; read = true) {
         const ssize_t length = ::read(m_inotifyFd, buffer, sizeof buffer);
         if (length <= 0)
-            return; // EAGAIN: all read
+            return read; // EAGAIN: all read
         std::lock_guard lock(m_mutex);
         for (ssize_t offset = 0; offset < length;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);

@@ -84,7 +84,8 @@ private:
     };
 
     void run();
-    void readEvents();
+    // Takes in every event the kernel holds; answers whether there were any.
+    bool readEvents();
     void handleEvent(int watch, uint32_t mask, const char *name);
     void watchEnded(int watch);
     bool startWatching(const std::string &folder, Folder &info, bool logFailure);

@@ -90,6 +90,9 @@ void VLFilePresenterRegistry::file(const VLFilePresenter *presenter, Entry &entr
         m_subitemPresentersByPath[path].push_back(presenter);
         m_watcher.retainTree(path);
     }
+    // Every event so far is taken in first, so that a change made before now is stamped before this.
+    m_watcher.readQueuedEvents();
+    entry.presentingSince = Clock::now();
 }
 
 void VLFilePresenterRegistry::unfile(const VLFilePresenter *presenter, Entry &entry)
@@ -132,7 +135,7 @@ void VLFilePresenterRegistry::itemsDidChange(const std::vector<VLFileChangeWatch
             const std::string path = VLFilePath::child(change.folder, change.name);
             // A deletion is no change of the item itself.
             if (change.changed)
-                collectPresentersToTell(path, presenters);
+                collectPresentersToTell(path, change.lastEvent, presenters);
             if (change.removed)
                 collectDeletedFolderPresenters(path, deletedFolderPresenters);
             collectSubitemCallbacks(path, change, subitemCallbacks);
@@ -190,7 +193,7 @@ void VLFilePresenterRegistry::collectSubitemCallbacks(const std::string &path,
         const Entry &entry = m_entries.at(presenter);
         if (entry.presenter.expired())
             gone.push_back(presenter);
-        else if (!entry.isOwnSubitemChange(path, change.lastEvent))
+        else if (change.lastEvent >= entry.presentingSince && !entry.isOwnSubitemChange(path, change.lastEvent))
             callbacks.push_back({entry.presenter, url, event});
     }
     for (const VLFilePresenter *presenter : gone)
@@ -211,7 +214,8 @@ bool VLFilePresenterRegistry::Entry::isOwnSubitemChange(const std::string &path,
     return false;
 }
 
-void VLFilePresenterRegistry::collectPresentersToTell(const std::string &path, PresenterList &presenters)
+void VLFilePresenterRegistry::collectPresentersToTell(const std::string &path, Clock::time_point lastEvent,
+                                                      PresenterList &presenters)
 {
     const auto it = m_presentersByPath.find(path);
     if (it == m_presentersByPath.end())
@@ -225,7 +229,7 @@ void VLFilePresenterRegistry::collectPresentersToTell(const std::string &path, P
             continue;
         }
         // Events that arrive while the presenter's own write of the file runs are that write's.
-        if (entry.ownWritesUnderWay > 0)
+        if (entry.ownWritesUnderWay > 0 || lastEvent < entry.presentingSince)
             continue;
         if (entry.ownWrite == now)
             continue;

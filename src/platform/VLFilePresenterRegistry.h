@@ -19,7 +19,8 @@
 // again whenever a coordinator naming it runs; the folder of that path is watched for it. When a change of
 // the path settles, every live presenter of it gets presentedItemDidChange on its own queue, except one whose
 // own coordinated write left the file as it is now (its write is not reported back to it) and one whose
-// coordinated write of it is still under way.
+// coordinated write of it is still under way. A presenter hears only of changes whose events came after it
+// was filed under its path: it read the item as those before had left it.
 //
 // A presenter that presents sub-items has its folder watched with every folder below it. When a change of an
 // entry somewhere below settles, the presenter gets presentedSubitemDidAppearAtURL or
@@ -79,6 +80,8 @@ private:
         std::optional<FileIdentity> ownWrite;
         std::vector<std::string> subitemWritesUnderWay;
         std::vector<SubitemWrite> subitemWrites;
+        // When the presenter was filed under its path: what changed before, it found in place.
+        Clock::time_point presentingSince;
 
         bool isOwnSubitemChange(const std::string &path, Clock::time_point lastEvent) const;
     };
@@ -95,7 +98,7 @@ private:
     VLFilePresenterRegistry();
 
     void itemsDidChange(const std::vector<VLFileChangeWatcher::Change> &changes);
-    void collectPresentersToTell(const std::string &path, PresenterList &presenters);
+    void collectPresentersToTell(const std::string &path, Clock::time_point lastEvent, PresenterList &presenters);
     void collectSubitemCallbacks(const std::string &path, const VLFileChangeWatcher::Change &change,
                                  std::vector<SubitemCallback> &callbacks);
     void collectDeletedFolderPresenters(const std::string &path, PresenterList &presenters);

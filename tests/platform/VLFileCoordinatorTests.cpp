@@ -361,6 +361,24 @@ TEST(VLFileCoordinator, ChangeSettlingWhileThePresentersWriteRunsIsThatWrites)
     EXPECT_EQ(other->changes(), 1);
 }
 
+// A presenter reads its item when it is added: a change made before, though it settles later, is not news
+// to it, while the next one is.
+TEST(VLFileCoordinator, APresenterAddedAfterAChangeHearsOnlyOfLaterOnes)
+{
+    const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/two.vldraft");
+    ASSERT_TRUE(changeFile(QStringLiteral("atomic"), path, "original"));
+    const auto witness = TestPresenter::add(path);
+
+    runChild({QStringLiteral("changeFile"), QStringLiteral("atomic"), path});
+    const auto late = TestPresenter::add(path);
+    ASSERT_TRUE(VLTest::waitUntil([&] { return witness->changes() == 1; }));
+    VLTest::spinEventLoop(SettleTime);
+    EXPECT_EQ(late->changes(), 0);
+
+    runChild({QStringLiteral("changeFile"), QStringLiteral("atomic"), path});
+    EXPECT_TRUE(VLTest::waitUntil([&] { return late->changes() == 1 && witness->changes() == 2; }));
+}
+
 TEST(VLFileCoordinator, DestroyedPresenterGetsNoCallback)
 {
     const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/record.vlitem");
