@@ -73,12 +73,16 @@ protected:
         return editor;
     }
 
-    // Waits until the editor's background save has ended, one way or another.
+    // Waits until the editor's background save has ended, one way or another. An editor whose window closes
+    // when the save ends may be gone by then.
     static void waitForMediaSave(VLItemEditController &editor)
     {
+        const QPointer<VLItemEditController> watched(&editor);
         ASSERT_TRUE(VLTest::waitUntil(
             [&] {
-                VLMediaSaveProgressPanel *panel = editor.mediaSaveProgressPanel();
+                if (!watched)
+                    return true;
+                VLMediaSaveProgressPanel *panel = watched->mediaSaveProgressPanel();
                 return panel && !panel->isVisible();
             },
             std::chrono::seconds(60)));
