@@ -1,6 +1,7 @@
 // The description view's tag colouring on 100 KB and 1 MB of HTML: the scan against a bare loop that only
-// finds every "<" and ">", a full pass against QTextDocument::setPlainText of the same text, and a letter
-// typed into 100 KB with colouring on against colouring off.
+// finds every "<" and ">", a full pass against QTextDocument::setPlainText of the same text, the text
+// replaced and coloured against replaced uncoloured, and a letter typed into 100 KB with colouring on
+// against colouring off.
 #include "editing/VLHTMLSyntaxScanner.h"
 #include "editing/ui/VLHTMLTextView.h"
 
@@ -59,6 +60,29 @@ void BM_HTMLFullColoringPass(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The pass that follows a host's replacing the text, which finds every block's colours new.
+void BM_HTMLColoringAfterReplacingTheText(benchmark::State &state)
+{
+    const QString text = sampleHTML(state.range(0));
+    VLHTMLTextView view;
+    for (auto _ : state) {
+        view.setPlainText(text);
+        view.updateSyntaxColoring();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The same replacement with colouring off.
+void BM_HTMLReplacingTheTextUncolored(benchmark::State &state)
+{
+    const QString text = sampleHTML(state.range(0));
+    VLHTMLTextView view;
+    view.setShowSyntaxColoring(false);
+    for (auto _ : state)
+        view.setPlainText(text);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void BM_HTMLSetPlainText(benchmark::State &state)
 {
     const QString text = sampleHTML(state.range(0));
@@ -105,6 +129,8 @@ BENCHMARK(BM_HTMLScan)->Arg(100 * 1024)->Arg(1024 * 1024);
 BENCHMARK(BM_HTMLBareBracketLoop)->Arg(100 * 1024)->Arg(1024 * 1024);
 BENCHMARK(BM_HTMLFullColoringPass)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HTMLSetPlainText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HTMLColoringAfterReplacingTheText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HTMLReplacingTheTextUncolored)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HTMLTypeLetterColored)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HTMLTypeLetterUncolored)->Arg(100 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HTMLScan)->Name("BM_HTMLScanTiny")->Arg(TinyHTMLSize)->Iterations(1);

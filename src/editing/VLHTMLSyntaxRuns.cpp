@@ -1,6 +1,7 @@
 #include "VLHTMLSyntaxRuns.h"
 
 #include <algorithm>
+#include <utility>
 
 using VLHTMLSyntaxScanner::SpanKind;
 
@@ -33,9 +34,9 @@ std::vector<VLHTMLSyntaxRuns::Run> VLHTMLSyntaxRuns::runsOfText(QStringView text
     return runs;
 }
 
-void VLHTMLSyntaxRuns::colorText(QStringView text)
+std::vector<VLHTMLSyntaxRuns::Run> VLHTMLSyntaxRuns::colorText(QStringView text)
 {
-    m_runs = runsOfText(text, 0);
+    return std::exchange(m_runs, runsOfText(text, 0));
 }
 
 void VLHTMLSyntaxRuns::colorRange(QStringView text, qsizetype from, qsizetype length)
@@ -61,6 +62,36 @@ void VLHTMLSyntaxRuns::colorRange(QStringView text, qsizetype from, qsizetype le
             merged.push_back({std::max(run->start, to), run->end, run->kind});
     }
     m_runs = std::move(merged);
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> VLHTMLSyntaxRuns::changedRanges(const std::vector<Run> &before,
+                                                                             const std::vector<Run> &after)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> changed;
+    const auto note = [&changed](const Run &run) {
+        if (!changed.empty() && run.start <= changed.back().second)
+            changed.back().second = std::max(changed.back().second, run.end);
+        else
+            changed.emplace_back(run.start, run.end);
+    };
+    // Both lists are in text order: a run in both is passed over, and of two that differ, the one that
+    // starts first (both, when they start together) has no counterpart.
+    auto old = before.cbegin();
+    auto now = after.cbegin();
+    while (old != before.cend() || now != after.cend()) {
+        if (old != before.cend() && now != after.cend() && *old == *now) {
+            ++old;
+            ++now;
+        } else if (now == after.cend() || (old != before.cend() && old->start < now->start)) {
+            note(*old++);
+        } else if (old == before.cend() || now->start < old->start) {
+            note(*now++);
+        } else {
+            note(*old++);
+            note(*now++);
+        }
+    }
+    return changed;
 }
 
 void VLHTMLSyntaxRuns::clear()

@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <utility>
 #include <vector>
 
 // The colours of the last colouring pass, kept beside the document as non-overlapping runs in text order.
@@ -20,8 +21,8 @@ public:
         bool operator==(const Run &) const = default;
     };
 
-    // Scans the whole text, replacing every run.
-    void colorText(QStringView text);
+    // Scans the whole text, replacing every run; answers the runs it replaced.
+    std::vector<Run> colorText(QStringView text);
     // Scans the characters [from, from + length) of the text on their own and replaces the runs there.
     void colorRange(QStringView text, qsizetype from, qsizetype length);
     void clear();
@@ -30,6 +31,10 @@ public:
     void textDidChange(qsizetype position, qsizetype removed, qsizetype added);
 
     const std::vector<Run> &runs() const { return m_runs; }
+    // The stretches [from, to) of the text whose colours differ between two lists of runs, in text order;
+    // each run that is not in both lists is one of them.
+    static std::vector<std::pair<qsizetype, qsizetype>> changedRanges(const std::vector<Run> &before,
+                                                                      const std::vector<Run> &after);
     // The first run that ends after the position (runs().end() when none).
     std::vector<Run>::const_iterator firstRunEndingAfter(qsizetype position) const;
     // Whether the last pass found the character inside a tag: spelling stays out of markup.

@@ -114,6 +114,32 @@ TEST(VLHTMLSyntaxRuns, APartialPassReplacesOnlyItsOwnRange)
     EXPECT_EQ(runs.runs(), (std::vector<Run>{{0, 3, T}, {3, 8, N}, {8, 10, V}, {13, 20, V}, {20, 21, T}}));
 }
 
+TEST(VLHTMLSyntaxRuns, ChangedRangesCoverEveryCharacterWhoseColourDiffers)
+{
+    using Run = VLHTMLSyntaxRuns::Run;
+    using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+    struct Case
+    {
+        const char *name;
+        std::vector<Run> before;
+        std::vector<Run> after;
+        Ranges changed;
+    };
+    const std::vector<Case> cases = {
+        {"the same runs", {{0, 3, T}, {5, 8, N}}, {{0, 3, T}, {5, 8, N}}, {}},
+        {"a kind changed", {{0, 3, T}, {5, 8, N}}, {{0, 3, T}, {5, 8, V}}, {{5, 8}}},
+        {"a run gone, one added", {{0, 3, T}, {9, 12, T}}, {{4, 6, T}, {9, 12, T}}, {{0, 3}, {4, 6}}},
+        {"a run split", {{0, 8, T}, {20, 22, T}}, {{0, 3, T}, {3, 8, N}, {20, 22, T}}, {{0, 8}}},
+        {"everything gone", {{0, 3, T}, {5, 8, N}}, {}, {{0, 3}, {5, 8}}},
+        {"all new", {}, {{2, 4, T}}, {{2, 4}}},
+        {"a run moved", {{10, 12, T}}, {{11, 13, T}}, {{10, 13}}},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(VLHTMLSyntaxRuns::changedRanges(testCase.before, testCase.after), testCase.changed);
+    }
+}
+
 TEST(VLSyntaxColoringTrigger, OnlyAngleBracketsColourAtOnceAndOnlyLongerEditsLater)
 {
     using VLSyntaxColoringTrigger::Pass;

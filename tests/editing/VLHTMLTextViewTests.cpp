@@ -168,6 +168,20 @@ TEST_F(VLHTMLTextViewTest, AnAngleBracketColoursTheVisibleTextWhereItIs)
     EXPECT_EQ(colorAt(view, 0), view.theme().tagsColor());
 }
 
+// A pass lays out again only the blocks whose colours changed, wherever the edit that changed them was.
+TEST_F(VLHTMLTextViewTest, APassRecoloursTheBlocksAnEarlierEditChanged)
+{
+    setText(QStringLiteral("<a\nhref=x>\nplain\n<b>"));
+    EXPECT_TRUE(colorAt(view, 3).isValid());
+    // Taking away the tag's opening bracket leaves its second line plain, and the pass finds that.
+    QTextCursor cursor(view.document());
+    cursor.deleteChar();
+    view.updateSyntaxColoring();
+    EXPECT_FALSE(colorAt(view, 2).isValid());
+    EXPECT_FALSE(colorAt(view, 8).isValid());
+    EXPECT_EQ(colorAt(view, int(view.toPlainText().size()) - 1), view.theme().tagsColor());
+}
+
 TEST_F(VLHTMLTextViewTest, FollowsThemeChangesAndTheDesktopsAppearance)
 {
     setText(QStringLiteral("<p>"));

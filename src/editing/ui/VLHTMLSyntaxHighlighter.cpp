@@ -36,14 +36,34 @@ void VLHTMLSyntaxHighlighter::setTheme(const VLEditorTheme &theme)
     m_tagFormat.setForeground(theme.tagsColor());
     m_nameFormat.setForeground(theme.tagAttributesColor());
     m_valueFormat.setForeground(theme.tagValuesColor());
+    m_formatsChanged = true;
 }
 
 void VLHTMLSyntaxHighlighter::colorWholeText()
 {
-    if (!document())
+    QTextDocument *text = document();
+    if (!text)
         return;
-    m_runs.colorText(document()->toPlainText());
-    redrawAll();
+    m_coloring = true;
+    const std::vector<VLHTMLSyntaxRuns::Run> previous = m_runs.colorText(text->toPlainText());
+    if (m_formatsChanged) {
+        redrawAll();
+        return;
+    }
+    // Every block already shows the runs it had; laying out again only those whose runs changed is what
+    // keeps a pass over a long text about as cheap as its scan.
+    const bool modified = text->isModified();
+    QTextBlock redrawn;
+    for (const auto &[from, to] : VLHTMLSyntaxRuns::changedRanges(previous, m_runs.runs())) {
+        QTextBlock block = text->findBlock(int(from));
+        if (block == redrawn)
+            block = block.next();
+        for (; block.isValid() && block.position() < to; block = block.next()) {
+            rehighlightBlock(block);
+            redrawn = block;
+        }
+    }
+    text->setModified(modified);
 }
 
 void VLHTMLSyntaxHighlighter::colorRange(qsizetype from, qsizetype length)
@@ -51,6 +71,7 @@ void VLHTMLSyntaxHighlighter::colorRange(qsizetype from, qsizetype length)
     QTextDocument *text = document();
     if (!text || length <= 0)
         return;
+    m_coloring = true;
     m_runs.colorRange(text->toPlainText(), from, length);
     const QTextBlock last = text->findBlock(int(from + length - 1));
     const bool modified = text->isModified();
@@ -64,6 +85,7 @@ void VLHTMLSyntaxHighlighter::colorRange(qsizetype from, qsizetype length)
 
 void VLHTMLSyntaxHighlighter::removeColoring()
 {
+    m_coloring = false;
     m_runs.clear();
     redrawAll();
 }
@@ -76,6 +98,7 @@ void VLHTMLSyntaxHighlighter::redrawAll()
     const bool modified = document()->isModified();
     rehighlight();
     document()->setModified(modified);
+    m_formatsChanged = false;
 }
 
 void VLHTMLSyntaxHighlighter::setSpellChecker(const VLSpellChecker *checker, SpellingQuestion mayMarkWordAt)
@@ -130,5 +153,10 @@ void VLHTMLSyntaxHighlighter::markMisspelledWords(const QString &text, qsizetype
 
 void VLHTMLSyntaxHighlighter::documentContentsDidChange(int position, int removed, int added)
 {
-    m_runs.textDidChange(position, removed, added);
+    // A text replaced whole, as a host sets it, is scanned at once: its blocks are laid out in their colours
+    // the first time, not plain and then again at the next pass.
+    if (m_coloring && position == 0 && added >= document()->characterCount() - 1)
+        m_runs.colorText(document()->toPlainText());
+    else
+        m_runs.textDidChange(position, removed, added);
 }

@@ -12,7 +12,9 @@ class VLSpellChecker;
 
 // Draws the runs of the last colouring pass onto the blocks of a description. The colours are layout
 // formats, never part of the text: colouring adds no undo step and leaves the document unmodified. A
-// block is drawn from the kept runs without a rescan, so redrawing after a typed letter costs one lookup.
+// block is drawn from the kept runs without a rescan, so redrawing after a typed letter costs one lookup;
+// a whole pass lays out again only the blocks whose runs it changed, and a text replaced whole is scanned
+// before its blocks are first drawn.
 // Misspelt words are underlined the same way; a block's words are checked again only when its text changed.
 class VLHTMLSyntaxHighlighter : public QSyntaxHighlighter
 {
@@ -25,7 +27,7 @@ public:
     void attachToDocument(QTextDocument *document);
     void setTheme(const VLEditorTheme &theme);
 
-    // Rescans the whole text and redraws every block.
+    // Rescans the whole text and redraws the blocks whose colours changed (every block after a new theme).
     void colorWholeText();
     // Rescans the characters [from, from + length) on their own and redraws their blocks.
     void colorRange(qsizetype from, qsizetype length);
@@ -39,6 +41,8 @@ public:
     // Underlines the words the checker does not know, where the question allows; a null checker marks
     // none. Redraws every block.
     void setSpellChecker(const VLSpellChecker *checker, SpellingQuestion mayMarkWordAt);
+    // The question answers otherwise from now on: the next whole pass draws every block again.
+    void spellingQuestionDidChange() { m_formatsChanged = true; }
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -55,4 +59,8 @@ private:
     QTextCharFormat m_valueFormat;
     const VLSpellChecker *m_spellChecker = nullptr;
     SpellingQuestion m_mayMarkWordAt;
+    // The text is coloured: runs are kept up to date until coloring is removed.
+    bool m_coloring = false;
+    // The formats differ from those the blocks were drawn with, so every block needs drawing again.
+    bool m_formatsChanged = true;
 };

@@ -90,6 +90,12 @@ VLHTMLTextView::~VLHTMLTextView()
     VLNotificationCenter::defaultCenter().removeObserver(m_defaultsObserver);
 }
 
+void VLHTMLTextView::setDelegate(VLHTMLTextViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    m_highlighter->spellingQuestionDidChange();
+}
+
 void VLHTMLTextView::setContinuousSpellCheckingEnabled(bool enabled)
 {
     if (enabled == m_continuousSpellChecking)

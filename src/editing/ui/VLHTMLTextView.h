@@ -37,7 +37,8 @@ public:
     ~VLHTMLTextView() override;
 
     VLHTMLTextViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(VLHTMLTextViewDelegate *delegate) { m_delegate = delegate; }
+    // The delegate answers where misspelt words may be marked; the next pass marks them by its answers.
+    void setDelegate(VLHTMLTextViewDelegate *delegate);
 
     bool showSyntaxColoring() const { return m_showSyntaxColoring; }
     void setShowSyntaxColoring(bool show);
