@@ -4,7 +4,6 @@
 #include "VLNewFeedSizing.h"
 #include "VLNewFeedSteps.h"
 
-#include "controls/VLDisclosureItemView.h"
 #include "controls/VLDisclosureView.h"
 #include "controls/VLNewFeedPanelErrorController.h"
 #include "editors/VLChooseTemplateController.h"
@@ -16,20 +15,15 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLLibraryObject.h"
-#include "model/VLTemplate.h"
 #include "platform/VLAddressBook.h"
 #include "platform/VLAlert.h"
 #include "platform/VLApplication.h"
 #include "platform/VLHelp.h"
 
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QToolButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 VLNewFeedPanel::VLNewFeedPanel(QWidget *parent)
@@ -248,6 +242,7 @@ void VLNewFeedPanel::showInformationStep(int step)
     m_disclosureView->layoutItemViews();
     const int height = VLNewFeedSizing::informationStepHeight(m_disclosureView->bestHeight(), maxClipViewHeight());
     showView(m_informationView, height);
+    m_informationView->verticalScrollBar()->setValue(0);
     const bool podcast = VLNewFeedSteps::showsPodcastSections(m_selectedTemplate.get());
     (podcast ? m_iTunesTitleField : m_standardTitleField)->setFocus();
     emit currentStepChanged();

@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class VLAddressBook;
@@ -209,7 +210,7 @@ private:
     QWidget *m_clipView = nullptr;
     QVBoxLayout *m_clipLayout = nullptr;
     QPointer<QWidget> m_shownView;
-    QWidget *m_informationView = nullptr;
+    QScrollArea *m_informationView = nullptr;
     VLDisclosureView *m_disclosureView = nullptr;
     QList<VLDisclosureItemView *> m_sections;
     QPushButton *m_nextButton = nullptr;
