@@ -97,6 +97,11 @@ void VLNewFeedPanel::askForCustomLocation(VLNewFeedEntries &entries)
 
 bool VLNewFeedPanel::createFeed(VLError *error)
 {
+    if (!m_selectedFolder) {
+        VLError::set(error, VLError::withDescription(VLNewFeedValidation::ErrorDomain, VLNewFeedValidation::ErrorCode,
+                                                     tr("No library folder is open to receive the feed.")));
+        return false;
+    }
     const std::shared_ptr<VLFeed> feed = VLLibraryObject::create<VLFeed>();
     // The record is written whole when the feed is placed; until then it has no folder to be saved in.
     VLFeedAttributes &record = *feed->feedAttributes();

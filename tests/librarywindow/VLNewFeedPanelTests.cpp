@@ -527,4 +527,25 @@ TEST_F(VLNewFeedPanelTests, TheWindowsNewFeedSelectsTheCreatedFeedWithAnEmptyUnd
     window().newFeedPanel()->cancel();
 }
 
+TEST_F(VLNewFeedPanelTests, ImportFileFromTheSheetOpensTheWindowsImportAndACancelComesBackToTheFirstRunSheet)
+{
+    window().show();
+    QStringList accepts;
+    const VLFileDialogSheet::Presenter previous = VLFileDialogSheet::setPresenter(
+        [&accepts](QFileDialog *dialog, VLFileDialogSheet::Completion completion) {
+            accepts.append(dialog->labelText(QFileDialog::Accept));
+            completion(false);
+            dialog->close();
+        });
+    window().newFeed(&window());
+    ASSERT_TRUE(window().newFeedPanel());
+    window().newFeedPanel()->importFile();
+    VLFileDialogSheet::setPresenter(previous);
+    EXPECT_EQ(accepts, QStringList{QStringLiteral("Import")});
+    ASSERT_TRUE(window().newFeedPanel()) << "an empty library offers the sheet again";
+    EXPECT_TRUE(window().newFeedPanel()->shouldQuitOnClose());
+    EXPECT_TRUE(m_folder->items().isEmpty());
+    window().newFeedPanel()->cancel();
+}
+
 } // namespace
