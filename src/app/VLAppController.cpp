@@ -13,6 +13,7 @@
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
+#include "model/VLFolder.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryDevice.h"
 #include "model/VLLibraryManager.h"
@@ -30,6 +31,12 @@ namespace {
 
 const QString VersionKey = QStringLiteral("VelmorVersion");
 const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");
+
+bool libraryHasNoFeeds()
+{
+    const std::shared_ptr<VLLibrary> library = VLLibraryManager::sharedManager().library();
+    return library && library->rootFolder() && library->rootFolder()->allFeeds().isEmpty();
+}
 
 } // namespace
 
@@ -132,6 +139,15 @@ void VLAppController::continueAfterLibraryLoad()
     // Commands of the toolbar that no part of the window answers come here.
     m_libraryController->toolbarController()->setApplicationController(this);
     m_libraryController->showWindow();
+    // A library without feeds greets the user with the New Feed sheet in its first-run form.
+    if (libraryHasNoFeeds()) {
+        VLLibraryController *controller = m_libraryController.get();
+        QTimer::singleShot(0, controller, [controller] {
+            // Files added at launch may have filled the library meanwhile.
+            if (libraryHasNoFeeds())
+                controller->newFeed(controller);
+        });
+    }
     // Files the program was started with (a lone library document was taken out before) are added.
     if (!m_openFilenames.isEmpty())
         m_libraryController->importFiles(m_openFilenames);

@@ -15,22 +15,25 @@ namespace {
 const char *const ActionProperty = "vlControlAction";
 const char *const TargetProperty = "vlControlTarget";
 
-// The index of the method named action that takes nothing or one QObject *; -1 when there is none.
+// The index of the method named action that takes nothing or one QObject *; -1 when there is none. A slot
+// whose sender argument has a default is listed twice, and the form that takes the sender wins.
 int actionMethodIndex(const QObject *object, const QByteArray &action)
 {
     if (!object || action.isEmpty())
         return -1;
     const QMetaObject *meta = object->metaObject();
+    int withoutSender = -1;
     for (int index = meta->methodCount() - 1; index >= 0; --index) {
         const QMetaMethod method = meta->method(index);
         if (method.methodType() == QMetaMethod::Signal || method.access() != QMetaMethod::Public ||
             method.name() != action)
             continue;
-        if (method.parameterCount() == 0 ||
-            (method.parameterCount() == 1 && method.parameterType(0) == QMetaType::QObjectStar))
+        if (method.parameterCount() == 1 && method.parameterType(0) == QMetaType::QObjectStar)
             return index;
+        if (method.parameterCount() == 0 && withoutSender < 0)
+            withoutSender = index;
     }
-    return -1;
+    return withoutSender;
 }
 
 } // namespace

@@ -1,14 +1,32 @@
 #include "VLChooseTemplateController.h"
 
 #include "VLChooseTemplateControllerDelegate.h"
+#include "VLTemplateCollectionItemView.h"
 #include "VLTemplateCollectionView.h"
 #include "VLTemplateTypeStringTransformer.h"
 #include "VLTemplatesArrayController.h"
+#include "controls/VLTemplateImage.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLTemplate.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QStandardItemModel>
+
+namespace {
+
+// The template's kind at a glance: a podcast, an appcast or a plain feed.
+QIcon templateImage(const VLTemplate &itemTemplate)
+{
+    const QString name = itemTemplate.useiTunesExtension()    ? QStringLiteral("iTunesPodcast")
+                         : itemTemplate.useSparkleExtension() ? QStringLiteral("Sparkle")
+                                                              : QStringLiteral("StandardRSS");
+    const int side = VLTemplateCollectionItemView::ImageSize;
+    return QIcon(VLTemplateImage::pixmap(name, QSizeF(side, side), qApp->devicePixelRatio()));
+}
+
+} // namespace
 
 VLChooseTemplateController::VLChooseTemplateController(QObject *parent)
     : QObject(parent), m_library(VLLibraryManager::sharedManager().library()),
@@ -17,6 +35,7 @@ VLChooseTemplateController::VLChooseTemplateController(QObject *parent)
     m_collectionView->setObjectName(QStringLiteral("ChooseTemplateView"));
     m_collectionView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_collectionView->setGridSize(QSize(MinimumItemWidth, MinimumItemHeight));
+    m_collectionView->setItemDelegate(new VLTemplateCollectionItemView(m_collectionView));
     m_collectionView->setModel(m_model);
     m_collectionView->setChooseDelegate(this);
     connect(m_collectionView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -52,6 +71,8 @@ void VLChooseTemplateController::reloadTemplates()
     m_model->clear();
     for (const std::shared_ptr<VLTemplate> &listed : m_arrangedObjects) {
         auto *cell = new QStandardItem(listed->name());
+        cell->setData(listed->name(), Qt::AccessibleTextRole);
+        cell->setIcon(templateImage(*listed));
         cell->setToolTip(
             VLTemplateTypeStringTransformer::transformedValue(listed->templateType()).toString());
         cell->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -31,6 +32,7 @@ class VLLibraryItemsController;
 class VLLibrarySplitViewController;
 class VLLibraryToolbarController;
 class VLMainMenuBar;
+class VLNewFeedPanel;
 class VLPublishJob;
 class VLPublishPanel;
 class VLPublishProgressController;
@@ -156,12 +158,17 @@ public:
     VLWebPageLinksController *webPageLinksController() const { return m_webPageLinksController; }
     VLReloadFeedPanel *reloadFeedPanel() const { return m_reloadFeedPanel; }
     VLDownloadFeedPanel *importURLPanel() const { return m_importURLPanel; }
+    // The New Feed sheet while it shows.
+    VLNewFeedPanel *newFeedPanel() const;
     VLExportFeedAccessoryViewController *exportFeedAccessoryViewController() const
     {
         return m_exportFeedAccessoryViewController;
     }
 
 public slots:
+    // Opens the New Feed sheet on the selected folder; in its first-run form when the window itself asks
+    // and the library holds no feed.
+    void newFeed(QObject *sender = nullptr);
     void newFolder();
     void rename();
     void remove();
@@ -256,6 +263,7 @@ private:
     VLWebPageLinksController *m_webPageLinksController = nullptr;
     VLReloadFeedPanel *m_reloadFeedPanel = nullptr;
     VLDownloadFeedPanel *m_importURLPanel = nullptr;
+    QPointer<VLNewFeedPanel> m_newFeedPanel;
     VLExportFeedAccessoryViewController *m_exportFeedAccessoryViewController = nullptr;
     VLPublishPanel *m_publishPanel = nullptr;
     VLPublishProgressController *m_publishProgressController = nullptr;

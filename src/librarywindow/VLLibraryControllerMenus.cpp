@@ -25,7 +25,8 @@ const QList<std::pair<const char *, QList<VLLibraryMenuCommand>>> &libraryComman
 {
     static const QList<std::pair<const char *, QList<VLLibraryMenuCommand>>> menus = {
         {QT_TRANSLATE_NOOP("VLLibraryController", "File"),
-         {{"newFolder", QT_TRANSLATE_NOOP("VLLibraryController", "New Folder"),
+         {{"newFeed", QT_TRANSLATE_NOOP("VLLibraryController", "New Feed…"), {}},
+          {"newFolder", QT_TRANSLATE_NOOP("VLLibraryController", "New Folder"),
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
           {"importFile", QT_TRANSLATE_NOOP("VLLibraryController", "Import File…"), {}},
           {"importURL", QT_TRANSLATE_NOOP("VLLibraryController", "Download Feed…"), {}},
@@ -130,8 +131,8 @@ void VLLibraryController::addMenusForCommands()
         edit->addAction(m_commandRegistry->action(command.identifier));
     connect(edit, &QMenu::aboutToShow, m_commandRegistry, &VLLibraryCommandRegistry::validate);
 
-    // After the New Feed item that the new-feed sheet brings.
     QMenu *addFeed = m_toolbarController->addFeedMenu();
+    addFeed->addAction(m_commandRegistry->action("newFeed"));
     addFeed->addAction(m_commandRegistry->action("importFile"));
     addFeed->addAction(m_commandRegistry->action("importURL"));
 

@@ -47,6 +47,14 @@ VLAddressBook::Card VLAddressBook::userCard()
     return cardWithAccountDetails(gecos, qEnvironmentVariable("EMAIL"));
 }
 
+std::optional<VLAddressBook::Card> VLAddressBook::me() const
+{
+    const QList<Card> cards = m_source();
+    if (cards.isEmpty())
+        return std::nullopt;
+    return cards.first();
+}
+
 QStringList VLAddressBook::namesMatchingPartialString(const QString &partialString) const
 {
     QStringList names;

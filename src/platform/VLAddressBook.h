@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The people the name and e-mail fields complete from. The desktop keeps no shared address book, so the book
 // holds the user's own card: the account's full name and $EMAIL.
@@ -29,6 +30,9 @@ public:
     static Card cardWithAccountDetails(const QString &gecos, const QString &email);
     // The card of the account running the program.
     static Card userCard();
+
+    // The user's own card, the book's first; none in an empty book.
+    std::optional<Card> me() const;
 
     // "First Last" of every card with both names whose first name begins with the text, ignoring case; none
     // for an empty text.

@@ -9,6 +9,7 @@
 #include "model/VLLibrary.h"
 #include "model/VLTemplate.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,6 +87,34 @@ TEST_F(VLTemplateChooserTests, TheDefaultTemplateLeadsAndIsSelectedAndChoosingNe
     EXPECT_FALSE(chooser.selectionIndex());
     QTest::keyClick(&grid, Qt::Key_Return);
     EXPECT_EQ(recorder.choices.size(), 3) << "nothing selected, nothing chosen";
+}
+
+TEST_F(VLTemplateChooserTests, AClickSelectsAndEachDoubleClickOrKeyReleaseChoosesOnce)
+{
+    const std::shared_ptr<VLTemplate> alpha = addCustomTemplate(QStringLiteral("Alpha"));
+    VLChooseTemplateController chooser;
+    VLChoiceRecorder recorder;
+    chooser.setDelegate(&recorder);
+    VLTemplateCollectionView &grid = *chooser.collectionView();
+    grid.resize(600, 400);
+    grid.show();
+    const QModelIndex alphaCell = grid.model()->index(int(chooser.arrangedObjects().indexOf(alpha)), 0);
+    EXPECT_EQ(alphaCell.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Alpha"));
+    EXPECT_GE(grid.itemDelegate()->sizeHint(QStyleOptionViewItem(), alphaCell).height(), 134);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(alphaCell).center());
+    EXPECT_EQ(chooser.selectedTemplate(), alpha);
+    EXPECT_TRUE(recorder.choices.isEmpty()) << "a single click only selects";
+
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(alphaCell).center());
+    EXPECT_EQ(recorder.choices.size(), 1);
+    QTest::keyPress(&grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(recorder.choices.size(), 1) << "the choice is made when the key comes up";
+    QTest::keyRelease(&grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(recorder.choices.size(), 2);
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&grid, &repeated);
+    EXPECT_EQ(recorder.choices.size(), 2) << "a held key chooses once";
 }
 
 TEST_F(VLTemplateChooserTests, RemovingTheSelectedTemplateSelectsTheDefaultTemplate)

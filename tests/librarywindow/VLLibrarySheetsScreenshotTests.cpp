@@ -1,10 +1,13 @@
 #include "VLLibraryWindowTestFixture.h"
 
 #include "librarywindow/VLExportFeedAccessoryViewController.h"
+#include "librarywindow/VLNewFeedPanel.h"
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLReorderItemsPanel.h"
 #include "librarywindow/VLReplaceLinksController.h"
 #include "librarywindow/VLWebPageLinksController.h"
+#include "model/VLTemplate.h"
+#include "platform/VLAddressBook.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -77,4 +80,39 @@ TEST_F(VLLibraryWindowTestFixture, SavesThePicturesOfTheLibrarySheetsScreenshot)
     menu->popup(window().mapToGlobal(QPoint(200, 60)));
     saveSheetPicture(*menu, QStringLiteral("links-menu"));
     menu->hide();
+}
+
+// Not a check of its own: pictures of the New Feed sheet's steps and of its first-run form, for a person to
+// look at.
+TEST_F(VLLibraryWindowTestFixture, SavesThePicturesOfTheNewFeedSheetScreenshot)
+{
+    window().showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    const VLAddressBook book([] { return QList<VLAddressBook::Card>{{"Ada", "Lovelace", {"ada@example.com"}}}; });
+    struct Step
+    {
+        const char *name;
+        bool iTunes;
+        bool sparkle;
+    };
+    for (const Step &step : {Step{"new-feed-standard", false, false}, Step{"new-feed-podcast", true, false},
+                             Step{"new-feed-appcast", false, true}}) {
+        VLNewFeedPanel panel;
+        panel.setAddressBook(&book);
+        panel.showNewFeedSheetForWindow(&window(), false, m_folder, nullptr);
+        if (std::string(step.name) == "new-feed-standard")
+            saveSheetPicture(panel, QStringLiteral("new-feed-templates"));
+        std::shared_ptr<VLTemplate> itemTemplate = VLTemplate::globalCustomTemplate();
+        itemTemplate->setUseiTunesExtension(step.iTunes);
+        itemTemplate->setUseSparkleExtension(step.sparkle);
+        panel.setSelectedTemplate(itemTemplate);
+        panel.next();
+        panel.setTitle(QStringLiteral("Tom & \"Jerry\" Show"));
+        saveSheetPicture(panel, QString::fromLatin1(step.name));
+        panel.cancel();
+    }
+    VLNewFeedPanel firstRun;
+    firstRun.showNewFeedSheetForWindow(&window(), true, m_folder, nullptr);
+    saveSheetPicture(firstRun, QStringLiteral("new-feed-first-run"));
+    firstRun.cancel();
 }
