@@ -106,6 +106,11 @@ struct BackgroundSaveCase
     bool withVideo;
 };
 
+void PrintTo(const BackgroundSaveCase &testCase, std::ostream *os)
+{
+    *os << testCase.fileName;
+}
+
 class VLMediaFileBackgroundSaveTest : public ::testing::TestWithParam<BackgroundSaveCase>
 {
 };
