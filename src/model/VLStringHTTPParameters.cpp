@@ -1,12 +1,28 @@
 #include "VLStringHTTPParameters.h"
 
+#include "platform/VLHexDigit.h"
+
 #include <QCoreApplication>
 
 namespace {
 
+// "%" and two hexadecimal digits become their byte; a "%" that starts no such escape stays as it is.
 QString percentDecoded(const QString &text)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = bytes[i] == '%' && i + 2 < bytes.size() ? VLHexDigitValue(QLatin1Char(bytes[i + 1])) : -1;
+        const int low = high >= 0 ? VLHexDigitValue(QLatin1Char(bytes[i + 2])) : -1;
+        if (low >= 0) {
+            decoded.append(char(high * 16 + low));
+            i += 2;
+        } else {
+            decoded.append(bytes[i]);
+        }
+    }
+    return QString::fromUtf8(decoded);
 }
 
 } // namespace
