@@ -65,7 +65,8 @@ void VLFlattrFeedAttributes::setUserName(const QString &userName)
 
 void VLFlattrFeedAttributes::setURL(const QUrl &URL)
 {
-    changeValue(m_URL, URL, &VLFlattrFeedAttributes::setURL, QT_TRANSLATE_NOOP("VLFlattrFeedAttributes", "Set URL"));
+    changeValue(m_URL, URL, &VLFlattrFeedAttributes::setURL,
+                QT_TRANSLATE_NOOP("VLFlattrFeedAttributes", "Set URL"));
 }
 
 void VLFlattrFeedAttributes::setTitle(const QString &title)
@@ -118,12 +119,13 @@ bool VLFlattrFeedAttributes::isValid(VLValidationErrors *errors) const
     const auto fail = [&](const QString &key, const char *description, const char *failureReason) {
         if (errors)
             VLValidation::addError(*errors, key,
-                                   VLError::withDescription(ErrorDomain, MissingValueError, flattrTr(description),
-                                                            flattrTr(failureReason)));
+                                   VLError::withDescription(ErrorDomain, MissingValueError,
+                                                            flattrTr(description), flattrTr(failureReason)));
         valid = false;
     };
     if (m_userName.isEmpty())
-        fail(QStringLiteral("userName"), QT_TRANSLATE_NOOP("VLFlattrFeedAttributes", "No Flattr Username specified."),
+        fail(QStringLiteral("userName"),
+             QT_TRANSLATE_NOOP("VLFlattrFeedAttributes", "No Flattr Username specified."),
              QT_TRANSLATE_NOOP("VLFlattrFeedAttributes", "Enter your Flattr Username."));
     if (m_URL.isEmpty())
         fail(QStringLiteral("URL"), QT_TRANSLATE_NOOP("VLFlattrFeedAttributes", "No Flattr URL specified."),
@@ -185,8 +187,10 @@ bool VLFlattrFeedAttributes::readAtomLinkElement(const VLXMLElement &element, VL
     setDescriptionText(value("description"));
     setTags(value("tags"));
     setURL(value("url").isEmpty() ? QUrl() : QUrl(value("url")));
-    setLanguage(value("language").isEmpty() ? nullptr : VLFlattrLanguage::languageWithIdentifier(value("language")));
-    setCategory(value("category").isEmpty() ? nullptr : VLFlattrCategory::categoryWithIdentifier(value("category")));
+    setLanguage(value("language").isEmpty() ? nullptr
+                                            : VLFlattrLanguage::languageWithIdentifier(value("language")));
+    setCategory(value("category").isEmpty() ? nullptr
+                                            : VLFlattrCategory::categoryWithIdentifier(value("category")));
     setHidden(value("hidden") == QLatin1String("1"));
     return true;
 }

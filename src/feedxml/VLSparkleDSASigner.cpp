@@ -64,8 +64,8 @@ QByteArray signDigest(EVP_PKEY *key, const unsigned char *digest)
         EVP_DigestSign(context.get(), nullptr, &length, digest, 20) != 1)
         return {};
     QByteArray signature(qsizetype(length), Qt::Uninitialized);
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, digest, 20) !=
-        1)
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, digest,
+                       20) != 1)
         return {};
     signature.truncate(qsizetype(length));
     return signature;

@@ -29,7 +29,10 @@ public:
 
     bool isValid() const { return m_valid; }
     qsizetype size() const { return m_bytes.size(); }
-    const unsigned char *bytes() const { return reinterpret_cast<const unsigned char *>(m_bytes.constData()); }
+    const unsigned char *bytes() const
+    {
+        return reinterpret_cast<const unsigned char *>(m_bytes.constData());
+    }
 
 private:
     QByteArray m_bytes;
@@ -48,7 +51,8 @@ VLError invalidKeyError()
 
 } // namespace
 
-std::unique_ptr<VLSparkleEdDSAKey> VLSparkleEdDSAKey::keyWithBase64Text(const QByteArray &text, VLError *error)
+std::unique_ptr<VLSparkleEdDSAKey> VLSparkleEdDSAKey::keyWithBase64Text(const QByteArray &text,
+                                                                        VLError *error)
 {
     const VLWipedBytes decoded(text);
     if (sodium_init() < 0) {

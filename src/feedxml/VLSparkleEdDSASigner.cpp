@@ -41,8 +41,8 @@ VLError signerError(qint64 code, const char *description)
 
 } // namespace
 
-QString VLSparkleEdDSASigner::signatureForFile(const QString &path, const VLSparkleEdDSAKey &key, VLError *error,
-                                               const Progress &progress)
+QString VLSparkleEdDSASigner::signatureForFile(const QString &path, const VLSparkleEdDSAKey &key,
+                                               VLError *error, const Progress &progress)
 {
     VLSparkleFileReader reader(path);
     if (!reader.open(error))
@@ -75,8 +75,9 @@ QString VLSparkleEdDSASigner::signatureForFile(const QString &path, const VLSpar
     challengeHash.update(key.publicKey(), VLSparkleEdDSAKey::PublicKeySize);
     signedFile = signedFile && reader.rewind(error) && pass(challengeHash);
     if (signedFile && !reader.isUnchanged()) {
-        VLError::set(error, signerError(FileChangedError, QT_TRANSLATE_NOOP("VLSparkleEdDSASigner",
-                                                                           "The file changed while it was signed.")));
+        VLError::set(
+            error, signerError(FileChangedError, QT_TRANSLATE_NOOP("VLSparkleEdDSASigner",
+                                                                   "The file changed while it was signed.")));
         signedFile = false;
     }
     if (signedFile) {
@@ -90,8 +91,9 @@ QString VLSparkleEdDSASigner::signatureForFile(const QString &path, const VLSpar
     }
     sodium_memzero(r, sizeof r);
     if (cancelled)
-        VLError::set(error, signerError(CancelledError, QT_TRANSLATE_NOOP("VLSparkleEdDSASigner",
-                                                                         "Signing the file was cancelled.")));
+        VLError::set(
+            error, signerError(CancelledError,
+                               QT_TRANSLATE_NOOP("VLSparkleEdDSASigner", "Signing the file was cancelled.")));
     if (!signedFile)
         return {};
     return QString::fromLatin1(

@@ -31,7 +31,8 @@ VLSparkleFileReader::~VLSparkleFileReader()
 VLError VLSparkleFileReader::fileError(int errnum) const
 {
     return VLError::fromErrno(
-        errnum, QCoreApplication::translate("VLSparkleFileReader", "The file “%1” could not be read.").arg(m_path));
+        errnum,
+        QCoreApplication::translate("VLSparkleFileReader", "The file “%1” could not be read.").arg(m_path));
 }
 
 bool VLSparkleFileReader::open(VLError *error)

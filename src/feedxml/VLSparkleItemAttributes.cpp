@@ -50,7 +50,8 @@ void VLSparkleItemAttributes::writeToElement(VLXMLElement &item) const
         item.addElementWithPrefix(SparklePrefix, QStringLiteral("releaseNotesLink"),
                                   m_releaseNotesLink.toString(QUrl::FullyEncoded));
     if (!m_minimumSystemVersion.isEmpty())
-        item.addElementWithPrefix(SparklePrefix, QStringLiteral("minimumSystemVersion"), m_minimumSystemVersion);
+        item.addElementWithPrefix(SparklePrefix, QStringLiteral("minimumSystemVersion"),
+                                  m_minimumSystemVersion);
     if (m_isCriticalUpdate)
         item.addElementWithPrefix(SparklePrefix, QStringLiteral("tags"))
             .addElementWithPrefix(SparklePrefix, QStringLiteral("criticalUpdate"));
@@ -66,7 +67,8 @@ void VLSparkleItemAttributes::readElementWithName(const QString &name, const QSt
         setMinimumSystemVersion(value);
     } else if (name == QLatin1String("tags")) {
         m_isCriticalUpdate = false;
-        static const QString criticalUpdateName = VLFeedNamespaces::SparklePrefix + QStringLiteral(":criticalUpdate");
+        static const QString criticalUpdateName =
+            VLFeedNamespaces::SparklePrefix + QStringLiteral(":criticalUpdate");
         for (qsizetype i = 0; i < element.childElementsNamed(criticalUpdateName).size(); ++i)
             setIsCriticalUpdate(true);
     }
@@ -77,15 +79,19 @@ bool VLSparkleItemAttributes::isValid(VLValidationErrors &errors)
     const QString scheme = m_releaseNotesLink.scheme();
     if (m_releaseNotesLink.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return true;
-    const auto tr = [](const char *text) { return QCoreApplication::translate("VLSparkleItemAttributes", text); };
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("VLSparkleItemAttributes", text);
+    };
     VLValidation::addError(
         errors, ReleaseNotesLinkKey,
         VLError::withDescription(
             VLSparkleItemEnclosure::ErrorDomain, InvalidReleaseNotesLinkError,
-            tr(QT_TRANSLATE_NOOP("VLSparkleItemAttributes", "Release Notes Link should be an http:// or https:// link.")),
             tr(QT_TRANSLATE_NOOP("VLSparkleItemAttributes",
-                                 "Release Notes Link should use the HTTP protocol and point to a web page where "
-                                 "there release notes can be found."))));
+                                 "Release Notes Link should be an http:// or https:// link.")),
+            tr(QT_TRANSLATE_NOOP(
+                "VLSparkleItemAttributes",
+                "Release Notes Link should use the HTTP protocol and point to a web page where "
+                "there release notes can be found."))));
     return false;
 }
 

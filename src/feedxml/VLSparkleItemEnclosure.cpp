@@ -73,7 +73,8 @@ VLSparkleItemEnclosure::itemEnclosureWithSparkleEnclosure(const std::shared_ptr<
     return plainEnclosure;
 }
 
-std::shared_ptr<VLSparkleItemEnclosure> VLSparkleItemEnclosure::enclosureWithElement(const VLXMLElement &element)
+std::shared_ptr<VLSparkleItemEnclosure>
+VLSparkleItemEnclosure::enclosureWithElement(const VLXMLElement &element)
 {
     auto enclosure = std::make_shared<VLSparkleItemEnclosure>();
     if (const std::shared_ptr<VLItemEnclosure> base = VLItemEnclosure::enclosureWithElement(element))
@@ -138,7 +139,8 @@ void VLSparkleItemEnclosure::setDSASignature(const QString &signature)
 
 void VLSparkleItemEnclosure::setEdDSASignature(const QString &signature)
 {
-    VLUndoableChange::changeValue(*this, m_edDSASignature, signature, &VLSparkleItemEnclosure::setEdDSASignature,
+    VLUndoableChange::changeValue(*this, m_edDSASignature, signature,
+                                  &VLSparkleItemEnclosure::setEdDSASignature,
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set EdDSA Signature"));
 }
 
@@ -183,11 +185,13 @@ bool VLSparkleItemEnclosure::isValid(VLValidationErrors *errors) const
         if (errors)
             VLValidation::addError(*errors, key,
                                    VLError::withDescription(ErrorDomain, InvalidSparkleEnclosureError,
-                                                            enclosureTr(description), enclosureTr(failureReason)));
+                                                            enclosureTr(description),
+                                                            enclosureTr(failureReason)));
         valid = false;
     };
     if (VLItemEnclosure::isEmpty() && !isEmpty())
-        fail(QStringLiteral("url"), QT_TRANSLATE_NOOP("VLSparkleItemEnclosure", "No enclosure details specified."),
+        fail(QStringLiteral("url"),
+             QT_TRANSLATE_NOOP("VLSparkleItemEnclosure", "No enclosure details specified."),
              QT_TRANSLATE_NOOP("VLSparkleItemEnclosure",
                                "Sparkle extensions are in use but no enclosure has been specified. Enter the "
                                "enclosure details of the download file."));
@@ -202,11 +206,13 @@ bool VLSparkleItemEnclosure::isValid(VLValidationErrors *errors) const
             settings->automaticallyGenerateDSASignatures() && !settings->privateDSAKeyFileExists();
         fail(DSASignatureKey, QT_TRANSLATE_NOOP("VLSparkleItemEnclosure", "No DSA Signature specified."),
              keyFileMissing
-                 ? QT_TRANSLATE_NOOP("VLSparkleItemEnclosure",
-                                     "Velmor cannot generate a DSA signature because the private key file cannot "
-                                     "be found. Specify the file in the feed's Sparkle Appcasting settings.")
-                 : QT_TRANSLATE_NOOP("VLSparkleItemEnclosure", "Sparkle 1.5 requires DSA signatures for enclosure "
-                                                                "files or that enclosures are delivered via SSL."));
+                 ? QT_TRANSLATE_NOOP(
+                       "VLSparkleItemEnclosure",
+                       "Velmor cannot generate a DSA signature because the private key file cannot "
+                       "be found. Specify the file in the feed's Sparkle Appcasting settings.")
+                 : QT_TRANSLATE_NOOP("VLSparkleItemEnclosure",
+                                     "Sparkle 1.5 requires DSA signatures for enclosure "
+                                     "files or that enclosures are delivered via SSL."));
     }
     return valid;
 }

@@ -37,8 +37,9 @@ public:
     static std::shared_ptr<VLItemEnclosure>
     itemEnclosureWithSparkleEnclosure(const std::shared_ptr<VLItemEnclosure> &enclosure);
 
-    // Undoable on the enclosure's undo manager; saving is left to the item's editor: "Set Version", "Set Short
-    // Version Name", "Set DSA Signature", "Set EdDSA Signature", "Set Delta From", "Set Operating System".
+    // Undoable on the enclosure's undo manager; saving is left to the item's editor: "Set Version", "Set
+    // Short Version Name", "Set DSA Signature", "Set EdDSA Signature", "Set Delta From", "Set Operating
+    // System".
     const QString &version() const { return m_version; }
     void setVersion(const QString &version);
     const QString &shortVersionString() const { return m_shortVersionString; }

@@ -18,7 +18,8 @@ const QString VLSparkleSettings::ClassName = QStringLiteral("VLSparkleSettings")
 namespace {
 
 const QString FrameworkVersionKey = QStringLiteral("frameworkVersion");
-const QString AutomaticallyGenerateEdDSASignaturesKey = QStringLiteral("automaticallyGenerateEdDSASignatures");
+const QString AutomaticallyGenerateEdDSASignaturesKey =
+    QStringLiteral("automaticallyGenerateEdDSASignatures");
 const QString AutomaticallyGenerateDSASignaturesKey = QStringLiteral("automaticallyGenerateDSASignatures");
 const QString PrivateDSAKeyFilePathKey = QStringLiteral("privateDSAKeyFilePath");
 const QString PrivateDSAKeyFileExistsKey = QStringLiteral("privateDSAKeyFileExists");
@@ -167,7 +168,8 @@ void VLSparkleSettings::encodeWithCoder(VLKeyedArchiver &coder) const
 
 void VLSparkleSettings::decodeValues(VLKeyedUnarchiver &coder)
 {
-    m_frameworkVersion = std::max(coder.decodeInt64ForKey(FrameworkVersionKey), OldestArchivedFrameworkVersion);
+    m_frameworkVersion =
+        std::max(coder.decodeInt64ForKey(FrameworkVersionKey), OldestArchivedFrameworkVersion);
     m_automaticallyGenerateEdDSASignatures = coder.decodeBoolForKey(AutomaticallyGenerateEdDSASignaturesKey);
     m_automaticallyGenerateDSASignatures = coder.decodeBoolForKey(AutomaticallyGenerateDSASignaturesKey);
     m_privateDSAKeyFilePath = coder.decodeStringForKey(PrivateDSAKeyFilePathKey);

@@ -15,7 +15,8 @@
 #include <sodium.h>
 
 const QString VLSparkleSettings::ErrorDomain = QStringLiteral("VLSparkleSettingsErrorDomain");
-const QString VLSparkleSettings::EdDSAKeychainServiceDefaultsKey = QStringLiteral("VLSparkleEdDSAKeychainService");
+const QString VLSparkleSettings::EdDSAKeychainServiceDefaultsKey =
+    QStringLiteral("VLSparkleEdDSAKeychainService");
 const QString VLSparkleSettings::EdDSAKeychainAccount = QStringLiteral("ed25519");
 
 namespace {
@@ -45,15 +46,17 @@ VLError keychainError(VLKeychain::Status status)
         VLLog::log("Cannot find public EdDSA in the keychain.");
         return VLError::withDescription(
             VLSparkleSettings::ErrorDomain, VLSparkleSettings::EdDSAKeyNotFoundError,
-            settingsTr(QT_TRANSLATE_NOOP("VLSparkleSettings", "The EdDSA Public Key cannot be found in your Keychain.")));
+            settingsTr(QT_TRANSLATE_NOOP("VLSparkleSettings",
+                                         "The EdDSA Public Key cannot be found in your Keychain.")));
     case VLKeychain::Status::Refused:
         return accessError("Access denied. Can't check for EdDSA item in the keychain.",
                            QT_TRANSLATE_NOOP("VLSparkleSettings",
                                              "Access denied. Can't check for EdDSA item in the keychain."));
     case VLKeychain::Status::Cancelled:
-        return accessError("User cancelled. Can't check for EdDSA item in the keychain.",
-                           QT_TRANSLATE_NOOP("VLSparkleSettings",
-                                             "You've cancelled the request to read the key from the Keychain."));
+        return accessError(
+            "User cancelled. Can't check for EdDSA item in the keychain.",
+            QT_TRANSLATE_NOOP("VLSparkleSettings",
+                              "You've cancelled the request to read the key from the Keychain."));
     case VLKeychain::Status::Locked:
     case VLKeychain::Status::NoBackend:
         return accessError("OS blocked access. Can't check for EdDSA item in the keychain.",
@@ -78,14 +81,16 @@ void setKeyBytes(QByteArray *out, const unsigned char *bytes, int size)
 
 QString VLSparkleSettings::edDSAKeychainService()
 {
-    const QString service = VLUserDefaults::standardUserDefaults().stringForKey(EdDSAKeychainServiceDefaultsKey);
+    const QString service =
+        VLUserDefaults::standardUserDefaults().stringForKey(EdDSAKeychainServiceDefaultsKey);
     return service.isEmpty() ? QStringLiteral("https://sparkle-project.org") : service;
 }
 
 std::unique_ptr<VLSparkleEdDSAKey> VLSparkleSettings::edDSAKey(VLError *error)
 {
     QString text;
-    const VLKeychain::Status status = VLKeychainFindGenericPassword(edDSAKeychainService(), EdDSAKeychainAccount, &text);
+    const VLKeychain::Status status =
+        VLKeychainFindGenericPassword(edDSAKeychainService(), EdDSAKeychainAccount, &text);
     if (status != VLKeychain::Status::Found) {
         VLError::set(error, keychainError(status));
         return nullptr;
@@ -133,8 +138,8 @@ bool VLSparkleSettings::importEdDSAKeyFromFile(const QString &path, VLError *err
         return true;
     VLError::set(error, VLError::withDescription(
                             ErrorDomain, EdDSAKeyAccessError,
-                            settingsTr(QT_TRANSLATE_NOOP("VLSparkleSettings",
-                                                         "The EdDSA key could not be stored in the Keychain.")),
+                            settingsTr(QT_TRANSLATE_NOOP(
+                                "VLSparkleSettings", "The EdDSA key could not be stored in the Keychain.")),
                             VLKeychain::firstStoringFailure()));
     return false;
 }

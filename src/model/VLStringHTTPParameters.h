@@ -16,6 +16,7 @@ inline const QString HTTPParametersErrorDomain = QStringLiteral("NSString+VLURLE
 // and value percent-decoded ("+" stays "+"; an invalid escape is left as it stands); a later pair with a
 // key replaces the earlier one. A pair that is not exactly two parts (an empty line included) fails with
 // 10001 "Invalid HTTP Body: <text>".
-std::optional<QMap<QString, QString>> dictionaryWithParametersFromHTTPResponse(const QString &text, VLError *error);
+std::optional<QMap<QString, QString>> dictionaryWithParametersFromHTTPResponse(const QString &text,
+                                                                               VLError *error);
 
 } // namespace VLString

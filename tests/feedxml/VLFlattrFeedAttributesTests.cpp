@@ -1,3 +1,4 @@
+#include "VLTestSupport.h"
 #include "feedxml/VLFeedXMLReader.h"
 #include "feedxml/VLFeedXMLWriter.h"
 #include "feedxml/VLFlattrCategory.h"
@@ -10,7 +11,6 @@
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
-#include "VLTestSupport.h"
 
 #include <QFile>
 
@@ -73,7 +73,8 @@ TEST(VLFlattrFeedAttributesTest, TheLinkWritesPresentValuesInOrderAndReadsThemBa
     const auto attributes = std::make_shared<VLFlattrFeedAttributes>();
     attributes->setUserName(QStringLiteral("someone"));
     attributes->setURL(QUrl(QStringLiteral("https://example.com/show")));
-    EXPECT_EQ(writtenQuery(*attributes), QStringLiteral("user_id=someone&url=https%3A%2F%2Fexample.com%2Fshow"));
+    EXPECT_EQ(writtenQuery(*attributes),
+              QStringLiteral("user_id=someone&url=https%3A%2F%2Fexample.com%2Fshow"));
     attributes->setHidden(true);
     EXPECT_EQ(writtenQuery(*attributes),
               QStringLiteral("user_id=someone&url=https%3A%2F%2Fexample.com%2Fshow&hidden=1"));
@@ -107,8 +108,9 @@ TEST(VLFlattrFeedAttributesTest, TheLinkWritesPresentValuesInOrderAndReadsThemBa
 TEST(VLFlattrFeedAttributesTest, LinksThatAreNotTheServicesOrAreMalformedAreNotRead)
 {
     EXPECT_FALSE(VLFlattrFeedAttributes::atomElementIsFlattrPaymentURL(
-        linkDocument(QStringLiteral("https://pay.example.com/submit/auto?user_id=a")).rootElement().firstChildForName(
-            QStringLiteral("atom:link"))));
+        linkDocument(QStringLiteral("https://pay.example.com/submit/auto?user_id=a"))
+            .rootElement()
+            .firstChildForName(QStringLiteral("atom:link"))));
 
     struct Case
     {
@@ -140,23 +142,25 @@ TEST(VLFlattrFeedAttributesTest, LinksThatAreNotTheServicesOrAreMalformedAreNotR
     }
 
     // "hidden" is set by "1" only.
-    const VLXMLDocument document = linkDocument(QStringLiteral("https://flattr.com/submit/auto?user_id=a&hidden=true"));
+    const VLXMLDocument document =
+        linkDocument(QStringLiteral("https://flattr.com/submit/auto?user_id=a&hidden=true"));
     const auto attributes = std::make_shared<VLFlattrFeedAttributes>();
-    ASSERT_TRUE(attributes->readAtomLinkElement(document.rootElement().firstChildForName(QStringLiteral("atom:link")),
-                                                nullptr));
+    ASSERT_TRUE(attributes->readAtomLinkElement(
+        document.rootElement().firstChildForName(QStringLiteral("atom:link")), nullptr));
     EXPECT_FALSE(attributes->hidden());
 }
 
 TEST(VLFlattrFeedAttributesTest, TheFormParserSplitsLinesAndPairsAndDecodesOnlyPercentEscapes)
 {
-    const auto parameters =
-        VLString::dictionaryWithParametersFromHTTPResponse(QStringLiteral("a=1+2&b=%41%zz\nc=x&a=3"), nullptr);
+    const auto parameters = VLString::dictionaryWithParametersFromHTTPResponse(
+        QStringLiteral("a=1+2&b=%41%zz\nc=x&a=3"), nullptr);
     ASSERT_TRUE(parameters);
     EXPECT_EQ(parameters->value(QStringLiteral("a")), QStringLiteral("3"));
     EXPECT_EQ(parameters->value(QStringLiteral("b")), QStringLiteral("A%zz"));
     EXPECT_EQ(parameters->value(QStringLiteral("c")), QStringLiteral("x"));
-    EXPECT_EQ(VLString::dictionaryWithParametersFromHTTPResponse(QStringLiteral("x=1+1"), nullptr)->value("x"),
-              QStringLiteral("1+1"));
+    EXPECT_EQ(
+        VLString::dictionaryWithParametersFromHTTPResponse(QStringLiteral("x=1+1"), nullptr)->value("x"),
+        QStringLiteral("1+1"));
     for (const QString &text : {QString(), QStringLiteral("a=1\n"), QStringLiteral("a")}) {
         VLError error;
         EXPECT_FALSE(VLString::dictionaryWithParametersFromHTTPResponse(text, &error)) << text.toStdString();
@@ -172,8 +176,9 @@ TEST(VLFlattrFeedAttributesTest, ValidationAsksForUserNameAndURLOnlyWhileTheFeed
     EXPECT_TRUE(attributes.validate());
     feed->setUseFlattrExtension(true);
     EXPECT_FALSE(attributes.validate());
-    EXPECT_EQ(VLValidation::errorForKey(attributes.errors(), QStringLiteral("userName")).localizedDescription(),
-              QStringLiteral("No Flattr Username specified."));
+    EXPECT_EQ(
+        VLValidation::errorForKey(attributes.errors(), QStringLiteral("userName")).localizedDescription(),
+        QStringLiteral("No Flattr Username specified."));
     EXPECT_EQ(VLValidation::errorForKey(attributes.errors(), QStringLiteral("URL")).localizedFailureReason(),
               QStringLiteral("Enter the Flattr URL of the thing."));
     EXPECT_EQ(VLValidation::errorForKey(attributes.errors(), QStringLiteral("URL")).domain(),
@@ -216,8 +221,8 @@ TEST(VLFlattrFeedAttributesTest, AFeedWrittenAndReadBackKeepsItsPaymentLink)
 class VLTestFlattrChoice : public VLFlattrChoice
 {
 public:
-    using VLFlattrChoice::VLFlattrChoice;
     using VLFlattrChoice::choiceWithIdentifier;
+    using VLFlattrChoice::VLFlattrChoice;
 };
 
 TEST(VLFlattrFeedAttributesTest, TheLaterOfTwoEqualIdentifiersWins)
@@ -226,7 +231,8 @@ TEST(VLFlattrFeedAttributesTest, TheLaterOfTwoEqualIdentifiersWins)
         std::make_shared<const VLTestFlattrChoice>(QStringLiteral("en"), QStringLiteral("first"), QString()),
         std::make_shared<const VLTestFlattrChoice>(QStringLiteral("en"), QStringLiteral("second"), QString()),
     };
-    EXPECT_EQ(VLTestFlattrChoice::choiceWithIdentifier(choices, QStringLiteral("en"))->text(), QStringLiteral("second"));
+    EXPECT_EQ(VLTestFlattrChoice::choiceWithIdentifier(choices, QStringLiteral("en"))->text(),
+              QStringLiteral("second"));
     EXPECT_EQ(VLTestFlattrChoice::choiceWithIdentifier(choices, QStringLiteral("EN")), nullptr);
     EXPECT_FALSE(VLFlattrLanguage::allLanguages().isEmpty());
     EXPECT_EQ(VLFlattrCategory::allCategories().first()->identifier(), QStringLiteral("text"));

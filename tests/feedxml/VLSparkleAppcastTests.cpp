@@ -55,12 +55,14 @@ std::shared_ptr<VLFeed> appcastFeed()
     const auto enclosure = sparkleEnclosure(*full);
     enclosure->setVersion(QStringLiteral("2000"));
     enclosure->setShortVersionString(QStringLiteral("2.0"));
-    enclosure->setDSASignature(QStringLiteral("MC0CFQCRm8ZSRtjkoy4Y0Fz3ox0jnB9/JAIUO+4rC0Ha4D2t3NV1zSFV5DCk+mc="));
-    enclosure->setEdDSASignature(
-        QStringLiteral("5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="));
+    enclosure->setDSASignature(
+        QStringLiteral("MC0CFQCRm8ZSRtjkoy4Y0Fz3ox0jnB9/JAIUO+4rC0Ha4D2t3NV1zSFV5DCk+mc="));
+    enclosure->setEdDSASignature(QStringLiteral(
+        "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="));
     enclosure->setDeltaFrom(QStringLiteral("1900"));
     enclosure->setOperatingSystem(QStringLiteral("linux"));
-    full->sparkleAttributes()->setReleaseNotesLink(QUrl(QStringLiteral("https://example.com/app/notes/2.0.html?a=1&b=2")));
+    full->sparkleAttributes()->setReleaseNotesLink(
+        QUrl(QStringLiteral("https://example.com/app/notes/2.0.html?a=1&b=2")));
     full->sparkleAttributes()->setMinimumSystemVersion(QStringLiteral("10.13"));
     full->sparkleAttributes()->setIsCriticalUpdate(true);
 
@@ -83,13 +85,14 @@ QStringList appcastDump(const VLFeed &feed)
             continue;
         }
         const VLSparkleItemAttributes &attributes = *item->sparkleAttributes();
-        lines.append(QStringList{item->title(), enclosure->url().toString(), QString::number(enclosure->length()),
-                                 enclosure->type(), enclosure->version(), enclosure->shortVersionString(),
-                                 enclosure->DSASignature(), enclosure->edDSASignature(), enclosure->deltaFrom(),
-                                 enclosure->operatingSystem(), attributes.releaseNotesLink().toString(),
-                                 attributes.minimumSystemVersion(),
-                                 attributes.isCriticalUpdate() ? QStringLiteral("critical") : QStringLiteral("-")}
-                         .join(u'|'));
+        lines.append(
+            QStringList{item->title(), enclosure->url().toString(), QString::number(enclosure->length()),
+                        enclosure->type(), enclosure->version(), enclosure->shortVersionString(),
+                        enclosure->DSASignature(), enclosure->edDSASignature(), enclosure->deltaFrom(),
+                        enclosure->operatingSystem(), attributes.releaseNotesLink().toString(),
+                        attributes.minimumSystemVersion(),
+                        attributes.isCriticalUpdate() ? QStringLiteral("critical") : QStringLiteral("-")}
+                .join(u'|'));
     }
     return lines;
 }
@@ -154,21 +157,24 @@ TEST_F(VLSparkleAppcastTest, TheWrittenAppcastMatchesItsGoldenFileAndReadsBack)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << goldenPath.toStdString();
     EXPECT_EQ(data.toStdString(), golden.readAll().toStdString());
     EXPECT_EQ(VLTest::xmllintComplaint(path), QString());
-    EXPECT_EQ(appcastDump(*readFeed(data)).join(u'\n').toStdString(), appcastDump(*feed).join(u'\n').toStdString());
+    EXPECT_EQ(appcastDump(*readFeed(data)).join(u'\n').toStdString(),
+              appcastDump(*feed).join(u'\n').toStdString());
 }
 
 TEST_F(VLSparkleAppcastTest, AttributesAndElementsUnderAnotherPrefixOfTheAppcastNamespaceAreRead)
 {
-    const auto feed = readFeed(appcastWithItem(
-        "<enclosure url=\"https://example.com/a.zip\" length=\"10\" type=\"application/zip\" sp:version=\"7\" "
-        "sp:edSignature=\"abc\" sp:minimumSystemVersion=\"10.9\"/>"
-        "<sp:releaseNotesLink>https://example.com/notes</sp:releaseNotesLink>"
-        "<sp:tags><sp:criticalUpdate/></sp:tags>",
-        "sp"));
+    const auto feed =
+        readFeed(appcastWithItem("<enclosure url=\"https://example.com/a.zip\" length=\"10\" "
+                                 "type=\"application/zip\" sp:version=\"7\" "
+                                 "sp:edSignature=\"abc\" sp:minimumSystemVersion=\"10.9\"/>"
+                                 "<sp:releaseNotesLink>https://example.com/notes</sp:releaseNotesLink>"
+                                 "<sp:tags><sp:criticalUpdate/></sp:tags>",
+                                 "sp"));
     ASSERT_EQ(feed->countOfItems(), 1);
     EXPECT_TRUE(feed->useSparkleExtension());
-    EXPECT_EQ(appcastDump(*feed).join(u'\n').toStdString(),
-              "I|https://example.com/a.zip|10|application/zip|7|||abc|||https://example.com/notes|10.9|critical");
+    EXPECT_EQ(
+        appcastDump(*feed).join(u'\n').toStdString(),
+        "I|https://example.com/a.zip|10|application/zip|7|||abc|||https://example.com/notes|10.9|critical");
 }
 
 TEST_F(VLSparkleAppcastTest, ReadingTakesWhatIsThereAndLeavesTheRestEmpty)
@@ -184,7 +190,8 @@ TEST_F(VLSparkleAppcastTest, ReadingTakesWhatIsThereAndLeavesTheRestEmpty)
          "<enclosure url=\"https://e.com/a\" length=\"1\" type=\"a/b\" sparkle:version=\"\"/>",
          QStringLiteral("I|https://e.com/a|1|a/b|||||||||-")},
         {"tags without a critical update, a critical update directly under the item",
-         "<enclosure url=\"https://e.com/a\" length=\"1\" type=\"a/b\"/><sparkle:tags/><sparkle:criticalUpdate/>",
+         "<enclosure url=\"https://e.com/a\" length=\"1\" "
+         "type=\"a/b\"/><sparkle:tags/><sparkle:criticalUpdate/>",
          QStringLiteral("I|https://e.com/a|1|a/b|||||||||-")},
         {"line breaks in the release notes link, other appcast names",
          "<enclosure url=\"https://e.com/a\" length=\"1\" type=\"a/b\"/>"
@@ -233,7 +240,8 @@ TEST_F(VLSparkleAppcastTest, ReadingTagsClearsTheFlagWithoutAnUndoStepAndSetsItP
     EXPECT_FALSE(attributes.isCriticalUpdate());
     EXPECT_FALSE(undoManager.canUndo());
     // An unchanged value leaves no step either; a changed one does.
-    attributes.readElementWithName(QStringLiteral("minimumSystemVersion"), QStringLiteral("10.13"), parsed.root);
+    attributes.readElementWithName(QStringLiteral("minimumSystemVersion"), QStringLiteral("10.13"),
+                                   parsed.root);
     EXPECT_FALSE(undoManager.canUndo());
     attributes.readElementWithName(QStringLiteral("minimumSystemVersion"), QStringLiteral("11"), parsed.root);
     EXPECT_TRUE(undoManager.canUndo());
@@ -306,9 +314,9 @@ QString validationOutcome(qint64 frameworkVersion, const QString &scheme, bool s
 
 TEST_F(VLSparkleAppcastTest, FrameworkVersionOneNeedsADSASignatureUnlessTheEnclosureComesOverHTTPS)
 {
-    const QString missingKey = QStringLiteral(
-        "Velmor cannot generate a DSA signature because the private key file cannot be found. Specify the file "
-        "in the feed's Sparkle Appcasting settings.");
+    const QString missingKey = QStringLiteral("Velmor cannot generate a DSA signature because the private "
+                                              "key file cannot be found. Specify the file "
+                                              "in the feed's Sparkle Appcasting settings.");
     const QString needsSignature = QStringLiteral(
         "Sparkle 1.5 requires DSA signatures for enclosure files or that enclosures are delivered via SSL.");
     for (const qint64 version : {1, 2, 3}) {
@@ -318,7 +326,8 @@ TEST_F(VLSparkleAppcastTest, FrameworkVersionOneNeedsADSASignatureUnlessTheEnclo
                     QString expected = QStringLiteral("valid");
                     if (version == 1 && QByteArray(scheme) == "http" && !signed_)
                         expected = QByteArray(keyFile) == "missing" ? missingKey : needsSignature;
-                    EXPECT_EQ(validationOutcome(version, QString::fromLatin1(scheme), signed_, keyFile), expected)
+                    EXPECT_EQ(validationOutcome(version, QString::fromLatin1(scheme), signed_, keyFile),
+                              expected)
                         << version << scheme << signed_ << keyFile;
                 }
             }
@@ -335,8 +344,8 @@ TEST_F(VLSparkleAppcastTest, OnlyAppcastValuesWithoutEnclosureDetailsAreReported
     item->setEnclosure(enclosure);
     VLValidationErrors errors;
     EXPECT_FALSE(item->isValid(errors));
-    const VLError error =
-        VLValidation::errorForKey(VLValidation::errorsForKey(errors, QStringLiteral("enclosure")), QStringLiteral("url"));
+    const VLError error = VLValidation::errorForKey(
+        VLValidation::errorsForKey(errors, QStringLiteral("enclosure")), QStringLiteral("url"));
     EXPECT_EQ(error.domain(), QStringLiteral("Sparkle"));
     EXPECT_EQ(error.code(), 10001);
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("No enclosure details specified."));
@@ -367,10 +376,12 @@ TEST_F(VLSparkleAppcastTest, ReleaseNotesLinksMustBeWebAddresses)
         const VLError error = VLValidation::errorForKey(errors, QStringLiteral("releaseNotesLink"));
         EXPECT_EQ(error.domain(), QStringLiteral("Sparkle"));
         EXPECT_EQ(error.code(), 10002);
-        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Release Notes Link should be an http:// or https:// link."));
+        EXPECT_EQ(error.localizedDescription(),
+                  QStringLiteral("Release Notes Link should be an http:// or https:// link."));
         EXPECT_EQ(error.localizedFailureReason(),
-                  QStringLiteral("Release Notes Link should use the HTTP protocol and point to a web page where there "
-                                 "release notes can be found."));
+                  QStringLiteral(
+                      "Release Notes Link should use the HTTP protocol and point to a web page where there "
+                      "release notes can be found."));
     }
 }
 

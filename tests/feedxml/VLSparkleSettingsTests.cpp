@@ -1,13 +1,14 @@
+#include "VLTestSupport.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLPropertyList.h"
-#include "VLTestSupport.h"
 
-#include <QFile>
 #include "platform/VLUndoManager.h"
+#include <QFile>
+#include <QJsonObject>
 
 #include <QSet>
 
@@ -193,14 +194,16 @@ TEST_F(VLSparkleSettingsTest, DerivedValuesFollowTheirSettingsAndAreAnnounced)
     EXPECT_TRUE(settings->canGenerateEdDSASignatures());
     settings->setFrameworkVersion(2);
     EXPECT_FALSE(settings->canGenerateEdDSASignatures());
-    EXPECT_EQ(changed, (QStringList{QStringLiteral("frameworkVersion"), QStringLiteral("canGenerateEdDSASignatures")}));
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("frameworkVersion"),
+                                    QStringLiteral("canGenerateEdDSASignatures")}));
 
     // Without automatic DSA signing there is nothing to warn of, whatever the key file.
     const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/dsa_priv.pem");
     changed.clear();
     settings->setPrivateDSAKeyFilePath(path);
-    EXPECT_EQ(changed, (QStringList{QStringLiteral("privateDSAKeyFilePath"), QStringLiteral("privateDSAKeyFileExists"),
-                                    QStringLiteral("privateDSAKeyFileExistsUIVersion")}));
+    EXPECT_EQ(changed,
+              (QStringList{QStringLiteral("privateDSAKeyFilePath"), QStringLiteral("privateDSAKeyFileExists"),
+                           QStringLiteral("privateDSAKeyFileExistsUIVersion")}));
     EXPECT_FALSE(settings->privateDSAKeyFileExists());
     EXPECT_TRUE(settings->privateDSAKeyFileExistsUIVersion());
     changed.clear();
@@ -214,6 +217,25 @@ TEST_F(VLSparkleSettingsTest, DerivedValuesFollowTheirSettingsAndAreAnnounced)
     EXPECT_TRUE(settings->privateDSAKeyFileExistsUIVersion());
     // One report to the record per change.
     EXPECT_EQ(record->changes, 3);
+}
+
+TEST_F(VLSparkleSettingsTest, PythonsPlistlibReadsTheFourKeys)
+{
+    const auto settings = VLLibraryObject::create<VLSparkleSettings>();
+    settings->setFrameworkVersion(1);
+    settings->setAutomaticallyGenerateDSASignatures(true);
+    const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/settings.plist");
+    VLError error;
+    const QByteArray data = VLPropertyList::binaryData(
+        VLLibraryObject::dictionaryForPropertyListSerialization(settings->propertyListRepresentation()),
+        &error);
+    ASSERT_TRUE(VLPropertyList::writeDataAtomically(data, path, &error)) << error.toString().toStdString();
+    const QJsonObject stored = VLTest::readPropertyListWithPython(path);
+    EXPECT_EQ(stored.value(QStringLiteral("frameworkVersion")).toInt(), 1);
+    EXPECT_EQ(stored.value(QStringLiteral("automaticallyGenerateEdDSASignatures")).toBool(true), false);
+    EXPECT_EQ(stored.value(QStringLiteral("automaticallyGenerateDSASignatures")).toBool(), true);
+    EXPECT_EQ(stored.value(QStringLiteral("privateDSAKeyFilePath")).toString(), QStringLiteral("$VLNULL$"));
+    EXPECT_EQ(stored.value(QStringLiteral("libraryObjectAppVersion")).toInt(), 372);
 }
 
 TEST_F(VLSparkleSettingsTest, ArchivesRaiseAFrameworkVersionBelowTwo)

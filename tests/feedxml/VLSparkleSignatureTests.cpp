@@ -9,6 +9,7 @@
 #include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "platform/VLLog.h"
+#include "platform/VLOperationQueue.h"
 #include "servers/VLKeychainHelpers.h"
 
 #include <QFile>
@@ -30,11 +31,16 @@ struct RFCVector
 // RFC 8032 section 7.1, tests 1 and 2.
 const RFCVector RFCTests[] = {
     {"nWGxne/9WmC6hEr0kuwsxERJxWl7MmkZcDusAxyuf2A=",
-     "MHyDhk8oM8tCei7xwAoBPP3/J2jZgMCjpSDwBpBN6U+bTwr+KAt0aneGhOdUQlAgV7dHOgPwj5b1o46Sh+Afj9damAGCsQq31Uv+08lkBzoO4XLz2qYjJa8CGmj3B1Ea",
-     QByteArray(), "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="},
+     "MHyDhk8oM8tCei7xwAoBPP3/"
+     "J2jZgMCjpSDwBpBN6U+bTwr+KAt0aneGhOdUQlAgV7dHOgPwj5b1o46Sh+Afj9damAGCsQq31Uv+"
+     "08lkBzoO4XLz2qYjJa8CGmj3B1Ea",
+     QByteArray(),
+     "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="},
     {"TM0Imyj/ltqdtsNG7BFOD1uKMZ81q6Yk2oz27U+4pvs=",
-     "aL2e11iC1SgVqXWFyvR5Cn9sazt/ghxeJZoksC5QLlFFZoSCkdrK8iXMY96zSNoxjiwuF7ALgWD5zmv6BHKRHT1AF8PoQ4lakrcKp00bfrycmCzPLsSWjMDNVfEq9GYM",
-     QByteArray("r"), "kqAJqfDUyrhyDoILX2QlQKKye1QWUD+Ps3YiI+vbadoIWsHkPhWZbkWPNhPQ8R2MOHsurrQwKu6wDSkWErsMAA=="},
+     "aL2e11iC1SgVqXWFyvR5Cn9sazt/"
+     "ghxeJZoksC5QLlFFZoSCkdrK8iXMY96zSNoxjiwuF7ALgWD5zmv6BHKRHT1AF8PoQ4lakrcKp00bfrycmCzPLsSWjMDNVfEq9GYM",
+     QByteArray("r"),
+     "kqAJqfDUyrhyDoILX2QlQKKye1QWUD+Ps3YiI+vbadoIWsHkPhWZbkWPNhPQ8R2MOHsurrQwKu6wDSkWErsMAA=="},
 };
 
 QString writeFile(const QString &folder, const QString &name, const QByteArray &data)
@@ -121,9 +127,9 @@ TEST_F(VLSparkleSignatureTest, SignaturesOfALargeAndAnEmptyFileVerifyWithOutside
     ASSERT_TRUE(VLSparkleSettings::getEdDSAPublicKey(&publicKey, nullptr, nullptr));
     // The public key as OpenSSL reads it: the SubjectPublicKeyInfo of an Ed25519 key.
     const QByteArray publicDER = QByteArray::fromHex("302a300506032b6570032100") + publicKey;
-    const QString publicPEM = writeFile(m_folder, QStringLiteral("ed25519.pub.pem"),
-                                        "-----BEGIN PUBLIC KEY-----\n" + publicDER.toBase64() +
-                                            "\n-----END PUBLIC KEY-----\n");
+    const QString publicPEM =
+        writeFile(m_folder, QStringLiteral("ed25519.pub.pem"),
+                  "-----BEGIN PUBLIC KEY-----\n" + publicDER.toBase64() + "\n-----END PUBLIC KEY-----\n");
     for (const QByteArray &contents : {randomBytes(1 << 20), QByteArray()}) {
         const QString file = writeFile(m_folder, QStringLiteral("release.tar.xz"), contents);
         VLError error;
@@ -132,17 +138,19 @@ TEST_F(VLSparkleSignatureTest, SignaturesOfALargeAndAnEmptyFileVerifyWithOutside
         const QString signatureFile =
             writeFile(m_folder, QStringLiteral("signature"), QByteArray::fromBase64(signature.toLatin1()));
         // OpenSSL's command line cannot verify an empty message.
-        if (!contents.isEmpty())
-            EXPECT_EQ(run(QStringLiteral("openssl"), {QStringLiteral("pkeyutl"), QStringLiteral("-verify"),
-                                                 QStringLiteral("-pubin"), QStringLiteral("-inkey"), publicPEM,
-                                                 QStringLiteral("-rawin"), QStringLiteral("-in"), file,
-                                                 QStringLiteral("-sigfile"), signatureFile}),
-                  0);
-        VLTest::runPython(QStringLiteral("import base64, sys\n"
-                                         "from cryptography.hazmat.primitives.asymmetric import ed25519\n"
-                                         "key = ed25519.Ed25519PublicKey.from_public_bytes(base64.b64decode(sys.argv[1]))\n"
-                                         "key.verify(base64.b64decode(sys.argv[2]), open(sys.argv[3], 'rb').read())\n"),
-                          {QString::fromLatin1(publicKey.toBase64()), signature, file});
+        if (!contents.isEmpty()) {
+            EXPECT_EQ(run(QStringLiteral("openssl"),
+                          {QStringLiteral("pkeyutl"), QStringLiteral("-verify"), QStringLiteral("-pubin"),
+                           QStringLiteral("-inkey"), publicPEM, QStringLiteral("-rawin"),
+                           QStringLiteral("-in"), file, QStringLiteral("-sigfile"), signatureFile}),
+                      0);
+        }
+        VLTest::runPython(
+            QStringLiteral("import base64, sys\n"
+                           "from cryptography.hazmat.primitives.asymmetric import ed25519\n"
+                           "key = ed25519.Ed25519PublicKey.from_public_bytes(base64.b64decode(sys.argv[1]))\n"
+                           "key.verify(base64.b64decode(sys.argv[2]), open(sys.argv[3], 'rb').read())\n"),
+            {QString::fromLatin1(publicKey.toBase64()), signature, file});
     }
 }
 
@@ -218,6 +226,17 @@ TEST_F(VLSparkleSignatureTest, StoreFailuresMapOntoTheirCodesTextsAndLogLines)
     EXPECT_TRUE(VLSparkleSettings::getEdDSAPublicKey(nullptr, nullptr, nullptr));
 }
 
+TEST_F(VLSparkleSignatureTest, SigningRunsOnAWorker)
+{
+    storeKey(QString::fromLatin1(RFCTests[1].expanded));
+    const QString file = writeFile(m_folder, QStringLiteral("release"), RFCTests[1].message);
+    QString signature;
+    VLOperationQueue queue;
+    queue.addOperationAndWaitUntilFinished(
+        [&] { signature = VLSparkleItemEnclosure::generateEdDSASignatureForFile(file, nullptr); });
+    EXPECT_EQ(signature, QString::fromLatin1(RFCTests[1].signature));
+}
+
 TEST_F(VLSparkleSignatureTest, AnImportedKeyFileSigns)
 {
     const QString bad = writeFile(m_folder, QStringLiteral("bad.key"), "c2hvcnQ=\n");
@@ -228,7 +247,8 @@ TEST_F(VLSparkleSignatureTest, AnImportedKeyFileSigns)
     EXPECT_FALSE(VLSparkleSettings::importEdDSAKeyFromFile(m_folder + QStringLiteral("/none.key"), &error));
     EXPECT_EQ(error.domain(), VLErrorDomain::POSIX);
 
-    const QString key = writeFile(m_folder, QStringLiteral("exported.key"), QByteArray(RFCTests[1].seed) + "\n");
+    const QString key =
+        writeFile(m_folder, QStringLiteral("exported.key"), QByteArray(RFCTests[1].seed) + "\n");
     ASSERT_TRUE(VLSparkleSettings::importEdDSAKeyFromFile(key, &error)) << error.toString().toStdString();
     const QString file = writeFile(m_folder, QStringLiteral("release"), RFCTests[1].message);
     EXPECT_EQ(VLSparkleItemEnclosure::generateEdDSASignatureForFile(file, &error),
@@ -239,8 +259,9 @@ TEST_F(VLSparkleSignatureTest, FilesThatCannotBeSignedGiveTheFileSystemsErrorOrT
 {
     storeKey(QString::fromLatin1(RFCTests[0].seed));
     VLError error;
-    EXPECT_TRUE(VLSparkleItemEnclosure::generateEdDSASignatureForFile(m_folder + QStringLiteral("/missing"), &error)
-                    .isNull());
+    EXPECT_TRUE(
+        VLSparkleItemEnclosure::generateEdDSASignatureForFile(m_folder + QStringLiteral("/missing"), &error)
+            .isNull());
     EXPECT_EQ(error.domain(), VLErrorDomain::POSIX);
     EXPECT_EQ(error.code(), ENOENT);
     EXPECT_TRUE(VLSparkleItemEnclosure::generateEdDSASignatureForFile(m_folder, &error).isNull());
@@ -250,14 +271,15 @@ TEST_F(VLSparkleSignatureTest, FilesThatCannotBeSignedGiveTheFileSystemsErrorOrT
     const QString file = writeFile(m_folder, QStringLiteral("growing"), randomBytes(1 << 20));
     const std::unique_ptr<VLSparkleEdDSAKey> key = VLSparkleSettings::edDSAKey(nullptr);
     ASSERT_TRUE(key);
-    const QString signature = VLSparkleEdDSASigner::signatureForFile(file, *key, &error, [&](qint64 done, qint64 total) {
-        if (done == total / 2) {
-            QFile grown(file);
-            EXPECT_TRUE(grown.open(QIODevice::Append));
-            grown.write("more");
-        }
-        return true;
-    });
+    const QString signature =
+        VLSparkleEdDSASigner::signatureForFile(file, *key, &error, [&](qint64 done, qint64 total) {
+            if (done == total / 2) {
+                QFile grown(file);
+                EXPECT_TRUE(grown.open(QIODevice::Append));
+                grown.write("more");
+            }
+            return true;
+        });
     EXPECT_TRUE(signature.isNull());
     EXPECT_EQ(error.domain(), VLSparkleEdDSASigner::ErrorDomain);
     EXPECT_EQ(error.code(), VLSparkleEdDSASigner::FileChangedError);
@@ -273,14 +295,16 @@ protected:
             const QString key = keyPath(bits);
             run(QStringLiteral("openssl"), {QStringLiteral("dsaparam"), QStringLiteral("-genkey"),
                                             QStringLiteral("-out"), key, QString::fromLatin1(bits)});
-            run(QStringLiteral("openssl"), {QStringLiteral("dsa"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
-                                            QStringLiteral("-out"), key + QStringLiteral(".pub")});
+            run(QStringLiteral("openssl"),
+                {QStringLiteral("dsa"), QStringLiteral("-in"), key, QStringLiteral("-pubout"),
+                 QStringLiteral("-out"), key + QStringLiteral(".pub")});
         }
-        run(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
-                                        QStringLiteral("-out"), keyPath("rsa")});
-        run(QStringLiteral("openssl"), {QStringLiteral("dsa"), QStringLiteral("-in"), keyPath("1024"),
-                                        QStringLiteral("-aes256"), QStringLiteral("-passout"), QStringLiteral("pass:secret"),
-                                        QStringLiteral("-out"), keyPath("encrypted")});
+        run(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                        QStringLiteral("RSA"), QStringLiteral("-out"), keyPath("rsa")});
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("dsa"), QStringLiteral("-in"), keyPath("1024"), QStringLiteral("-aes256"),
+             QStringLiteral("-passout"), QStringLiteral("pass:secret"), QStringLiteral("-out"),
+             keyPath("encrypted")});
     }
     static void TearDownTestSuite()
     {
@@ -288,7 +312,10 @@ protected:
         s_folder = nullptr;
     }
 
-    static QString keyPath(const char *name) { return *s_folder + QStringLiteral("/") + QLatin1String(name) + ".pem"; }
+    static QString keyPath(const char *name)
+    {
+        return *s_folder + QStringLiteral("/") + QLatin1String(name) + ".pem";
+    }
 
     static inline QString *s_folder = nullptr;
 };
@@ -298,18 +325,20 @@ TEST_F(VLSparkleDSASignatureTest, SignaturesVerifyOverTheDigestOfTheFileOnOneLin
     for (const char *bits : {"1024", "2048"}) {
         for (const QByteArray &contents : {randomBytes(1 << 20), QByteArray()}) {
             const QString file = writeFile(*s_folder, QStringLiteral("release"), contents);
-            const QString signature = VLSparkleItemEnclosure::generateDSASignatureForFile(file, keyPath(bits));
+            const QString signature =
+                VLSparkleItemEnclosure::generateDSASignatureForFile(file, keyPath(bits));
             ASSERT_FALSE(signature.isEmpty()) << bits;
             EXPECT_FALSE(signature.contains(u'\n'));
-            const QString signatureFile =
-                writeFile(*s_folder, QStringLiteral("signature.der"), QByteArray::fromBase64(signature.toLatin1()));
+            const QString signatureFile = writeFile(*s_folder, QStringLiteral("signature.der"),
+                                                    QByteArray::fromBase64(signature.toLatin1()));
             QByteArray digest;
-            run(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-binary"), file},
-                &digest);
+            run(QStringLiteral("openssl"),
+                {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-binary"), file}, &digest);
             const QString digestFile = writeFile(*s_folder, QStringLiteral("digest"), digest);
             EXPECT_EQ(run(QStringLiteral("openssl"),
                           {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-verify"),
-                           keyPath(bits) + QStringLiteral(".pub"), QStringLiteral("-signature"), signatureFile, digestFile}),
+                           keyPath(bits) + QStringLiteral(".pub"), QStringLiteral("-signature"),
+                           signatureFile, digestFile}),
                       0);
             VLTest::runPython(
                 QStringLiteral("import base64, hashlib, sys\n"

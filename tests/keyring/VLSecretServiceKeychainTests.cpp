@@ -116,15 +116,18 @@ TEST_F(SecretServiceWithKeyring, AnImportedEdDSAKeyReadsBackAndSigns)
     message.close();
 
     VLError error;
-    ASSERT_TRUE(VLSparkleSettings::importEdDSAKeyFromFile(key.fileName(), &error)) << error.toString().toStdString();
+    ASSERT_TRUE(VLSparkleSettings::importEdDSAKeyFromFile(key.fileName(), &error))
+        << error.toString().toStdString();
     EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("server"),
-                          QStringLiteral("velmor/generic/https%3A%2F%2Fsparkle-project.org"), QStringLiteral("user"),
-                          QStringLiteral("ed25519")}),
+                          QStringLiteral("velmor/generic/https%3A%2F%2Fsparkle-project.org"),
+                          QStringLiteral("user"), QStringLiteral("ed25519")}),
               QByteArray("nWGxne/9WmC6hEr0kuwsxERJxWl7MmkZcDusAxyuf2A="));
     EXPECT_EQ(VLSparkleItemEnclosure::generateEdDSASignatureForFile(message.fileName(), &error),
-              QStringLiteral("5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="))
+              QStringLiteral(
+                  "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="))
         << error.toString().toStdString();
-    EXPECT_TRUE(VLKeychainRemoveGenericPassword(VLSparkleSettings::edDSAKeychainService(), QStringLiteral("ed25519")));
+    EXPECT_TRUE(VLKeychainRemoveGenericPassword(VLSparkleSettings::edDSAKeychainService(),
+                                                QStringLiteral("ed25519")));
 }
 
 TEST_F(SecretServiceWithKeyring, AnswersCallersOnManyThreadsAtOnce)
