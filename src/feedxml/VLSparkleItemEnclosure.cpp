@@ -27,11 +27,9 @@ const QString EdDSASignatureKey = QStringLiteral("edDSASignature");
 const QString DeltaFromKey = QStringLiteral("deltaFrom");
 const QString OperatingSystemKey = QStringLiteral("operatingSystem");
 
-using StringMember = QString VLSparkleItemEnclosure::*;
-
-QString sparkleAttributeName(const char *name)
+QString sparkleAttributeName(const QString &name)
 {
-    return VLFeedNamespaces::SparklePrefix + u':' + QLatin1String(name);
+    return VLFeedNamespaces::SparklePrefix + u':' + name;
 }
 
 QString enclosureTr(const char *text)
@@ -79,19 +77,15 @@ VLSparkleItemEnclosure::enclosureWithElement(const VLXMLElement &element)
     auto enclosure = std::make_shared<VLSparkleItemEnclosure>();
     if (const std::shared_ptr<VLItemEnclosure> base = VLItemEnclosure::enclosureWithElement(element))
         takeEnclosureValues(*enclosure, *base);
-    enclosure->m_version = element.attributeValue(sparkleAttributeName("version"));
-    enclosure->m_shortVersionString = element.attributeValue(sparkleAttributeName("shortVersionString"));
-    enclosure->m_DSASignature = element.attributeValue(sparkleAttributeName("dsaSignature"));
-    enclosure->m_edDSASignature = element.attributeValue(sparkleAttributeName("edSignature"));
-    enclosure->m_deltaFrom = element.attributeValue(sparkleAttributeName("deltaFrom"));
-    enclosure->m_operatingSystem = element.attributeValue(sparkleAttributeName("os"));
+    for (const AppcastValue &value : appcastValues())
+        (*enclosure).*value.field = element.attributeValue(sparkleAttributeName(value.attributeName));
     return enclosure;
 }
 
 void VLSparkleItemEnclosure::readItemLevelVersionsFromElement(const VLXMLElement &item)
 {
     const auto take = [&item](QString &value, const char *name) {
-        const VLXMLElement child = item.firstChildForName(sparkleAttributeName(name));
+        const VLXMLElement child = item.firstChildForName(sparkleAttributeName(QLatin1String(name)));
         if (value.isNull() && child)
             value = child.stringValue().trimmed();
     };
@@ -106,16 +100,11 @@ void VLSparkleItemEnclosure::writeToElement(VLXMLElement &parent) const
     if (enclosures.isEmpty())
         return;
     VLXMLElement enclosure = enclosures.last();
-    const auto add = [&enclosure](const char *name, const QString &value) {
-        if (!value.isEmpty())
-            enclosure.addAttributeWithPrefix(VLFeedNamespaces::SparklePrefix, QLatin1String(name), value);
-    };
-    add("version", m_version);
-    add("shortVersionString", m_shortVersionString);
-    add("dsaSignature", m_DSASignature);
-    add("edSignature", m_edDSASignature);
-    add("deltaFrom", m_deltaFrom);
-    add("os", m_operatingSystem);
+    for (const AppcastValue &value : appcastValues()) {
+        if (!(this->*value.field).isEmpty())
+            enclosure.addAttributeWithPrefix(VLFeedNamespaces::SparklePrefix, value.attributeName,
+                                             this->*value.field);
+    }
 }
 
 void VLSparkleItemEnclosure::setVersion(const QString &version)
@@ -162,18 +151,26 @@ QStringList VLSparkleItemEnclosure::operatingSystemValues()
     return {QStringLiteral("macos"), QStringLiteral("windows"), QStringLiteral("linux")};
 }
 
+const QList<VLSparkleItemEnclosure::AppcastValue> &VLSparkleItemEnclosure::appcastValues()
+{
+    static const QList<AppcastValue> values = {
+        {VersionKey, QStringLiteral("version"), &VLSparkleItemEnclosure::m_version},
+        {ShortVersionStringKey, QStringLiteral("shortVersionString"),
+         &VLSparkleItemEnclosure::m_shortVersionString},
+        {DSASignatureKey, QStringLiteral("dsaSignature"), &VLSparkleItemEnclosure::m_DSASignature},
+        {EdDSASignatureKey, QStringLiteral("edSignature"), &VLSparkleItemEnclosure::m_edDSASignature},
+        {DeltaFromKey, QStringLiteral("deltaFrom"), &VLSparkleItemEnclosure::m_deltaFrom},
+        {OperatingSystemKey, QStringLiteral("os"), &VLSparkleItemEnclosure::m_operatingSystem},
+    };
+    return values;
+}
+
 QVariant VLSparkleItemEnclosure::valueForKey(const QString &key) const
 {
-    static const QHash<QString, StringMember> members = {
-        {VersionKey, &VLSparkleItemEnclosure::m_version},
-        {ShortVersionStringKey, &VLSparkleItemEnclosure::m_shortVersionString},
-        {DSASignatureKey, &VLSparkleItemEnclosure::m_DSASignature},
-        {EdDSASignatureKey, &VLSparkleItemEnclosure::m_edDSASignature},
-        {DeltaFromKey, &VLSparkleItemEnclosure::m_deltaFrom},
-        {OperatingSystemKey, &VLSparkleItemEnclosure::m_operatingSystem},
-    };
-    if (const StringMember member = members.value(key))
-        return this->*member;
+    for (const AppcastValue &value : appcastValues()) {
+        if (value.key == key)
+            return this->*value.field;
+    }
     VLLog::log("Key = %@", key);
     return {};
 }

@@ -88,6 +88,16 @@ public:
     static void registerCodingClass();
 
 private:
+    // One appcast value: its archive and editor key, its attribute name without the prefix, its field.
+    struct AppcastValue
+    {
+        QString key;
+        QString attributeName;
+        QString VLSparkleItemEnclosure::*field;
+    };
+    // The six values in the order the attributes are written.
+    static const QList<AppcastValue> &appcastValues();
+
     QString m_version;
     QString m_shortVersionString;
     QString m_DSASignature;

@@ -98,6 +98,7 @@ std::unique_ptr<VLSparkleEdDSAKey> VLSparkleSettings::edDSAKey(VLError *error)
     QByteArray bytes = text.toLatin1();
     std::unique_ptr<VLSparkleEdDSAKey> key = VLSparkleEdDSAKey::keyWithBase64Text(bytes, error);
     sodium_memzero(bytes.data(), size_t(bytes.size()));
+    text.fill(QChar(u'\0'));
     return key;
 }
 
