@@ -12,6 +12,7 @@ packages=(
   python3 python3-feedparser
   qtkeychain-qt6-dev libsecret-1-0 dbus gnome-keyring libsecret-tools python3-dbus
   libcurl4-openssl-dev vsftpd openssl curl
+  libsodium-dev libssl-dev python3-cryptography
   libssh2-1-dev openssh-server python3-asyncssh
   apache2 apache2-utils
   qt6-image-formats-plugins libgif-dev qt6-svg-dev

@@ -214,6 +214,14 @@ bool readExtensionElement(ItemReading &reading, QStringView prefix, const QStrin
     return true;
 }
 
+// Newer appcast generators give the versions as item elements; the enclosure writes them back as the
+// attributes every appcast reader takes.
+void readItemLevelAppcastVersions(VLFeedItem &item, const VLXMLElement &element)
+{
+    if (const auto enclosure = std::dynamic_pointer_cast<VLSparkleItemEnclosure>(item.enclosure()))
+        enclosure->readItemLevelVersionsFromElement(element);
+}
+
 void readItemElement(ItemReading &reading, const VLXMLElement &element)
 {
     const QString name = element.name();
@@ -280,6 +288,7 @@ std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<V
     ItemReading reading{*item, feed.get()};
     for (const VLXMLElement &child : element.childElements())
         readItemElement(reading, child);
+    readItemLevelAppcastVersions(*item, element);
     record.setIsBeingUpdated(false);
     record.dataDidChange();
     if (item->guid().isEmpty())

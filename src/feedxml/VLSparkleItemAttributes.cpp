@@ -1,10 +1,14 @@
 #include "VLSparkleItemAttributes.h"
 
+#include "feedxml/VLFeedNamespaces.h"
+#include "feedxml/VLSparkleItemEnclosure.h"
+#include "model/VLStringText.h"
 #include "model/VLTemplateKeyTable.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLCodingRegistry.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
+#include "platform/VLXML.h"
 
 const QString VLSparkleItemAttributes::ClassName = QStringLiteral("VLSparkleItemAttributes");
 
@@ -37,6 +41,58 @@ void VLSparkleItemAttributes::setIsCriticalUpdate(bool isCriticalUpdate)
     VLUndoableChange::changeValue(*this, m_isCriticalUpdate, isCriticalUpdate,
                                   &VLSparkleItemAttributes::setIsCriticalUpdate,
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Criticial Update"));
+}
+
+void VLSparkleItemAttributes::writeToElement(VLXMLElement &item) const
+{
+    using VLFeedNamespaces::SparklePrefix;
+    if (!m_releaseNotesLink.isEmpty())
+        item.addElementWithPrefix(SparklePrefix, QStringLiteral("releaseNotesLink"),
+                                  m_releaseNotesLink.toString(QUrl::FullyEncoded));
+    if (!m_minimumSystemVersion.isEmpty())
+        item.addElementWithPrefix(SparklePrefix, QStringLiteral("minimumSystemVersion"),
+                                  m_minimumSystemVersion);
+    if (m_isCriticalUpdate)
+        item.addElementWithPrefix(SparklePrefix, QStringLiteral("tags"))
+            .addElementWithPrefix(SparklePrefix, QStringLiteral("criticalUpdate"));
+}
+
+void VLSparkleItemAttributes::readElementWithName(const QString &name, const QString &value,
+                                                  const VLXMLElement &element)
+{
+    if (name == ReleaseNotesLinkKey) {
+        const QUrl link(VLString::stringByRemovingNewlines(value).trimmed(), QUrl::StrictMode);
+        setReleaseNotesLink(link.isValid() ? link : QUrl());
+    } else if (name == MinimumSystemVersionKey) {
+        setMinimumSystemVersion(value);
+    } else if (name == QLatin1String("tags")) {
+        m_isCriticalUpdate = false;
+        static const QString criticalUpdateName =
+            VLFeedNamespaces::SparklePrefix + QStringLiteral(":criticalUpdate");
+        for (qsizetype i = 0; i < element.childElementsNamed(criticalUpdateName).size(); ++i)
+            setIsCriticalUpdate(true);
+    }
+}
+
+bool VLSparkleItemAttributes::isValid(VLValidationErrors &errors)
+{
+    const QString scheme = m_releaseNotesLink.scheme();
+    if (m_releaseNotesLink.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return true;
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("VLSparkleItemAttributes", text);
+    };
+    VLValidation::addError(
+        errors, ReleaseNotesLinkKey,
+        VLError::withDescription(
+            VLSparkleItemEnclosure::ErrorDomain, InvalidReleaseNotesLinkError,
+            tr(QT_TRANSLATE_NOOP("VLSparkleItemAttributes",
+                                 "Release Notes Link should be an http:// or https:// link.")),
+            tr(QT_TRANSLATE_NOOP(
+                "VLSparkleItemAttributes",
+                "Release Notes Link should use the HTTP protocol and point to a web page where "
+                "there release notes can be found."))));
+    return false;
 }
 
 bool VLSparkleItemAttributes::isEmpty() const

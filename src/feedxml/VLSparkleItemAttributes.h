@@ -22,6 +22,16 @@ public:
     bool isCriticalUpdate() const { return m_isCriticalUpdate; }
     void setIsCriticalUpdate(bool isCriticalUpdate);
 
+    // "sparkle:releaseNotesLink", "sparkle:minimumSystemVersion" (each when set), then "sparkle:tags" holding
+    // one empty "sparkle:criticalUpdate" when the update is critical.
+    void writeToElement(VLXMLElement &item) const override;
+    // "releaseNotesLink" (line breaks removed), "minimumSystemVersion", and "tags", which clears the flag
+    // without an undo step and sets it for each "sparkle:criticalUpdate" inside; other names are ignored.
+    void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element) override;
+    // A release notes link must be http or https: "Sparkle" 10002 under "releaseNotesLink" otherwise.
+    bool isValid(VLValidationErrors &errors) override;
+    static constexpr qint64 InvalidReleaseNotesLinkError = 10002;
+
     // No link, no minimum system version and not critical.
     bool isEmpty() const override;
     // "releaseNotesLink", "minimumSystemVersion", "isCriticalUpdate".

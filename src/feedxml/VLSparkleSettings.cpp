@@ -2,9 +2,34 @@
 
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibraryManager.h"
+#include "platform/VLCodingRegistry.h"
+#include "platform/VLKeyedArchiveKeys.h"
+#include "platform/VLKeyedArchiver.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLUndoManager.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <mutex>
+
+const QString VLSparkleSettings::ClassName = QStringLiteral("VLSparkleSettings");
+
+namespace {
+
+const QString FrameworkVersionKey = QStringLiteral("frameworkVersion");
+const QString AutomaticallyGenerateEdDSASignaturesKey =
+    QStringLiteral("automaticallyGenerateEdDSASignatures");
+const QString AutomaticallyGenerateDSASignaturesKey = QStringLiteral("automaticallyGenerateDSASignatures");
+const QString PrivateDSAKeyFilePathKey = QStringLiteral("privateDSAKeyFilePath");
+const QString PrivateDSAKeyFileExistsKey = QStringLiteral("privateDSAKeyFileExists");
+const QString PrivateDSAKeyFileExistsUIVersionKey = QStringLiteral("privateDSAKeyFileExistsUIVersion");
+const QString CanGenerateEdDSASignaturesKey = QStringLiteral("canGenerateEdDSASignatures");
+
+// Archives of older libraries hold versions the program no longer offers; they read as the oldest offered.
+constexpr qint64 OldestArchivedFrameworkVersion = 2;
+
+} // namespace
 
 void VLSparkleSettings::setFrameworkVersion(qint64 frameworkVersion)
 {
@@ -13,7 +38,7 @@ void VLSparkleSettings::setFrameworkVersion(qint64 frameworkVersion)
     registerUndo("Set Sparkle Framework Version",
                  [old = m_frameworkVersion](VLSparkleSettings &self) { self.setFrameworkVersion(old); });
     m_frameworkVersion = frameworkVersion;
-    dataDidChange();
+    didChange(FrameworkVersionKey);
 }
 
 void VLSparkleSettings::setAutomaticallyGenerateEdDSASignatures(bool automatically)
@@ -25,7 +50,7 @@ void VLSparkleSettings::setAutomaticallyGenerateEdDSASignatures(bool automatical
                      self.setAutomaticallyGenerateEdDSASignatures(old);
                  });
     m_automaticallyGenerateEdDSASignatures = automatically;
-    dataDidChange();
+    didChange(AutomaticallyGenerateEdDSASignaturesKey);
 }
 
 void VLSparkleSettings::setAutomaticallyGenerateDSASignatures(bool automatically)
@@ -37,7 +62,7 @@ void VLSparkleSettings::setAutomaticallyGenerateDSASignatures(bool automatically
                      self.setAutomaticallyGenerateDSASignatures(old);
                  });
     m_automaticallyGenerateDSASignatures = automatically;
-    dataDidChange();
+    didChange(AutomaticallyGenerateDSASignaturesKey);
 }
 
 void VLSparkleSettings::setPrivateDSAKeyFilePath(const QString &path)
@@ -49,7 +74,7 @@ void VLSparkleSettings::setPrivateDSAKeyFilePath(const QString &path)
         self.setPrivateDSAKeyFilePath(old);
     });
     m_privateDSAKeyFilePath = path;
-    dataDidChange();
+    didChange(PrivateDSAKeyFilePathKey);
 }
 
 void VLSparkleSettings::registerUndo(const char *actionName, std::function<void(VLSparkleSettings &)> inverse)
@@ -62,6 +87,49 @@ void VLSparkleSettings::registerUndo(const char *actionName, std::function<void(
             inverse(static_cast<VLSparkleSettings &>(*self));
     });
     undoManager->setActionName(QCoreApplication::translate("VLSparkleSettings", actionName));
+}
+
+void VLSparkleSettings::didChange(const QString &key)
+{
+    dataDidChange();
+    m_observers.notify(key);
+    if (key == FrameworkVersionKey)
+        m_observers.notify(CanGenerateEdDSASignaturesKey);
+    if (key == PrivateDSAKeyFilePathKey)
+        m_observers.notify(PrivateDSAKeyFileExistsKey);
+    if (key == PrivateDSAKeyFilePathKey || key == AutomaticallyGenerateDSASignaturesKey)
+        m_observers.notify(PrivateDSAKeyFileExistsUIVersionKey);
+}
+
+qint64 VLSparkleSettings::addChangeObserver(ChangeObserver observer)
+{
+    return m_observers.add(std::move(observer));
+}
+
+void VLSparkleSettings::removeChangeObserver(qint64 token)
+{
+    m_observers.remove(token);
+}
+
+bool VLSparkleSettings::privateDSAKeyFileExists() const
+{
+    return !m_privateDSAKeyFilePath.isEmpty() && QFileInfo::exists(m_privateDSAKeyFilePath);
+}
+
+bool VLSparkleSettings::privateDSAKeyFileExistsUIVersion() const
+{
+    return m_automaticallyGenerateDSASignatures ? privateDSAKeyFileExists() : true;
+}
+
+bool VLSparkleSettings::validateFrameworkVersion(qint64 &frameworkVersion, VLError *)
+{
+    if (frameworkVersion == 2) {
+        setAutomaticallyGenerateDSASignatures(true);
+        setAutomaticallyGenerateEdDSASignatures(false);
+    } else if (frameworkVersion < 2) {
+        setAutomaticallyGenerateEdDSASignatures(false);
+    }
+    return true;
 }
 
 void VLSparkleSettings::dataDidChange()
@@ -89,19 +157,50 @@ std::shared_ptr<VLSparkleSettings> VLSparkleSettings::copy() const
     return copy;
 }
 
+void VLSparkleSettings::encodeWithCoder(VLKeyedArchiver &coder) const
+{
+    encodeLibraryObjectKeys(coder);
+    coder.encodeInt64(FrameworkVersionKey, m_frameworkVersion);
+    coder.encodeBool(AutomaticallyGenerateEdDSASignaturesKey, m_automaticallyGenerateEdDSASignatures);
+    coder.encodeBool(AutomaticallyGenerateDSASignaturesKey, m_automaticallyGenerateDSASignatures);
+    coder.encodeString(PrivateDSAKeyFilePathKey, m_privateDSAKeyFilePath);
+}
+
+void VLSparkleSettings::decodeValues(VLKeyedUnarchiver &coder)
+{
+    m_frameworkVersion =
+        std::max(coder.decodeInt64ForKey(FrameworkVersionKey), OldestArchivedFrameworkVersion);
+    m_automaticallyGenerateEdDSASignatures = coder.decodeBoolForKey(AutomaticallyGenerateEdDSASignaturesKey);
+    m_automaticallyGenerateDSASignatures = coder.decodeBoolForKey(AutomaticallyGenerateDSASignaturesKey);
+    m_privateDSAKeyFilePath = coder.decodeStringForKey(PrivateDSAKeyFilePathKey);
+}
+
+void VLSparkleSettings::registerCodingClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        VLCodingRegistry::registerClass(
+            ClassName, {ClassName, QStringLiteral("VLLibraryObject"), VLKeyedArchiveKeys::RootClass},
+            [](VLKeyedUnarchiver &coder) -> VLCodingPointer {
+                auto settings = VLLibraryObject::initWithCoder<VLSparkleSettings>(coder);
+                return coder.hasFailed() ? nullptr : settings;
+            });
+    });
+}
+
 const VLPropertyKeyTable &VLSparkleSettings::propertyKeys() const
 {
     static const VLPropertyKeyTable table(
         &baseKeyTable(), {
-                             vlProperty("frameworkVersion", &VLSparkleSettings::frameworkVersion,
+                             vlProperty(FrameworkVersionKey, &VLSparkleSettings::frameworkVersion,
                                         &VLSparkleSettings::setFrameworkVersion),
-                             vlProperty("automaticallyGenerateEdDSASignatures",
+                             vlProperty(AutomaticallyGenerateEdDSASignaturesKey,
                                         &VLSparkleSettings::automaticallyGenerateEdDSASignatures,
                                         &VLSparkleSettings::setAutomaticallyGenerateEdDSASignatures),
-                             vlProperty("automaticallyGenerateDSASignatures",
+                             vlProperty(AutomaticallyGenerateDSASignaturesKey,
                                         &VLSparkleSettings::automaticallyGenerateDSASignatures,
                                         &VLSparkleSettings::setAutomaticallyGenerateDSASignatures),
-                             vlProperty("privateDSAKeyFilePath", &VLSparkleSettings::privateDSAKeyFilePath,
+                             vlProperty(PrivateDSAKeyFilePathKey, &VLSparkleSettings::privateDSAKeyFilePath,
                                         &VLSparkleSettings::setPrivateDSAKeyFilePath),
                          });
     return table;

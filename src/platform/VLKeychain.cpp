@@ -25,6 +25,8 @@ QString describeFailure(VLKeychain::Status status)
     switch (status) {
     case VLKeychain::Status::Refused:
         return QStringLiteral("Access to the secret store was refused");
+    case VLKeychain::Status::Cancelled:
+        return QStringLiteral("The request to the secret store was cancelled");
     case VLKeychain::Status::Locked:
         return QStringLiteral("The secret store is locked");
     case VLKeychain::Status::NoBackend:
@@ -38,6 +40,13 @@ QString describeFailure(VLKeychain::Status status)
 }
 
 } // namespace
+
+const QString VLKeychain::ErrorDomain = QStringLiteral("VLKeychainErrorDomain");
+
+VLError VLKeychain::lastError() const
+{
+    return VLError::withDescription(ErrorDomain, lastErrorCode(), lastErrorText());
+}
 
 VLKeychain &VLKeychain::shared()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VLError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,11 +20,15 @@ public:
     enum class Status {
         Found,     // find: the secret is in the out-parameter; store, remove: done
         NotFound,  // find, remove: no such entry
-        Refused,   // the user or the store refused access
+        Refused,   // the store refused access
+        Cancelled, // the user dismissed the store's prompt
         Locked,    // the store is locked and was not unlocked
         NoBackend, // no secret store can be reached (no session bus, no Secret Service)
         Failed,    // any other error of the backend
     };
+
+    // "VLKeychainErrorDomain": the backend's own failures, with its code and text.
+    static const QString ErrorDomain;
 
     struct Entry
     {
@@ -40,6 +46,8 @@ public:
     // The backend's own code and text of its last failure, for log lines; never a secret.
     virtual int lastErrorCode() const = 0;
     virtual QString lastErrorText() const = 0;
+    // The last failure as an error of ErrorDomain.
+    VLError lastError() const;
 
     // The process's store. Made on first use: the Secret Service backend unless a store was installed before.
     static VLKeychain &shared();

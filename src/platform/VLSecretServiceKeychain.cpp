@@ -22,7 +22,7 @@ VLKeychain::Status statusForError(QKeychain::Error error, const QString &text)
     case QKeychain::NotImplemented:
         return VLKeychain::Status::NoBackend;
     case QKeychain::AccessDeniedByUser:
-        return VLKeychain::Status::Refused;
+        return VLKeychain::Status::Cancelled;
     case QKeychain::AccessDenied:
         // libsecret's "is locked" arrives as a denied access.
         return text.contains(QLatin1String("locked"), Qt::CaseInsensitive) ? VLKeychain::Status::Locked

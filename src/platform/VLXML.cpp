@@ -392,8 +392,11 @@ QString VLXMLElement::attributeValue(const QString &name) const
     if (!m_node)
         return {};
     for (xmlAttrPtr attribute = m_node->properties; attribute; attribute = attribute->next) {
-        if (qualifiedName(attribute->name, attribute->ns) == name)
-            return takeString(xmlNodeListGetString(m_node->doc, attribute->children, 1));
+        if (qualifiedName(attribute->name, attribute->ns) != name)
+            continue;
+        // A present attribute is never null, even when empty.
+        const QString value = takeString(xmlNodeListGetString(m_node->doc, attribute->children, 1));
+        return value.isNull() ? QStringLiteral("") : value;
     }
     return {};
 }

@@ -73,12 +73,20 @@ QString decodedPassword(const QByteArray &data)
     return password.isNull() ? QStringLiteral("") : password;
 }
 
-QString findPassword(const VLKeychain::Entry &entry)
+VLKeychain::Status findPassword(const VLKeychain::Entry &entry, QString *password)
 {
     QByteArray data;
-    if (VLKeychain::shared().find(entry, &data) != VLKeychain::Status::Found)
-        return {};
-    return decodedPassword(data);
+    const VLKeychain::Status status = VLKeychain::shared().find(entry, &data);
+    if (status == VLKeychain::Status::Found)
+        *password = decodedPassword(data);
+    return status;
+}
+
+QString findPassword(const VLKeychain::Entry &entry)
+{
+    QString password;
+    findPassword(entry, &password);
+    return password;
 }
 
 // Writes the password unless it is stored already; a write replaces any other value in place. Answers
@@ -163,6 +171,12 @@ bool VLKeychainSetMobileMePassword(const QString &account, const QString &passwo
 QString VLKeychainGenericPassword(const QString &service, const QString &account)
 {
     return findPassword(genericEntry(service, account));
+}
+
+VLKeychain::Status VLKeychainFindGenericPassword(const QString &service, const QString &account,
+                                                 QString *password)
+{
+    return findPassword(genericEntry(service, account), password);
 }
 
 bool VLKeychainSetGenericPassword(const QString &service, const QString &account, const QString &password)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VLKeychain.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +32,10 @@ bool VLKeychainSetMobileMePassword(const QString &account, const QString &passwo
 
 // Generic items: service and account.
 QString VLKeychainGenericPassword(const QString &service, const QString &account);
+// The same search answering the store's status, for callers that tell the user why nothing was found. The
+// password is set only when the item was found; stored bytes that are not UTF-8 give a null string.
+VLKeychain::Status VLKeychainFindGenericPassword(const QString &service, const QString &account,
+                                                 QString *password);
 bool VLKeychainSetGenericPassword(const QString &service, const QString &account, const QString &password);
 // YES when an item was found and removed.
 bool VLKeychainRemoveGenericPassword(const QString &service, const QString &account);

@@ -1,8 +1,14 @@
+#include "VLTestSupport.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibraryManager.h"
+#include "platform/VLKeyedArchiver.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLPropertyList.h"
+
 #include "platform/VLUndoManager.h"
+#include <QFile>
+#include <QJsonObject>
 
 #include <QSet>
 
@@ -150,6 +156,108 @@ TEST_F(VLSparkleSettingsTest, CopyHasTheFourValuesButNoRecordAndLeavesNoUndoStep
     EXPECT_EQ(copy->feedAttributes(), nullptr);
     EXPECT_EQ(source->feedAttributes(), record.get());
     EXPECT_FALSE(undoManager().canUndo());
+}
+
+TEST_F(VLSparkleSettingsTest, ChoosingAFrameworkVersionAdjustsTheAutomaticFlags)
+{
+    struct Case
+    {
+        qint64 chosen;
+        bool edDSABefore, dsaBefore;
+        bool edDSAAfter, dsaAfter;
+    };
+    const QList<Case> cases = {
+        {2, true, false, false, true}, {2, false, false, false, true}, {3, true, false, true, false},
+        {4, false, true, false, true}, {1, true, false, false, false}, {1, true, true, false, true},
+        {0, true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        const auto settings = VLLibraryObject::create<VLSparkleSettings>();
+        settings->setAutomaticallyGenerateEdDSASignatures(c.edDSABefore);
+        settings->setAutomaticallyGenerateDSASignatures(c.dsaBefore);
+        qint64 version = c.chosen;
+        EXPECT_TRUE(settings->validateFrameworkVersion(version, nullptr));
+        EXPECT_EQ(version, c.chosen);
+        EXPECT_EQ(settings->automaticallyGenerateEdDSASignatures(), c.edDSAAfter) << c.chosen;
+        EXPECT_EQ(settings->automaticallyGenerateDSASignatures(), c.dsaAfter) << c.chosen;
+    }
+}
+
+TEST_F(VLSparkleSettingsTest, DerivedValuesFollowTheirSettingsAndAreAnnounced)
+{
+    const auto record = VLLibraryObject::create<VLCountingFeedAttributes>();
+    const auto settings = VLLibraryObject::create<VLSparkleSettings>();
+    settings->setFeedAttributes(record.get());
+    QStringList changed;
+    settings->addChangeObserver([&changed](const QString &key) { changed.append(key); });
+
+    EXPECT_TRUE(settings->canGenerateEdDSASignatures());
+    settings->setFrameworkVersion(2);
+    EXPECT_FALSE(settings->canGenerateEdDSASignatures());
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("frameworkVersion"),
+                                    QStringLiteral("canGenerateEdDSASignatures")}));
+
+    // Without automatic DSA signing there is nothing to warn of, whatever the key file.
+    const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/dsa_priv.pem");
+    changed.clear();
+    settings->setPrivateDSAKeyFilePath(path);
+    EXPECT_EQ(changed,
+              (QStringList{QStringLiteral("privateDSAKeyFilePath"), QStringLiteral("privateDSAKeyFileExists"),
+                           QStringLiteral("privateDSAKeyFileExistsUIVersion")}));
+    EXPECT_FALSE(settings->privateDSAKeyFileExists());
+    EXPECT_TRUE(settings->privateDSAKeyFileExistsUIVersion());
+    changed.clear();
+    settings->setAutomaticallyGenerateDSASignatures(true);
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("automaticallyGenerateDSASignatures"),
+                                    QStringLiteral("privateDSAKeyFileExistsUIVersion")}));
+    EXPECT_FALSE(settings->privateDSAKeyFileExistsUIVersion());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(settings->privateDSAKeyFileExists());
+    EXPECT_TRUE(settings->privateDSAKeyFileExistsUIVersion());
+    // One report to the record per change.
+    EXPECT_EQ(record->changes, 3);
+}
+
+TEST_F(VLSparkleSettingsTest, PythonsPlistlibReadsTheFourKeys)
+{
+    const auto settings = VLLibraryObject::create<VLSparkleSettings>();
+    settings->setFrameworkVersion(1);
+    settings->setAutomaticallyGenerateDSASignatures(true);
+    const QString path = VLTest::makeTemporaryFolder() + QStringLiteral("/settings.plist");
+    VLError error;
+    const QByteArray data = VLPropertyList::binaryData(
+        VLLibraryObject::dictionaryForPropertyListSerialization(settings->propertyListRepresentation()),
+        &error);
+    ASSERT_TRUE(VLPropertyList::writeDataAtomically(data, path, &error)) << error.toString().toStdString();
+    const QJsonObject stored = VLTest::readPropertyListWithPython(path);
+    EXPECT_EQ(stored.value(QStringLiteral("frameworkVersion")).toInt(), 1);
+    EXPECT_EQ(stored.value(QStringLiteral("automaticallyGenerateEdDSASignatures")).toBool(true), false);
+    EXPECT_EQ(stored.value(QStringLiteral("automaticallyGenerateDSASignatures")).toBool(), true);
+    EXPECT_EQ(stored.value(QStringLiteral("privateDSAKeyFilePath")).toString(), QStringLiteral("$VLNULL$"));
+    EXPECT_EQ(stored.value(QStringLiteral("libraryObjectAppVersion")).toInt(), 372);
+}
+
+TEST_F(VLSparkleSettingsTest, ArchivesRaiseAFrameworkVersionBelowTwo)
+{
+    VLSparkleSettings::registerCodingClass();
+    for (const auto &[stored, read] : QList<std::pair<qint64, qint64>>{{0, 2}, {1, 2}, {2, 2}, {3, 3}}) {
+        const auto settings = VLLibraryObject::create<VLSparkleSettings>();
+        settings->setFrameworkVersion(stored);
+        settings->setAutomaticallyGenerateDSASignatures(true);
+        settings->setPrivateDSAKeyFilePath(QStringLiteral("/keys/dsa.pem"));
+        VLError error;
+        const QByteArray data = VLKeyedArchiver::archivedDataWithRootObject(settings, &error);
+        ASSERT_FALSE(data.isEmpty()) << error.toString().toStdString();
+        const auto decoded = std::dynamic_pointer_cast<VLSparkleSettings>(
+            VLKeyedUnarchiver::unarchivedObject(data, {VLSparkleSettings::ClassName}, &error));
+        ASSERT_TRUE(decoded) << error.toString().toStdString();
+        EXPECT_EQ(decoded->frameworkVersion(), read) << stored;
+        EXPECT_EQ(decoded->libraryObjectIdentifier(), settings->libraryObjectIdentifier());
+        EXPECT_FALSE(decoded->automaticallyGenerateEdDSASignatures());
+        EXPECT_TRUE(decoded->automaticallyGenerateDSASignatures());
+        EXPECT_EQ(decoded->privateDSAKeyFilePath(), QStringLiteral("/keys/dsa.pem"));
+    }
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // SecretServiceWithoutSessionBus). CTest runs each suite in its own process, as tests/keyring/CMakeLists.txt
 // sets up.
 
+#include "VLTestSupport.h"
+
+#include "feedxml/VLSparkleItemEnclosure.h"
+#include "feedxml/VLSparkleSettings.h"
 #include "platform/VLKeychain.h"
 #include "platform/VLLog.h"
 #include "platform/VLSecretServiceKeychain.h"
@@ -96,6 +100,34 @@ TEST_F(SecretServiceWithKeyring, NonASCIIValuesRoundTripAndReadTheSameFromOutsid
                           QStringLiteral("velmor/http/https/xn--bcher-kva.example/%2Fdav%2F"),
                           QStringLiteral("user"), QStringLiteral("j%C3%A9r%C3%B4me")}),
               password.toUtf8());
+}
+
+// The appcast key pair: imported from the file a key tool exports, found by other programs under the service
+// and account the key tools use, and signing the RFC 8032 message of test 1.
+TEST_F(SecretServiceWithKeyring, AnImportedEdDSAKeyReadsBackAndSigns)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    QFile key(folder + QStringLiteral("/exported.key"));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("nWGxne/9WmC6hEr0kuwsxERJxWl7MmkZcDusAxyuf2A=\n");
+    key.close();
+    QFile message(folder + QStringLiteral("/empty"));
+    ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+    message.close();
+
+    VLError error;
+    ASSERT_TRUE(VLSparkleSettings::importEdDSAKeyFromFile(key.fileName(), &error))
+        << error.toString().toStdString();
+    EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("server"),
+                          QStringLiteral("velmor/generic/https%3A%2F%2Fsparkle-project.org"),
+                          QStringLiteral("user"), QStringLiteral("ed25519")}),
+              QByteArray("nWGxne/9WmC6hEr0kuwsxERJxWl7MmkZcDusAxyuf2A="));
+    EXPECT_EQ(VLSparkleItemEnclosure::generateEdDSASignatureForFile(message.fileName(), &error),
+              QStringLiteral(
+                  "5VZDAMNgrHKQhuLMgG6CioSHfx645dl02HPgZSJJAVVfuIIVkKM7rMYeOXAc+bRr0lv18FlbviRlUUFDjnoQCw=="))
+        << error.toString().toStdString();
+    EXPECT_TRUE(VLKeychainRemoveGenericPassword(VLSparkleSettings::edDSAKeychainService(),
+                                                QStringLiteral("ed25519")));
 }
 
 TEST_F(SecretServiceWithKeyring, AnswersCallersOnManyThreadsAtOnce)
