@@ -66,6 +66,12 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForKey(const QString &ke
     theme->m_tagsColor = colorIn(stored, TagsColorKey);
     theme->m_tagAttributesColor = colorIn(stored, TagAttributesColorKey);
     theme->m_tagValuesColor = colorIn(stored, TagValuesColorKey);
+    // A colour that does not parse would draw the editor in black; the built-in theme stands in for it.
+    for (const QColor *color : {&theme->m_textColor, &theme->m_backgroundColor, &theme->m_tagsColor,
+                                &theme->m_tagAttributesColor, &theme->m_tagValuesColor}) {
+        if (!color->isValid())
+            return nullptr;
+    }
     return theme;
 }
 

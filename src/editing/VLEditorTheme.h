@@ -29,7 +29,7 @@ public:
     static std::shared_ptr<VLEditorTheme> defaultThemeForAppearance(const QPalette &palette);
 
     // The light theme stored in the user defaults; the built-in one (stored at once) when none is stored
-    // or the stored one has no name.
+    // or the stored one has no name or a colour that does not parse.
     static std::shared_ptr<VLEditorTheme> savedDefaultTheme();
     // A new built-in light theme: the palette's text and text background colours and the default HTML
     // colours. Stored at once, replacing the saved light theme.
