@@ -6,11 +6,13 @@
 #include "VLLibraryDocumentArgument.h"
 #include "VLModifierSource.h"
 #include "VLNewsPanel.h"
+#include "VLPrefsController.h"
 #include "VLSoftwareUpdater.h"
 
 #include "editors/VLItemEditManager.h"
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLLibraryToolbarController.h"
+#include "librarywindow/VLMainMenuBar.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
 #include "model/VLLibrary.h"
@@ -22,6 +24,7 @@
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <QTimer>
@@ -131,6 +134,8 @@ void VLAppController::continueAfterLibraryLoad()
     m_libraryController->setQuitHandler([this] { terminate(); });
     // Commands of the toolbar that no part of the window answers come here.
     m_libraryController->toolbarController()->setApplicationController(this);
+    connect(m_libraryController->mainMenuBar()->preferencesAction(), &QAction::triggered, this,
+            &VLAppController::showPreferences);
     m_libraryController->showWindow();
     // Files the program was started with (a lone library document was taken out before) are added.
     if (!m_openFilenames.isEmpty())
