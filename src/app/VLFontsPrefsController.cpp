@@ -53,6 +53,7 @@ VLFontsPrefsController::VLFontsPrefsController(QWidget *prefsWindow)
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("color%1").arg(color));
         button->setIconSize(QSize(28, 14));
+        button->setFixedWidth(64);
         connect(button, &QPushButton::clicked, this, [this, color] { chooseColor(ThemeColor(color)); });
         m_colorButtons[color] = button;
         form->addRow(tr(titles[color]), button);

@@ -26,7 +26,7 @@
 
 namespace {
 
-enum Column { NameColumn, DescriptionColumn };
+enum Column { NameColumn };
 
 } // namespace
 
@@ -49,6 +49,7 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_templatesTable->setTextElideMode(Qt::ElideRight);
     m_templatesTable->verticalHeader()->hide();
     m_templatesTable->horizontalHeader()->setStretchLastSection(true);
+    m_templatesTable->setColumnWidth(NameColumn, 180);
     m_templatesTable->setMinimumHeight(220);
     connect(m_templatesTable, &QAbstractItemView::doubleClicked, this,
             &VLItemTemplatePrefsController::rowDoubleClicked);

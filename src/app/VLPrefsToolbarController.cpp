@@ -84,6 +84,8 @@ VLToolbarItem *VLPrefsToolbarController::createItemWithIdentifier(const QString 
 {
     auto *item = new VLToolbarItem(identifier, this);
     item->setLabel(label);
+    // The toolbar button reads "&" as a mnemonic mark; the label is shown as it is written.
+    item->setIconText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setToolTip(toolTip);
     item->setIcon(image);
     item->setCheckable(true);

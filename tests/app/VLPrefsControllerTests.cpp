@@ -1,9 +1,14 @@
+#include "VLOpenedURLRecorder.h"
 #include "VLPrefsTestFixture.h"
 #include "VLScriptedAlerts.h"
 
 #include "VLTestSupport.h"
+#include "app/VLAppController.h"
+#include "app/VLLaunchArguments.h"
 #include "controls/VLToolbar.h"
+#include "librarywindow/VLMainMenuBar.h"
 
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -182,4 +187,34 @@ TEST_F(VLPrefsControllerTest, EveryPaneNamesItsHelpAnchorAndTitle)
         EXPECT_EQ(currentPane()->nibName(), currentPane()->identifier());
         EXPECT_EQ(window().windowTitle(), QStringLiteral("Preferences — ") + QLatin1String(pane.title));
     }
+}
+
+TEST_F(VLPrefsControllerTest, TheHelpButtonOpensThePanesAnchor)
+{
+    VLOpenedURLRecorder opened;
+    controller().showPrefsWindow();
+    controller().showMarkdownPrefs();
+    child<QPushButton>(QStringLiteral("help"))->click();
+    ASSERT_EQ(opened.openedURLs.size(), 1);
+    EXPECT_TRUE(opened.openedURLs[0].path().endsWith(QStringLiteral("markdown_prefs.html")))
+        << qPrintable(opened.openedURLs[0].toString());
+}
+
+TEST_F(VLPrefsControllerTest, TheApplicationMakesOnePreferencesWindowAndTheMenuOpensIt)
+{
+    VLAppController application(VLLaunchArguments{});
+    EXPECT_EQ(application.prefsController(), nullptr);
+    application.showPreferences();
+    VLPrefsController *made = application.prefsController();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->window()->isVisible());
+    made->showItemTemplatePrefs();
+    made->window()->hide();
+    application.showPreferences();
+    EXPECT_EQ(application.prefsController(), made);
+    EXPECT_EQ(made->currentPane()->identifier(), QStringLiteral("ItemTemplatePrefs"));
+
+    VLMainMenuBar menuBar(nullptr);
+    EXPECT_EQ(menuBar.preferencesAction()->text(), QStringLiteral("Preferences…"));
+    EXPECT_EQ(menuBar.preferencesAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
 }
