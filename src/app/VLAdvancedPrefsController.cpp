@@ -21,7 +21,8 @@ VLAdvancedPrefsController::VLAdvancedPrefsController(QWidget *prefsWindow)
     }
     form()->addRow(tr("Language of new feeds:"),
                    binding()->popUp(names, VLFeedLanguage::DefaultLanguageCodeKey, codes));
-    form()->addRow(binding()->checkBox(tr("Format feed XML files for reading"), QStringLiteral("VLFormatXMLFiles")));
+    form()->addRow(
+        binding()->checkBox(tr("Format feed XML files for reading"), QStringLiteral("VLFormatXMLFiles")));
     form()->addRow(binding()->checkBox(tr("Podcast feeds write descriptions in the older form"),
                                        QStringLiteral("VLApplePodcastsUseLegacyDescription")));
     form()->addRow(binding()->checkBox(tr("Log connections in detail"), QStringLiteral("ServerDebug")));
@@ -29,11 +30,6 @@ VLAdvancedPrefsController::VLAdvancedPrefsController(QWidget *prefsWindow)
     bookmarklets->setObjectName(QStringLiteral("showBookmarklets"));
     connect(bookmarklets, &QPushButton::clicked, this, &VLAdvancedPrefsController::showBookmarklets);
     form()->addRow(QString(), bookmarklets);
-}
-
-QIcon VLAdvancedPrefsController::toolbarImage() const
-{
-    return QIcon::fromTheme(QStringLiteral("preferences-other"), VLDefaultsPrefsController::toolbarImage());
 }
 
 QList<VLDefaultsPrefsController::ResetValue> VLAdvancedPrefsController::resetValues() const

@@ -19,7 +19,6 @@ public:
     QString identifier() const override { return QStringLiteral("AdvancedPrefs"); }
     QString prefsTitle() const override { return tr("Advanced"); }
     QString helpAnchor() const override { return QStringLiteral("advanced_prefs"); }
-    QIcon toolbarImage() const override;
     QList<ResetValue> resetValues() const override;
 
     static QList<std::shared_ptr<VLFeedLanguage>> allLanguages();

@@ -52,9 +52,10 @@ namespace VLBookmarkletsPage {
 QString defaultBrowserIdentifier()
 {
     QProcess process;
-    process.start(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
-    if (!process.waitForFinished(BrowserQueryTimeoutMilliseconds) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    process.start(QStringLiteral("xdg-settings"),
+                  {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+    if (!process.waitForFinished(BrowserQueryTimeoutMilliseconds) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished();
         return {};
@@ -67,7 +68,8 @@ QString defaultBrowserIdentifier()
 
 QString messageForBrowser(const QString &browserIdentifier)
 {
-    if (browserIdentifier == QStringLiteral("chromium") || browserIdentifier == QStringLiteral("google-chrome"))
+    if (browserIdentifier == QStringLiteral("chromium") ||
+        browserIdentifier == QStringLiteral("google-chrome"))
         return pageTr("To install, drag this bookmarklets to your web browser's Bookmarks Bar.");
     if (browserIdentifier == QStringLiteral("opera"))
         return pageTr("To install, drag this bookmarklets to your web browser's Personal Bar.");

@@ -6,11 +6,13 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-VLEditorPrefsController::VLEditorPrefsController(QWidget *prefsWindow) : VLDefaultsPrefsController(prefsWindow)
+VLEditorPrefsController::VLEditorPrefsController(QWidget *prefsWindow)
+    : VLDefaultsPrefsController(prefsWindow)
 {
     form()->addRow(binding()->checkBox(tr("Complete e-mail fields from the address book"),
                                        QStringLiteral("VLAutoCompleteFields")));
-    form()->addRow(binding()->checkBox(tr("Check spelling while typing"), QStringLiteral("VLAutoCheckSpelling")));
+    form()->addRow(
+        binding()->checkBox(tr("Check spelling while typing"), QStringLiteral("VLAutoCheckSpelling")));
     form()->addRow(binding()->checkBox(tr("Ask whether to save when closing an edited item"),
                                        QStringLiteral("VLEditorAskWhenSaving")));
     form()->addRow(tr("Default link target:"),

@@ -20,7 +20,8 @@ constexpr qreal CornerRadius = 3;
 } // namespace
 
 VLFontPreviewView::VLFontPreviewView(QWidget *parent)
-    : QWidget(parent), m_fontName(QApplication::font().family()), m_fontSize(QApplication::font().pointSizeF()),
+    : QWidget(parent), m_fontName(QApplication::font().family()),
+      m_fontSize(QApplication::font().pointSizeF()),
       m_textColor(QApplication::palette().color(QPalette::Text))
 {
     setCursor(Qt::PointingHandCursor);

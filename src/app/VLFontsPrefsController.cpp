@@ -95,7 +95,8 @@ VLFontsPrefsController::~VLFontsPrefsController()
     VLNotificationCenter::defaultCenter().removeObserver(m_themeObserver);
 }
 
-bool VLFontsPrefsController::isDarkEditorAppearance(bool alwaysUseLightColors, const QPalette &applicationPalette)
+bool VLFontsPrefsController::isDarkEditorAppearance(bool alwaysUseLightColors,
+                                                    const QPalette &applicationPalette)
 {
     return !alwaysUseLightColors && VLAppearanceExtensions::isDarkAppearance(applicationPalette);
 }
@@ -103,7 +104,8 @@ bool VLFontsPrefsController::isDarkEditorAppearance(bool alwaysUseLightColors, c
 void VLFontsPrefsController::updateEditorAppearance()
 {
     const QPalette application = QApplication::palette();
-    const bool dark = isDarkEditorAppearance(fontsDefaults().boolForKey(AlwaysUseLightColorsKey), application);
+    const bool dark =
+        isDarkEditorAppearance(fontsDefaults().boolForKey(AlwaysUseLightColorsKey), application);
     // A plain light palette stands for the light appearance while the desktop is dark.
     const bool forcedLight = !dark && VLAppearanceExtensions::isDarkAppearance(application);
     m_editorAppearance = forcedLight ? QPalette(QColor(Qt::white)) : application;
@@ -117,8 +119,9 @@ void VLFontsPrefsController::reloadFromDefaults()
                                       fontsDefaults().doubleForKey(VLEditorFont::FontSizeKey));
     m_fontPreview->setTextColor(m_theme->textColor());
     m_fontPreview->setBackgroundColor(m_theme->backgroundColor());
-    const QColor colors[ThemeColorCount] = {m_theme->textColor(), m_theme->backgroundColor(), m_theme->tagsColor(),
-                                            m_theme->tagAttributesColor(), m_theme->tagValuesColor()};
+    const QColor colors[ThemeColorCount] = {m_theme->textColor(), m_theme->backgroundColor(),
+                                            m_theme->tagsColor(), m_theme->tagAttributesColor(),
+                                            m_theme->tagValuesColor()};
     for (int color = 0; color < ThemeColorCount; ++color)
         m_colorButtons[color]->setIcon(swatch(colors[color]));
     const QSignalBlocker blocker(m_alwaysLight);
@@ -127,8 +130,9 @@ void VLFontsPrefsController::reloadFromDefaults()
 
 void VLFontsPrefsController::chooseColor(ThemeColor color)
 {
-    const QColor current[ThemeColorCount] = {m_theme->textColor(), m_theme->backgroundColor(), m_theme->tagsColor(),
-                                             m_theme->tagAttributesColor(), m_theme->tagValuesColor()};
+    const QColor current[ThemeColorCount] = {m_theme->textColor(), m_theme->backgroundColor(),
+                                             m_theme->tagsColor(), m_theme->tagAttributesColor(),
+                                             m_theme->tagValuesColor()};
     QColorDialog dialog(current[color], window());
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
@@ -163,7 +167,8 @@ void VLFontsPrefsController::revertToInitialValues()
     fontsDefaults().setObject(true, QStringLiteral("VLEditorAskWhenSaving"));
     fontsDefaults().removeObjectForKey(QStringLiteral("VLEditorDefaultLinkTarget"));
     fontsDefaults().setObject(false, AlwaysUseLightColorsKey);
-    fontsDefaults().setObject(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), VLEditorFont::FontNameKey);
+    fontsDefaults().setObject(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                              VLEditorFont::FontNameKey);
     fontsDefaults().setObject(float(DefaultFontSize), VLEditorFont::FontSizeKey);
     m_theme = VLEditorTheme::defaultThemeForAppearance(m_editorAppearance);
     VLNotificationCenter::defaultCenter().postNotification(VLEditorThemeDidChangeNotification, nullptr);

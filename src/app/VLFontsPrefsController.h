@@ -21,7 +21,14 @@ class VLFontsPrefsController : public VLPrefsViewController
 
 public:
     // The theme colours the pane edits, in the order of its colour buttons.
-    enum ThemeColor { TextColor, BackgroundColor, TagsColor, TagAttributesColor, TagValuesColor, ThemeColorCount };
+    enum ThemeColor {
+        TextColor,
+        BackgroundColor,
+        TagsColor,
+        TagAttributesColor,
+        TagValuesColor,
+        ThemeColorCount
+    };
 
     explicit VLFontsPrefsController(QWidget *prefsWindow);
     ~VLFontsPrefsController() override;

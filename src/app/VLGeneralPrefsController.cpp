@@ -7,11 +7,13 @@
 
 // Item editors always open in windows of their own here, so "VLOpenAllWindowsInTabs" has no control; the
 // reset still writes it.
-VLGeneralPrefsController::VLGeneralPrefsController(QWidget *prefsWindow) : VLDefaultsPrefsController(prefsWindow)
+VLGeneralPrefsController::VLGeneralPrefsController(QWidget *prefsWindow)
+    : VLDefaultsPrefsController(prefsWindow)
 {
     form()->addRow(binding()->checkBox(tr("Open added links in an item editor"),
                                        QStringLiteral("VLOpenAddedLinksInEditor")));
-    form()->addRow(binding()->checkBox(tr("Ask before removing items"), QStringLiteral("VLAskBeforeRemovingItems")));
+    form()->addRow(
+        binding()->checkBox(tr("Ask before removing items"), QStringLiteral("VLAskBeforeRemovingItems")));
     form()->addRow(binding()->checkBox(tr("Also remove items from the feed's weblog"),
                                        QStringLiteral("VLAlsoRemoveFromWeblog")));
 }
@@ -22,9 +24,4 @@ QList<VLDefaultsPrefsController::ResetValue> VLGeneralPrefsController::resetValu
             {QStringLiteral("VLOpenAddedLinksInEditor"), false},
             {QStringLiteral("VLAskBeforeRemovingItems"), true},
             {QStringLiteral("VLAlsoRemoveFromWeblog"), true}};
-}
-
-QIcon VLGeneralPrefsController::toolbarImage() const
-{
-    return QIcon::fromTheme(QStringLiteral("preferences-system"), VLDefaultsPrefsController::toolbarImage());
 }

@@ -14,6 +14,5 @@ public:
     QString identifier() const override { return QStringLiteral("GeneralPrefs"); }
     QString prefsTitle() const override { return tr("General"); }
     QString helpAnchor() const override { return QStringLiteral("general_prefs"); }
-    QIcon toolbarImage() const override;
     QList<ResetValue> resetValues() const override;
 };

@@ -33,8 +33,8 @@ enum Column { NameColumn };
 VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindow)
     : VLPrefsViewController(prefsWindow), m_templatesController(new VLTemplatesPrefsArrayController(this)),
       m_templatesTable(new VLTableView), m_templatesModel(new QStandardItemModel(this)),
-      m_actionButton(new VLActionButton), m_actionMenu(new QMenu(this)), m_editButton(new QPushButton(tr("Edit"))),
-      m_removeButton(new QPushButton(tr("Remove")))
+      m_actionButton(new VLActionButton), m_actionMenu(new QMenu(this)),
+      m_editButton(new QPushButton(tr("Edit"))), m_removeButton(new QPushButton(tr("Remove")))
 {
     m_templatesController->setWindow(prefsWindow);
     m_templatesController->setTemplateRemover(
@@ -59,12 +59,13 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
             &VLItemTemplatePrefsController::selectionDidChange);
 
     m_actionMenu->addAction(tr("Add Template"), this, &VLItemTemplatePrefsController::addTemplate);
-    QAction *edit = m_actionMenu->addAction(tr("Edit Template…"), this, &VLItemTemplatePrefsController::editTemplate);
+    QAction *edit =
+        m_actionMenu->addAction(tr("Edit Template…"), this, &VLItemTemplatePrefsController::editTemplate);
     edit->setObjectName(QStringLiteral("editTemplate"));
     m_actionMenu->addAction(tr("Save as Copy…"), this, &VLItemTemplatePrefsController::saveAsCopy);
     m_actionMenu->addSeparator();
-    m_revertTemplateAction =
-        m_actionMenu->addAction(tr("Reset Template…"), this, &VLItemTemplatePrefsController::revertStandardTemplate);
+    m_revertTemplateAction = m_actionMenu->addAction(tr("Reset Template…"), this,
+                                                     &VLItemTemplatePrefsController::revertStandardTemplate);
     m_revertTemplateAction->setObjectName(QStringLiteral("revertStandardTemplate"));
     m_actionMenu->addAction(tr("Reset All Templates…"), this,
                             &VLItemTemplatePrefsController::revertAllToInitialValues);
@@ -80,7 +81,8 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_editButton->setObjectName(QStringLiteral("editButton"));
     connect(m_editButton, &QPushButton::clicked, this, &VLItemTemplatePrefsController::editTemplate);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    connect(m_removeButton, &QPushButton::clicked, this, &VLItemTemplatePrefsController::tableViewDeleteSelection);
+    connect(m_removeButton, &QPushButton::clicked, this,
+            &VLItemTemplatePrefsController::tableViewDeleteSelection);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(m_editButton);
@@ -158,7 +160,8 @@ void VLItemTemplatePrefsController::reloadTemplates()
             const QString description = itemTemplate->descriptionText();
             auto *name = new QStandardItem(itemTemplate->name().isEmpty() ? tr("Untitled Template")
                                                                           : itemTemplate->name());
-            auto *descriptionItem = new QStandardItem(description.isEmpty() ? tr("No Description") : description);
+            auto *descriptionItem =
+                new QStandardItem(description.isEmpty() ? tr("No Description") : description);
             descriptionItem->setToolTip(description);
             m_templatesModel->appendRow({name, descriptionItem});
         }
@@ -207,8 +210,8 @@ bool VLItemTemplatePrefsController::canEditTemplate() const
 bool VLItemTemplatePrefsController::canResetTemplate() const
 {
     const std::shared_ptr<VLTemplate> selected = selectedTemplate();
-    return selected && (selected->isDefaultTemplate() ||
-                        selected->templateType() == VLTemplate::StandardTemplateType);
+    return selected &&
+           (selected->isDefaultTemplate() || selected->templateType() == VLTemplate::StandardTemplateType);
 }
 
 void VLItemTemplatePrefsController::validateActionMenu()
@@ -277,8 +280,8 @@ void VLItemTemplatePrefsController::removeTemplateFromFeeds(const std::shared_pt
     QVariantList feedAddresses;
     for (const std::shared_ptr<VLFeed> &feed : feeds)
         feedAddresses.append(QVariant::fromValue(static_cast<void *>(feed.get())));
-    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDeletedNotification, itemTemplate.get(),
-                                                           {{VLFeeds, feedAddresses}});
+    VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDeletedNotification,
+                                                           itemTemplate.get(), {{VLFeeds, feedAddresses}});
 }
 
 void VLItemTemplatePrefsController::removeTemplate(const std::shared_ptr<VLTemplate> &itemTemplate)
@@ -315,7 +318,8 @@ void VLItemTemplatePrefsController::postTemplateDidChange(VLTemplate &itemTempla
 
 void VLItemTemplatePrefsController::revertTemplate(VLTemplate &itemTemplate)
 {
-    const std::shared_ptr<VLTemplate> standard = VLTemplate::standardTemplateWithIdentifier(itemTemplate.identifier());
+    const std::shared_ptr<VLTemplate> standard =
+        VLTemplate::standardTemplateWithIdentifier(itemTemplate.identifier());
     if (!standard)
         return;
     itemTemplate.setValuesFromTemplate(*standard);
@@ -326,11 +330,12 @@ void VLItemTemplatePrefsController::revertAllToInitialValues()
 {
     if (!m_templatesController->commitEditing())
         return;
-    VLAlert alert(tr("Are you sure you want to reset all templates to their initial values?"),
-                  tr("Choose Reset All to remove all custom templates and reset the standard templates to their "
-                     "initial values. Choose Reset Standard Templates to reset only the default and standard "
-                     "templates, leaving custom templates unchanged."),
-                  {tr("Reset All"), tr("Cancel"), tr("Reset Standard Templates")});
+    VLAlert alert(
+        tr("Are you sure you want to reset all templates to their initial values?"),
+        tr("Choose Reset All to remove all custom templates and reset the standard templates to their "
+           "initial values. Choose Reset Standard Templates to reset only the default and standard "
+           "templates, leaving custom templates unchanged."),
+        {tr("Reset All"), tr("Cancel"), tr("Reset Standard Templates")});
     alert.escapeButton = 1;
     alert.beginSheetModalForWindow(prefsWindow(), [self = QPointer<VLItemTemplatePrefsController>(this)](
                                                       const VLAlert::Response &response) {
@@ -352,7 +357,8 @@ void VLItemTemplatePrefsController::revertStandardTemplates()
     defaultTemplate->setValuesFromTemplate(*VLTemplate::defaultTemplate());
     postTemplateDidChange(*defaultTemplate);
     for (const std::shared_ptr<VLTemplate> &standard : VLTemplate::standardTemplates()) {
-        if (const std::shared_ptr<VLTemplate> held = library->templateWithIdentifier(standard->identifier())) {
+        if (const std::shared_ptr<VLTemplate> held =
+                library->templateWithIdentifier(standard->identifier())) {
             held->setValuesFromTemplate(*standard);
             postTemplateDidChange(*held);
         } else {

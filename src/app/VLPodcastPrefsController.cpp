@@ -7,7 +7,8 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
-VLPodcastPrefsController::VLPodcastPrefsController(QWidget *prefsWindow) : VLDefaultsPrefsController(prefsWindow)
+VLPodcastPrefsController::VLPodcastPrefsController(QWidget *prefsWindow)
+    : VLDefaultsPrefsController(prefsWindow)
 {
     form()->addRow(binding()->checkBox(tr("Write tags and artwork into media files"),
                                        QStringLiteral("VLAutoUpdatePodcastTags")));

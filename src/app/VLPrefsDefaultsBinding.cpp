@@ -17,8 +17,7 @@ VLUserDefaults &boundDefaults()
 
 } // namespace
 
-void VLPrefsDefaultsBinding::add(QWidget *control, std::function<void()> read,
-                                 std::function<bool()> commit)
+void VLPrefsDefaultsBinding::add(QWidget *control, std::function<void()> read, std::function<bool()> commit)
 {
     m_bindings.append({control, std::move(read), std::move(commit)});
     m_bindings.last().read();
@@ -46,8 +45,7 @@ QComboBox *VLPrefsDefaultsBinding::popUp(const QStringList &titles, const QStrin
         boundDefaults().setObject(popUp->currentData(), key);
         return true;
     };
-    add(
-        popUp,
+    add(popUp,
         [popUp, key] {
             const QVariant stored = boundDefaults().objectForKey(key);
             int index = -1;

@@ -50,8 +50,8 @@ void VLPrefsToolbarController::createToolbar()
          tr("Preview Preferences"), "showPreviewPrefs"},
         {QStringLiteral("PodcastPrefs"), imageNamed(QStringLiteral("PodcastPrefs")), tr("Podcasts"),
          tr("Podcasting Preferences"), "showPodcastPrefs"},
-        {QStringLiteral("ItemTemplatePrefs"), imageNamed(QStringLiteral("ItemTemplatePrefs")), tr("Templates"),
-         tr("Item Template Preferences"), "showItemTemplatePrefs"},
+        {QStringLiteral("ItemTemplatePrefs"), imageNamed(QStringLiteral("ItemTemplatePrefs")),
+         tr("Templates"), tr("Item Template Preferences"), "showItemTemplatePrefs"},
         {QStringLiteral("PublishPrefs"), imageNamed(QStringLiteral("PublishPrefs")), tr("Publishing"),
          tr("Publishing Preferences"), "showPublishPrefs"},
         {QStringLiteral("MarkdownPrefs"), imageNamed(QStringLiteral("MarkdownPrefs")), tr("Markdown"),
@@ -78,8 +78,9 @@ void VLPrefsToolbarController::createToolbar()
     setToolbar(toolbar);
 }
 
-VLToolbarItem *VLPrefsToolbarController::createItemWithIdentifier(const QString &identifier, const QIcon &image,
-                                                                  const QString &label, const QString &toolTip,
+VLToolbarItem *VLPrefsToolbarController::createItemWithIdentifier(const QString &identifier,
+                                                                  const QIcon &image, const QString &label,
+                                                                  const QString &toolTip,
                                                                   const QByteArray &action)
 {
     auto *item = new VLToolbarItem(identifier, this);

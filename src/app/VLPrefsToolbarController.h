@@ -7,7 +7,8 @@
 class QActionGroup;
 
 // The preferences window's toolbar: one checkable item per pane, one of them selected, in a fixed
-// arrangement the user cannot change. An item sends its action to the preferences controller.
+// arrangement the user cannot change. An item sends its action to the preferences controller. The images are
+// named like the panes; General and Advanced take the desktop theme's preferences icons when it has them.
 class VLPrefsToolbarController : public VLToolbarController
 {
     Q_OBJECT
@@ -16,7 +17,6 @@ public:
     explicit VLPrefsToolbarController(QObject *parent = nullptr);
     ~VLPrefsToolbarController() override;
 
-    QString nibName() const { return QStringLiteral("PrefsToolbarView"); }
     QStringList defaultItemIdentifiers() const override { return itemIdentifiersArray(); }
     QStringList selectableItemIdentifiers() const { return itemIdentifiersArray(); }
 
@@ -25,8 +25,9 @@ public:
 
 private:
     void createToolbar();
-    VLToolbarItem *createItemWithIdentifier(const QString &identifier, const QIcon &image, const QString &label,
-                                            const QString &toolTip, const QByteArray &action);
+    VLToolbarItem *createItemWithIdentifier(const QString &identifier, const QIcon &image,
+                                            const QString &label, const QString &toolTip,
+                                            const QByteArray &action);
 
     QActionGroup *m_selection;
 };

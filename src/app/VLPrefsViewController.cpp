@@ -1,31 +1,22 @@
 #include "VLPrefsViewController.h"
 
-#include "controls/VLTemplateImage.h"
 #include "platform/VLAlert.h"
 #include "platform/VLHelp.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
-VLPrefsViewController::VLPrefsViewController(QWidget *prefsWindow) : m_prefsWindow(prefsWindow)
-{
-}
-
-QIcon VLPrefsViewController::toolbarImage() const
-{
-    const QSizeF size = VLTemplateImage::defaultSize(identifier());
-    return QIcon(VLTemplateImage::pixmap(identifier(), size, devicePixelRatioF()));
-}
+VLPrefsViewController::VLPrefsViewController(QWidget *prefsWindow) : m_prefsWindow(prefsWindow) {}
 
 void VLPrefsViewController::revert()
 {
     const VLAlert alert(tr("Are you sure you want to reset these preferences to their original values?"),
                         tr("This cannot be undone."), {tr("Reset"), tr("Cancel")});
-    alert.beginSheetModalForWindow(m_prefsWindow, [self = QPointer<VLPrefsViewController>(this)](
-                                                      const VLAlert::Response &response) {
-        if (self && response.button == 0)
-            self->revertToInitialValues();
-    });
+    alert.beginSheetModalForWindow(
+        m_prefsWindow, [self = QPointer<VLPrefsViewController>(this)](const VLAlert::Response &response) {
+            if (self && response.button == 0)
+                self->revertToInitialValues();
+        });
 }
 
 void VLPrefsViewController::showHelp()

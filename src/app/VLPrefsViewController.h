@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,8 +22,6 @@ public:
     virtual QString prefsTitle() const { return {}; }
     // The help page the pane's help button opens.
     virtual QString helpAnchor() const { return {}; }
-    // The image named like the identifier.
-    virtual QIcon toolbarImage() const;
     // Whether the pane may be left (or the window closed) now.
     virtual bool endShowPrefs() { return true; }
 

@@ -5,11 +5,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 
-VLPreviewPrefsController::VLPreviewPrefsController(QWidget *prefsWindow) : VLDefaultsPrefsController(prefsWindow)
+VLPreviewPrefsController::VLPreviewPrefsController(QWidget *prefsWindow)
+    : VLDefaultsPrefsController(prefsWindow)
 {
-    form()->addRow(tr("Text size:"),
-                   binding()->popUp({tr("Small"), tr("Normal"), tr("Large"), tr("Very Large"), tr("Extra Large")},
-                                    QStringLiteral("VLPreviewSize")));
+    form()->addRow(tr("Text size:"), binding()->popUp({tr("Small"), tr("Normal"), tr("Large"),
+                                                       tr("Very Large"), tr("Extra Large")},
+                                                      QStringLiteral("VLPreviewSize")));
 }
 
 QList<VLDefaultsPrefsController::ResetValue> VLPreviewPrefsController::resetValues() const

@@ -25,7 +25,8 @@ VLPublishPrefsController::VLPublishPrefsController(QWidget *prefsWindow)
                                     QStringLiteral("VLDefaultPublishFutureItemsAction")));
     form()->addRow(binding()->checkBox(tr("Retry scheduled publishing after an error"),
                                        QStringLiteral("VLScheduledPublishRetryAfterError")));
-    form()->addRow(tr("Retries:"), binding()->spinBox(QStringLiteral("VLScheduledPublishRetryCount"), 0, 100));
+    form()->addRow(tr("Retries:"),
+                   binding()->spinBox(QStringLiteral("VLScheduledPublishRetryCount"), 0, 100));
     QSpinBox *minutes = binding()->spinBox(QStringLiteral("VLScheduledPublishRetryMinutesInterval"), 1, 1440);
     minutes->setSuffix(tr(" minutes"));
     form()->addRow(tr("Retry after:"), minutes);
@@ -66,17 +67,18 @@ std::shared_ptr<VLLibrary> VLPublishPrefsController::library() const
 
 void VLPublishPrefsController::resetDeviceList()
 {
-    const VLAlert alert(tr("Are you sure you want to reset the list of computers?"),
-                        tr("The list of computers will be removed and the current computer set as the default."),
-                        {tr("Reset"), tr("Cancel")});
-    alert.beginSheetModalForWindow(prefsWindow(), [self = QPointer<VLPublishPrefsController>(this)](
-                                                      const VLAlert::Response &response) {
-        if (!self || response.button != 0)
-            return;
-        if (const std::shared_ptr<VLLibrary> library = self->library())
-            library->resetDevices();
-        self->reloadDevices();
-    });
+    const VLAlert alert(
+        tr("Are you sure you want to reset the list of computers?"),
+        tr("The list of computers will be removed and the current computer set as the default."),
+        {tr("Reset"), tr("Cancel")});
+    alert.beginSheetModalForWindow(
+        prefsWindow(), [self = QPointer<VLPublishPrefsController>(this)](const VLAlert::Response &response) {
+            if (!self || response.button != 0)
+                return;
+            if (const std::shared_ptr<VLLibrary> library = self->library())
+                library->resetDevices();
+            self->reloadDevices();
+        });
 }
 
 void VLPublishPrefsController::showEvent(QShowEvent *event)
@@ -108,5 +110,6 @@ void VLPublishPrefsController::chooseDevice(int index)
     const std::shared_ptr<VLLibrary> library = this->library();
     if (!library || index < 0)
         return;
-    library->setDeviceForScheduledFeeds(library->deviceWithIdentifier(m_devicePopUp->itemData(index).toString()));
+    library->setDeviceForScheduledFeeds(
+        library->deviceWithIdentifier(m_devicePopUp->itemData(index).toString()));
 }

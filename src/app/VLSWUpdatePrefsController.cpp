@@ -82,7 +82,8 @@ void VLSWUpdatePrefsController::readValues()
         return;
     const QSignalBlocker checksBlocker(m_automaticChecks);
     m_automaticChecks->setChecked(m_updater->automaticallyChecksForUpdates());
-    const VLValueTransformer::Function toIndex = VLValueTransformer::valueTransformerForName(IntervalTransformerName);
+    const VLValueTransformer::Function toIndex =
+        VLValueTransformer::valueTransformerForName(IntervalTransformerName);
     m_interval->setCurrentIndex(toIndex ? toIndex(m_updater->updateCheckInterval()).toInt() : -1);
     const QDateTime last = m_updater->lastUpdateCheckDate();
     m_lastCheck->setText(last.isValid() ? QLocale().toString(last.toLocalTime(), QLocale::ShortFormat)

@@ -43,7 +43,7 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForAppearance(const QPal
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultThemeForAppearance(const QPalette &palette)
 {
-    return VLAppearanceExtensions::isDarkAppearance(palette) ? darkTheme() : defaultTheme();
+    return VLAppearanceExtensions::isDarkAppearance(palette) ? darkTheme() : defaultTheme(palette);
 }
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::savedDefaultTheme()
@@ -77,24 +77,29 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForKey(const QString &ke
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultTheme()
 {
-    return builtInTheme(DefaultEditorThemeKey, VLColorExtensions::defaultHTMLTagsColor(),
+    return defaultTheme(QGuiApplication::palette());
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultTheme(const QPalette &palette)
+{
+    return builtInTheme(DefaultEditorThemeKey, palette, VLColorExtensions::defaultHTMLTagsColor(),
                         VLColorExtensions::defaultHTMLAttributesColor(),
                         VLColorExtensions::defaultHTMLValuesColor());
 }
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::darkTheme()
 {
-    return builtInTheme(DarkEditorThemeKey, VLColorExtensions::defaultDarkHTMLTagsColor(),
-                        VLColorExtensions::defaultDarkHTMLAttributesColor(),
-                        VLColorExtensions::defaultDarkHTMLValuesColor());
+    return builtInTheme(
+        DarkEditorThemeKey, QGuiApplication::palette(), VLColorExtensions::defaultDarkHTMLTagsColor(),
+        VLColorExtensions::defaultDarkHTMLAttributesColor(), VLColorExtensions::defaultDarkHTMLValuesColor());
 }
 
-std::shared_ptr<VLEditorTheme> VLEditorTheme::builtInTheme(const QString &key, const QColor &tagsColor,
+std::shared_ptr<VLEditorTheme> VLEditorTheme::builtInTheme(const QString &key, const QPalette &palette,
+                                                           const QColor &tagsColor,
                                                            const QColor &attributesColor,
                                                            const QColor &valuesColor)
 {
     auto theme = std::make_shared<VLEditorTheme>();
-    const QPalette palette = QGuiApplication::palette();
     theme->m_name = key;
     theme->m_textColor = palette.color(QPalette::Text);
     theme->m_backgroundColor = palette.color(QPalette::Base);

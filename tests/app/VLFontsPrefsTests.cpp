@@ -104,7 +104,8 @@ TEST_F(VLFontsPrefsTest, APickedFontWritesItsFamilyAndFractionalSize)
     EXPECT_DOUBLE_EQ(fontsDefaults().doubleForKey("VLEditFontSizeName"), 14.0);
     EXPECT_EQ(preview->previewText(), QStringLiteral("DejaVu Sans 14.0"));
 
-    // The dialog offers whole sizes only; a size with a fraction, as a font change may bring, is kept as it is.
+    // The dialog offers whole sizes only; a size with a fraction, as a font change may bring, is kept as it
+    // is.
     QFont fractional(QStringLiteral("DejaVu Sans Mono"));
     fractional.setPointSizeF(12.5);
     preview->changeFont(fractional);
@@ -145,12 +146,22 @@ TEST_F(VLFontsPrefsTest, ADarkPaletteEditsTheDarkThemeUntilAlwaysLightIsOn)
     EXPECT_EQ(fonts->theme()->name(), VLEditorTheme::DefaultEditorThemeKey);
 }
 
+TEST_F(VLFontsPrefsTest, ALightThemeMadeOnADarkDesktopIsLight)
+{
+    ApplicationPalette dark(darkPalette());
+    fontsDefaults().setObject(true, "VLEditorAlwaysUseLightColors");
+    VLFontsPrefsController *fonts = pane();
+    EXPECT_EQ(fonts->theme()->name(), VLEditorTheme::DefaultEditorThemeKey);
+    EXPECT_GT(fonts->theme()->backgroundColor().lightness(), fonts->theme()->textColor().lightness());
+}
+
 TEST_F(VLFontsPrefsTest, APaletteChangeSwitchesTheThemeShown)
 {
     VLFontsPrefsController *fonts = pane();
     EXPECT_EQ(fonts->theme()->name(), VLEditorTheme::DefaultEditorThemeKey);
     ApplicationPalette dark(darkPalette());
-    ASSERT_TRUE(VLTest::waitUntil([&] { return fonts->theme()->name() == VLEditorTheme::DarkEditorThemeKey; }));
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return fonts->theme()->name() == VLEditorTheme::DarkEditorThemeKey; }));
     EXPECT_EQ(fonts->fontPreview()->backgroundColor(), fonts->theme()->backgroundColor());
 }
 
@@ -181,7 +192,8 @@ TEST_F(VLFontsPrefsTest, AResetInDarkReplacesOnlyTheDarkTheme)
     EXPECT_TRUE(fontsDefaults().boolForKey("VLEditorAskWhenSaving"));
     EXPECT_FALSE(fontsDefaults().objectForKey("VLEditorDefaultLinkTarget").isValid());
     EXPECT_FALSE(fontsDefaults().boolForKey("VLEditorAlwaysUseLightColors"));
-    EXPECT_EQ(fontsDefaults().stringForKey("VLEditFontName"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_EQ(fontsDefaults().stringForKey("VLEditFontName"),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_DOUBLE_EQ(fontsDefaults().doubleForKey("VLEditFontSizeName"), 12.0);
     EXPECT_NE(VLEditorTheme::savedThemeForAppearance(darkPalette())->tagsColor(), QColor(0x0a, 0x0b, 0x0c));
     EXPECT_EQ(VLEditorTheme::savedDefaultTheme()->tagsColor(), QColor(0x01, 0x02, 0x03));
@@ -189,10 +201,11 @@ TEST_F(VLFontsPrefsTest, AResetInDarkReplacesOnlyTheDarkTheme)
 
 TEST_F(VLFontsPrefsTest, AStoredThemeWhoseColoursDoNotParseGivesTheBuiltInTheme)
 {
-    fontsDefaults().setObject(QStringLiteral(R"({"name":"VLDefaultEditorTheme","textColor":"red","backgroundColor":)"
-                                        R"("#ffffffff","tagsColor":"#000000ff","tagAttributesColor":"#000000ff",)"
-                                        R"("tagValuesColor":"#000000ff"})"),
-                         VLEditorTheme::DefaultEditorThemeKey);
+    fontsDefaults().setObject(
+        QStringLiteral(R"({"name":"VLDefaultEditorTheme","textColor":"red","backgroundColor":)"
+                       R"("#ffffffff","tagsColor":"#000000ff","tagAttributesColor":"#000000ff",)"
+                       R"("tagValuesColor":"#000000ff"})"),
+        VLEditorTheme::DefaultEditorThemeKey);
     EXPECT_TRUE(VLEditorTheme::savedDefaultTheme()->textColor().isValid());
     EXPECT_EQ(pane()->theme()->textColor(), QApplication::palette().color(QPalette::Text));
 }

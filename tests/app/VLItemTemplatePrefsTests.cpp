@@ -34,7 +34,10 @@ protected:
         controller().showPrefsWindow();
         controller().showItemTemplatePrefs();
     }
-    VLItemTemplatePrefsController *pane() { return static_cast<VLItemTemplatePrefsController *>(currentPane()); }
+    VLItemTemplatePrefsController *pane()
+    {
+        return static_cast<VLItemTemplatePrefsController *>(currentPane());
+    }
 
     std::shared_ptr<VLTemplate> standardTemplate() const
     {
@@ -79,8 +82,9 @@ TEST_F(VLItemTemplatePrefsTest, TheTemplatesAreListedByNameIgnoringCase)
     addCustomTemplate(QStringLiteral("Zeta <b>bold</b>"));
     const QStringList names = listedNames();
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString &left, const QString &right) { return left.compare(right, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const QString &left, const QString &right) {
+        return left.compare(right, Qt::CaseInsensitive) < 0;
+    });
     EXPECT_EQ(names, sorted);
     EXPECT_EQ(names.size(), m_library->templates().size());
     EXPECT_TRUE(names.contains(QStringLiteral("Zeta <b>bold</b>")));
@@ -128,9 +132,11 @@ TEST_F(VLItemTemplatePrefsTest, TheDefaultTemplateCannotBeDeletedButADoubleClick
     EXPECT_TRUE(m_library->templates().contains(defaultTemplate));
 
     const int row = int(pane()->templatesController()->content().indexOf(defaultTemplate));
-    VLTest::whenDialogShown<QDialog>([](QDialog &panel) { static_cast<VLEditTemplatePanel &>(panel).cancel(); });
+    VLTest::whenDialogShown<QDialog>(
+        [](QDialog &panel) { static_cast<VLEditTemplatePanel &>(panel).cancel(); });
     pane()->rowDoubleClicked(pane()->templatesModel()->index(row, 0));
-    ASSERT_TRUE(VLTest::waitUntil([&] { return pane()->editTemplatePanel()->originalTemplate() != nullptr; }));
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return pane()->editTemplatePanel()->originalTemplate() != nullptr; }));
     EXPECT_EQ(pane()->editTemplatePanel()->originalTemplate(), defaultTemplate);
     ASSERT_TRUE(VLTest::waitUntil([&] { return !pane()->editTemplatePanel()->isVisible(); }));
 }
@@ -203,7 +209,8 @@ TEST_F(VLItemTemplatePrefsTest, TheSingleResetPutsAStandardTemplateBack)
     alerts.answer = 0;
     pane()->revertStandardTemplate();
     ASSERT_EQ(alerts.alerts.size(), 2);
-    EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("Are you sure you want to reset this template to its initial values?"));
+    EXPECT_EQ(alerts.alerts[0].messageText,
+              QStringLiteral("Are you sure you want to reset this template to its initial values?"));
     EXPECT_EQ(standard->name(), name);
 
     // A template no built-in one matches is left alone.
@@ -224,7 +231,8 @@ TEST_F(VLItemTemplatePrefsTest, ResettingTheStandardTemplatesReaddsARemovedOneAn
     VLScriptedAlerts alerts(2);
     pane()->revertAllToInitialValues();
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts[0].buttonTitles, QStringList({"Reset All", "Cancel", "Reset Standard Templates"}));
+    EXPECT_EQ(alerts.alerts[0].buttonTitles,
+              QStringList({"Reset All", "Cancel", "Reset Standard Templates"}));
     EXPECT_TRUE(m_library->templateWithIdentifier(identifier));
     EXPECT_TRUE(m_library->templates().contains(custom));
 }

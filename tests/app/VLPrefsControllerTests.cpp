@@ -35,8 +35,8 @@ protected:
 TEST_F(VLPrefsControllerTest, TheToolbarHoldsTheTenPanesInOrderAndCannotBeHidden)
 {
     VLPrefsToolbarController *toolbar = controller().toolbarController();
-    const QStringList identifiers = {"GeneralPrefs", "EditorPrefs",  "FontsPrefs",    "PreviewPrefs",
-                                     "PodcastPrefs", "ItemTemplatePrefs", "PublishPrefs", "MarkdownPrefs",
+    const QStringList identifiers = {"GeneralPrefs",  "EditorPrefs",       "FontsPrefs",   "PreviewPrefs",
+                                     "PodcastPrefs",  "ItemTemplatePrefs", "PublishPrefs", "MarkdownPrefs",
                                      "SWUpdatePrefs", "AdvancedPrefs"};
     EXPECT_EQ(toolbar->itemIdentifiersArray(), identifiers);
     EXPECT_EQ(toolbar->defaultItemIdentifiers(), identifiers);

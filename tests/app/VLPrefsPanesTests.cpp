@@ -92,9 +92,10 @@ TEST_F(VLPrefsPanesTest, EachResetWritesItsTableAndRemovesTheKeysMarkedRemoved)
     for (const auto &pane : panes) {
         // Values no reset writes, so that every key is seen to change.
         for (const auto &[key, value] : pane.table)
-            panesDefaults().setObject(value.isValid() && value.typeId() == QMetaType::Bool ? QVariant(!value.toBool())
-                                                                                    : QVariant("2"),
-                                 key);
+            panesDefaults().setObject(value.isValid() && value.typeId() == QMetaType::Bool
+                                          ? QVariant(!value.toBool())
+                                          : QVariant("2"),
+                                      key);
         (controller().*pane.show)();
         currentPane()->revert();
         for (const auto &[key, value] : pane.table) {
@@ -182,7 +183,8 @@ TEST_F(VLPrefsPanesTest, LeavingTheMarkdownPaneRepairsAnUnusableRuleMarker)
         QVariant stored;
         const char *left;
     } cases[] = {
-        {"--", "--"}, {"-*", "***"}, {"* * *", "* * *"}, {QVariant(), "***"}, {"_", "***"}, {"- - -", "- - -"},
+        {"--", "--"},        {"-*", "***"}, {"* * *", "* * *"},
+        {QVariant(), "***"}, {"_", "***"},  {"- - -", "- - -"},
     };
     controller().showMarkdownPrefs();
     for (const auto &c : cases) {
@@ -229,9 +231,11 @@ TEST_F(VLPrefsPanesTest, TheComputersResetLeavesThisComputerRunningTheScheduledF
     alerts.answer = 0;
     pane->resetDeviceList();
     ASSERT_EQ(alerts.alerts.size(), 2);
-    EXPECT_EQ(alerts.alerts[1].messageText, QStringLiteral("Are you sure you want to reset the list of computers?"));
-    EXPECT_EQ(alerts.alerts[1].informativeText,
-              QStringLiteral("The list of computers will be removed and the current computer set as the default."));
+    EXPECT_EQ(alerts.alerts[1].messageText,
+              QStringLiteral("Are you sure you want to reset the list of computers?"));
+    EXPECT_EQ(
+        alerts.alerts[1].informativeText,
+        QStringLiteral("The list of computers will be removed and the current computer set as the default."));
     ASSERT_EQ(m_library->devices().size(), 1);
     EXPECT_TRUE(m_library->devices().first()->isCurrentDevice());
     EXPECT_TRUE(m_library->deviceForScheduledFeeds()->isCurrentDevice());
@@ -264,13 +268,14 @@ TEST_F(VLPrefsPanesTest, TheSoftwareUpdatePaneEditsTheUpdaterAndChecksOnDemand)
     QFile appcast(appcastPath);
     ASSERT_TRUE(appcast.open(QIODevice::WriteOnly));
     const QString newer = QString::number(QStringLiteral(VELMOR_BUILD_NUMBER).toInt() + 1);
-    appcast.write(QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" "
-                                 "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
-                                 "<title>Velmor</title><item><title>Velmor %1</title><enclosure "
-                                 "url=\"https://example.org/velmor-%1.tar.gz\" length=\"1\" "
-                                 "type=\"application/octet-stream\" sparkle:version=\"%1\"/></item></channel></rss>")
-                     .arg(newer)
-                     .toUtf8());
+    appcast.write(
+        QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" "
+                       "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+                       "<title>Velmor</title><item><title>Velmor %1</title><enclosure "
+                       "url=\"https://example.org/velmor-%1.tar.gz\" length=\"1\" "
+                       "type=\"application/octet-stream\" sparkle:version=\"%1\"/></item></channel></rss>")
+            .arg(newer)
+            .toUtf8());
     appcast.close();
     panesDefaults().setObject(appcastPath, VLSoftwareUpdater::UpdateURLKey);
     alerts.alerts.clear();
@@ -282,7 +287,8 @@ TEST_F(VLPrefsPanesTest, TheSoftwareUpdatePaneEditsTheUpdaterAndChecksOnDemand)
 
 TEST(VLBookmarkletsPageTests, EachBrowserGetsItsInstallMessage)
 {
-    const char *const bookmarksBar = "To install, drag this bookmarklets to your web browser's Bookmarks Bar.";
+    const char *const bookmarksBar =
+        "To install, drag this bookmarklets to your web browser's Bookmarks Bar.";
     const char *const personalBar = "To install, drag this bookmarklets to your web browser's Personal Bar.";
     const char *const toolbar = "To install, drag this bookmarklet to your web browser's Bookmarks Toolbar:";
     const struct
@@ -290,8 +296,12 @@ TEST(VLBookmarkletsPageTests, EachBrowserGetsItsInstallMessage)
         const char *browser;
         const char *message;
     } cases[] = {
-        {"chromium", bookmarksBar}, {"google-chrome", bookmarksBar}, {"opera", personalBar},
-        {"firefox-esr", toolbar},   {"", toolbar},                   {"chromium-browser-x", toolbar},
+        {"chromium", bookmarksBar},
+        {"google-chrome", bookmarksBar},
+        {"opera", personalBar},
+        {"firefox-esr", toolbar},
+        {"", toolbar},
+        {"chromium-browser-x", toolbar},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VLBookmarkletsPage::messageForBrowser(c.browser), QLatin1String(c.message)) << c.browser;
