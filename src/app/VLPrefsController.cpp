@@ -172,9 +172,13 @@ void VLPrefsController::showPrefsWithController(VLPrefsViewController *pane)
         addAnimation(fadeOut, "opacity", 1.0, 0.0);
         addAnimation(fadeIn, "opacity", 0.0, 1.0);
         addAnimation(m_window, "geometry", m_window->geometry(), frame);
+        // The window takes each pane's size; the user does not resize it.
+        m_window->setMinimumSize(0, 0);
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         m_finishSwitch = [this, previous = QPointer<VLPrefsViewController>(previous), pane = QPointer(pane),
                           frame] {
             m_window->setGeometry(frame);
+            m_window->setFixedSize(frame.size());
             if (previous) {
                 previous->hide();
                 previous->setGraphicsEffect(nullptr);
@@ -187,6 +191,7 @@ void VLPrefsController::showPrefsWithController(VLPrefsViewController *pane)
         group->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
         m_window->setGeometry(frame);
+        m_window->setFixedSize(frame.size());
         m_window->update();
     }
 

@@ -104,6 +104,8 @@ TEST_F(VLPrefsControllerTest, SwitchingFromATallPaneToAShortOneKeepsTheTopLeftCo
     const QRect shortFrame = window().geometry();
     EXPECT_EQ(shortFrame.topLeft(), tall.topLeft());
     EXPECT_LT(shortFrame.height(), tall.height());
+    EXPECT_EQ(window().minimumSize(), shortFrame.size());
+    EXPECT_EQ(window().maximumSize(), shortFrame.size());
     EXPECT_FALSE(publishing->isVisible());
     EXPECT_TRUE(currentPane()->isVisible());
     EXPECT_EQ(currentPane()->graphicsEffect(), nullptr);
