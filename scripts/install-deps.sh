@@ -17,7 +17,7 @@ packages=(
   apache2 apache2-utils
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
   xvfb xauth
-  rsync
+  rsync xdg-utils
   libhunspell-dev hunspell-en-us
   libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
   libtag1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg sox python3-mutagen

@@ -6,11 +6,13 @@
 #include "VLLibraryDocumentArgument.h"
 #include "VLModifierSource.h"
 #include "VLNewsPanel.h"
+#include "VLPrefsController.h"
 #include "VLSoftwareUpdater.h"
 
 #include "editors/VLItemEditManager.h"
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLLibraryToolbarController.h"
+#include "librarywindow/VLMainMenuBar.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
 #include "model/VLFolder.h"
@@ -23,6 +25,7 @@
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <QTimer>
@@ -138,6 +141,8 @@ void VLAppController::continueAfterLibraryLoad()
     m_libraryController->setQuitHandler([this] { terminate(); });
     // Commands of the toolbar that no part of the window answers come here.
     m_libraryController->toolbarController()->setApplicationController(this);
+    connect(m_libraryController->mainMenuBar()->preferencesAction(), &QAction::triggered, this,
+            &VLAppController::showPreferences);
     m_libraryController->showWindow();
     // A library without feeds greets the user with the New Feed sheet in its first-run form.
     if (libraryHasNoFeeds()) {

@@ -16,6 +16,7 @@
 
 class VLLibraryController;
 class VLLibraryManager;
+class VLPrefsController;
 class VLSoftwareUpdater;
 class VLSystemSleepMonitor;
 
@@ -55,6 +56,11 @@ public:
 
     void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &manager, VLFeed &feed) override;
 
+    // The Preferences command: the preferences window, made the first time and kept.
+    void showPreferences();
+    // The preferences controller; none before the first showPreferences.
+    VLPrefsController *prefsController() const { return m_prefsController.get(); }
+
     VLLibraryController *libraryController() const { return m_libraryController.get(); }
     VLSoftwareUpdater *softwareUpdater() const { return m_softwareUpdater.get(); }
     bool skipRestore() const { return m_skipRestore; }
@@ -86,6 +92,7 @@ private:
     VLLibraryManager *m_libraryManager = nullptr;
     std::unique_ptr<VLLibraryController> m_libraryController;
     std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
+    std::unique_ptr<VLPrefsController> m_prefsController;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     QStringList m_openFilenames;
     bool m_chooseLibraryOption = false;

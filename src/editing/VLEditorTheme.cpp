@@ -43,7 +43,7 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForAppearance(const QPal
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultThemeForAppearance(const QPalette &palette)
 {
-    return VLAppearanceExtensions::isDarkAppearance(palette) ? darkTheme() : defaultTheme();
+    return VLAppearanceExtensions::isDarkAppearance(palette) ? darkTheme() : defaultTheme(palette);
 }
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::savedDefaultTheme()
@@ -66,29 +66,40 @@ std::shared_ptr<VLEditorTheme> VLEditorTheme::savedThemeForKey(const QString &ke
     theme->m_tagsColor = colorIn(stored, TagsColorKey);
     theme->m_tagAttributesColor = colorIn(stored, TagAttributesColorKey);
     theme->m_tagValuesColor = colorIn(stored, TagValuesColorKey);
+    // A colour that does not parse would draw the editor in black; the built-in theme stands in for it.
+    for (const QColor *color : {&theme->m_textColor, &theme->m_backgroundColor, &theme->m_tagsColor,
+                                &theme->m_tagAttributesColor, &theme->m_tagValuesColor}) {
+        if (!color->isValid())
+            return nullptr;
+    }
     return theme;
 }
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultTheme()
 {
-    return builtInTheme(DefaultEditorThemeKey, VLColorExtensions::defaultHTMLTagsColor(),
+    return defaultTheme(QGuiApplication::palette());
+}
+
+std::shared_ptr<VLEditorTheme> VLEditorTheme::defaultTheme(const QPalette &palette)
+{
+    return builtInTheme(DefaultEditorThemeKey, palette, VLColorExtensions::defaultHTMLTagsColor(),
                         VLColorExtensions::defaultHTMLAttributesColor(),
                         VLColorExtensions::defaultHTMLValuesColor());
 }
 
 std::shared_ptr<VLEditorTheme> VLEditorTheme::darkTheme()
 {
-    return builtInTheme(DarkEditorThemeKey, VLColorExtensions::defaultDarkHTMLTagsColor(),
-                        VLColorExtensions::defaultDarkHTMLAttributesColor(),
-                        VLColorExtensions::defaultDarkHTMLValuesColor());
+    return builtInTheme(
+        DarkEditorThemeKey, QGuiApplication::palette(), VLColorExtensions::defaultDarkHTMLTagsColor(),
+        VLColorExtensions::defaultDarkHTMLAttributesColor(), VLColorExtensions::defaultDarkHTMLValuesColor());
 }
 
-std::shared_ptr<VLEditorTheme> VLEditorTheme::builtInTheme(const QString &key, const QColor &tagsColor,
+std::shared_ptr<VLEditorTheme> VLEditorTheme::builtInTheme(const QString &key, const QPalette &palette,
+                                                           const QColor &tagsColor,
                                                            const QColor &attributesColor,
                                                            const QColor &valuesColor)
 {
     auto theme = std::make_shared<VLEditorTheme>();
-    const QPalette palette = QGuiApplication::palette();
     theme->m_name = key;
     theme->m_textColor = palette.color(QPalette::Text);
     theme->m_backgroundColor = palette.color(QPalette::Base);

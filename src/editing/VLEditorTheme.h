@@ -29,11 +29,14 @@ public:
     static std::shared_ptr<VLEditorTheme> defaultThemeForAppearance(const QPalette &palette);
 
     // The light theme stored in the user defaults; the built-in one (stored at once) when none is stored
-    // or the stored one has no name.
+    // or the stored one has no name or a colour that does not parse.
     static std::shared_ptr<VLEditorTheme> savedDefaultTheme();
     // A new built-in light theme: the palette's text and text background colours and the default HTML
     // colours. Stored at once, replacing the saved light theme.
     static std::shared_ptr<VLEditorTheme> defaultTheme();
+    // The same with the text colours of the palette: the light theme of an editor drawn light on a dark
+    // desktop takes them from a light palette.
+    static std::shared_ptr<VLEditorTheme> defaultTheme(const QPalette &palette);
     // A new built-in dark theme with the dark HTML colours, stored at once under DarkEditorThemeKey.
     static std::shared_ptr<VLEditorTheme> darkTheme();
 
@@ -57,8 +60,8 @@ public:
 
 private:
     static std::shared_ptr<VLEditorTheme> savedThemeForKey(const QString &key);
-    static std::shared_ptr<VLEditorTheme> builtInTheme(const QString &key, const QColor &tagsColor,
-                                                       const QColor &attributesColor,
+    static std::shared_ptr<VLEditorTheme> builtInTheme(const QString &key, const QPalette &palette,
+                                                       const QColor &tagsColor, const QColor &attributesColor,
                                                        const QColor &valuesColor);
 
     QString m_name;

@@ -24,6 +24,8 @@ public:
     void setTemplateRemover(TemplateRemover remover) { m_remover = std::move(remover); }
     // A pending edit of the list's name field; none: nothing is pending.
     void setCommitEditing(std::function<bool()> commit) { m_commitEditing = std::move(commit); }
+    // Commits the pending edit; true when nothing is pending.
+    bool commitEditing() const { return !m_commitEditing || m_commitEditing(); }
 
     const QList<std::shared_ptr<VLTemplate>> &content() const { return m_content; }
     void setContent(const QList<std::shared_ptr<VLTemplate>> &content) { m_content = content; }

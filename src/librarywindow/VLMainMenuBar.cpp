@@ -81,6 +81,11 @@ void VLMainMenuBar::validateMenu(QMenu *menu) const
 void VLMainMenuBar::buildApplicationMenu()
 {
     QMenu *menu = addMenu(tr("Velmor"));
+    m_preferencesAction = menu->addAction(tr("Preferences…"));
+    m_preferencesAction->setObjectName(QStringLiteral("preferences"));
+    m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    menu->addSeparator();
     QAction *quit = menu->addAction(tr("Quit Velmor"));
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence::Quit);

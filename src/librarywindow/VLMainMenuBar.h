@@ -20,6 +20,8 @@ public:
     QMenu *itemsMenu() const { return m_itemsMenu; }
     QMenu *shareMenu() const { return m_shareMenu; }
     QMenu *editorMenu() const { return m_editorMenu; }
+    // "Preferences…": whoever shows the preferences connects to it.
+    QAction *preferencesAction() const { return m_preferencesAction; }
     // The object a command goes to now; null when nothing answers it.
     QObject *targetForAction(const QByteArray &action) const;
     // Whether the command can run now: its target's can-predicate, enabled when it has none.
@@ -41,4 +43,5 @@ private:
     QMenu *m_itemsMenu = nullptr;
     QMenu *m_shareMenu = nullptr;
     QMenu *m_editorMenu = nullptr;
+    QAction *m_preferencesAction = nullptr;
 };

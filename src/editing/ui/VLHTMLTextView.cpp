@@ -7,6 +7,7 @@
 #include "VLMarkdownImagePanel.h"
 #include "VLMarkdownLinkPanel.h"
 #include "controls/VLOpenPanel.h"
+#include "editing/VLEditorFont.h"
 #include "editing/VLEditorTheme.h"
 #include "editing/VLLinkAddressSafety.h"
 #include "editing/VLSyntaxColoringTrigger.h"
@@ -78,10 +79,15 @@ VLHTMLTextView::VLHTMLTextView(QWidget *parent)
     VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
     m_defaultsObserver = VLNotificationCenter::defaultCenter().addObserver(
         VLUserDefaultsDidChangeNotification, &defaults, [this, &defaults](const VLNotification &notification) {
-            if (notification.userInfo.value(QStringLiteral("key")).toString() == AutoCheckSpellingKey)
+            const QString key = notification.userInfo.value(QStringLiteral("key")).toString();
+            if (key == AutoCheckSpellingKey)
                 setContinuousSpellCheckingEnabled(defaults.boolForKey(AutoCheckSpellingKey));
+            else if (key == VLEditorFont::FontNameKey || key == VLEditorFont::FontSizeKey)
+                applyEditorFont();
         });
     setContinuousSpellCheckingEnabled(defaults.boolForKey(AutoCheckSpellingKey));
+    m_defaultFont = font();
+    applyEditorFont();
 }
 
 VLHTMLTextView::~VLHTMLTextView()
@@ -190,6 +196,12 @@ void VLHTMLTextView::reloadTheme()
     m_theme = VLEditorTheme::savedThemeForAppearance(QApplication::palette());
     applyTheme();
     updateSyntaxColoring();
+}
+
+// The font chosen in the preferences; the view's own while none, or none installed, is chosen.
+void VLHTMLTextView::applyEditorFont()
+{
+    setFont(VLEditorFont::savedFont().value_or(m_defaultFont));
 }
 
 void VLHTMLTextView::applyTheme()

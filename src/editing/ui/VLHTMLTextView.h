@@ -4,6 +4,7 @@
 #include "editing/VLHTMLTag.h"
 #include "platform/VLNotificationCenter.h"
 
+#include <QFont>
 #include <QTimer>
 
 #include <memory>
@@ -106,6 +107,7 @@ protected:
 private:
     void reloadTheme();
     void applyTheme();
+    void applyEditorFont();
     void colorRange(qsizetype from, qsizetype length);
     void documentContentsDidChange(int position, int removed, int added);
     void textDidChange();
@@ -127,6 +129,7 @@ private:
     VLMarkdownImagePanel *m_markdownImagePanel = nullptr;
     VLHTMLSyntaxHighlighter *m_highlighter = nullptr;
     std::shared_ptr<VLEditorTheme> m_theme;
+    QFont m_defaultFont;
     QTimer m_syntaxTimer;
     bool m_showSyntaxColoring = false;
     bool m_useMarkdown = false;

@@ -1,0 +1,264 @@
+#include "VLModalWidgets.h"
+#include "VLPrefsTestFixture.h"
+#include "VLScriptedAlerts.h"
+
+#include "VLTestSupport.h"
+#include "app/VLItemTemplatePrefsController.h"
+#include "controls/VLTableView.h"
+#include "editors/VLEditTemplatePanel.h"
+#include "editors/VLItemTemplateController.h"
+#include "editors/VLSaveTemplatePanel.h"
+#include "editors/VLTemplatesPrefsArrayController.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFolder.h"
+#include "model/VLTemplate.h"
+#include "platform/VLUndoManager.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTest>
+
+class VLItemTemplatePrefsTest : public VLPrefsTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        VLPrefsTestFixture::SetUp();
+        m_library->defaultTemplate();
+        for (const std::shared_ptr<VLTemplate> &standard : VLTemplate::standardTemplates()) {
+            if (!m_library->templateWithIdentifier(standard->identifier()))
+                m_library->addTemplate(standard);
+        }
+        controller().showPrefsWindow();
+        controller().showItemTemplatePrefs();
+    }
+    VLItemTemplatePrefsController *pane()
+    {
+        return static_cast<VLItemTemplatePrefsController *>(currentPane());
+    }
+
+    std::shared_ptr<VLTemplate> standardTemplate() const
+    {
+        for (const std::shared_ptr<VLTemplate> &itemTemplate : m_library->templates()) {
+            if (itemTemplate->templateType() == VLTemplate::StandardTemplateType)
+                return itemTemplate;
+        }
+        return nullptr;
+    }
+    std::shared_ptr<VLTemplate> addCustomTemplate(const QString &name)
+    {
+        auto custom = VLTemplate::globalCustomTemplate();
+        custom->setName(name);
+        m_library->addTemplate(custom);
+        return custom;
+    }
+    QList<std::shared_ptr<VLFeed>> feedsUsing(const std::shared_ptr<VLTemplate> &itemTemplate, int count)
+    {
+        auto folder = makeFolder(*m_library, QStringLiteral("Shows %1").arg(++m_folders));
+        QList<std::shared_ptr<VLFeed>> feeds;
+        for (int index = 0; index < count; ++index) {
+            feeds.append(addFeed(*folder));
+            feeds.last()->feedAttributes()->setItemTemplate(itemTemplate);
+        }
+        undoManager().removeAllActions();
+        return feeds;
+    }
+    QStringList listedNames()
+    {
+        QStringList names;
+        for (int row = 0; row < pane()->templatesModel()->rowCount(); ++row)
+            names.append(pane()->templatesModel()->item(row, 0)->text());
+        return names;
+    }
+
+    int m_folders = 0;
+};
+
+TEST_F(VLItemTemplatePrefsTest, TheTemplatesAreListedByNameIgnoringCase)
+{
+    addCustomTemplate(QStringLiteral("alpha"));
+    addCustomTemplate(QStringLiteral("Zeta <b>bold</b>"));
+    const QStringList names = listedNames();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &left, const QString &right) {
+        return left.compare(right, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(names.size(), m_library->templates().size());
+    EXPECT_TRUE(names.contains(QStringLiteral("Zeta <b>bold</b>")));
+    const int alpha = int(names.indexOf(QStringLiteral("alpha")));
+    EXPECT_EQ(pane()->templatesModel()->item(alpha, 1)->text(), QStringLiteral("No Description"));
+}
+
+TEST_F(VLItemTemplatePrefsTest, RemovingATemplateClearsItsFeedsWithoutUndoAndSaysSoOnce)
+{
+    auto custom = addCustomTemplate(QStringLiteral("Interviews"));
+    const QList<std::shared_ptr<VLFeed>> feeds = feedsUsing(custom, 3);
+    QList<VLNotification> deleted;
+    const auto token = VLNotificationCenter::defaultCenter().addObserver(
+        VLItemTemplateDeletedNotification, nullptr,
+        [&](const VLNotification &notification) { deleted.append(notification); });
+
+    pane()->selectTemplate(custom);
+    VLScriptedAlerts alerts(0);
+    QTest::keyClick(pane()->templatesTable(), Qt::Key_Delete);
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_FALSE(m_library->templates().contains(custom));
+    EXPECT_FALSE(listedNames().contains(QStringLiteral("Interviews")));
+    for (const auto &feed : feeds)
+        EXPECT_EQ(feed->feedAttributes()->itemTemplate(), nullptr);
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(deleted[0].object, custom.get());
+    const QVariantList listed = deleted[0].userInfo.value(VLFeeds).toList();
+    ASSERT_EQ(listed.size(), 3);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(listed[index].value<void *>(), static_cast<void *>(feeds[index].get()));
+    EXPECT_FALSE(undoManager().canUndo());
+}
+
+TEST_F(VLItemTemplatePrefsTest, TheDefaultTemplateCannotBeDeletedButADoubleClickEditsIt)
+{
+    const std::shared_ptr<VLTemplate> defaultTemplate = m_library->defaultTemplate();
+    pane()->selectTemplate(defaultTemplate);
+    EXPECT_FALSE(pane()->canEditTemplate());
+    EXPECT_TRUE(pane()->canResetTemplate());
+    VLScriptedAlerts alerts(0);
+    QTest::keyClick(pane()->templatesTable(), Qt::Key_Delete);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(m_library->templates().contains(defaultTemplate));
+
+    const int row = int(pane()->templatesController()->content().indexOf(defaultTemplate));
+    VLTest::whenDialogShown<QDialog>(
+        [](QDialog &panel) { static_cast<VLEditTemplatePanel &>(panel).cancel(); });
+    pane()->rowDoubleClicked(pane()->templatesModel()->index(row, 0));
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return pane()->editTemplatePanel()->originalTemplate() != nullptr; }));
+    EXPECT_EQ(pane()->editTemplatePanel()->originalTemplate(), defaultTemplate);
+    ASSERT_TRUE(VLTest::waitUntil([&] { return !pane()->editTemplatePanel()->isVisible(); }));
+}
+
+TEST_F(VLItemTemplatePrefsTest, AddingSavesTheNewTemplateIntoTheLibrary)
+{
+    const qsizetype before = m_library->templates().size();
+    pane()->addTemplate();
+    VLEditTemplatePanel *panel = pane()->editTemplatePanel();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return panel->isVisible(); }));
+    const std::shared_ptr<VLTemplate> added = panel->originalTemplate();
+    EXPECT_EQ(added->templateType(), int(VLTemplate::CustomTemplateType));
+
+    // A nameless template is refused and the sheet stays.
+    VLScriptedAlerts alerts(0);
+    panel->templateController()->itemTemplate()->setName(QString());
+    panel->save();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("The template has no name."));
+    EXPECT_TRUE(panel->isVisible());
+    panel->templateController()->itemTemplate()->setName(m_library->defaultTemplate()->name());
+    panel->save();
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    EXPECT_TRUE(alerts.alerts[1].messageText.startsWith(QStringLiteral("A template already exists")));
+
+    panel->templateController()->itemTemplate()->setName(QStringLiteral("Reviews"));
+    panel->save();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(m_library->templates().size(), before + 1);
+    EXPECT_TRUE(m_library->templates().contains(added));
+    EXPECT_EQ(added->name(), QStringLiteral("Reviews"));
+    EXPECT_EQ(pane()->selectedTemplate(), added);
+}
+
+TEST_F(VLItemTemplatePrefsTest, ACopyOfTheDefaultTemplateIsCustomAndLeavesTheDefault)
+{
+    const std::shared_ptr<VLTemplate> defaultTemplate = m_library->defaultTemplate();
+    const QString defaultName = defaultTemplate->name();
+    pane()->selectTemplate(defaultTemplate);
+    VLTest::whenDialogShown<QDialog>([](QDialog &dialog) {
+        auto &panel = static_cast<VLSaveTemplatePanel &>(dialog);
+        panel.nameField()->setText(QStringLiteral("My Default"));
+        panel.save();
+    });
+    pane()->saveAsCopy();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return listedNames().contains(QStringLiteral("My Default")); }));
+    const std::shared_ptr<VLTemplate> copy = pane()->selectedTemplate();
+    EXPECT_EQ(copy->templateType(), int(VLTemplate::CustomTemplateType));
+    EXPECT_NE(copy, defaultTemplate);
+    EXPECT_TRUE(defaultTemplate->isDefaultTemplate());
+    EXPECT_EQ(defaultTemplate->name(), defaultName);
+    EXPECT_FALSE(pane()->canResetTemplate());
+    pane()->actionMenu()->popup(QPoint());
+    EXPECT_FALSE(pane()->actionMenu()->findChild<QAction *>("revertStandardTemplate")->isEnabled());
+    pane()->actionMenu()->hide();
+}
+
+TEST_F(VLItemTemplatePrefsTest, TheSingleResetPutsAStandardTemplateBack)
+{
+    const std::shared_ptr<VLTemplate> standard = standardTemplate();
+    ASSERT_TRUE(standard);
+    const QString name = standard->name();
+    standard->setName(QStringLiteral("Renamed"));
+    pane()->selectTemplate(standard);
+    ASSERT_TRUE(pane()->canResetTemplate());
+
+    VLScriptedAlerts alerts(1);
+    pane()->revertStandardTemplate();
+    EXPECT_EQ(standard->name(), QStringLiteral("Renamed"));
+    alerts.answer = 0;
+    pane()->revertStandardTemplate();
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    EXPECT_EQ(alerts.alerts[0].messageText,
+              QStringLiteral("Are you sure you want to reset this template to its initial values?"));
+    EXPECT_EQ(standard->name(), name);
+
+    // A template no built-in one matches is left alone.
+    auto custom = addCustomTemplate(QStringLiteral("Mine"));
+    pane()->revertTemplate(*custom);
+    EXPECT_EQ(custom->name(), QStringLiteral("Mine"));
+}
+
+TEST_F(VLItemTemplatePrefsTest, ResettingTheStandardTemplatesReaddsARemovedOneAndKeepsCustomOnes)
+{
+    const std::shared_ptr<VLTemplate> standard = standardTemplate();
+    ASSERT_TRUE(standard);
+    const QString identifier = standard->identifier();
+    pane()->removeTemplate(standard);
+    ASSERT_FALSE(m_library->templateWithIdentifier(identifier));
+    auto custom = addCustomTemplate(QStringLiteral("Mine"));
+
+    VLScriptedAlerts alerts(2);
+    pane()->revertAllToInitialValues();
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].buttonTitles,
+              QStringList({"Reset All", "Cancel", "Reset Standard Templates"}));
+    EXPECT_TRUE(m_library->templateWithIdentifier(identifier));
+    EXPECT_TRUE(m_library->templates().contains(custom));
+}
+
+TEST_F(VLItemTemplatePrefsTest, ResetAllRemovesCustomTemplatesAndClearsTheirFeeds)
+{
+    auto first = addCustomTemplate(QStringLiteral("First"));
+    auto second = addCustomTemplate(QStringLiteral("Second"));
+    const QList<std::shared_ptr<VLFeed>> feeds = feedsUsing(first, 2) + feedsUsing(second, 1);
+    int deletedNotifications = 0;
+    const auto token = VLNotificationCenter::defaultCenter().addObserver(
+        VLItemTemplateDeletedNotification, nullptr, [&](const VLNotification &) { ++deletedNotifications; });
+
+    VLScriptedAlerts alerts(1);
+    pane()->revertAllToInitialValues();
+    EXPECT_TRUE(m_library->templates().contains(first));
+    alerts.answer = 0;
+    pane()->revertAllToInitialValues();
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+
+    EXPECT_FALSE(m_library->templates().contains(first));
+    EXPECT_FALSE(m_library->templates().contains(second));
+    for (const auto &feed : feeds)
+        EXPECT_EQ(feed->feedAttributes()->itemTemplate(), nullptr);
+    EXPECT_EQ(deletedNotifications, 2);
+    EXPECT_FALSE(listedNames().contains(QStringLiteral("First")));
+    for (const std::shared_ptr<VLTemplate> &itemTemplate : m_library->templates())
+        EXPECT_NE(itemTemplate->templateType(), int(VLTemplate::CustomTemplateType));
+}
