@@ -80,21 +80,11 @@ Construct constructOf(const VLXMLElement &element)
                                                            : atom10Construct(element);
 }
 
-// The element's markup without the XHTML div that Atom wraps it in.
-QString XHTMLMarkup(const VLXMLElement &element)
+// What holds the element's markup: the XHTML div Atom wraps it in, when there is one, else the element.
+VLXMLElement XHTMLContainer(const VLXMLElement &element)
 {
     const QList<VLXMLElement> children = element.childElements();
-    if (children.size() == 1 && children.first().localName() == u"div")
-        return children.first().innerXML().trimmed();
-    return element.innerXML().trimmed();
-}
-
-QString XHTMLText(const VLXMLElement &element)
-{
-    const QList<VLXMLElement> children = element.childElements();
-    if (children.size() == 1 && children.first().localName() == u"div")
-        return children.first().stringValue().trimmed();
-    return element.stringValue().trimmed();
+    return children.size() == 1 && children.first().localName() == u"div" ? children.first() : element;
 }
 
 bool isTextCharacter(QChar c)
@@ -126,6 +116,17 @@ QString plainTextOfHTML(const QString &html)
     return VLString::stringByDecodingEntities(VLString::stringByRemovingHTMLMarkup(html));
 }
 
+// Base64 content decoded, as HTML or as plain text; empty when it is no usable text.
+QString decodedValue(const VLXMLElement &element, ContentKind kind, bool asHTML)
+{
+    const std::optional<QString> text = decodedBase64(element.stringValue());
+    if (!text)
+        return {};
+    if (kind == ContentKind::Text)
+        return asHTML ? text->toHtmlEscaped() : *text;
+    return asHTML ? *text : plainTextOfHTML(*text);
+}
+
 } // namespace
 
 namespace VLAtomText {
@@ -133,19 +134,15 @@ namespace VLAtomText {
 QString HTMLValue(const VLXMLElement &element)
 {
     const Construct construct = constructOf(element);
-    if (construct.base64) {
-        const std::optional<QString> text = decodedBase64(element.stringValue());
-        if (!text)
-            return {};
-        return construct.kind == ContentKind::Text ? text->toHtmlEscaped() : *text;
-    }
+    if (construct.base64)
+        return decodedValue(element, construct.kind, true);
     switch (construct.kind) {
     case ContentKind::Text:
         return element.stringValue().toHtmlEscaped();
     case ContentKind::HTML:
         return element.mixedContentMarkup();
     case ContentKind::XHTML:
-        return XHTMLMarkup(element);
+        return XHTMLContainer(element).innerXML().trimmed();
     case ContentKind::XML:
         return element.innerXML().trimmed();
     }
@@ -155,12 +152,8 @@ QString HTMLValue(const VLXMLElement &element)
 QString plainTextValue(const VLXMLElement &element)
 {
     const Construct construct = constructOf(element);
-    if (construct.base64) {
-        const std::optional<QString> text = decodedBase64(element.stringValue());
-        if (!text)
-            return {};
-        return construct.kind == ContentKind::Text ? *text : plainTextOfHTML(*text);
-    }
+    if (construct.base64)
+        return decodedValue(element, construct.kind, false);
     switch (construct.kind) {
     case ContentKind::Text:
         return element.stringValue();
@@ -168,7 +161,7 @@ QString plainTextValue(const VLXMLElement &element)
         return plainTextOfHTML(element.mixedContentMarkup());
     case ContentKind::XHTML:
     case ContentKind::XML:
-        return XHTMLText(element);
+        return XHTMLContainer(element).stringValue().trimmed();
     }
     return {};
 }

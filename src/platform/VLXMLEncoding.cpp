@@ -44,9 +44,12 @@ std::optional<std::pair<qsizetype, qsizetype>> encodingValueRange(const QByteArr
         !isDeclarationSpace(data[start + 5]))
         return std::nullopt;
     const qsizetype end = data.indexOf("?>", start);
-    const qsizetype key = data.indexOf("encoding", start);
-    if (end < 0 || key < 0 || key > end)
+    if (end < 0)
         return std::nullopt;
+    const qsizetype found = QByteArrayView(data).sliced(start, end - start).indexOf("encoding");
+    if (found < 0)
+        return std::nullopt;
+    const qsizetype key = start + found;
     qsizetype i = key + 8;
     while (i < end && (isDeclarationSpace(data[i]) || data[i] == '='))
         ++i;
@@ -97,10 +100,10 @@ QByteArray VLXMLEncoding::dataForParser(const QByteArray &data)
     }
     // Pure ASCII reads the same either way; a UTF-8 byte order mark says what the data is, whatever the
     // declaration claims.
-    const bool hasHighBytes = std::any_of(data.begin(), data.end(), [](char c) { return uchar(c) >= 0x80; });
-    if (hasHighBytes && !data.startsWith(UTF8ByteOrderMark) && namesWindows1252(declaredEncoding(data)))
-        return withUTF8Declaration(UTF8FromWindows1252(data));
-    return data;
+    if (data.startsWith(UTF8ByteOrderMark) || !namesWindows1252(declaredEncoding(data)) ||
+        std::none_of(data.begin(), data.end(), [](char c) { return uchar(c) >= 0x80; }))
+        return data;
+    return withUTF8Declaration(UTF8FromWindows1252(data));
 }
 
 QByteArray VLXMLEncoding::declaredEncoding(const QByteArray &data)
