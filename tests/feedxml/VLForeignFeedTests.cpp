@@ -42,6 +42,7 @@ std::shared_ptr<VLFeed> readData(const QByteArray &data)
 struct OutsideReading
 {
     QByteArray written;
+    QString title;
     QJsonObject items;
 
     // The item's description as a reader shows it: markup gone, references resolved.
@@ -74,7 +75,7 @@ def visible(markup):
     parser.close()
     return ''.join(parser.text)
 d = feedparser.parse(sys.argv[1])
-print(json.dumps({'bozo': int(d.bozo), 'items': {e.id: {
+print(json.dumps({'bozo': int(d.bozo), 'title': d.feed.get('title', ''), 'items': {e.id: {
     'visible': visible(e.get('summary', '')), 'link': e.get('link', ''),
     'enclosure': (e.get('enclosures') or [{}])[0].get('href', ''),
     'length': (e.get('enclosures') or [{}])[0].get('length', '')} for e in d.entries}}))
@@ -84,7 +85,7 @@ print(json.dumps({'bozo': int(d.bozo), 'items': {e.id: {
     EXPECT_EQ(parsed.value("bozo").toInt(-1), 0);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return {file.readAll(), parsed.value("items").toObject()};
+    return {file.readAll(), parsed.value("title").toString(), parsed.value("items").toObject()};
 }
 
 TEST(VLForeignFeedTest, AtomTextAndContentKeepTheWordsTheAuthorMeant)
@@ -203,6 +204,8 @@ TEST(VLForeignFeedTest, RootsAreKnownByLocalNameAndNamespace)
     EXPECT_TRUE(entry->isPermaLink());
     EXPECT_EQ(entry->descriptionText(), QStringLiteral("<b>bold</b>"));
     EXPECT_EQ(entry->dublinCoreAttributes()->creator(), QStringLiteral("Ada"));
+    EXPECT_EQ(writeAndReadOutside(*atom).visibleDescription(QStringLiteral("http://example.com/p1")),
+              QStringLiteral("bold"));
 
     const auto rss = readData(fixture(QStringLiteral("rss-prefixed.xml")));
     EXPECT_EQ(rss->title(), QStringLiteral("Prefixed RSS"));
@@ -214,6 +217,7 @@ TEST(VLForeignFeedTest, RootsAreKnownByLocalNameAndNamespace)
     EXPECT_EQ(item->guid(), QStringLiteral("one"));
     EXPECT_EQ(item->descriptionText(), QStringLiteral("<p>First</p>"));
     EXPECT_EQ(item->dublinCoreAttributes()->creator(), QStringLiteral("Bo"));
+    EXPECT_EQ(writeAndReadOutside(*rss).visibleDescription(QStringLiteral("one")), QStringLiteral("First"));
 
     // Atom 0.3 through the same mapping, with its own ways of saying what content holds.
     const auto old = readData(fixture(QStringLiteral("atom03.xml")));
@@ -270,10 +274,12 @@ TEST(VLForeignFeedTest, LegacyEncodingsReadAsTheirCharacters)
     // Windows-1252 in a file that says ISO-8859-1 or nothing at all, and UTF-32 in both byte orders.
     for (const char *name : {"latin1.xml", "undeclared-1252.xml", "utf32le.xml", "utf32be.xml"}) {
         SCOPED_TRACE(name);
+        const QString title = QStringLiteral("Caf\u00E9 \u201Cquoted\u201D \u2013 \u20AC 5");
         const auto feed = readData(fixture(QString::fromUtf8(name)));
-        EXPECT_EQ(feed->title(), QStringLiteral("Caf\u00E9 \u201Cquoted\u201D \u2013 \u20AC 5"));
+        EXPECT_EQ(feed->title(), title);
         ASSERT_EQ(feed->countOfItems(), 1);
         EXPECT_EQ(feed->items().first()->title(), QStringLiteral("Wait\u2026"));
+        EXPECT_EQ(writeAndReadOutside(*feed).title, title);
     }
 
     // An encoding nobody knows is a parse error that says where, in either reader.
