@@ -2,8 +2,11 @@
 
 #include "VLFeedXMLReader.h"
 
+#include "feedxml/VLAtomText.h"
 #include "feedxml/VLDublinCoreItemAttributes.h"
+#include "feedxml/VLFeedNamespaces.h"
 #include "feedxml/VLFeedReadScope.h"
+#include "feedxml/VLMediaType.h"
 #include "feedxml/VLXMLDateExtensions.h"
 #include "model/VLCategory.h"
 #include "model/VLFeed.h"
@@ -15,18 +18,44 @@
 #include "model/VLURLExtensions.h"
 #include "platform/VLXML.h"
 
-#include <algorithm>
-
 namespace {
+
+// A child of an Atom element, by its local name in the namespace of its parent: Atom 1.0, Atom 0.3 or, in
+// careless files, none; under whatever prefix the document chose.
+VLXMLElement firstAtomChild(const VLXMLElement &parent, const QString &name)
+{
+    return parent.firstChildWithLocalName(name, parent.namespaceURI());
+}
+
+QList<VLXMLElement> atomChildren(const VLXMLElement &parent, const QString &name)
+{
+    return parent.childElementsWithLocalName(name, parent.namespaceURI());
+}
 
 QString textOfFirst(const VLXMLElement &parent, const QString &name)
 {
-    return parent.firstChildForName(name).stringValue();
+    return firstAtomChild(parent, name).stringValue();
 }
 
 QDateTime dateOfFirst(const VLXMLElement &parent, const QString &name)
 {
     return VLXMLDateExtensions::dateFromISO8601String(textOfFirst(parent, name).trimmed());
+}
+
+// The plain text of the first text construct of the name; none when there is none.
+QString plainTextOfFirst(const VLXMLElement &parent, const QString &name)
+{
+    const VLXMLElement element = firstAtomChild(parent, name);
+    return element ? VLAtomText::plainTextValue(element) : QString();
+}
+
+// The root of an Atom document: a "feed" in the namespace of Atom 1.0 or 0.3, or in none.
+bool isAtomFeed(const VLXMLElement &root)
+{
+    const QString namespaceURI = root.namespaceURI();
+    return root.localName() == u"feed" &&
+           (namespaceURI.isEmpty() || namespaceURI == VLFeedNamespaces::AtomURI ||
+            namespaceURI == VLAtomText::Atom03URI);
 }
 
 struct AtomLink
@@ -36,35 +65,35 @@ struct AtomLink
     QString href;
 
     explicit AtomLink(const VLXMLElement &element)
-        : rel(element.attributeValue(QStringLiteral("rel"))),
+        : rel(element.attributeValue(QStringLiteral("rel")).trimmed()),
           type(element.attributeValue(QStringLiteral("type"))),
           href(element.attributeValue(QStringLiteral("href")).trimmed())
     {
     }
 
-    // The page of the feed or entry. Atom makes "alternate" the default relation, and many feeds give
-    // that link no type: it is taken then too.
+    // The page of the feed or entry, in HTML or XHTML. Atom makes "alternate" the default relation, and
+    // many feeds give that link no type: it is taken then too.
     bool isAlternatePage() const
     {
-        return (rel.isEmpty() || rel == u"alternate") && (type.isEmpty() || type == u"text/html");
+        return (rel.isEmpty() || rel == u"alternate") &&
+               (type.trimmed().isEmpty() || VLMediaType::isMediaType(type, QStringLiteral("text/html")) ||
+                VLMediaType::isMediaType(type, QStringLiteral("application/xhtml+xml")));
+    }
+
+    bool isReplies() const
+    {
+        return rel == u"replies" && VLMediaType::isMediaType(type, QStringLiteral("text/html"));
+    }
+
+    bool isAtomSelf() const
+    {
+        return (rel.isEmpty() || rel == u"self") &&
+               VLMediaType::isMediaType(type, QStringLiteral("application/atom+xml"));
     }
 
     // None for an address that is no URL.
     QUrl url() const { return VLURLExtensions::URLFromFeedText(href); }
 };
-
-// An Atom text construct or content element as the item's HTML: "xhtml" keeps its markup (without the
-// div that RFC 4287 wraps it in), any other type is text.
-QString contentText(const VLXMLElement &element)
-{
-    if (element.attributeValue(QStringLiteral("type")) != u"xhtml")
-        return element.stringValue();
-    const QList<VLXMLElement> children = element.childElements();
-    if (children.size() == 1 &&
-        (children.first().name() == u"div" || children.first().name().endsWith(u":div")))
-        return children.first().innerXML().trimmed();
-    return element.innerXML().trimmed();
-}
 
 // The category's name, "label" before "term"; empty when it has neither.
 QString categoryName(const VLXMLElement &element)
@@ -73,26 +102,49 @@ QString categoryName(const VLXMLElement &element)
     return label.isEmpty() ? element.attributeValue(QStringLiteral("term")) : label;
 }
 
+// Atom makes an enclosure's length optional: a missing or unreadable one is 0, unknown, so that the media
+// is kept.
+quint64 enclosureLength(const VLXMLElement &element)
+{
+    bool ok = false;
+    const quint64 length = element.attributeValue(QStringLiteral("length")).trimmed().toULongLong(&ok);
+    return ok ? length : 0;
+}
+
 void readEntryLinks(VLFeedItem &item, const VLXMLElement &entry)
 {
-    for (const VLXMLElement &element : entry.childElementsNamed(QStringLiteral("link"))) {
+    for (const VLXMLElement &element : atomChildren(entry, QStringLiteral("link"))) {
         const AtomLink link(element);
         if (link.href.isEmpty())
             continue;
         if (link.isAlternatePage()) {
-            item.setLink(link.url());
-        } else if (link.rel == u"replies" && link.type == u"text/html") {
+            if (item.link().isEmpty())
+                item.setLink(link.url());
+        } else if (link.isReplies()) {
             item.setComments(link.url());
         } else if (link.rel == u"enclosure" && item.enclosure()->url().isEmpty()) {
-            const QString length = element.attributeValue(QStringLiteral("length")).trimmed();
-            if (link.type.isEmpty() || length.isEmpty())
+            const QString type = link.type.trimmed();
+            if (type.isEmpty())
                 continue;
             item.enclosure()->setURL(link.url());
-            item.enclosure()->setType(link.type);
-            // An unreadable or negative length is none.
-            item.enclosure()->setLength(quint64(std::max<qint64>(length.toLongLong(), 0)));
+            item.enclosure()->setType(type);
+            item.enclosure()->setLength(enclosureLength(element));
         }
     }
+}
+
+// The entry's description: its content, or its summary where it has none (RFC 4287 requires a summary
+// then), each as HTML.
+QString entryDescription(const VLXMLElement &entry)
+{
+    QString description;
+    if (const VLXMLElement content = firstAtomChild(entry, QStringLiteral("content")))
+        description = VLAtomText::HTMLValue(content);
+    if (description.isEmpty()) {
+        if (const VLXMLElement summary = firstAtomChild(entry, QStringLiteral("summary")))
+            description = VLAtomText::HTMLValue(summary);
+    }
+    return description;
 }
 
 } // namespace
@@ -111,21 +163,24 @@ bool VLFeedXMLReader::readFromAtomData(VLFeed &feed, const QByteArray &data, VLE
 
 bool VLFeedXMLReader::readChannelFromAtomDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error)
 {
-    const VLXMLElement root = document.firstChildForName(QStringLiteral("feed"));
-    if (!root) {
+    const VLXMLElement root = document.rootElement();
+    if (!isAtomFeed(root)) {
         VLError::set(error, VLFeedReadScope::readError(FeedTagNotFound, "Unable to find the \"feed\" tag."));
         return false;
     }
 
-    feed.setTitle(textOfFirst(root, QStringLiteral("title")));
-    for (const VLXMLElement &element : root.childElementsNamed(QStringLiteral("link"))) {
+    feed.setTitle(plainTextOfFirst(root, QStringLiteral("title")));
+    for (const VLXMLElement &element : atomChildren(root, QStringLiteral("link"))) {
         const AtomLink link(element);
-        if (link.isAlternatePage())
-            feed.setLink(link.url());
-        else if ((link.rel.isEmpty() || link.rel == u"self") && link.type == u"application/atom+xml")
+        if (link.isAlternatePage()) {
+            // The first page link wins.
+            if (feed.link().isEmpty())
+                feed.setLink(link.url());
+        } else if (link.isAtomSelf()) {
             feed.feedAttributes()->setSourceURL(link.url());
+        }
     }
-    const QString subtitle = textOfFirst(root, QStringLiteral("subtitle"));
+    const QString subtitle = plainTextOfFirst(root, QStringLiteral("subtitle"));
     feed.setDescriptionText(subtitle.isEmpty() ? feed.title() : subtitle);
     const QString languageCode = root.attributeValue(QStringLiteral("xml:lang")).trimmed();
     if (!languageCode.isEmpty()) {
@@ -134,7 +189,7 @@ bool VLFeedXMLReader::readChannelFromAtomDocument(VLFeed &feed, const VLXMLDocum
     }
     feed.setCopyright(textOfFirst(root, QStringLiteral("rights")));
     feed.setPubDate(dateOfFirst(root, QStringLiteral("updated")));
-    for (const VLXMLElement &element : root.childElementsNamed(QStringLiteral("category"))) {
+    for (const VLXMLElement &element : atomChildren(root, QStringLiteral("category"))) {
         const QString name = categoryName(element);
         if (!name.isEmpty())
             feed.addCategory(
@@ -142,7 +197,7 @@ bool VLFeedXMLReader::readChannelFromAtomDocument(VLFeed &feed, const VLXMLDocum
     }
 
     const VLFeedReadScope::TrustedLookups trustedLookups(feed);
-    for (const VLXMLElement &entry : root.childElementsNamed(QStringLiteral("entry")))
+    for (const VLXMLElement &entry : atomChildren(root, QStringLiteral("entry")))
         feed.appendReadItem(readAtomEntryElement(feed, entry));
     return true;
 }
@@ -150,28 +205,18 @@ bool VLFeedXMLReader::readChannelFromAtomDocument(VLFeed &feed, const VLXMLDocum
 std::shared_ptr<VLFeedItem> VLFeedXMLReader::readAtomEntryElement(VLFeed &feed, const VLXMLElement &entry)
 {
     const std::shared_ptr<VLFeedItem> item = VLFeedItem::initWithFeed(feed.sharedFeed());
-    item->setTitle(textOfFirst(entry, QStringLiteral("title")));
+    item->setTitle(plainTextOfFirst(entry, QStringLiteral("title")));
     readEntryLinks(*item, entry);
+    item->setDescriptionText(entryDescription(entry));
 
-    // An entry may carry its text only as a summary (RFC 4287 requires one where content is missing).
-    QString description;
-    if (const VLXMLElement content = entry.firstChildForName(QStringLiteral("content")))
-        description = contentText(content);
-    if (description.isEmpty()) {
-        if (const VLXMLElement summary = entry.firstChildForName(QStringLiteral("summary")))
-            description = contentText(summary);
-    }
-    item->setDescriptionText(description);
-
-    const QString author = entry.firstChildForName(QStringLiteral("author"))
-                               .firstChildForName(QStringLiteral("name"))
-                               .stringValue();
+    const QString author =
+        textOfFirst(firstAtomChild(entry, QStringLiteral("author")), QStringLiteral("name"));
     if (!author.isEmpty()) {
         feed.setUseDublinCoreExtension(true);
         item->dublinCoreAttributes()->setCreator(author);
     }
 
-    for (const VLXMLElement &element : entry.childElementsNamed(QStringLiteral("category"))) {
+    for (const VLXMLElement &element : atomChildren(entry, QStringLiteral("category"))) {
         const QString name = categoryName(element);
         if (name.isEmpty())
             continue;

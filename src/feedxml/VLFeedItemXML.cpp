@@ -113,12 +113,14 @@ void readEnclosure(ItemReading &reading, const VLXMLElement &element)
 }
 
 // A podcast description nests its text in "content:encoded"; that element's text is the description, as a
-// pretty-printed file puts line breaks and indentation around it inside "description".
+// pretty-printed file puts line breaks and indentation around it inside "description". Any other
+// description is HTML, escaped or in CDATA; hand-written feeds also put markup into it raw, which is kept
+// as the markup it is rather than flattened to its text.
 void readDescription(ItemReading &reading, const VLXMLElement &element)
 {
     static const QString nestedName = VLFeedNamespaces::ContentPrefix + u':' + EncodedName;
     const VLXMLElement nested = element.firstChildForName(nestedName);
-    reading.item.setDescriptionText(nested ? nested.stringValue() : element.stringValue());
+    reading.item.setDescriptionText(nested ? nested.stringValue() : element.mixedContentMarkup());
 }
 
 using ItemElementReader = void (*)(ItemReading &reading, const VLXMLElement &element);

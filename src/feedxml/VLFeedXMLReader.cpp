@@ -119,6 +119,20 @@ void setExtensionSwitches(VLFeed &feed, const VLXMLElement &rss)
     feed.setUseMediaExtension(media);
 }
 
+// Whether the root is an "rss" element, by its local name: RSS 2.0 has no namespace, yet some files put
+// its elements into one under a prefix of their own ("rss:rss", "rss:channel"). Those elements are taken
+// out of it, so that they read like everybody's; the namespaces of our extensions are never taken.
+bool takeRSSElementsOutOfTheirNamespace(VLXMLDocument &document)
+{
+    const VLXMLElement root = document.rootElement();
+    if (root.localName() != u"rss")
+        return false;
+    const QString namespaceURI = root.namespaceURI();
+    if (!namespaceURI.isEmpty() && !VLFeedNamespaces::prefixForNamespaceURI().contains(namespaceURI))
+        document.removeNamespaceFromElements(namespaceURI);
+    return true;
+}
+
 } // namespace
 
 bool VLFeedXMLReader::readFromData(VLFeed &feed, const QByteArray &data, VLError *error)
@@ -133,7 +147,7 @@ bool VLFeedXMLReader::readFromData(VLFeed &feed, const QByteArray &data, VLError
     }
     if (document) {
         checkForStylesheetsInDocument(feed, *document);
-        if (document->rootElement().name() == u"rss")
+        if (takeRSSElementsOutOfTheirNamespace(*document))
             scope.setSucceeded(readChannelFromDocument(feed, *document, &failure));
         else
             scope.setSucceeded(readChannelFromAtomDocument(feed, *document, &failure));

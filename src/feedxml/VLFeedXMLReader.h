@@ -26,9 +26,10 @@ public:
         FeedTagNotFound = 10004,    // Unable to find the "feed" tag.
     };
 
-    // RSS data, or Atom when the root is not "rss" (so RSS 1.0 ends in 10004). Data that is not well-formed
-    // is parsed once more in repair mode; the second parse's error is handed out unchanged
-    // (VLXMLDocument::ErrorDomain).
+    // RSS data, or Atom when the root is not "rss" (so RSS 1.0 ends in 10004). Roots are known by their
+    // local name, whatever their prefix: an "rss" whose elements a file puts into a namespace of its own
+    // reads as RSS. Data that is not well-formed is parsed once more in repair mode; the second parse's
+    // error is handed out unchanged (VLXMLDocument::ErrorDomain).
     static bool readFromData(VLFeed &feed, const QByteArray &data, VLError *error);
     // Atom data, parsed in repair mode at once. No stylesheets are read.
     static bool readFromAtomData(VLFeed &feed, const QByteArray &data, VLError *error);
@@ -39,7 +40,8 @@ public:
     // The channel of the "rss" root, its items and the weblog's categories and tags: 10001 without an
     // "rss" root, 10002 without a "channel".
     static bool readChannelFromDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error);
-    // The "feed" root mapped onto the channel, and its entries: 10004 without one.
+    // The "feed" root (Atom 1.0, Atom 0.3 or no namespace, under any prefix) mapped onto the channel, and
+    // its entries: 10004 without one. Titles become plain text, content and summaries HTML (VLAtomText).
     static bool readChannelFromAtomDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error);
     // A new item of the feed from an Atom "entry"; never none. The caller adds it to the feed.
     static std::shared_ptr<VLFeedItem> readAtomEntryElement(VLFeed &feed, const VLXMLElement &entry);

@@ -1,6 +1,7 @@
 #include "VLXMLDateExtensions.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -216,7 +217,22 @@ bool brokenDownTime(const QDateTime &date, bool local, struct tm *time, int *mil
     const qint64 seconds = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
     *milliseconds = int(msecs - seconds * 1000);
     const time_t clock = time_t(seconds);
-    return local ? localtime_r(&clock, time) != nullptr : gmtime_r(&clock, time) != nullptr;
+    if (!local)
+        return gmtime_r(&clock, time) != nullptr;
+    if (!localtime_r(&clock, time))
+        return false;
+    // Before standard time zones, local offsets had seconds (New York was -4:56:02). The forms we write
+    // have room for hours and minutes only, so the time is told with the offset rounded to whole
+    // minutes, and the written time and offset name the same moment.
+    const long offset = time->tm_gmtoff;
+    if (offset % 60 == 0)
+        return true;
+    const long rounded = std::lround(double(offset) / 60) * 60;
+    const time_t shifted = clock + time_t(rounded);
+    if (!gmtime_r(&shifted, time))
+        return false;
+    time->tm_gmtoff = rounded;
+    return true;
 }
 
 QString latin1Text(const char *text, int length, size_t capacity)

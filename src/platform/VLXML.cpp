@@ -1,5 +1,6 @@
 #include "VLXML.h"
 
+#include "VLXMLEncoding.h"
 #include "VLXMLTidy.h"
 
 #include <libxml/HTMLparser.h>
@@ -255,6 +256,37 @@ private:
     QHash<const xmlEntity *, qint64> m_lengths;
 };
 
+// Calls the function with the element and every element below it, depth first and without recursion, so
+// that a deep document cannot exhaust the stack.
+template <typename Function> void forEachElement(xmlNodePtr root, const Function &function)
+{
+    xmlNodePtr node = root;
+    while (node) {
+        function(node);
+        xmlNodePtr next = node->children;
+        while (next && next->type != XML_ELEMENT_NODE)
+            next = next->next;
+        if (!next) {
+            for (xmlNodePtr up = node; up && up != root && up->type == XML_ELEMENT_NODE && !next;
+                 up = up->parent) {
+                next = up->next;
+                while (next && next->type != XML_ELEMENT_NODE)
+                    next = next->next;
+            }
+        }
+        node = next;
+    }
+}
+
+// Whether the node is an element with the local name in the namespace (none for an empty URI).
+bool hasLocalName(xmlNodePtr node, const QByteArray &localName, const QByteArray &namespaceURI)
+{
+    if (node->type != XML_ELEMENT_NODE || !xmlStrEqual(node->name, xmlString(localName)))
+        return false;
+    return node->ns && node->ns->href ? xmlStrEqual(node->ns->href, xmlString(namespaceURI))
+                                      : namespaceURI.isEmpty();
+}
+
 VLError parseError(int code, const QString &reason)
 {
     return VLError::withDescription(VLXMLDocument::ErrorDomain, code,
@@ -424,6 +456,35 @@ QList<VLXMLElement> VLXMLElement::childElements() const
     return elements;
 }
 
+VLXMLElement VLXMLElement::firstChildWithLocalName(const QString &localName,
+                                                   const QString &namespaceURI) const
+{
+    if (!m_node)
+        return {};
+    const QByteArray name = localName.toUtf8();
+    const QByteArray uri = namespaceURI.toUtf8();
+    for (xmlNodePtr child = m_node->children; child; child = child->next) {
+        if (hasLocalName(child, name, uri))
+            return VLXMLElement(child);
+    }
+    return {};
+}
+
+QList<VLXMLElement> VLXMLElement::childElementsWithLocalName(const QString &localName,
+                                                             const QString &namespaceURI) const
+{
+    QList<VLXMLElement> elements;
+    if (!m_node)
+        return elements;
+    const QByteArray name = localName.toUtf8();
+    const QByteArray uri = namespaceURI.toUtf8();
+    for (xmlNodePtr child = m_node->children; child; child = child->next) {
+        if (hasLocalName(child, name, uri))
+            elements.append(VLXMLElement(child));
+    }
+    return elements;
+}
+
 QList<VLXMLElement> VLXMLElement::childElementsNamed(const QString &name) const
 {
     QList<VLXMLElement> elements;
@@ -447,6 +508,30 @@ QString VLXMLElement::innerXML() const
         xmlNodeDump(buffer.get(), m_node->doc, child, 0, 0);
     return QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())),
                              xmlBufferLength(buffer.get()));
+}
+
+QString VLXMLElement::mixedContentMarkup() const
+{
+    QString markup;
+    if (!m_node)
+        return markup;
+    for (xmlNodePtr child = m_node->children; child; child = child->next) {
+        switch (child->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            markup += QString::fromUtf8(reinterpret_cast<const char *>(child->content));
+            break;
+        case XML_ENTITY_REF_NODE:
+            markup += takeString(xmlNodeGetContent(child));
+            break;
+        case XML_ELEMENT_NODE:
+            markup += VLXMLElement(child).XMLString();
+            break;
+        default:
+            break;
+        }
+    }
+    return markup;
 }
 
 QString VLXMLElement::XMLString() const
@@ -614,7 +699,8 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &d
                        QStringLiteral("The document is larger than %1 MB.").arg(MaximumDataSize >> 20)));
         return std::nullopt;
     }
-    const QByteArray parsedData = mode == Repair ? VLXMLTidy::tidiedData(data) : data;
+    const QByteArray decodedData = VLXMLEncoding::dataForParser(data);
+    const QByteArray parsedData = mode == Repair ? VLXMLTidy::tidiedData(decodedData) : decodedData;
     if (parsedData.size() > INT_MAX) {
         VLError::set(error, parseError(XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is too large.")));
         return std::nullopt;
@@ -689,8 +775,13 @@ void VLXMLDocument::addProcessingInstruction(const QString &name, const QString 
     content.replace(QStringLiteral("?>"), QStringLiteral("?&gt;"));
     const xmlNodePtr instruction =
         xmlNewDocPI(m_document.get(), XMLTextBytes(name).bytes(), XMLTextBytes(content).bytes());
-    // Just before the root, so after the instructions added earlier.
-    if (const xmlNodePtr root = xmlDocGetRootElement(m_document.get()))
+    // Just before the root, so after the instructions added earlier. The root is looked for from the end:
+    // every instruction stands before it, so a search from the start would make adding n of them
+    // quadratic.
+    xmlNodePtr root = m_document->last;
+    while (root && root->type != XML_ELEMENT_NODE)
+        root = root->prev;
+    if (root)
         xmlAddPrevSibling(root, instruction);
     else
         xmlAddChild(reinterpret_cast<xmlNodePtr>(m_document.get()), instruction);
@@ -725,23 +816,19 @@ void VLXMLDocument::normalizeNamespacePrefixes(const QHash<QString, QString> &pr
             ns->prefix = xmlStrdup(prefix);
         }
     };
-    // Depth first over the elements, without recursion: a deep document cannot exhaust the stack.
-    xmlNodePtr node = xmlDocGetRootElement(m_document.get());
-    while (node) {
-        if (node->nsDef)
-            normalize(node);
-        xmlNodePtr next = node->children;
-        while (next && next->type != XML_ELEMENT_NODE)
-            next = next->next;
-        if (!next) {
-            for (xmlNodePtr up = node; up && up->type == XML_ELEMENT_NODE && !next; up = up->parent) {
-                next = up->next;
-                while (next && next->type != XML_ELEMENT_NODE)
-                    next = next->next;
-            }
-        }
-        node = next;
-    }
+    forEachElement(xmlDocGetRootElement(m_document.get()), [&normalize](xmlNodePtr element) {
+        if (element->nsDef)
+            normalize(element);
+    });
+}
+
+void VLXMLDocument::removeNamespaceFromElements(const QString &namespaceURI)
+{
+    const QByteArray uri = namespaceURI.toUtf8();
+    forEachElement(xmlDocGetRootElement(m_document.get()), [&uri](xmlNodePtr element) {
+        if (element->ns && xmlStrEqual(element->ns->href, xmlString(uri)))
+            element->ns = nullptr;
+    });
 }
 
 QByteArray VLXMLDocument::XMLData(bool prettyPrint) const

@@ -49,9 +49,18 @@ public:
     QList<VLXMLElement> childElements() const;
     // The child elements with the qualified name, in document order.
     QList<VLXMLElement> childElementsNamed(const QString &name) const;
+    // The same by local name and namespace URI (empty: in no namespace), whatever prefix the document
+    // gives them: what a reader of a format whose documents choose their own prefixes looks for.
+    VLXMLElement firstChildWithLocalName(const QString &localName, const QString &namespaceURI) const;
+    QList<VLXMLElement> childElementsWithLocalName(const QString &localName,
+                                                   const QString &namespaceURI) const;
     // The children serialised as XML, without the element's own tags (an Atom "xhtml" content's markup).
     // Entity references stay references.
     QString innerXML() const;
+    // The children as markup: text and CDATA as the text they hold, child elements serialised as XML. It is
+    // the HTML of an element that mixes escaped markup with elements written into it raw; without child
+    // elements it is the string value. Comments and processing instructions are left out.
+    QString mixedContentMarkup() const;
     // The element itself serialised as XML, its own tags included, as UTF-8 text (no character is written
     // as a reference that the parse did not require).
     QString XMLString() const;
@@ -119,6 +128,8 @@ public:
         // both modes. The parse fails when it finds no root element or libxml2 gives up (an entity loop).
         Repair,
     };
+    // In both modes data declared ISO-8859-1 is read as Windows-1252 and UTF-32 by its byte order mark
+    // (VLXMLEncoding); an encoding libxml2 does not know is a parse error.
 
     // A document parsed from the data; none with the parse error (line, column and libxml2's message)
     // when the data cannot be read in the mode.
@@ -148,6 +159,11 @@ public:
     // cannot end the instruction early: a "?>" in it is written "?&gt;", and characters XML 1.0 does not
     // allow are left out.
     void addProcessingInstruction(const QString &name, const QString &text);
+
+    // Takes every element in the namespace out of it, so that a document which puts the elements of a
+    // format without a namespace into one of its own (an "rss" root with a prefix) reads like one that
+    // does not. The declarations stay.
+    void removeNamespaceFromElements(const QString &namespaceURI);
 
     // Renames the prefixes of the document's namespace declarations whose URI is a key of the table to
     // the table's prefix for it, so that a document binding a known namespace to a prefix of its own reads

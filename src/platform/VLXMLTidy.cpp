@@ -1,9 +1,10 @@
 #include "VLXMLTidy.h"
 
+#include "VLXMLEncoding.h"
+
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace {
@@ -72,14 +73,6 @@ char16_t htmlEntityCharacter(std::string_view name)
     return found != std::end(HTMLEntities) && found->name == name ? found->character : 0;
 }
 
-// Windows-1252 at 0x80-0x9F; its other bytes are the Latin-1 code points. The five bytes Windows leaves
-// undefined map to the C1 control of the same number, as Windows itself maps them.
-constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 bool isForbiddenControl(unsigned char c)
 {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
@@ -120,29 +113,6 @@ bool isWideEncoding(const QByteArray &data)
            byte(1) == 0;
 }
 
-// Whether the XML declaration at the start names an encoding other than UTF-8.
-bool declaresOtherEncoding(const QByteArray &data, qsizetype start)
-{
-    if (!data.mid(start, 5).startsWith("<?xml") || start + 5 >= data.size() ||
-        !isSpace(uchar(data[start + 5])))
-        return false;
-    const qsizetype end = data.indexOf("?>", start);
-    if (end < 0)
-        return false;
-    const QByteArray declaration = data.mid(start, end - start);
-    const qsizetype key = declaration.indexOf("encoding");
-    if (key < 0)
-        return false;
-    qsizetype i = key + 8;
-    while (i < declaration.size() && (isSpace(uchar(declaration[i])) || declaration[i] == '='))
-        ++i;
-    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
-        return false;
-    const qsizetype close = declaration.indexOf(declaration[i], i + 1);
-    const QByteArray encoding = declaration.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
-    return encoding != "utf-8" && encoding != "utf8";
-}
-
 class Tidier
 {
 public:
@@ -158,7 +128,8 @@ public:
             m_output.append(m_data.left(3));
             i = 3;
         }
-        m_decodesUTF8 = !declaresOtherEncoding(m_data, i);
+        const QByteArray encoding = VLXMLEncoding::declaredEncoding(m_data);
+        m_decodesUTF8 = encoding.isEmpty() || encoding == "utf-8" || encoding == "utf8";
         while (i < m_length) {
             const char c = m_data[i];
             if (c == '<')
@@ -314,7 +285,7 @@ private:
         }
         const qsizetype length = utf8SequenceLength(i);
         if (length == 0) {
-            appendCharacter(c < 0xA0 ? Windows1252High[c - 0x80] : char16_t(c));
+            appendCharacter(VLXMLEncoding::windows1252Character(c));
             return i + 1;
         }
         // U+FFFE and U+FFFF are the only characters XML forbids that UTF-8 above ASCII can hold.

@@ -510,8 +510,9 @@ TEST(VLFeedXMLReaderTest, AtomFeedsMapOntoTheChannel)
         EXPECT_TRUE(first->isPermaLink());
         EXPECT_EQ(first->link(), QUrl(QStringLiteral("https://example.com/1")));
         EXPECT_EQ(first->comments(), QUrl(QStringLiteral("https://example.com/1#comments")));
-        EXPECT_EQ(first->enclosure()->url(), QUrl(QStringLiteral("https://example.com/1b.mp3")));
-        EXPECT_EQ(first->enclosure()->length(), 1234u);
+        // Atom's length is optional: the first enclosure is kept with its length unknown.
+        EXPECT_EQ(first->enclosure()->url(), QUrl(QStringLiteral("https://example.com/1.mp3")));
+        EXPECT_EQ(first->enclosure()->length(), 0u);
         EXPECT_EQ(first->enclosure()->type(), QStringLiteral("audio/mpeg"));
         EXPECT_EQ(first->pubDate(), QDateTime(QDate(2024, 5, 16), QTime(6, 0), Qt::UTC));
         EXPECT_EQ(first->itemAttributes()->lastEdited(), QDateTime(QDate(2024, 5, 17), QTime(9, 0), Qt::UTC));

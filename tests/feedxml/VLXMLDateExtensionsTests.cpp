@@ -148,6 +148,38 @@ TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreWrittenWithEnglishNamesAndTheirOwn
     EXPECT_EQ(stringInRFC822Format(QDateTime()), QString());
 }
 
+TEST_F(VLXMLDateExtensionsTest, WrittenDatesReadBackAsTheSameInstantInZonesWhoseOffsetHadSeconds)
+{
+    // Local mean times before standard time: New York -4:56:02 until 1883, Amsterdam +0:19:32 until 1937,
+    // Monrovia -0:44:30 until 1972, Kolkata +5:53:28 until 1854; the others for their summer times and
+    // quarter-hour offsets.
+    const char *const zones[] = {"America/New_York",
+                                 "Europe/Amsterdam",
+                                 "Africa/Monrovia",
+                                 "Asia/Kolkata",
+                                 "Pacific/Chatham",
+                                 "Europe/Berlin",
+                                 "UTC"};
+    const QDateTime dates[] = {dateUtc(1800, 1, 1),
+                               dateUtc(1850, 6, 15, 12, 34, 56),
+                               dateUtc(1900, 3, 1, 23, 59, 59),
+                               dateUtc(1930, 7, 1, 6, 0, 1),
+                               dateUtc(1971, 12, 31, 12),
+                               dateUtc(2024, 7, 4, 16, 0, 0),
+                               dateUtc(2100, 12, 31, 23, 59, 58)};
+    for (const char *name : zones) {
+        const TimeZone zone(name);
+        for (const QDateTime &date : dates) {
+            SCOPED_TRACE(std::string(name) + " " + date.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(dateFromRFC822String(stringInRFC822Format(date)), date);
+            EXPECT_EQ(dateFromISO8601String(stringInISO8601Format(date)), date);
+        }
+    }
+    const TimeZone newYork("America/New_York");
+    EXPECT_EQ(stringInRFC822Format(dateUtc(1800, 1, 1)), QStringLiteral("Tue, 31 Dec 1799 19:04:00 -0456"));
+    EXPECT_EQ(stringInISO8601Format(dateUtc(1800, 1, 1)), QStringLiteral("1799-12-31T19:04:00.000-04:56"));
+}
+
 TEST_F(VLXMLDateExtensionsTest, ISO8601DatesAreReadByForm)
 {
     const ReadCase cases[] = {

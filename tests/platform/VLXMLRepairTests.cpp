@@ -59,6 +59,42 @@ TEST(VLXMLRepairTests, WellFormedDataPassesUnchangedAndReadsTheSameInBothModes)
     }
 }
 
+TEST(VLXMLRepairTests, LegacyEncodingsReadAsBrowsersReadThem)
+{
+    const QString expected = QStringLiteral("\u201Cq\u201D \u20AC \u0081 caf\u00E9");
+    const QString text = QStringLiteral("<r>") + expected + QStringLiteral("</r>");
+    const auto utf32 = [&text](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(
+            encoder.encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-32\"?>") + text));
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray data;
+    } cases[] = {
+        // Labels of ISO-8859-1 and its kin: 0x80-0x9F are Windows-1252's characters, the five it leaves
+        // undefined the controls of the same number.
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\x93q\x94 \x80 \x81 caf\xE9</r>"},
+        {"latin1", "<?xml version='1.0' encoding = 'latin1' ?><r>\x93q\x94 \x80 \x81 caf\xE9</r>"},
+        {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>\x93q\x94 \x80 \x81 caf\xE9</r>"},
+        {"Windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\x93q\x94 \x80 \x81 caf\xE9</r>"},
+        {"UTF-32LE", utf32(QStringConverter::Utf32LE)},
+        {"UTF-32BE", utf32(QStringConverter::Utf32BE)},
+    };
+    for (const auto &c : cases) {
+        for (const VLXMLDocument::ParseMode mode : {VLXMLDocument::Strict, VLXMLDocument::Repair}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == VLXMLDocument::Strict ? " strict" : " repair"));
+            VLError error;
+            const std::optional<VLXMLDocument> document =
+                VLXMLDocument::documentWithData(c.data, mode, &error);
+            ASSERT_TRUE(document) << error.toString().toStdString();
+            EXPECT_EQ(document->rootElement().stringValue(), expected);
+        }
+    }
+}
+
 TEST(VLXMLRepairTests, TheTidyPassRepairsWhatRecoveryAloneWouldLose)
 {
     const struct
