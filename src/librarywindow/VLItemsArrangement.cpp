@@ -17,6 +17,26 @@ const QString ItemNumberSortKey = QStringLiteral("itemNumber");
 const QString TitleSortKey = QStringLiteral("title");
 const QString PubDateSortKey = QStringLiteral("pubDate");
 
+enum class VLArrangedSortKey { ItemNumber, Title, PubDate, None };
+
+VLArrangedSortKey arrangedSortKey(const QString &key)
+{
+    if (key == ItemNumberSortKey)
+        return VLArrangedSortKey::ItemNumber;
+    if (key == TitleSortKey)
+        return VLArrangedSortKey::Title;
+    if (key == PubDateSortKey)
+        return VLArrangedSortKey::PubDate;
+    return VLArrangedSortKey::None;
+}
+
+// A sort descriptor with its key resolved once, not in every comparison.
+struct VLArrangedSortDescriptor
+{
+    VLArrangedSortKey key;
+    bool ascending;
+};
+
 // What one item is sorted by, taken once before sorting rather than in every comparison.
 struct VLArrangedSortValues
 {
@@ -26,14 +46,18 @@ struct VLArrangedSortValues
 };
 
 int compareArrangedValues(const VLArrangedSortValues &first, const VLArrangedSortValues &second,
-                          const QString &key)
+                          VLArrangedSortKey key)
 {
-    if (key == ItemNumberSortKey)
+    switch (key) {
+    case VLArrangedSortKey::ItemNumber:
         return first.position < second.position ? -1 : (second.position < first.position ? 1 : 0);
-    if (key == TitleSortKey)
+    case VLArrangedSortKey::Title:
         return first.title.compare(second.title);
-    if (key == PubDateSortKey)
+    case VLArrangedSortKey::PubDate:
         return first.date < second.date ? -1 : (second.date < first.date ? 1 : 0);
+    case VLArrangedSortKey::None:
+        break;
+    }
     return 0;
 }
 
@@ -125,26 +149,31 @@ QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::
 
 void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
 {
-    QList<SortDescriptor> descriptors;
-    for (const SortDescriptor &descriptor : m_sortDescriptors) {
-        if (descriptor.key == ItemNumberSortKey || descriptor.key == TitleSortKey ||
-            descriptor.key == PubDateSortKey)
-            descriptors.append(descriptor);
-    }
-    // Sorted by ascending item number, the entries are already in order.
-    if (descriptors.isEmpty() || (descriptors.first().key == ItemNumberSortKey && descriptors.first().ascending))
-        return;
-
+    QList<VLArrangedSortDescriptor> descriptors;
     bool needsTitle = false;
     bool needsDate = false;
     // One case-insensitive title descriptor folds the titles for every title descriptor: two of different
     // cases make no useful order.
     bool foldTitles = false;
-    for (const SortDescriptor &descriptor : descriptors) {
-        needsTitle = needsTitle || descriptor.key == TitleSortKey;
-        needsDate = needsDate || descriptor.key == PubDateSortKey;
-        foldTitles = foldTitles || (descriptor.key == TitleSortKey && descriptor.caseInsensitive);
+    for (const SortDescriptor &descriptor : m_sortDescriptors) {
+        const VLArrangedSortKey key = arrangedSortKey(descriptor.key);
+        if (key == VLArrangedSortKey::None)
+            continue;
+        descriptors.append({key, descriptor.ascending});
+        needsTitle = needsTitle || key == VLArrangedSortKey::Title;
+        needsDate = needsDate || key == VLArrangedSortKey::PubDate;
+        foldTitles = foldTitles || (key == VLArrangedSortKey::Title && descriptor.caseInsensitive);
     }
+    // The entries come in item order, and item numbers are unique: the first item-number descriptor
+    // decides every comparison, so the order is the item order or its reverse.
+    if (descriptors.isEmpty())
+        return;
+    if (descriptors.first().key == VLArrangedSortKey::ItemNumber) {
+        if (!descriptors.first().ascending)
+            std::reverse(entries.begin(), entries.end());
+        return;
+    }
+
     std::vector<VLArrangedSortValues> values(entries.size());
     for (qsizetype index = 0; index < entries.size(); ++index) {
         const VLFeedItem &item = *entries.at(index).item;
@@ -160,7 +189,7 @@ void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
     for (qsizetype index = 0; index < entries.size(); ++index)
         order[index] = index;
     std::stable_sort(order.begin(), order.end(), [&](qsizetype first, qsizetype second) {
-        for (const SortDescriptor &descriptor : descriptors) {
+        for (const VLArrangedSortDescriptor &descriptor : descriptors) {
             const int comparison = compareArrangedValues(values[first], values[second], descriptor.key);
             if (comparison != 0)
                 return descriptor.ascending ? comparison < 0 : comparison > 0;

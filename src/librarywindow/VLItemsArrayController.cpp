@@ -124,13 +124,18 @@ void VLItemsArrayController::rearrangeObjects()
 {
     m_rearrangeQueued = false;
     QList<std::shared_ptr<VLFeedItem>> arranged = m_arrangement.arrange(m_content, m_selectedFeed.get());
-    QSet<const VLFeedItem *> arrangedSet;
-    arrangedSet.reserve(arranged.size());
-    for (const std::shared_ptr<VLFeedItem> &item : std::as_const(arranged))
-        arrangedSet.insert(item.get());
+    // The selection is small and the list may be long: look the selected objects up while passing the
+    // list once, rather than hashing the whole list.
     const qsizetype selectedBefore = m_selectedObjects.size();
-    m_selectedObjects.removeIf(
-        [&arrangedSet](const std::shared_ptr<VLFeedItem> &item) { return !arrangedSet.contains(item.get()); });
+    if (!m_selectedObjects.isEmpty()) {
+        QSet<const VLFeedItem *> unseen;
+        for (const std::shared_ptr<VLFeedItem> &item : std::as_const(m_selectedObjects))
+            unseen.insert(item.get());
+        for (qsizetype row = 0; row < arranged.size() && !unseen.isEmpty(); ++row)
+            unseen.remove(arranged.at(row).get());
+        m_selectedObjects.removeIf(
+            [&unseen](const std::shared_ptr<VLFeedItem> &item) { return unseen.contains(item.get()); });
+    }
 
     m_model->setArrangedObjects(std::move(arranged));
     syncSelectionModel();

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMetaMethod>
 
+#include <tuple>
+
 VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *parent)
     : QMenuBar(parent), m_libraryController(libraryController)
 {
@@ -124,30 +126,51 @@ void VLMainMenuBar::buildItemsMenu()
     });
 }
 
+VLItemEditController *VLMainMenuBar::activeItemEditor() const
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    for (VLItemEditController *editor : VLItemEditManager::sharedManager().editors()) {
+        if (editor->isWindowLoaded() && editor->window() == active && editor->item())
+            return editor;
+    }
+    return nullptr;
+}
+
 quint64 VLMainMenuBar::activeEditorTextFormat() const
 {
     // An item editor in front decides by its item; otherwise the selected feed does.
-    QWidget *active = QApplication::activeWindow();
-    for (VLItemEditController *editor : VLItemEditManager::sharedManager().editors()) {
-        if (active && editor->isWindowLoaded() && editor->window() == active && editor->item())
-            return editor->item()->itemAttributes()->effectiveEditorTextFormat();
-    }
+    if (VLItemEditController *editor = activeItemEditor())
+        return editor->item()->itemAttributes()->effectiveEditorTextFormat();
     return m_libraryController ? m_libraryController->libraryItemsController()->effectiveEditorTextFormat() : 0;
 }
 
 void VLMainMenuBar::buildEditorMenu()
 {
     m_editorMenu = addMenu(tr("Editor"));
-    // The formats are the item editor's to change; here they show the format in effect.
+    // The formats show the format in effect; choosing one converts the item in the editor in front, so
+    // they are enabled only while an item editor is the active window.
     auto *formats = new QActionGroup(m_editorMenu);
-    const std::pair<const char *, quint64> formatTitles[] = {{"HTML", 0}, {"Text", 1}, {"Markdown", 2}};
-    for (const auto &[title, format] : formatTitles) {
+    const std::tuple<const char *, quint64, int> formatTitles[] = {
+        {"HTML", 0, VLItemEditController::HTMLFormatTag},
+        {"Text", 1, VLItemEditController::TextFormatTag},
+        {"Markdown", 2, VLItemEditController::MarkdownFormatTag}};
+    for (const auto &[title, format, tag] : formatTitles) {
         QAction *action = m_editorMenu->addAction(tr(title));
         action->setObjectName(QStringLiteral("editorTextFormat"));
         action->setData(format);
         action->setCheckable(true);
         action->setEnabled(false);
         formats->addAction(action);
+        connect(action, &QAction::triggered, this, [this, tag = tag] {
+            if (VLItemEditController *editor = activeItemEditor())
+                editor->chooseTextFormat(tag);
+            // The check follows the item's format, which a cancelled conversion leaves as it was.
+            if (m_libraryController)
+                m_libraryController->libraryItemsController()->updateEditorMenu(m_editorMenu,
+                                                                                activeEditorTextFormat());
+        });
     }
     formats->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     m_editorMenu->addSeparator();
@@ -158,6 +181,11 @@ void VLMainMenuBar::buildEditorMenu()
             return;
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
         pane->updateEditorMenu(m_editorMenu, activeEditorTextFormat());
+        const bool editorInFront = activeItemEditor() != nullptr;
+        for (QAction *action : m_editorMenu->actions()) {
+            if (action->objectName() == u"editorTextFormat")
+                action->setEnabled(editorInFront);
+        }
         for (QAction *action : m_editorMenu->actions()) {
             if (action->menu())
                 validateMenu(action->menu());

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+class VLItemEditController;
 class VLLibraryController;
 
 // The program's menu bar, which every top-level window carries. A command goes to the active window when
@@ -26,6 +27,8 @@ public:
     bool validateAction(const QByteArray &action) const;
     // The text format the Editor menu checks.
     quint64 activeEditorTextFormat() const;
+    // The item editor whose window is active; null when another window is.
+    VLItemEditController *activeItemEditor() const;
 
 private:
     QAction *addCommand(QMenu *menu, const QString &title, const QByteArray &action,

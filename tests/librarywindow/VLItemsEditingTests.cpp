@@ -12,6 +12,7 @@
 #include "model/VLFeedItemAttributes.h"
 
 #include <QApplication>
+#include <QMenu>
 
 #include <QTest>
 
@@ -139,7 +140,26 @@ TEST_F(VLItemsEditingTest, AnItemEditorInFrontDecidesTheEditorMenusFormat)
     VLItemEditController *editor = editManager().editorForItem(feed->objectInItemsAtIndex(0));
     editor->showWindow();
     editor->item()->itemAttributes()->setEditorTextFormat(2);
+    QMenu *menu = window().mainMenuBar()->editorMenu();
+    const auto formatAction = [menu](quint64 format) -> QAction * {
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == u"editorTextFormat" && action->data().toULongLong() == format)
+                return action;
+        }
+        return nullptr;
+    };
     EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 0u);
+    emit menu->aboutToShow();
+    // Without an editor in front there is no text to convert.
+    EXPECT_FALSE(formatAction(1)->isEnabled());
+
     QApplication::setActiveWindow(editor->window());
     EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 2u);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(formatAction(2)->isChecked());
+    ASSERT_TRUE(formatAction(1)->isEnabled());
+    formatAction(1)->trigger();
+    EXPECT_EQ(editor->item()->itemAttributes()->effectiveEditorTextFormat(), 1u);
+    EXPECT_TRUE(formatAction(1)->isChecked());
+    EXPECT_FALSE(formatAction(2)->isChecked());
 }

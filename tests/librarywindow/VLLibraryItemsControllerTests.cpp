@@ -4,6 +4,8 @@
 #include "VLScriptedAlerts.h"
 
 #include "editing/ui/VLPreviewContainerView.h"
+#include "editors/VLSettingsViewController.h"
+#include "editors/VLSharingSettingsInfoViewController.h"
 #include "editing/ui/VLPreviewView.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "librarywindow/VLItemsTableView.h"
@@ -287,6 +289,8 @@ TEST_F(VLLibraryItemsControllerTest, TwitterWithoutAnAccountSaysHowToSetItUp)
     alerts.answer = 0;
     pane().postToTwitter();
     EXPECT_EQ(window().selectedLibraryView(), VLLibraryController::SettingsView);
+    EXPECT_EQ(window().settingsViewController()->currentController(),
+              window().settingsViewController()->findChild<VLSharingSettingsInfoViewController *>());
     // An untitled item cannot be announced.
     feed->objectInItemsAtIndex(0)->setTitle(QString());
     EXPECT_FALSE(pane().canPostToTwitter());
