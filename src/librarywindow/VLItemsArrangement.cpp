@@ -103,7 +103,11 @@ QList<VLItemsArrangement::Entry>
 VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &content) const
 {
     QList<Entry> matches;
-    const bool narrowing = m_narrowingValid && !m_lastMatchedString.isEmpty() &&
+    // The previous matches point into the previous content, which m_lastContent keeps alive: they are
+    // reused only for that very list.
+    const bool sameContent =
+        content.constData() == m_lastContent.constData() && content.size() == m_lastContent.size();
+    const bool narrowing = m_narrowingValid && sameContent && !m_lastMatchedString.isEmpty() &&
                            m_searchString.contains(m_lastMatchedString);
     if (narrowing) {
         for (const Entry &entry : m_lastMatches) {
@@ -112,10 +116,16 @@ VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &cont
         }
         return matches;
     }
-    matches.reserve(content.size());
+    if (m_searchString.isEmpty()) {
+        matches.resize(content.size());
+        Entry *entry = matches.data();
+        for (qsizetype position = 0; position < content.size(); ++position, ++entry)
+            *entry = {position, content.at(position).get()};
+        return matches;
+    }
     for (qsizetype position = 0; position < content.size(); ++position) {
-        const std::shared_ptr<VLFeedItem> &item = content.at(position);
-        if (m_searchString.isEmpty() || item->containsString(m_searchString))
+        VLFeedItem *item = content.at(position).get();
+        if (item->containsString(m_searchString))
             matches.append({position, item});
     }
     return matches;
@@ -126,6 +136,7 @@ QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::
 {
     QList<Entry> entries = searchMatches(content);
     m_lastMatches = entries;
+    m_lastContent = content;
     m_lastMatchedString = m_searchString;
     m_narrowingValid = true;
 
@@ -138,16 +149,18 @@ QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::
             return errors == itemErrors.constEnd() || errors->isEmpty();
         });
     }
-    sortEntries(entries);
-
+    // The whole content in its own order is the content itself, shared rather than copied.
+    const bool sorted = sortEntries(entries);
+    if (!sorted && entries.size() == content.size())
+        return content;
     QList<std::shared_ptr<VLFeedItem>> arranged;
     arranged.reserve(entries.size());
-    for (Entry &entry : entries)
-        arranged.append(std::move(entry.item));
+    for (const Entry &entry : std::as_const(entries))
+        arranged.append(content.at(entry.position));
     return arranged;
 }
 
-void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
+bool VLItemsArrangement::sortEntries(QList<Entry> &entries) const
 {
     QList<VLArrangedSortDescriptor> descriptors;
     bool needsTitle = false;
@@ -167,11 +180,12 @@ void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
     // The entries come in item order, and item numbers are unique: the first item-number descriptor
     // decides every comparison, so the order is the item order or its reverse.
     if (descriptors.isEmpty())
-        return;
+        return false;
     if (descriptors.first().key == VLArrangedSortKey::ItemNumber) {
-        if (!descriptors.first().ascending)
-            std::reverse(entries.begin(), entries.end());
-        return;
+        if (descriptors.first().ascending)
+            return false;
+        std::reverse(entries.begin(), entries.end());
+        return true;
     }
 
     std::vector<VLArrangedSortValues> values(entries.size());
@@ -199,6 +213,7 @@ void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
     QList<Entry> sorted;
     sorted.reserve(entries.size());
     for (qsizetype index : order)
-        sorted.append(std::move(entries[index]));
+        sorted.append(entries.at(index));
     entries = std::move(sorted);
+    return true;
 }
