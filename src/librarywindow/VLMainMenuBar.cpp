@@ -10,9 +10,11 @@
 #include "editors/VLItemEditManager.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLUndoManager.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMetaMethod>
 
@@ -25,6 +27,35 @@ VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *pa
     buildEditMenu();
     buildItemsMenu();
     buildEditorMenu();
+    qApp->installEventFilter(this);
+}
+
+bool VLMainMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *window = qobject_cast<QMainWindow *>(watched);
+        if (window && window->isWindow() && window != m_libraryController)
+            shareWithWindow(window);
+    }
+    return QMenuBar::eventFilter(watched, event);
+}
+
+void VLMainMenuBar::shareWithWindow(QMainWindow *window) const
+{
+    static const char *const SharedMenusProperty = "VLSharedMenus";
+    if (window->property(SharedMenusProperty).toBool())
+        return;
+    window->setProperty(SharedMenusProperty, true);
+    QMenuBar *bar = window->menuBar();
+    bar->insertActions(bar->actions().value(0), actions());
+}
+
+VLUndoManager *VLMainMenuBar::activeEditorUndoManager(const QByteArray &action) const
+{
+    if (action != "undo" && action != "redo")
+        return nullptr;
+    VLItemEditController *editor = activeItemEditor();
+    return editor ? editor->undoManager() : nullptr;
 }
 
 QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
@@ -32,7 +63,7 @@ QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
     QList<QObject *> candidates;
     QWidget *active = QApplication::activeWindow();
     if (active && active != m_libraryController)
-        candidates.append(active);
+        candidates << activeItemEditor() << active;
     if (m_libraryController) {
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
         candidates << pane->itemsArrayController() << pane << m_libraryController.data();
@@ -46,6 +77,8 @@ QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
 
 bool VLMainMenuBar::validateAction(const QByteArray &action) const
 {
+    if (VLUndoManager *undoManager = activeEditorUndoManager(action))
+        return action == "undo" ? undoManager->canUndo() : undoManager->canRedo();
     QObject *target = targetForAction(action);
     if (!target)
         return false;
@@ -65,7 +98,11 @@ QAction *VLMainMenuBar::addCommand(QMenu *menu, const QString &title, const QByt
     command->setObjectName(QString::fromLatin1(action));
     command->setShortcut(shortcut);
     connect(command, &QAction::triggered, this, [this, action, command] {
-        if (validateAction(action))
+        if (!validateAction(action))
+            return;
+        if (VLUndoManager *undoManager = activeEditorUndoManager(action))
+            action == "undo" ? undoManager->undo() : undoManager->redo();
+        else
             VLControlAction::sendAction(action, targetForAction(action), nullptr, command);
     });
     return command;
