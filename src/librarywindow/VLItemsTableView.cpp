@@ -35,10 +35,9 @@ VLItemsTableView::VLItemsTableView(QWidget *parent) : VLTableView(parent)
 {
     connect(this, &VLTableView::tableViewDeleteSelection, this,
             [this] { callDelegate("tableViewDeleteSelection()"); });
-    connect(this, &VLTableView::tableViewSpaceKeyPressed, this,
-            [this](VLTableView *, bool shiftKeyDown) {
-                callDelegate("tableViewSpaceKeyPressed(bool)", Q_ARG(bool, shiftKeyDown));
-            });
+    connect(this, &VLTableView::tableViewSpaceKeyPressed, this, [this](VLTableView *, bool shiftKeyDown) {
+        callDelegate("tableViewSpaceKeyPressed(bool)", Q_ARG(bool, shiftKeyDown));
+    });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

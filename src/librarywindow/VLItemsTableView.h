@@ -13,9 +13,9 @@ class QClipboard;
 //   tableViewEnterKeyPressed(), tableViewDeleteSelection(), tableViewSpaceKeyPressed(bool shiftKeyDown),
 //   tableViewSwipeWithDelta(QPointF),
 //   tableViewCutSelectedItemsToPasteboard(QClipboard*), tableViewCopySelectedItemsToPasteboard(QClipboard*),
-//   tableViewPasteDataFromPasteboard(QClipboard*) and their predicates tableViewCanCutSelectedItemsToPasteboard,
-//   tableViewCanCopySelectedItemsToPasteboard, tableViewCanPasteDataFromPasteboard (each taking the clipboard,
-//   answering bool).
+//   tableViewPasteDataFromPasteboard(QClipboard*) and their predicates
+//   tableViewCanCutSelectedItemsToPasteboard, tableViewCanCopySelectedItemsToPasteboard,
+//   tableViewCanPasteDataFromPasteboard (each taking the clipboard, answering bool).
 // It also keeps a placeholder view centred over itself and keeps its column layout under an autosave name.
 class VLItemsTableView : public VLTableView
 {

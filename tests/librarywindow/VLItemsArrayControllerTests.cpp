@@ -130,8 +130,10 @@ TEST_F(VLItemsArrayControllerTest, TypingAWordNarrowsAsAFullSearchWouldAndDrafts
 
 TEST_F(VLItemsArrayControllerTest, ALongerSearchOverAnotherListSearchesThatWholeList)
 {
-    auto first = feedWithItems({QStringLiteral("interview"), QStringLiteral("inter")}, QStringLiteral("one.xml"));
-    auto second = feedWithItems({QStringLiteral("an interview"), QStringLiteral("intern")}, QStringLiteral("two.xml"));
+    auto first =
+        feedWithItems({QStringLiteral("interview"), QStringLiteral("inter")}, QStringLiteral("one.xml"));
+    auto second =
+        feedWithItems({QStringLiteral("an interview"), QStringLiteral("intern")}, QStringLiteral("two.xml"));
     VLItemsArrangement arrangement;
     arrangement.setSearchString(QStringLiteral("inter"));
     EXPECT_EQ(arrangement.arrange(first->items(), first.get()).size(), 2);

@@ -4,9 +4,9 @@
 #include "VLScriptedAlerts.h"
 
 #include "editing/ui/VLPreviewContainerView.h"
+#include "editing/ui/VLPreviewView.h"
 #include "editors/VLSettingsViewController.h"
 #include "editors/VLSharingSettingsInfoViewController.h"
-#include "editing/ui/VLPreviewView.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "librarywindow/VLItemsTableView.h"
 #include "librarywindow/VLLandscapeViewController.h"
