@@ -159,14 +159,23 @@ void measureSort(benchmark::State &state, const SortDescriptor &descriptor, bool
         items.reserve(size_t(feed->countOfItems()));
         for (const std::shared_ptr<VLFeedItem> &item : feed->items())
             items.push_back(item.get());
+        // An item's number is its position in the feed: the bare sort gets it beside the pointer, taken
+        // before the clock starts.
+        std::vector<std::pair<qsizetype, VLFeedItem *>> numbered;
+        if (descriptor.key == u"itemNumber") {
+            numbered.reserve(items.size());
+            for (VLFeedItem *item : items)
+                numbered.emplace_back(qsizetype(numbered.size()) + 1, item);
+        }
         timer.start();
         if (descriptor.key == u"itemNumber")
-            std::stable_sort(items.begin(), items.end(), [&descriptor](const VLFeedItem *a, const VLFeedItem *b) {
-                return descriptor.ascending ? a < b : b < a;
+            std::stable_sort(numbered.begin(), numbered.end(), [&descriptor](const auto &a, const auto &b) {
+                return descriptor.ascending ? a.first < b.first : b.first < a.first;
             });
         else
             std::stable_sort(items.begin(), items.end(), bareLess);
         benchmark::DoNotOptimize(items.data());
+        benchmark::DoNotOptimize(numbered.data());
         bare_ms += double(timer.nsecsElapsed()) / 1e6;
     }
     const double iterations = double(state.iterations());

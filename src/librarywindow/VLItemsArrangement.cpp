@@ -17,6 +17,26 @@ const QString ItemNumberSortKey = QStringLiteral("itemNumber");
 const QString TitleSortKey = QStringLiteral("title");
 const QString PubDateSortKey = QStringLiteral("pubDate");
 
+enum class VLArrangedSortKey { ItemNumber, Title, PubDate, None };
+
+VLArrangedSortKey arrangedSortKey(const QString &key)
+{
+    if (key == ItemNumberSortKey)
+        return VLArrangedSortKey::ItemNumber;
+    if (key == TitleSortKey)
+        return VLArrangedSortKey::Title;
+    if (key == PubDateSortKey)
+        return VLArrangedSortKey::PubDate;
+    return VLArrangedSortKey::None;
+}
+
+// A sort descriptor with its key resolved once, not in every comparison.
+struct VLArrangedSortDescriptor
+{
+    VLArrangedSortKey key;
+    bool ascending;
+};
+
 // What one item is sorted by, taken once before sorting rather than in every comparison.
 struct VLArrangedSortValues
 {
@@ -26,14 +46,18 @@ struct VLArrangedSortValues
 };
 
 int compareArrangedValues(const VLArrangedSortValues &first, const VLArrangedSortValues &second,
-                          const QString &key)
+                          VLArrangedSortKey key)
 {
-    if (key == ItemNumberSortKey)
+    switch (key) {
+    case VLArrangedSortKey::ItemNumber:
         return first.position < second.position ? -1 : (second.position < first.position ? 1 : 0);
-    if (key == TitleSortKey)
+    case VLArrangedSortKey::Title:
         return first.title.compare(second.title);
-    if (key == PubDateSortKey)
+    case VLArrangedSortKey::PubDate:
         return first.date < second.date ? -1 : (second.date < first.date ? 1 : 0);
+    case VLArrangedSortKey::None:
+        break;
+    }
     return 0;
 }
 
@@ -79,7 +103,11 @@ QList<VLItemsArrangement::Entry>
 VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &content) const
 {
     QList<Entry> matches;
-    const bool narrowing = m_narrowingValid && !m_lastMatchedString.isEmpty() &&
+    // The previous matches point into the previous content, which m_lastContent keeps alive: they are
+    // reused only for that very list.
+    const bool sameContent =
+        content.constData() == m_lastContent.constData() && content.size() == m_lastContent.size();
+    const bool narrowing = m_narrowingValid && sameContent && !m_lastMatchedString.isEmpty() &&
                            m_searchString.contains(m_lastMatchedString);
     if (narrowing) {
         for (const Entry &entry : m_lastMatches) {
@@ -88,10 +116,16 @@ VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &cont
         }
         return matches;
     }
-    matches.reserve(content.size());
+    if (m_searchString.isEmpty()) {
+        matches.resize(content.size());
+        Entry *entry = matches.data();
+        for (qsizetype position = 0; position < content.size(); ++position, ++entry)
+            *entry = {position, content.at(position).get()};
+        return matches;
+    }
     for (qsizetype position = 0; position < content.size(); ++position) {
-        const std::shared_ptr<VLFeedItem> &item = content.at(position);
-        if (m_searchString.isEmpty() || item->containsString(m_searchString))
+        VLFeedItem *item = content.at(position).get();
+        if (item->containsString(m_searchString))
             matches.append({position, item});
     }
     return matches;
@@ -102,6 +136,7 @@ QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::
 {
     QList<Entry> entries = searchMatches(content);
     m_lastMatches = entries;
+    m_lastContent = content;
     m_lastMatchedString = m_searchString;
     m_narrowingValid = true;
 
@@ -114,37 +149,45 @@ QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::
             return errors == itemErrors.constEnd() || errors->isEmpty();
         });
     }
-    sortEntries(entries);
-
+    // The whole content in its own order is the content itself, shared rather than copied.
+    const bool sorted = sortEntries(entries);
+    if (!sorted && entries.size() == content.size())
+        return content;
     QList<std::shared_ptr<VLFeedItem>> arranged;
     arranged.reserve(entries.size());
-    for (Entry &entry : entries)
-        arranged.append(std::move(entry.item));
+    for (const Entry &entry : std::as_const(entries))
+        arranged.append(content.at(entry.position));
     return arranged;
 }
 
-void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
+bool VLItemsArrangement::sortEntries(QList<Entry> &entries) const
 {
-    QList<SortDescriptor> descriptors;
-    for (const SortDescriptor &descriptor : m_sortDescriptors) {
-        if (descriptor.key == ItemNumberSortKey || descriptor.key == TitleSortKey ||
-            descriptor.key == PubDateSortKey)
-            descriptors.append(descriptor);
-    }
-    // Sorted by ascending item number, the entries are already in order.
-    if (descriptors.isEmpty() || (descriptors.first().key == ItemNumberSortKey && descriptors.first().ascending))
-        return;
-
+    QList<VLArrangedSortDescriptor> descriptors;
     bool needsTitle = false;
     bool needsDate = false;
     // One case-insensitive title descriptor folds the titles for every title descriptor: two of different
     // cases make no useful order.
     bool foldTitles = false;
-    for (const SortDescriptor &descriptor : descriptors) {
-        needsTitle = needsTitle || descriptor.key == TitleSortKey;
-        needsDate = needsDate || descriptor.key == PubDateSortKey;
-        foldTitles = foldTitles || (descriptor.key == TitleSortKey && descriptor.caseInsensitive);
+    for (const SortDescriptor &descriptor : m_sortDescriptors) {
+        const VLArrangedSortKey key = arrangedSortKey(descriptor.key);
+        if (key == VLArrangedSortKey::None)
+            continue;
+        descriptors.append({key, descriptor.ascending});
+        needsTitle = needsTitle || key == VLArrangedSortKey::Title;
+        needsDate = needsDate || key == VLArrangedSortKey::PubDate;
+        foldTitles = foldTitles || (key == VLArrangedSortKey::Title && descriptor.caseInsensitive);
     }
+    // The entries come in item order, and item numbers are unique: the first item-number descriptor
+    // decides every comparison, so the order is the item order or its reverse.
+    if (descriptors.isEmpty())
+        return false;
+    if (descriptors.first().key == VLArrangedSortKey::ItemNumber) {
+        if (descriptors.first().ascending)
+            return false;
+        std::reverse(entries.begin(), entries.end());
+        return true;
+    }
+
     std::vector<VLArrangedSortValues> values(entries.size());
     for (qsizetype index = 0; index < entries.size(); ++index) {
         const VLFeedItem &item = *entries.at(index).item;
@@ -160,7 +203,7 @@ void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
     for (qsizetype index = 0; index < entries.size(); ++index)
         order[index] = index;
     std::stable_sort(order.begin(), order.end(), [&](qsizetype first, qsizetype second) {
-        for (const SortDescriptor &descriptor : descriptors) {
+        for (const VLArrangedSortDescriptor &descriptor : descriptors) {
             const int comparison = compareArrangedValues(values[first], values[second], descriptor.key);
             if (comparison != 0)
                 return descriptor.ascending ? comparison < 0 : comparison > 0;
@@ -170,6 +213,7 @@ void VLItemsArrangement::sortEntries(QList<Entry> &entries) const
     QList<Entry> sorted;
     sorted.reserve(entries.size());
     for (qsizetype index : order)
-        sorted.append(std::move(entries[index]));
+        sorted.append(entries.at(index));
     entries = std::move(sorted);
+    return true;
 }

@@ -46,19 +46,22 @@ public:
     void contentDidChange() { m_narrowingValid = false; }
 
 private:
+    // An arranged object by its position in the content; the content owns the item.
     struct Entry
     {
         qsizetype position = 0;
-        std::shared_ptr<VLFeedItem> item;
+        VLFeedItem *item = nullptr;
     };
     QList<Entry> searchMatches(const QList<std::shared_ptr<VLFeedItem>> &content) const;
-    void sortEntries(QList<Entry> &entries) const;
+    // Sorts by the descriptors; false when the entries are left in their order.
+    bool sortEntries(QList<Entry> &entries) const;
 
     QString m_searchString;
     bool m_showErrorsOnly = false;
     QList<SortDescriptor> m_sortDescriptors = defaultSortDescriptors();
     // The matches of the last search, reused while the text only grows.
     QList<Entry> m_lastMatches;
+    QList<std::shared_ptr<VLFeedItem>> m_lastContent;
     QString m_lastMatchedString;
     bool m_narrowingValid = false;
 };

@@ -13,9 +13,33 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString ItemTableSortDescriptorsKey = QStringLiteral("ItemTableSortDescriptors");
+
+// The rows of the list that hold any of the objects, ascending. The objects (a selection) are few and the
+// list may be long: they are found by binary search among their sorted addresses, with no hashing per row.
+QList<qsizetype> rowsOfObjects(const QList<std::shared_ptr<VLFeedItem>> &list,
+                               const QList<std::shared_ptr<VLFeedItem>> &objects)
+{
+    QList<qsizetype> rows;
+    if (objects.isEmpty())
+        return rows;
+    std::vector<const VLFeedItem *> wanted;
+    wanted.reserve(size_t(objects.size()));
+    for (const std::shared_ptr<VLFeedItem> &object : objects)
+        wanted.push_back(object.get());
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    for (qsizetype row = 0; row < list.size() && size_t(rows.size()) < wanted.size(); ++row) {
+        if (std::binary_search(wanted.begin(), wanted.end(), list.at(row).get()))
+            rows.append(row);
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -124,16 +148,21 @@ void VLItemsArrayController::rearrangeObjects()
 {
     m_rearrangeQueued = false;
     QList<std::shared_ptr<VLFeedItem>> arranged = m_arrangement.arrange(m_content, m_selectedFeed.get());
-    QSet<const VLFeedItem *> arrangedSet;
-    arrangedSet.reserve(arranged.size());
-    for (const std::shared_ptr<VLFeedItem> &item : std::as_const(arranged))
-        arrangedSet.insert(item.get());
     const qsizetype selectedBefore = m_selectedObjects.size();
-    m_selectedObjects.removeIf(
-        [&arrangedSet](const std::shared_ptr<VLFeedItem> &item) { return !arrangedSet.contains(item.get()); });
+    const QList<qsizetype> rows = rowsOfObjects(arranged, m_selectedObjects);
+    if (rows.size() != selectedBefore) {
+        std::vector<const VLFeedItem *> kept;
+        kept.reserve(size_t(rows.size()));
+        for (qsizetype row : rows)
+            kept.push_back(arranged.at(row).get());
+        std::sort(kept.begin(), kept.end());
+        m_selectedObjects.removeIf([&kept](const std::shared_ptr<VLFeedItem> &item) {
+            return !std::binary_search(kept.begin(), kept.end(), item.get());
+        });
+    }
 
     m_model->setArrangedObjects(std::move(arranged));
-    syncSelectionModel();
+    syncSelectionModel(rows);
     emit arrangedObjectsDidChange();
     if (m_selectedObjects.size() != selectedBefore)
         emit selectionDidChange();
@@ -177,16 +206,7 @@ bool VLItemsArrayController::setSelectedObjects(const QList<std::shared_ptr<VLFe
 
 QList<qsizetype> VLItemsArrayController::selectionIndexes() const
 {
-    QSet<const VLFeedItem *> selected;
-    for (const std::shared_ptr<VLFeedItem> &item : m_selectedObjects)
-        selected.insert(item.get());
-    QList<qsizetype> rows;
-    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
-    for (qsizetype row = 0; row < arranged.size() && rows.size() < selected.size(); ++row) {
-        if (selected.contains(arranged.at(row).get()))
-            rows.append(row);
-    }
-    return rows;
+    return rowsOfObjects(arrangedObjects(), m_selectedObjects);
 }
 
 void VLItemsArrayController::setSelectionIndexes(const QList<qsizetype> &indexes)
@@ -244,9 +264,14 @@ void VLItemsArrayController::tableViewSwipeWithDelta(const QPointF &delta)
 
 void VLItemsArrayController::syncSelectionModel()
 {
+    syncSelectionModel(selectionIndexes());
+}
+
+void VLItemsArrayController::syncSelectionModel(const QList<qsizetype> &selectedRows)
+{
     m_syncingSelection = true;
     QItemSelection rows;
-    for (qsizetype row : selectionIndexes())
+    for (qsizetype row : selectedRows)
         rows.select(m_model->index(int(row)), m_model->index(int(row)));
     m_selectionModel->select(rows, QItemSelectionModel::ClearAndSelect);
     if (!rows.isEmpty())

@@ -149,6 +149,8 @@ private:
     void itemEditorDidSave(const VLNotification &notification);
     void selectionModelDidChange();
     void syncSelectionModel();
+    // The same with the selected rows already known.
+    void syncSelectionModel(const QList<qsizetype> &selectedRows);
     void moveSelectedItems(int offset);
     QWidget *parentWindow() const;
 

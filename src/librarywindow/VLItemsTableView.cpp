@@ -31,8 +31,13 @@ public:
 
 } // namespace
 
-VLItemsTableView::VLItemsTableView(QWidget *parent) : QTableView(parent)
+VLItemsTableView::VLItemsTableView(QWidget *parent) : VLTableView(parent)
 {
+    connect(this, &VLTableView::tableViewDeleteSelection, this,
+            [this] { callDelegate("tableViewDeleteSelection()"); });
+    connect(this, &VLTableView::tableViewSpaceKeyPressed, this, [this](VLTableView *, bool shiftKeyDown) {
+        callDelegate("tableViewSpaceKeyPressed(bool)", Q_ARG(bool, shiftKeyDown));
+    });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -67,7 +72,7 @@ void VLItemsTableView::centerPlaceholderView()
 
 void VLItemsTableView::resizeEvent(QResizeEvent *event)
 {
-    QTableView::resizeEvent(event);
+    VLTableView::resizeEvent(event);
     centerPlaceholderView();
 }
 
@@ -168,25 +173,10 @@ void VLItemsTableView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    bool handled = false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        handled = modifiers == Qt::NoModifier && callDelegate("tableViewEnterKeyPressed()");
-        break;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        handled = modifiers == Qt::NoModifier && callDelegate("tableViewDeleteSelection()");
-        break;
-    case Qt::Key_Space:
-        handled = (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) &&
-                  callDelegate("tableViewSpaceKeyPressed(bool)", Q_ARG(bool, modifiers == Qt::ShiftModifier));
-        break;
-    default:
-        break;
-    }
-    if (!handled)
-        QTableView::keyPressEvent(event);
+    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enterKey && modifiers == Qt::NoModifier && callDelegate("tableViewEnterKeyPressed()"))
+        return;
+    VLTableView::keyPressEvent(event);
 }
 
 bool VLItemsTableView::event(QEvent *event)
@@ -198,5 +188,5 @@ bool VLItemsTableView::event(QEvent *event)
             return true;
         }
     }
-    return QTableView::event(event);
+    return VLTableView::event(event);
 }

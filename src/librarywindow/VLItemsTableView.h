@@ -1,21 +1,23 @@
 #pragma once
 
+#include "controls/VLTableView.h"
+
 #include <QByteArray>
 #include <QPointer>
-#include <QTableView>
 
 class QClipboard;
 
-// The table of every item list. Return or Enter, Delete, Space and Shift+Space, Cut, Copy and Paste and
-// touchpad swipes become calls of its delegate, the list's controller, which it asks by name and may lack:
+// The table of every item list. Return or Enter, Delete and Space (both through the program's table,
+// Space with or without Shift), Cut, Copy and Paste and touchpad swipes become calls of its delegate, the
+// list's controller, which it asks by name and may lack:
 //   tableViewEnterKeyPressed(), tableViewDeleteSelection(), tableViewSpaceKeyPressed(bool shiftKeyDown),
 //   tableViewSwipeWithDelta(QPointF),
 //   tableViewCutSelectedItemsToPasteboard(QClipboard*), tableViewCopySelectedItemsToPasteboard(QClipboard*),
-//   tableViewPasteDataFromPasteboard(QClipboard*) and their predicates tableViewCanCutSelectedItemsToPasteboard,
-//   tableViewCanCopySelectedItemsToPasteboard, tableViewCanPasteDataFromPasteboard (each taking the clipboard,
-//   answering bool).
+//   tableViewPasteDataFromPasteboard(QClipboard*) and their predicates
+//   tableViewCanCutSelectedItemsToPasteboard, tableViewCanCopySelectedItemsToPasteboard,
+//   tableViewCanPasteDataFromPasteboard (each taking the clipboard, answering bool).
 // It also keeps a placeholder view centred over itself and keeps its column layout under an autosave name.
-class VLItemsTableView : public QTableView
+class VLItemsTableView : public VLTableView
 {
     Q_OBJECT
 

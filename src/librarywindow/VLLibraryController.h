@@ -210,6 +210,8 @@ public slots:
     void showItemsView() override;
     void showDraftsView();
     void showSettingsView();
+    // The Settings view, opened at the feed's sharing settings.
+    void showSharingSettings();
     void toggleSidebar();
 
 protected:

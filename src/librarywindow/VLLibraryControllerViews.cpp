@@ -115,6 +115,12 @@ void VLLibraryController::showSettingsView()
     showLibraryView(SettingsView);
 }
 
+void VLLibraryController::showSharingSettings()
+{
+    showSettingsView();
+    m_settingsViewController->showSharingSettings();
+}
+
 void VLLibraryController::restoreLibraryView(quint64 view)
 {
     if (view <= SettingsView)

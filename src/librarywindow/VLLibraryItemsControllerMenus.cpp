@@ -159,7 +159,7 @@ void VLLibraryItemsController::postToTwitter()
         const VLAlert alert{tr("Velmor is not set up to post to Twitter."), tr("Set up Twitter in Sharing settings."),
                             {tr("Settings…"), tr("Cancel")}};
         if (alert.runModal() == 0)
-            VLControlAction::sendAction("showSettingsView", window(), nullptr, this);
+            VLControlAction::sendAction("showSharingSettings", window(), nullptr, this);
         return;
     }
     // Posting needs the program's Twitter connection, which it does not have yet.

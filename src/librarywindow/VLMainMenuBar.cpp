@@ -10,11 +10,15 @@
 #include "editors/VLItemEditManager.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLUndoManager.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMetaMethod>
+
+#include <tuple>
 
 VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *parent)
     : QMenuBar(parent), m_libraryController(libraryController)
@@ -23,6 +27,35 @@ VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *pa
     buildEditMenu();
     buildItemsMenu();
     buildEditorMenu();
+    qApp->installEventFilter(this);
+}
+
+bool VLMainMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *window = qobject_cast<QMainWindow *>(watched);
+        if (window && window->isWindow() && window != m_libraryController)
+            shareWithWindow(window);
+    }
+    return QMenuBar::eventFilter(watched, event);
+}
+
+void VLMainMenuBar::shareWithWindow(QMainWindow *window) const
+{
+    static const char *const SharedMenusProperty = "VLSharedMenus";
+    if (window->property(SharedMenusProperty).toBool())
+        return;
+    window->setProperty(SharedMenusProperty, true);
+    QMenuBar *bar = window->menuBar();
+    bar->insertActions(bar->actions().value(0), actions());
+}
+
+VLUndoManager *VLMainMenuBar::activeEditorUndoManager(const QByteArray &action) const
+{
+    if (action != "undo" && action != "redo")
+        return nullptr;
+    VLItemEditController *editor = activeItemEditor();
+    return editor ? editor->undoManager() : nullptr;
 }
 
 QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
@@ -30,7 +63,7 @@ QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
     QList<QObject *> candidates;
     QWidget *active = QApplication::activeWindow();
     if (active && active != m_libraryController)
-        candidates.append(active);
+        candidates << activeItemEditor() << active;
     if (m_libraryController) {
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
         candidates << pane->itemsArrayController() << pane << m_libraryController.data();
@@ -44,6 +77,8 @@ QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
 
 bool VLMainMenuBar::validateAction(const QByteArray &action) const
 {
+    if (VLUndoManager *undoManager = activeEditorUndoManager(action))
+        return action == "undo" ? undoManager->canUndo() : undoManager->canRedo();
     QObject *target = targetForAction(action);
     if (!target)
         return false;
@@ -63,7 +98,11 @@ QAction *VLMainMenuBar::addCommand(QMenu *menu, const QString &title, const QByt
     command->setObjectName(QString::fromLatin1(action));
     command->setShortcut(shortcut);
     connect(command, &QAction::triggered, this, [this, action, command] {
-        if (validateAction(action))
+        if (!validateAction(action))
+            return;
+        if (VLUndoManager *undoManager = activeEditorUndoManager(action))
+            action == "undo" ? undoManager->undo() : undoManager->redo();
+        else
             VLControlAction::sendAction(action, targetForAction(action), nullptr, command);
     });
     return command;
@@ -129,30 +168,51 @@ void VLMainMenuBar::buildItemsMenu()
     });
 }
 
+VLItemEditController *VLMainMenuBar::activeItemEditor() const
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    for (VLItemEditController *editor : VLItemEditManager::sharedManager().editors()) {
+        if (editor->isWindowLoaded() && editor->window() == active && editor->item())
+            return editor;
+    }
+    return nullptr;
+}
+
 quint64 VLMainMenuBar::activeEditorTextFormat() const
 {
     // An item editor in front decides by its item; otherwise the selected feed does.
-    QWidget *active = QApplication::activeWindow();
-    for (VLItemEditController *editor : VLItemEditManager::sharedManager().editors()) {
-        if (active && editor->isWindowLoaded() && editor->window() == active && editor->item())
-            return editor->item()->itemAttributes()->effectiveEditorTextFormat();
-    }
+    if (VLItemEditController *editor = activeItemEditor())
+        return editor->item()->itemAttributes()->effectiveEditorTextFormat();
     return m_libraryController ? m_libraryController->libraryItemsController()->effectiveEditorTextFormat() : 0;
 }
 
 void VLMainMenuBar::buildEditorMenu()
 {
     m_editorMenu = addMenu(tr("Editor"));
-    // The formats are the item editor's to change; here they show the format in effect.
+    // The formats show the format in effect; choosing one converts the item in the editor in front, so
+    // they are enabled only while an item editor is the active window.
     auto *formats = new QActionGroup(m_editorMenu);
-    const std::pair<const char *, quint64> formatTitles[] = {{"HTML", 0}, {"Text", 1}, {"Markdown", 2}};
-    for (const auto &[title, format] : formatTitles) {
+    const std::tuple<const char *, quint64, int> formatTitles[] = {
+        {"HTML", 0, VLItemEditController::HTMLFormatTag},
+        {"Text", 1, VLItemEditController::TextFormatTag},
+        {"Markdown", 2, VLItemEditController::MarkdownFormatTag}};
+    for (const auto &[title, format, tag] : formatTitles) {
         QAction *action = m_editorMenu->addAction(tr(title));
         action->setObjectName(QStringLiteral("editorTextFormat"));
         action->setData(format);
         action->setCheckable(true);
         action->setEnabled(false);
         formats->addAction(action);
+        connect(action, &QAction::triggered, this, [this, tag = tag] {
+            if (VLItemEditController *editor = activeItemEditor())
+                editor->chooseTextFormat(tag);
+            // The check follows the item's format, which a cancelled conversion leaves as it was.
+            if (m_libraryController)
+                m_libraryController->libraryItemsController()->updateEditorMenu(m_editorMenu,
+                                                                                activeEditorTextFormat());
+        });
     }
     formats->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     m_editorMenu->addSeparator();
@@ -163,6 +223,11 @@ void VLMainMenuBar::buildEditorMenu()
             return;
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
         pane->updateEditorMenu(m_editorMenu, activeEditorTextFormat());
+        const bool editorInFront = activeItemEditor() != nullptr;
+        for (QAction *action : m_editorMenu->actions()) {
+            if (action->objectName() == u"editorTextFormat")
+                action->setEnabled(editorInFront);
+        }
         for (QAction *action : m_editorMenu->actions()) {
             if (action->menu())
                 validateMenu(action->menu());

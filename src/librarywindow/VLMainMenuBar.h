@@ -4,11 +4,16 @@
 #include <QMenuBar>
 #include <QPointer>
 
+class QMainWindow;
+class VLItemEditController;
 class VLLibraryController;
+class VLUndoManager;
 
-// The program's menu bar, which every top-level window carries. A command goes to the active window when
-// it answers it, else to the library window's items (the list shown, then the pane) and the library
-// window itself. Commands that nobody answers are disabled when their menu opens.
+// The program's menu bar. The library window carries it, and every other top-level main window (the item
+// editors among them) gets its menus before its own when it is first shown. A command goes to the active
+// window's controller when it answers it, else to the library window's items (the list shown, then the
+// pane) and the library window itself; Undo and Redo act on the active item editor's changes while one is
+// in front. Commands that nobody answers are disabled when their menu opens.
 class VLMainMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -28,8 +33,17 @@ public:
     bool validateAction(const QByteArray &action) const;
     // The text format the Editor menu checks.
     quint64 activeEditorTextFormat() const;
+    // The item editor whose window is active; null when another window is.
+    VLItemEditController *activeItemEditor() const;
+    // Puts this bar's menus before the window's own, once per window.
+    void shareWithWindow(QMainWindow *window) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // For Undo and Redo while an item editor is in front: that editor's undo manager; else null.
+    VLUndoManager *activeEditorUndoManager(const QByteArray &action) const;
     QAction *addCommand(QMenu *menu, const QString &title, const QByteArray &action,
                         const QKeySequence &shortcut = QKeySequence());
     void validateMenu(QMenu *menu) const;

@@ -39,7 +39,9 @@ VLRemoveItemsPanel::VLRemoveItemsPanel(QWidget *parent) : QDialog(parent)
     m_infoLabel = new QLabel(this);
     m_infoLabel->setTextFormat(Qt::PlainText);
     m_infoLabel->setWordWrap(true);
-    m_weblogCheckBox = new QCheckBox(tr("Also remove the posts from the weblog"), this);
+    // Undo brings the items back but not their posts, whatever the text above says of undoing.
+    m_weblogCheckBox =
+        new QCheckBox(tr("Also remove the posts from the weblog (this cannot be undone)"), this);
     connect(m_weblogCheckBox, &QCheckBox::toggled, this, [this](bool on) { m_removeOnWeblog = on; });
 
     auto *buttons = new QDialogButtonBox(this);

@@ -18,6 +18,11 @@ VLSidebarOutlineView::VLSidebarOutlineView(QWidget *parent) : VLOutlineView(pare
     connect(qApp, &QApplication::focusChanged, this, &VLSidebarOutlineView::focusDidChange);
 }
 
+VLSidebarOutlineView::~VLSidebarOutlineView()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &VLSidebarOutlineView::focusDidChange);
+}
+
 VLSidebarOutlineDelegate *VLSidebarOutlineView::sidebarDelegate() const
 {
     return dynamic_cast<VLSidebarOutlineDelegate *>(delegate());

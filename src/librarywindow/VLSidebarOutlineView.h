@@ -15,6 +15,9 @@ class VLSidebarOutlineView : public VLOutlineView
 
 public:
     explicit VLSidebarOutlineView(QWidget *parent = nullptr);
+    // Stops hearing of focus changes first: destroying the widgets gives the focus away, and that news
+    // must not reach a view that is half gone.
+    ~VLSidebarOutlineView() override;
 
     // The delegate when it is a sidebar delegate.
     VLSidebarOutlineDelegate *sidebarDelegate() const;

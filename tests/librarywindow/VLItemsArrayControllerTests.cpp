@@ -128,6 +128,24 @@ TEST_F(VLItemsArrayControllerTest, TypingAWordNarrowsAsAFullSearchWouldAndDrafts
     EXPECT_TRUE(controller.arrangedObjects().isEmpty());
 }
 
+TEST_F(VLItemsArrayControllerTest, ALongerSearchOverAnotherListSearchesThatWholeList)
+{
+    auto first =
+        feedWithItems({QStringLiteral("interview"), QStringLiteral("inter")}, QStringLiteral("one.xml"));
+    auto second =
+        feedWithItems({QStringLiteral("an interview"), QStringLiteral("intern")}, QStringLiteral("two.xml"));
+    VLItemsArrangement arrangement;
+    arrangement.setSearchString(QStringLiteral("inter"));
+    EXPECT_EQ(arrangement.arrange(first->items(), first.get()).size(), 2);
+    // The first list's matches are not the second's, although the text only grew.
+    arrangement.setSearchString(QStringLiteral("interv"));
+    EXPECT_EQ(arrangement.arrange(second->items(), second.get()),
+              QList<std::shared_ptr<VLFeedItem>>{second->objectInItemsAtIndex(0)});
+    // The whole list in its own order comes back as it is.
+    arrangement.setSearchString(QString());
+    EXPECT_EQ(arrangement.arrange(second->items(), second.get()), second->items());
+}
+
 TEST_F(VLItemsArrayControllerTest, ErrorsOnlyAndTheSearchBothApply)
 {
     // An item without title and description is invalid; its author is what the search finds.

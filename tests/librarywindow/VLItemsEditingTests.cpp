@@ -10,9 +10,12 @@
 #include "librarywindow/VLLibraryItemsController.h"
 #include "librarywindow/VLMainMenuBar.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLUndoManager.h"
 
 #include <QApplication>
-
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -139,7 +142,61 @@ TEST_F(VLItemsEditingTest, AnItemEditorInFrontDecidesTheEditorMenusFormat)
     VLItemEditController *editor = editManager().editorForItem(feed->objectInItemsAtIndex(0));
     editor->showWindow();
     editor->item()->itemAttributes()->setEditorTextFormat(2);
+    QMenu *menu = window().mainMenuBar()->editorMenu();
+    const auto formatAction = [menu](quint64 format) -> QAction * {
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == u"editorTextFormat" && action->data().toULongLong() == format)
+                return action;
+        }
+        return nullptr;
+    };
     EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 0u);
+    emit menu->aboutToShow();
+    // Without an editor in front there is no text to convert.
+    EXPECT_FALSE(formatAction(1)->isEnabled());
+
     QApplication::setActiveWindow(editor->window());
     EXPECT_EQ(window().mainMenuBar()->activeEditorTextFormat(), 2u);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(formatAction(2)->isChecked());
+    ASSERT_TRUE(formatAction(1)->isEnabled());
+    formatAction(1)->trigger();
+    EXPECT_EQ(editor->item()->itemAttributes()->effectiveEditorTextFormat(), 1u);
+    EXPECT_TRUE(formatAction(1)->isChecked());
+    EXPECT_FALSE(formatAction(2)->isChecked());
+}
+
+TEST_F(VLItemsEditingTest, AnEditorWindowCarriesTheProgramsMenusAndUndoesItsOwnChanges)
+{
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b")});
+    select(feed);
+    list().setSelectionIndexes({1});
+    list().moveItemUp();
+    settle();
+    VLItemEditController *editor = editManager().editorForItem(feed->objectInItemsAtIndex(0));
+    editor->showWindow();
+    auto *editorWindow = qobject_cast<QMainWindow *>(editor->window());
+    ASSERT_TRUE(editorWindow);
+    VLMainMenuBar *shared = window().mainMenuBar();
+    // The program's menus come first, then the editor's own; showing the window again adds nothing.
+    const QList<QAction *> programMenus = shared->actions();
+    editorWindow->hide();
+    editor->showWindow();
+    const QList<QAction *> editorMenus = editorWindow->menuBar()->actions();
+    ASSERT_GT(editorMenus.size(), programMenus.size());
+    EXPECT_EQ(editorMenus.mid(0, programMenus.size()), programMenus);
+    EXPECT_EQ(editorMenus.count(shared->itemsMenu()->menuAction()), 1);
+
+    // With the editor in front, Undo takes back the editor's change and leaves the library's move.
+    QApplication::setActiveWindow(editorWindow);
+    editor->item()->setTitle(QStringLiteral("b edited"));
+    ASSERT_TRUE(editor->undoManager()->canUndo());
+    QAction *undo = shared->findChild<QAction *>(QStringLiteral("undo"));
+    undo->trigger();
+    EXPECT_EQ(editor->item()->title(), QStringLiteral("b"));
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"b", "a"}));
+    // Back in the library window, Undo takes back the move.
+    QApplication::setActiveWindow(&window());
+    undo->trigger();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"a", "b"}));
 }

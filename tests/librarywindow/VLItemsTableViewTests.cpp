@@ -23,12 +23,14 @@ class VLCopyingTableDelegate : public QObject
 public:
     int copies = 0;
     int enters = 0;
+    int deletions = 0;
     QList<bool> spaces;
     QList<QPointF> swipes;
 
     Q_INVOKABLE bool tableViewCanCopySelectedItemsToPasteboard(QClipboard *) const { return true; }
     Q_INVOKABLE void tableViewCopySelectedItemsToPasteboard(QClipboard *) { ++copies; }
     Q_INVOKABLE void tableViewEnterKeyPressed() { ++enters; }
+    Q_INVOKABLE void tableViewDeleteSelection() { ++deletions; }
     Q_INVOKABLE void tableViewSpaceKeyPressed(bool shiftKeyDown) { spaces.append(shiftKeyDown); }
     Q_INVOKABLE void tableViewSwipeWithDelta(const QPointF &delta) { swipes.append(delta); }
 };
@@ -67,6 +69,16 @@ TEST(VLItemsTableView, EditCommandsGoToTheDelegateOrBeepAndKeysAndSwipesFollow)
     QTest::keyClick(&table, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(delegate.enters, 2);
     EXPECT_EQ(delegate.spaces, (QList<bool>{false, true}));
+
+    // Delete asks only while rows are selected.
+    QStandardItemModel rows(2, 1);
+    table.setModel(&rows);
+    QTest::keyClick(&table, Qt::Key_Delete);
+    EXPECT_EQ(delegate.deletions, 0);
+    table.selectRow(1);
+    QTest::keyClick(&table, Qt::Key_Delete);
+    QTest::keyClick(&table, Qt::Key_Backspace);
+    EXPECT_EQ(delegate.deletions, 2);
 
     QNativeGestureEvent swipe(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 3, QPointF(),
                               QPointF(), QPointF(), 0, QPointF(-1, 0));

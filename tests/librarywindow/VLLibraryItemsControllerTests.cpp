@@ -5,6 +5,8 @@
 
 #include "editing/ui/VLPreviewContainerView.h"
 #include "editing/ui/VLPreviewView.h"
+#include "editors/VLSettingsViewController.h"
+#include "editors/VLSharingSettingsInfoViewController.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "librarywindow/VLItemsTableView.h"
 #include "librarywindow/VLLandscapeViewController.h"
@@ -287,6 +289,8 @@ TEST_F(VLLibraryItemsControllerTest, TwitterWithoutAnAccountSaysHowToSetItUp)
     alerts.answer = 0;
     pane().postToTwitter();
     EXPECT_EQ(window().selectedLibraryView(), VLLibraryController::SettingsView);
+    EXPECT_EQ(window().settingsViewController()->currentController(),
+              window().settingsViewController()->findChild<VLSharingSettingsInfoViewController *>());
     // An untitled item cannot be announced.
     feed->objectInItemsAtIndex(0)->setTitle(QString());
     EXPECT_FALSE(pane().canPostToTwitter());
