@@ -8,7 +8,7 @@ wp.getTags, metaWeblog.getRecentPosts, metaWeblog.getPost, metaWeblog.newPost, m
 blogger.deletePost. Every call is read with xmlrpc.client.loads (no builtin types, so dates stay
 DateTime text) and recorded in RECORD_FILE as one JSON object a line: path, headers, method and the
 parameters with their XML-RPC types. Wrong credentials and unknown posts answer faults; a post titled
-"Refused" is refused with a fault. The first path component chooses the answer:
+"Refused" is refused with a fault, and every new post is also filed under "From the blog". The first path component chooses the answer:
   /xmlrpc     the blog
   /fault      every call answers fault 4 "No such blog"
   /http404    HTTP status 404          /http500   HTTP status 500
@@ -77,6 +77,8 @@ def new_post(blog_id, name, secret, content, publish):
     post_id = str(next_id[0])
     next_id[0] += 1
     post = dict(content)
+    # The blog files every new post under a category of its own as well.
+    post["categories"] = list(content.get("categories", [])) + ["From the blog"]
     post["postid"] = post_id
     post["link"] = site() + "posts/" + post_id
     post["permaLink"] = site() + "?p=" + post_id
