@@ -4,9 +4,11 @@
 
 #include "model/VLLibraryObject.h"
 #include "model/VLPropertyListKeeping.h"
+#include "platform/VLCoding.h"
 #include "servers/VLServerDisplay.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -23,9 +25,11 @@ extern const QString VLWeblogCategoriesDidChangeNotification;
 // identity. A weblog writes back every key it was read with, also those of other installations; the
 // password lives only in the secret store and in memory. The known posts, categories and tags are
 // knowledge of this session, never saved. Main thread only.
-class VLWeblog : public VLPropertyListKeeping<VLLibraryObject>, public VLServerDisplay
+class VLWeblog : public VLPropertyListKeeping<VLLibraryObject>, public VLServerDisplay, public VLCoding
 {
 public:
+    static const QString ClassName;
+
     enum WeblogProtocol : qint64 {
         MetaWeblogProtocol = 0,
         WordPressProtocol = 1,
@@ -147,6 +151,13 @@ public:
     // "Password: (empty)"; never the password.
     QString description() const;
 
+    // Keyed archives of older single-file libraries: the record's keys with its known posts, categories and
+    // tags; a Blogger weblog always speaks the Blogger protocol.
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(VLKeyedArchiver &coder) const override;
+    // The classes a weblog's archive holds, registered on first use.
+    static const QSet<QString> &archivedClasses();
+
     QVariantMap propertyListRepresentation() const override;
     // A stored "password" (older files) goes to the secret store, and the library is saved without it.
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary) override;
@@ -155,6 +166,7 @@ protected:
     VLWeblog() = default;
     void init() override;
     const VLPropertyKeyTable &propertyKeys() const override;
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VLCoding.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -8,12 +10,16 @@
 #include <memory>
 
 class VLItemEnclosure;
+class VLKeyedUnarchiver;
 
 // One post as a weblog knows it: what every weblog connection sends and receives. Entries are compared by
-// identity and shared between the weblog record and the connection that made them. Main thread only.
-class VLWeblogEntry
+// identity and shared between the weblog record and the connection that made them. Keyed archives keep
+// the post's ID, texts, dates, categories and tags, not its enclosure or Atom details. Main thread only.
+class VLWeblogEntry : public VLCoding
 {
 public:
+    static const QString ClassName;
+
     QString postID;
     QString title;
     QUrl link;
@@ -38,6 +44,11 @@ public:
 
     // For logs: one "Label: value" line per field.
     QString description() const;
+
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(VLKeyedArchiver &coder) const override;
+    static std::shared_ptr<VLWeblogEntry> initWithCoder(VLKeyedUnarchiver &coder);
+    static void registerCodingClass();
 };
 
 using VLWeblogEntryPointer = std::shared_ptr<VLWeblogEntry>;

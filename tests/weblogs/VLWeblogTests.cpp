@@ -4,6 +4,8 @@
 #include "VLMemoryKeychain.h"
 #include "VLTestSupport.h"
 #include "model/VLLibraryManager.h"
+#include "platform/VLKeyedArchiver.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
@@ -272,6 +274,35 @@ TEST_F(VLWeblogTest, ACopyHasANewIdentityAndNoSessionKnowledge)
     EXPECT_EQ(copy->password(), QStringLiteral("pw"));
     EXPECT_TRUE(copy->entries().isEmpty());
     EXPECT_TRUE(copy->tags().isEmpty());
+}
+
+TEST_F(VLWeblogTest, AKeyedArchiveKeepsTheRecordAndABloggerWeblogSpeaksBlogger)
+{
+    const QSet<QString> &classes = VLWeblog::archivedClasses();
+    const auto weblog = readWeblog({{QStringLiteral("weblogSoftware"), qint64(2)},
+                                    {QStringLiteral("weblogProtocol"), qint64(3)},
+                                    {QStringLiteral("name"), QStringLiteral("Old Blogger")},
+                                    {QStringLiteral("siteURL"), QStringLiteral("$VLURL$ = https://old.example.com/")}});
+    auto entry = std::make_shared<VLWeblogEntry>();
+    entry->postID = QStringLiteral("99");
+    entry->tags = {QStringLiteral("x")};
+    entry->enclosureLength = 5;
+    weblog->addEntry(entry);
+    weblog->setTags({QStringLiteral("t")});
+    VLError error;
+    const QByteArray data = VLKeyedArchiver::archivedDataWithRootObject(weblog, &error);
+    ASSERT_FALSE(data.isEmpty()) << error.toString().toStdString();
+    const auto decoded = std::dynamic_pointer_cast<VLWeblog>(VLKeyedUnarchiver::unarchivedObject(data, classes, &error));
+    ASSERT_TRUE(decoded) << error.toString().toStdString();
+    EXPECT_EQ(decoded->libraryObjectIdentifier(), weblog->libraryObjectIdentifier());
+    EXPECT_EQ(decoded->weblogProtocol(), VLWeblog::BloggerProtocol);
+    EXPECT_EQ(decoded->name(), QStringLiteral("Old Blogger"));
+    EXPECT_EQ(decoded->siteURL(), QUrl(QStringLiteral("https://old.example.com/")));
+    ASSERT_EQ(decoded->countOfEntries(), 1);
+    EXPECT_EQ(decoded->entries().first()->postID, QStringLiteral("99"));
+    EXPECT_EQ(decoded->entries().first()->tags, QStringList{QStringLiteral("x")});
+    EXPECT_EQ(decoded->entries().first()->enclosureLength, 0) << "enclosures are not archived";
+    EXPECT_EQ(decoded->tags(), QStringList{QStringLiteral("t")});
 }
 
 } // namespace
