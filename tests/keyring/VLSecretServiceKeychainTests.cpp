@@ -7,6 +7,7 @@
 #include "platform/VLLog.h"
 #include "platform/VLSecretServiceKeychain.h"
 #include "servers/VLKeychainHelpers.h"
+#include "weblogs/VLWeblog.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -96,6 +97,23 @@ TEST_F(SecretServiceWithKeyring, NonASCIIValuesRoundTripAndReadTheSameFromOutsid
                           QStringLiteral("velmor/http/https/xn--bcher-kva.example/%2Fdav%2F"),
                           QStringLiteral("user"), QStringLiteral("j%C3%A9r%C3%B4me")}),
               password.toUtf8());
+}
+
+TEST_F(SecretServiceWithKeyring, AWeblogKeepsItsPasswordInTheKeyringOnly)
+{
+    const auto weblog = VLWeblog::weblog();
+    weblog->setSiteURL(QUrl(QStringLiteral("https://journal.example.com/notes/")));
+    weblog->setUserName(QStringLiteral("ed"));
+    weblog->setPassword(QStringLiteral("weblog secret"));
+    EXPECT_FALSE(weblog->propertyListRepresentation().contains(QStringLiteral("password")));
+    EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("server"),
+                          QStringLiteral("velmor/http/https/journal.example.com/%2Fnotes%2F"), QStringLiteral("user"),
+                          QStringLiteral("ed")}),
+              QByteArray("weblog secret"));
+
+    // Read again, as at the next launch: the record finds it there.
+    const auto again = VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(weblog->propertyListRepresentation());
+    EXPECT_EQ(again->password(), QStringLiteral("weblog secret"));
 }
 
 TEST_F(SecretServiceWithKeyring, AnswersCallersOnManyThreadsAtOnce)
