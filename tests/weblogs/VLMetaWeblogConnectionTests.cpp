@@ -391,4 +391,22 @@ TEST_F(VLMetaWeblogConnectionTest, ThePublishLogShowsRequestsWithoutThePassword)
     EXPECT_FALSE(text.contains(QLatin1String("unencrypted"))) << "loopback is no network";
 }
 
+TEST_F(VLMetaWeblogConnectionTest, APasswordSentInTheClearToAnotherHostIsSaidOncePerConnection)
+{
+    VLPublishLogController &log = VLPublishLogController::sharedLogController();
+    log.clear();
+    const auto weblog = makeWeblog(VLWeblog::WordPressSoftware);
+    // An address of the documentation range: nothing answers there, and the request is cancelled at once.
+    weblog->setEndpointURL(QUrl(QStringLiteral("http://192.0.2.10:9/xmlrpc.php")));
+    const auto connection = connect(weblog);
+    VLError error;
+    for (int request = 0; request < 2; ++request) {
+        ASSERT_TRUE(connection->getCategories(&error));
+        connection->cancel();
+        EXPECT_TRUE(VLURLError::isCancellation(nextAnswer().error));
+    }
+    VLTest::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.text().count(QLatin1String("is sent unencrypted to 192.0.2.10")), 1) << log.text().toStdString();
+}
+
 } // namespace
