@@ -18,13 +18,15 @@ namespace {
 QByteArray recentPostsAnswer(int count)
 {
     auto posts = std::make_shared<VLXMLRPCArrayValue>();
-    const QString body = QStringLiteral("<p>A paragraph of an episode's notes &amp; links.</p>\n").repeated(400);
+    const QString body =
+        QStringLiteral("<p>A paragraph of an episode's notes &amp; links.</p>\n").repeated(400);
     for (int index = 0; index < count; ++index) {
         auto post = std::make_shared<VLXMLRPCStructValue>();
         post->setValueForMemberName(VLXMLRPCValue::valueWithStringValue(QString::number(100 + index)),
                                     QStringLiteral("postid"));
-        post->setValueForMemberName(VLXMLRPCValue::valueWithStringValue(QStringLiteral("Episode %1").arg(index)),
-                                    QStringLiteral("title"));
+        post->setValueForMemberName(
+            VLXMLRPCValue::valueWithStringValue(QStringLiteral("Episode %1").arg(index)),
+            QStringLiteral("title"));
         post->setValueForMemberName(VLXMLRPCValue::valueWithStringValue(body.left(20 * 1024)),
                                     QStringLiteral("description"));
         post->setValueForMemberName(VLXMLRPCValue::valueWithISO8601DateValue(
@@ -66,7 +68,8 @@ void BM_XMLRPCRecentPosts(benchmark::State &state)
         };
         const auto readBare = [&] {
             bare += millisecondsOf([&] {
-                xmlDocPtr document = xmlReadMemory(answer.constData(), int(answer.size()), nullptr, nullptr, XML_PARSE_NONET);
+                xmlDocPtr document =
+                    xmlReadMemory(answer.constData(), int(answer.size()), nullptr, nullptr, XML_PARSE_NONET);
                 benchmark::DoNotOptimize(document);
                 xmlFreeDoc(document);
             });

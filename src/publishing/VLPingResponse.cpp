@@ -18,10 +18,11 @@ QString flerrorReason(const QVariant &result)
     const QVariantMap members = result.toMap();
     const QVariant flerror = members.value(QStringLiteral("flerror"));
     // Some services send the flag as text.
-    const bool refused = flerror.typeId() == QMetaType::QString
-                             ? flerror.toString().trimmed() == QLatin1String("1") ||
-                                   flerror.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                             : flerror.toBool();
+    const bool refused =
+        flerror.typeId() == QMetaType::QString
+            ? flerror.toString().trimmed() == QLatin1String("1") ||
+                  flerror.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            : flerror.toBool();
     if (!refused)
         return {};
     const QString message = members.value(QStringLiteral("message")).toString().trimmed();

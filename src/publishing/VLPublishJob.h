@@ -122,8 +122,10 @@ public:
     // Weblog connection callbacks (main thread).
     void weblogConnectionDidGetRecentPosts(VLWeblogConnection &connection,
                                            const QList<VLWeblogEntryPointer> &entries) override;
-    void weblogConnectionDidGetPost(VLWeblogConnection &connection, const VLWeblogEntryPointer &post) override;
-    void weblogConnectionDidUpdatePost(VLWeblogConnection &connection, const VLWeblogEntryPointer &post) override;
+    void weblogConnectionDidGetPost(VLWeblogConnection &connection,
+                                    const VLWeblogEntryPointer &post) override;
+    void weblogConnectionDidUpdatePost(VLWeblogConnection &connection,
+                                       const VLWeblogEntryPointer &post) override;
     void weblogConnectionDidEncounterError(VLWeblogConnection &connection, const VLError &error) override;
 
 private:

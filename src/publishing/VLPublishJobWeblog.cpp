@@ -16,7 +16,6 @@
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLItemEnclosure.h"
 #include "platform/VLLog.h"
-#include "platform/VLURLError.h"
 #include "weblogs/VLWeblog.h"
 #include "weblogs/VLWeblogConnection.h"
 #include "weblogs/VLWeblogItemAttributes.h"
@@ -155,7 +154,8 @@ void VLPublishJob::sendPostForItem(const VLFeedItem &item, const VLWeblogEntryPo
     post->tags = item.weblogAttributes() ? item.weblogAttributes()->tags() : QStringList();
 
     const VLItemEnclosure *enclosure = item.enclosure().get();
-    const bool isWordPress = m_feed->feedAttributes()->weblog()->weblogSoftware() == VLWeblog::WordPressSoftware;
+    const bool isWordPress =
+        m_feed->feedAttributes()->weblog()->weblogSoftware() == VLWeblog::WordPressSoftware;
     if (knownPost && isWordPress && post->isEnclosureDetailsEqualToEnclosure(enclosure)) {
         // WordPress would attach an unchanged enclosure a second time.
         post->clearEnclosureDetails();
@@ -166,13 +166,14 @@ void VLPublishJob::sendPostForItem(const VLFeedItem &item, const VLWeblogEntryPo
     }
 
     VLError error;
-    const bool sent = knownPost ? m_weblogConnection->updatePost(post, &error)
-                                : m_weblogConnection->newPost(post, &error);
+    const bool sent =
+        knownPost ? m_weblogConnection->updatePost(post, &error) : m_weblogConnection->newPost(post, &error);
     if (!sent)
         reportWeblogError(error);
 }
 
-void VLPublishJob::weblogConnectionDidGetPost(VLWeblogConnection &connection, const VLWeblogEntryPointer &post)
+void VLPublishJob::weblogConnectionDidGetPost(VLWeblogConnection &connection,
+                                              const VLWeblogEntryPointer &post)
 {
     if (hasEnded() || !isCurrentWeblogConnection(connection))
         return;
@@ -184,7 +185,8 @@ void VLPublishJob::weblogConnectionDidGetPost(VLWeblogConnection &connection, co
     updateCurrentItemFromWeblogEntry(post);
 }
 
-void VLPublishJob::weblogConnectionDidUpdatePost(VLWeblogConnection &connection, const VLWeblogEntryPointer &post)
+void VLPublishJob::weblogConnectionDidUpdatePost(VLWeblogConnection &connection,
+                                                 const VLWeblogEntryPointer &post)
 {
     if (hasEnded() || !isCurrentWeblogConnection(connection))
         return;
@@ -217,7 +219,8 @@ void VLPublishJob::updateCurrentItemFromWeblogEntry(const VLWeblogEntryPointer &
         if (item.weblogAttributes())
             item.weblogAttributes()->setTags(post->tags);
     }
-    postNotification(VLPublishJobDidUpdateWeblogEntryNotification, {{VLPublishJobWeblogEntry, QVariant::fromValue(post)}});
+    postNotification(VLPublishJobDidUpdateWeblogEntryNotification,
+                     {{VLPublishJobWeblogEntry, QVariant::fromValue(post)}});
     if (hasEnded())
         return;
 

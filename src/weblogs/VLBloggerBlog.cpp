@@ -13,10 +13,11 @@ std::shared_ptr<VLBloggerBlog> VLBloggerBlog::bloggerBlogWithName(const QString 
 const VLPropertyKeyTable &VLBloggerBlog::propertyKeys() const
 {
     static const VLPropertyKeyTable table(
-        &baseKeyTable(), {
-                             vlProperty("name", &VLBloggerBlog::name, &VLBloggerBlog::setName),
-                             vlProperty("URL", &VLBloggerBlog::URL, &VLBloggerBlog::setURL),
-                             vlProperty("identifier", &VLBloggerBlog::identifier, &VLBloggerBlog::setIdentifier),
-                         });
+        &baseKeyTable(),
+        {
+            vlProperty("name", &VLBloggerBlog::name, &VLBloggerBlog::setName),
+            vlProperty("URL", &VLBloggerBlog::URL, &VLBloggerBlog::setURL),
+            vlProperty("identifier", &VLBloggerBlog::identifier, &VLBloggerBlog::setIdentifier),
+        });
     return table;
 }

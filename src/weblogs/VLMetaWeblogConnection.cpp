@@ -84,7 +84,8 @@ bool VLMetaWeblogConnection::getRecentPosts(VLError *error)
     trace("getRecentPosts:");
     if (!checkAuthenticationDetails(error))
         return false;
-    const auto request = requestWithBlogID(GetRecentPostsRequest, QStringLiteral("metaWeblog.getRecentPosts"));
+    const auto request =
+        requestWithBlogID(GetRecentPostsRequest, QStringLiteral("metaWeblog.getRecentPosts"));
     request->addParamWithValue(VLXMLRPCValue::valueWithIntegerValue(10));
     weblog()->removeAllEntries();
     sendMetaWeblogRequest(request, &VLMetaWeblogConnection::getRecentPostsFromResponse);
@@ -122,8 +123,10 @@ bool VLMetaWeblogConnection::updatePost(const VLWeblogEntryPointer &post, VLErro
     trace("updatePost: %@ error:", post->description());
     if (!checkAuthenticationDetails(error))
         return false;
-    const auto request = requestWithPostID(UpdatePostRequest, QStringLiteral("metaWeblog.editPost"), post->postID);
-    request->addParamWithValue(VLMetaWeblogPosts::postStruct(*post, *weblog(), VLMetaWeblogPosts::StructPurpose::Edit));
+    const auto request =
+        requestWithPostID(UpdatePostRequest, QStringLiteral("metaWeblog.editPost"), post->postID);
+    request->addParamWithValue(
+        VLMetaWeblogPosts::postStruct(*post, *weblog(), VLMetaWeblogPosts::StructPurpose::Edit));
     request->addParamWithValue(VLXMLRPCValue::valueWithBoolValue(true));
     sendMetaWeblogRequest(request, &VLMetaWeblogConnection::getUpdatedPostFromWeblogUsingResponse);
     return true;
@@ -135,8 +138,8 @@ bool VLMetaWeblogConnection::deletePost(const VLWeblogEntryPointer &post, VLErro
     trace("deletePost: %@ error:", post->description());
     if (!checkAuthenticationDetails(error))
         return false;
-    const auto request =
-        VLMetaWeblogRequest::bloggerRequestWithPostID(post->postID, weblog()->userName(), weblog()->password());
+    const auto request = VLMetaWeblogRequest::bloggerRequestWithPostID(post->postID, weblog()->userName(),
+                                                                       weblog()->password());
     request->setRequestType(DeletePostRequest);
     request->setMethodName(QStringLiteral("blogger.deletePost"));
     request->addParamWithValue(VLXMLRPCValue::valueWithBoolValue(true));
@@ -173,22 +176,23 @@ bool VLMetaWeblogConnection::checkAuthenticationDetails(VLError *error)
 }
 
 std::shared_ptr<VLMetaWeblogRequest> VLMetaWeblogConnection::requestWithBlogID(qint32 requestType,
-                                                                              const QString &methodName)
+                                                                               const QString &methodName)
 {
     const VLWeblog &record = *weblog();
-    const auto request =
-        VLMetaWeblogRequest::metaWeblogRequestWithBlogID(record.blogID(), record.userName(), record.password());
+    const auto request = VLMetaWeblogRequest::metaWeblogRequestWithBlogID(record.blogID(), record.userName(),
+                                                                          record.password());
     request->setRequestType(requestType);
     request->setMethodName(methodName);
     return request;
 }
 
 std::shared_ptr<VLMetaWeblogRequest> VLMetaWeblogConnection::requestWithPostID(qint32 requestType,
-                                                                              const QString &methodName,
-                                                                              const QString &postID)
+                                                                               const QString &methodName,
+                                                                               const QString &postID)
 {
     const VLWeblog &record = *weblog();
-    const auto request = VLMetaWeblogRequest::metaWeblogRequestWithPostID(postID, record.userName(), record.password());
+    const auto request =
+        VLMetaWeblogRequest::metaWeblogRequestWithPostID(postID, record.userName(), record.password());
     request->setRequestType(requestType);
     request->setMethodName(methodName);
     return request;
@@ -203,19 +207,23 @@ void VLMetaWeblogConnection::sendMetaWeblogRequest(const std::shared_ptr<VLMetaW
     urlRequest.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml"));
     urlRequest.body = request->xmlData();
 
-    if (!m_warnedOfPlainHTTP && endpoint.scheme() == QLatin1String("http") && !isLoopbackHost(endpoint.host())) {
+    if (!m_warnedOfPlainHTTP && endpoint.scheme() == QLatin1String("http") &&
+        !isLoopbackHost(endpoint.host())) {
         m_warnedOfPlainHTTP = true;
         writeLineToLog(VLLog::format(
-            QStringLiteral("Warning: the blog's password is sent unencrypted to %@ (the API URL is not https)."),
+            QStringLiteral(
+                "Warning: the blog's password is sent unencrypted to %@ (the API URL is not https)."),
             {endpoint.host()}));
     }
-    writeLineToLog(VLLog::format(QStringLiteral("Sending MetaWeblog Request:\n%@\n"), {request->description()}));
+    writeLineToLog(
+        VLLog::format(QStringLiteral("Sending MetaWeblog Request:\n%@\n"), {request->description()}));
     trace("sendMetaWeblogRequest: %@", request->description());
 
     m_currentRequest = request;
     const std::weak_ptr<VLWeblogConnection> weakSelf = weak_from_this();
     m_currentTask = session().dataTaskWithRequest(
-        urlRequest, [weakSelf, step](const QByteArray &data, const VLURLResponse &response, const VLError &error) {
+        urlRequest,
+        [weakSelf, step](const QByteArray &data, const VLURLResponse &response, const VLError &error) {
             if (const auto self = std::static_pointer_cast<VLMetaWeblogConnection>(weakSelf.lock()))
                 self->handleAnswer(data, response, error, step);
         });
@@ -223,8 +231,8 @@ void VLMetaWeblogConnection::sendMetaWeblogRequest(const std::shared_ptr<VLMetaW
         owner->weblogConnectionDidStart(*this);
 }
 
-void VLMetaWeblogConnection::handleAnswer(const QByteArray &data, const VLURLResponse &response, const VLError &error,
-                                          AnswerStep step)
+void VLMetaWeblogConnection::handleAnswer(const QByteArray &data, const VLURLResponse &response,
+                                          const VLError &error, AnswerStep step)
 {
     // The delegate may drop the connection from any of its calls: it lives until the step is done.
     const auto keepAlive = shared_from_this();
@@ -238,13 +246,15 @@ void VLMetaWeblogConnection::handleAnswer(const QByteArray &data, const VLURLRes
         trace("No response data");
     else
         trace("Response data: %@", QString::fromUtf8(data));
-    const std::shared_ptr<VLMetaWeblogResponse> answer = VLMetaWeblogResponse::metaWeblogResponseWithData(data);
+    const std::shared_ptr<VLMetaWeblogResponse> answer =
+        VLMetaWeblogResponse::metaWeblogResponseWithData(data);
     if (!answer || (answer->faultCode() == 0 && answer->params().isEmpty())) {
         informDelegateOfError(errorWithCode(UnreadableAnswerError));
         return;
     }
     if (answer->faultCode() != 0) {
-        informDelegateOfError(VLError::withDescription(MetaWeblogErrorDomain, answer->faultCode(), answer->faultString()));
+        informDelegateOfError(
+            VLError::withDescription(MetaWeblogErrorDomain, answer->faultCode(), answer->faultString()));
         return;
     }
     (this->*step)(answer->paramsObjectValue());
@@ -277,12 +287,14 @@ void VLMetaWeblogConnection::informDelegateOfError(const VLError &error)
         owner->weblogConnectionDidEncounterError(*this, error);
 }
 
-bool VLMetaWeblogConnection::willPerformHTTPRedirection(VLURLSessionTask &, const VLURLResponse &, const QUrl &newURL)
+bool VLMetaWeblogConnection::willPerformHTTPRedirection(VLURLSessionTask &, const VLURLResponse &,
+                                                        const QUrl &newURL)
 {
     const bool allowed = isSameOrigin(weblog()->endpointURL(), newURL);
     if (!allowed)
-        writeLineToLog(VLLog::format(QStringLiteral("Refusing to follow the blog's redirect to another site: %@"),
-                                     {newURL.toString(QUrl::RemoveUserInfo)}));
+        writeLineToLog(
+            VLLog::format(QStringLiteral("Refusing to follow the blog's redirect to another site: %@"),
+                          {newURL.toString(QUrl::RemoveUserInfo)}));
     return allowed;
 }
 
@@ -320,8 +332,8 @@ void VLMetaWeblogConnection::getRecentPostsFromResponse(const QVariant &value)
     trace("getRecentPostsFromResponse: %@", value.toString());
     for (const QVariant &post : value.toList()) {
         if (post.typeId() == QMetaType::QVariantMap)
-            weblog()->addEntry(VLMetaWeblogPosts::entryFromPostStruct(post.toMap(), *weblog(),
-                                                                      VLMetaWeblogPosts::PostSource::RecentPosts));
+            weblog()->addEntry(VLMetaWeblogPosts::entryFromPostStruct(
+                post.toMap(), *weblog(), VLMetaWeblogPosts::PostSource::RecentPosts));
     }
     if (const auto owner = delegate())
         owner->weblogConnectionDidGetRecentPosts(*this, weblog()->entries());
@@ -330,8 +342,8 @@ void VLMetaWeblogConnection::getRecentPostsFromResponse(const QVariant &value)
 void VLMetaWeblogConnection::getPostFromResponse(const QVariant &value)
 {
     trace("getPostFromResponse: %@", value.toString());
-    const VLWeblogEntryPointer entry =
-        VLMetaWeblogPosts::entryFromPostStruct(value.toMap(), *weblog(), VLMetaWeblogPosts::PostSource::SinglePost);
+    const VLWeblogEntryPointer entry = VLMetaWeblogPosts::entryFromPostStruct(
+        value.toMap(), *weblog(), VLMetaWeblogPosts::PostSource::SinglePost);
     weblog()->addEntry(entry);
     const bool updated = m_gettingUpdatedPost;
     m_gettingUpdatedPost = false;
@@ -345,7 +357,8 @@ void VLMetaWeblogConnection::getPostFromResponse(const QVariant &value)
 
 void VLMetaWeblogConnection::getNewPostFromWeblogUsingResponse(const QVariant &value)
 {
-    const QString postID = value.typeId() == QMetaType::LongLong ? QString::number(value.toLongLong()) : value.toString();
+    const QString postID =
+        value.typeId() == QMetaType::LongLong ? QString::number(value.toLongLong()) : value.toString();
     trace("getNewPostFromWeblogUsingResponse: %@", postID);
     VLError error;
     if (!getPostWithID(postID, &error))

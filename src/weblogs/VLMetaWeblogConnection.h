@@ -33,7 +33,10 @@ public:
     void cancel() override;
 
     // How long a transfer may go without progress; a minute unless changed before the first request.
-    void setInactivityTimeoutMilliseconds(int milliseconds) { m_inactivityTimeoutMilliseconds = milliseconds; }
+    void setInactivityTimeoutMilliseconds(int milliseconds)
+    {
+        m_inactivityTimeoutMilliseconds = milliseconds;
+    }
 
 private:
     friend class VLWeblogConnection;
@@ -48,7 +51,8 @@ private:
     std::shared_ptr<VLMetaWeblogRequest> requestWithPostID(qint32 requestType, const QString &methodName,
                                                            const QString &postID);
     void sendMetaWeblogRequest(const std::shared_ptr<VLMetaWeblogRequest> &request, AnswerStep step);
-    void handleAnswer(const QByteArray &data, const VLURLResponse &response, const VLError &error, AnswerStep step);
+    void handleAnswer(const QByteArray &data, const VLURLResponse &response, const VLError &error,
+                      AnswerStep step);
     // The HTTP status line to the publish log; NO (and the error reported) for a status of 400 to 599.
     bool checkURLResponse(const VLURLResponse &response);
     void informDelegateOfError(const VLError &error);

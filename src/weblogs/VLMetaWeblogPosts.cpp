@@ -19,7 +19,9 @@ QString trimmedOfSpacesAndTabs(const QString &piece)
 {
     qsizetype start = 0;
     qsizetype end = piece.size();
-    const auto isBlank = [](QChar character) { return character == QLatin1Char(' ') || character == QLatin1Char('\t'); };
+    const auto isBlank = [](QChar character) {
+        return character == QLatin1Char(' ') || character == QLatin1Char('\t');
+    };
     while (start < end && isBlank(piece.at(start)))
         ++start;
     while (end > start && isBlank(piece.at(end - 1)))
@@ -102,8 +104,8 @@ void readEnclosure(const QVariantMap &post, VLWeblogEntry &entry)
 
 } // namespace
 
-std::shared_ptr<VLXMLRPCStructValue> VLMetaWeblogPosts::postStruct(const VLWeblogEntry &entry, const VLWeblog &weblog,
-                                                                   StructPurpose purpose)
+std::shared_ptr<VLXMLRPCStructValue>
+VLMetaWeblogPosts::postStruct(const VLWeblogEntry &entry, const VLWeblog &weblog, StructPurpose purpose)
 {
     auto post = std::make_shared<VLXMLRPCStructValue>();
     post->setValueForMemberName(VLXMLRPCValue::valueWithStringValue(entry.title), QStringLiteral("title"));
@@ -111,14 +113,16 @@ std::shared_ptr<VLXMLRPCStructValue> VLMetaWeblogPosts::postStruct(const VLWeblo
                                 QStringLiteral("description"));
     // The date is the weblog's from the post's creation on. An empty date element would be refused.
     if (purpose == StructPurpose::NewPost && entry.publicationDate.isValid()) {
-        const QString member = weblog.weblogSoftware() == VLWeblog::WordPressSoftware ? QStringLiteral("date_created_gmt")
-                                                                                    : QStringLiteral("dateCreated");
+        const QString member = weblog.weblogSoftware() == VLWeblog::WordPressSoftware
+                                   ? QStringLiteral("date_created_gmt")
+                                   : QStringLiteral("dateCreated");
         post->setValueForMemberName(VLXMLRPCValue::valueWithISO8601DateValue(entry.publicationDate), member);
     }
     if (!entry.enclosureURL.isEmpty()) {
         auto enclosure = std::make_shared<VLXMLRPCStructValue>();
         enclosure->setValueForMemberName(
-            VLXMLRPCValue::valueWithStringValue(entry.enclosureURL.toString(QUrl::FullyEncoded)), QStringLiteral("url"));
+            VLXMLRPCValue::valueWithStringValue(entry.enclosureURL.toString(QUrl::FullyEncoded)),
+            QStringLiteral("url"));
         enclosure->setValueForMemberName(VLXMLRPCValue::valueWithStringValue(entry.enclosureType),
                                          QStringLiteral("type"));
         enclosure->setValueForMemberName(VLXMLRPCValue::valueWithIntegerValue(entry.enclosureLength),
@@ -126,7 +130,8 @@ std::shared_ptr<VLXMLRPCStructValue> VLMetaWeblogPosts::postStruct(const VLWeblo
         post->setValueForMemberName(enclosure, QStringLiteral("enclosure"));
     }
     if (!entry.categories.isEmpty())
-        post->setValueForMemberName(VLXMLRPCArrayValue::arrayWithStrings(entry.categories), QStringLiteral("categories"));
+        post->setValueForMemberName(VLXMLRPCArrayValue::arrayWithStrings(entry.categories),
+                                    QStringLiteral("categories"));
     if (!entry.tags.isEmpty())
         post->setValueForMemberName(VLXMLRPCValue::valueWithStringValue(entry.tags.join(TagSeparator)),
                                     QStringLiteral("mt_keywords"));

@@ -9,16 +9,13 @@
 class VLMetaWeblogRequest : public VLXMLRPCRequest
 {
 public:
-    static std::shared_ptr<VLMetaWeblogRequest> metaWeblogRequestWithBlogID(const QString &blogID,
-                                                                            const QString &userName,
-                                                                            const QString &password);
-    static std::shared_ptr<VLMetaWeblogRequest> metaWeblogRequestWithPostID(const QString &postID,
-                                                                            const QString &userName,
-                                                                            const QString &password);
+    static std::shared_ptr<VLMetaWeblogRequest>
+    metaWeblogRequestWithBlogID(const QString &blogID, const QString &userName, const QString &password);
+    static std::shared_ptr<VLMetaWeblogRequest>
+    metaWeblogRequestWithPostID(const QString &postID, const QString &userName, const QString &password);
     // The Blogger appkey first, then post ID, user name and password.
-    static std::shared_ptr<VLMetaWeblogRequest> bloggerRequestWithPostID(const QString &postID,
-                                                                         const QString &userName,
-                                                                         const QString &password);
+    static std::shared_ptr<VLMetaWeblogRequest>
+    bloggerRequestWithPostID(const QString &postID, const QString &userName, const QString &password);
 
     // The ID the request is about: the first parameter, or the second after the Blogger appkey; empty
     // when there is none.
@@ -26,5 +23,5 @@ public:
 
 private:
     static std::shared_ptr<VLMetaWeblogRequest> requestWithStrings(const QStringList &leading,
-                                                                  const QString &password);
+                                                                   const QString &password);
 };

@@ -15,7 +15,8 @@
 #include <QCoreApplication>
 #include <QVariantList>
 
-const QString VLWeblogCategoriesDidChangeNotification = QStringLiteral("VLWeblogCategoriesDidChangeNotification");
+const QString VLWeblogCategoriesDidChangeNotification =
+    QStringLiteral("VLWeblogCategoriesDidChangeNotification");
 
 namespace {
 
@@ -137,7 +138,8 @@ QString VLWeblog::softwareName(qint64 software)
 std::shared_ptr<VLWeblog> VLWeblog::copy() const
 {
     const std::shared_ptr<VLWeblog> copy = weblog();
-    const VLUndoRegistrationPause pause(VLMainQueue::isMainThread() ? VLLibraryManager::undoManager() : nullptr);
+    const VLUndoRegistrationPause pause(VLMainQueue::isMainThread() ? VLLibraryManager::undoManager()
+                                                                    : nullptr);
     copy->setWeblogProtocol(m_weblogProtocol);
     copy->storeWeblogSoftware(m_weblogSoftware);
     copy->setName(m_name);
@@ -152,15 +154,17 @@ std::shared_ptr<VLWeblog> VLWeblog::copy() const
 
 // --- Undoable setters
 
-void VLWeblog::registerInverse(std::function<void(VLWeblog &)> inverse, const char *actionName, bool translate)
+void VLWeblog::registerInverse(std::function<void(VLWeblog &)> inverse, const char *actionName,
+                               bool translate)
 {
     // The undo manager lives on the main thread; a change made elsewhere is simply not undoable.
     if (!VLMainQueue::isMainThread())
         return;
     VLUndoManager *undoManager = VLLibraryManager::undoManager();
     const auto self = std::static_pointer_cast<VLWeblog>(shared_from_this());
-    VLUndoableChange::registerInverse<VLWeblog>(undoManager, std::weak_ptr<VLWeblog>(self), std::move(inverse),
-                                                translate ? actionName : nullptr, "VLWeblog");
+    VLUndoableChange::registerInverse<VLWeblog>(undoManager, std::weak_ptr<VLWeblog>(self),
+                                                std::move(inverse), translate ? actionName : nullptr,
+                                                "VLWeblog");
     if (!translate && undoManager)
         undoManager->setActionName(QString::fromUtf8(actionName));
 }
@@ -255,7 +259,8 @@ QString VLWeblog::password() const
         const QString stored = VLKeychainHTTPPassword(m_siteURL, m_userName);
         if (!stored.isEmpty() && stored != m_password) {
             m_password = stored;
-            VLNotificationCenter::defaultCenter().postNotification(VLServerPasswordRetrievedNotification, this);
+            VLNotificationCenter::defaultCenter().postNotification(VLServerPasswordRetrievedNotification,
+                                                                   this);
         }
     }
     return m_password;
@@ -280,7 +285,8 @@ void VLWeblog::setSavePassword(bool savePassword)
 
 void VLWeblog::storePasswordInKeychain() const
 {
-    if (isBeingUpdated() || !m_savePassword || m_siteURL.isEmpty() || m_userName.isEmpty() || m_password.isEmpty())
+    if (isBeingUpdated() || !m_savePassword || m_siteURL.isEmpty() || m_userName.isEmpty() ||
+        m_password.isEmpty())
         return;
     // A store that fails is noted by the secret-store layer; the password stays held for this session.
     VLKeychainSetHTTPPassword(m_siteURL, m_userName, m_password);
@@ -363,7 +369,8 @@ QString VLWeblog::postIDFromGUID(const QString &guid) const
         return textAfterPrefix(guid, prefix + QStringLiteral("?p="));
     }
     case DrupalSoftware:
-        return guid.contains(QLatin1String(" at http://")) ? guid.left(guid.indexOf(QLatin1Char(' '))) : QString();
+        return guid.contains(QLatin1String(" at http://")) ? guid.left(guid.indexOf(QLatin1Char(' ')))
+                                                           : QString();
     case MovableTypeSoftware: {
         const qsizetype position = guid.indexOf(QLatin1String(".post-"));
         return position >= 0 ? guid.mid(position + 6) : QString();
@@ -510,7 +517,8 @@ void VLWeblog::setValuesFromPropertyListRepresentation(const QVariantMap &dictio
     const QVariant storedPassword = values.take(PasswordKey);
 
     // Reading restores a state: no setter saves, touches the secret store or registers an undo step.
-    const VLUndoRegistrationPause pause(VLMainQueue::isMainThread() ? VLLibraryManager::undoManager() : nullptr);
+    const VLUndoRegistrationPause pause(VLMainQueue::isMainThread() ? VLLibraryManager::undoManager()
+                                                                    : nullptr);
     const bool wasBeingUpdated = isBeingUpdated();
     setIsBeingUpdated(true);
     m_bloggerBlogs.reset();

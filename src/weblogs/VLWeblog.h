@@ -117,6 +117,7 @@ public:
     const QList<QVariantMap> &categories() const { return m_categories; }
     // Replaces them and posts VLWeblogCategoriesDidChangeNotification; no change mark.
     void setCategories(const QList<QVariantMap> &categories);
+    // The first category whose "categoryName" is the name; empty when there is none.
     QVariantMap categoryWithName(const QString &name) const;
     bool canGetCategories() const { return m_weblogProtocol != BloggerProtocol; }
 
@@ -131,7 +132,10 @@ public:
     bool canGetTags() const { return m_weblogProtocol == WordPressProtocol; }
 
     // The blogs of the signed-in Blogger account; none when the record has no list.
-    const std::optional<QList<std::shared_ptr<VLBloggerBlog>>> &bloggerBlogs() const { return m_bloggerBlogs; }
+    const std::optional<QList<std::shared_ptr<VLBloggerBlog>>> &bloggerBlogs() const
+    {
+        return m_bloggerBlogs;
+    }
     void setBloggerBlogs(const std::optional<QList<std::shared_ptr<VLBloggerBlog>>> &blogs);
     // Memory only.
     const QString &bloggerAuthToken() const { return m_bloggerAuthToken; }
@@ -173,9 +177,10 @@ private:
 
     // Reading restores the stored codes as they are.
     void storeWeblogSoftware(qint64 software) { m_weblogSoftware = software; }
-    void registerInverse(std::function<void(VLWeblog &)> inverse, const char *actionName, bool translate = true);
-    template <typename V, typename Setter> bool changeUndoably(V &field, const V &value, Setter setter,
-                                                               const char *actionName);
+    void registerInverse(std::function<void(VLWeblog &)> inverse, const char *actionName,
+                         bool translate = true);
+    template <typename V, typename Setter>
+    bool changeUndoably(V &field, const V &value, Setter setter, const char *actionName);
     // The secret store's step after a change of password, site address, user name or savePassword.
     void storePasswordInKeychain() const;
 

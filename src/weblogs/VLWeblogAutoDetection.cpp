@@ -6,8 +6,8 @@
 #include "VLWeblogSettings.h"
 
 #include "model/VLLibraryManager.h"
-#include "platform/VLUndoManager.h"
 #include "platform/VLURLSession.h"
+#include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
 
 #include <QPointer>
@@ -46,12 +46,13 @@ using DetectionReplyPointer = std::shared_ptr<DetectionReply>;
 
 // Loads the address; the completion gets the address the answer came from (after redirects), the body
 // and the transport error, with undo registration paused: detected records are no step of the user's.
-using FetchCompletion = std::function<void(const QUrl &answerURL, const QByteArray &data, const VLError &error)>;
+using FetchCompletion =
+    std::function<void(const QUrl &answerURL, const QByteArray &data, const VLError &error)>;
 void fetch(const QUrl &url, FetchCompletion completion)
 {
     lastDetectionTask() = detectionSession().dataTaskWithRequest(
-        VLURLRequest(url), [url, completion = std::move(completion)](const QByteArray &data, const VLURLResponse &response,
-                                                                     const VLError &error) {
+        VLURLRequest(url), [url, completion = std::move(completion)](
+                               const QByteArray &data, const VLURLResponse &response, const VLError &error) {
             const VLUndoRegistrationPause pause(VLLibraryManager::undoManager());
             completion(response.url.isEmpty() ? url : response.url, data, error);
         });
@@ -71,7 +72,9 @@ QUrl linkedURL(const QUrl &pageURL, const QString &reference)
 
 QList<VLXMLElement> headLinks(const VLXMLDocument &page)
 {
-    return page.rootElement().firstChildForName(QStringLiteral("head")).childElementsNamed(QStringLiteral("link"));
+    return page.rootElement()
+        .firstChildForName(QStringLiteral("head"))
+        .childElementsNamed(QStringLiteral("link"));
 }
 
 std::shared_ptr<VLWeblog> weblogFromAtomLink(const QUrl &endpoint, const QString &title)
@@ -85,7 +88,8 @@ std::shared_ptr<VLWeblog> weblogFromAtomLink(const QUrl &endpoint, const QString
         // Compared, not only counted: only an address below the feeds folder names a blog.
         const QString feedsPrefix = service + QStringLiteral("/feeds/");
         const QString rest = address.startsWith(feedsPrefix) ? address.mid(feedsPrefix.size()) : QString();
-        weblog->setBlogID(rest.contains(QLatin1Char('/')) ? rest.left(rest.indexOf(QLatin1Char('/'))) : QString());
+        weblog->setBlogID(rest.contains(QLatin1Char('/')) ? rest.left(rest.indexOf(QLatin1Char('/')))
+                                                          : QString());
     } else {
         weblog->setWeblogSoftware(VLWeblog::GenericAtomSoftware);
     }
@@ -95,16 +99,18 @@ std::shared_ptr<VLWeblog> weblogFromAtomLink(const QUrl &endpoint, const QString
 
 const QStringList &detectableAPIs()
 {
-    static const QStringList names{QStringLiteral("WordPress"), QStringLiteral("Atom"), QStringLiteral("MovableType"),
-                                   QStringLiteral("MetaWeblog")};
+    static const QStringList names{QStringLiteral("WordPress"), QStringLiteral("Atom"),
+                                   QStringLiteral("MovableType"), QStringLiteral("MetaWeblog")};
     return names;
 }
 
-void readRSD(const QUrl &rsdURL, const QByteArray &data, const QString &title, const DetectionReplyPointer &reply)
+void readRSD(const QUrl &rsdURL, const QByteArray &data, const QString &title,
+             const DetectionReplyPointer &reply)
 {
     VLError error;
     // An RSD document is XML; read as leniently as a page is, its names keep their case.
-    const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(data, VLXMLDocument::Repair, &error);
+    const std::optional<VLXMLDocument> document =
+        VLXMLDocument::documentWithData(data, VLXMLDocument::Repair, &error);
     if (!document) {
         (*reply)(nullptr, error);
         return;
@@ -124,7 +130,8 @@ void readRSD(const QUrl &rsdURL, const QByteArray &data, const QString &title, c
         if (!engineName.isEmpty())
             weblog->setWeblogSoftware(VLWeblog::weblogSoftwareForEngineName(engineName));
         if (weblog->weblogSoftware() == VLWeblog::UnknownSoftware)
-            weblog->setWeblogSoftware(VLWeblog::weblogSoftwareForAPIName(api.attributeValue(QStringLiteral("name"))));
+            weblog->setWeblogSoftware(
+                VLWeblog::weblogSoftwareForAPIName(api.attributeValue(QStringLiteral("name"))));
         weblog->setEndpointURL(endpoint);
         weblog->setBlogID(weblog->weblogSoftware() == VLWeblog::DrupalSoftware
                               ? QStringLiteral("blog")
@@ -144,8 +151,9 @@ void readHomePage(const QUrl &pageURL, const QByteArray &data, const DetectionRe
         (*reply)(nullptr, error);
         return;
     }
-    const VLXMLElement titleElement =
-        page->rootElement().firstChildForName(QStringLiteral("head")).firstChildForName(QStringLiteral("title"));
+    const VLXMLElement titleElement = page->rootElement()
+                                          .firstChildForName(QStringLiteral("head"))
+                                          .firstChildForName(QStringLiteral("title"));
     const QString title = titleElement ? titleElement.stringValue() : QString();
 
     const QList<VLXMLElement> links = headLinks(*page);

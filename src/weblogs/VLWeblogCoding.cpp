@@ -61,7 +61,8 @@ void VLWeblog::decodeValues(VLKeyedUnarchiver &coder)
     m_siteURL = coder.decodeURLForKey(QStringLiteral("siteURL"));
     m_userName = coder.decodeStringForKey(QStringLiteral("userName"));
     m_savePassword = coder.decodeBoolForKey(QStringLiteral("savePassword"));
-    for (const QVariant &element : coder.decodeArrayForKey(QStringLiteral("entries"), {VLWeblogEntry::ClassName})) {
+    for (const QVariant &element :
+         coder.decodeArrayForKey(QStringLiteral("entries"), {VLWeblogEntry::ClassName})) {
         if (auto entry = std::dynamic_pointer_cast<VLWeblogEntry>(element.value<VLCodingPointer>()))
             m_entries.append(entry);
     }

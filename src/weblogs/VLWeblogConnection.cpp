@@ -50,28 +50,27 @@ VLError VLWeblogConnection::errorWithCode(qint64 code)
 
 VLError VLWeblogConnection::errorForHTTPStatus(int statusCode)
 {
-    return VLError::withDescription(ErrorDomain, statusCode,
-                                    VLLog::format(connectionTr("The blog request failed with the error: %@ (%ld)"),
-                                                  {VLURLError::localizedStringForStatusCode(statusCode),
-                                                   QString::number(statusCode)}));
+    return VLError::withDescription(
+        ErrorDomain, statusCode,
+        VLLog::format(connectionTr("The blog request failed with the error: %@ (%ld)"),
+                      {VLURLError::localizedStringForStatusCode(statusCode), QString::number(statusCode)}));
 }
 
-std::shared_ptr<VLWeblogConnection> VLWeblogConnection::initWithWeblog(const std::shared_ptr<VLWeblog> &weblog)
+std::shared_ptr<VLWeblogConnection>
+VLWeblogConnection::initWithWeblog(const std::shared_ptr<VLWeblog> &weblog)
 {
-    std::shared_ptr<VLWeblogConnection> connection;
     const qint64 protocol = weblog->weblogProtocol();
-    if (protocol >= VLWeblog::MetaWeblogProtocol && protocol <= VLWeblog::MovableTypeProtocol)
-        connection = std::shared_ptr<VLWeblogConnection>(new VLMetaWeblogConnection);
-    else
-        connection = std::shared_ptr<VLWeblogConnection>(new VLWeblogConnection);
+    const bool speaksMetaWeblog =
+        protocol >= VLWeblog::MetaWeblogProtocol && protocol <= VLWeblog::MovableTypeProtocol;
+    const std::shared_ptr<VLWeblogConnection> connection(speaksMetaWeblog ? new VLMetaWeblogConnection
+                                                                          : new VLWeblogConnection);
     connection->m_weblog = weblog;
     connection->m_loggingEnabled = VLWeblogSettings::weblogLogging();
     connection->trace("Creating weblog connection of class: %@",
-                      protocol <= VLWeblog::MovableTypeProtocol && protocol >= 0 ? "VLMetaWeblogConnection"
-                                                                                 : "VLWeblogConnection");
+                      speaksMetaWeblog ? "VLMetaWeblogConnection" : "VLWeblogConnection");
     connection->writeLineToLog(QStringLiteral("**********"));
-    connection->writeLineToLog(
-        VLLog::format(QStringLiteral("Opening connection to blog: %@\n%@"), {weblog->name(), weblog->description()}));
+    connection->writeLineToLog(VLLog::format(QStringLiteral("Opening connection to blog: %@\n%@"),
+                                             {weblog->name(), weblog->description()}));
     return connection;
 }
 

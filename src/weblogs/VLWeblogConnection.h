@@ -4,6 +4,7 @@
 #include "VLWeblogEntry.h"
 
 #include "platform/VLError.h"
+#include "platform/VLLog.h"
 
 #include <QString>
 #include <QUrl>
@@ -78,7 +79,8 @@ public:
     // Detects a weblog's settings from its home page: an Atom "service.post" link, else the RSD document
     // of an "EditURI" link. The handler runs once, later, on the main thread: a free-standing record (not
     // in the library) and no error, or no record and the error.
-    using AutoDetectionHandler = std::function<void(const std::shared_ptr<VLWeblog> &weblog, const VLError &error)>;
+    using AutoDetectionHandler =
+        std::function<void(const std::shared_ptr<VLWeblog> &weblog, const VLError &error)>;
     static void autoDetectWeblogForURL(const QUrl &url, AutoDetectionHandler handler);
 
 protected:
@@ -95,8 +97,6 @@ private:
     bool m_loggingEnabled = false;
     qint32 m_requestType = 0;
 };
-
-#include "platform/VLLog.h"
 
 template <typename... Args> void VLWeblogConnection::trace(const char *format, const Args &...arguments) const
 {

@@ -32,8 +32,8 @@ public:
     virtual void weblogConnectionDidStart(VLWeblogConnection &) {}
     // The record lacks a user name or password that an operation needs; asked synchronously, inside the
     // operation. None: the delegate has nothing to offer.
-    virtual std::optional<AuthenticationDetails> weblogConnectionNeedsAuthenticationDetailsForWeblog(VLWeblogConnection &,
-                                                                                                 VLWeblog &)
+    virtual std::optional<AuthenticationDetails>
+    weblogConnectionNeedsAuthenticationDetailsForWeblog(VLWeblogConnection &, VLWeblog &)
     {
         return std::nullopt;
     }
@@ -41,7 +41,9 @@ public:
     virtual void weblogConnectionDidGetCategories(VLWeblogConnection &, const QList<QVariantMap> &) {}
     virtual void weblogConnectionDidGetTags(VLWeblogConnection &, const QStringList &) {}
     // The record's known posts after they were replaced by the answer's.
-    virtual void weblogConnectionDidGetRecentPosts(VLWeblogConnection &, const QList<VLWeblogEntryPointer> &) {}
+    virtual void weblogConnectionDidGetRecentPosts(VLWeblogConnection &, const QList<VLWeblogEntryPointer> &)
+    {
+    }
     // A fetched or newly created post.
     virtual void weblogConnectionDidGetPost(VLWeblogConnection &, const VLWeblogEntryPointer &) {}
     virtual void weblogConnectionDidUpdatePost(VLWeblogConnection &, const VLWeblogEntryPointer &) {}

@@ -57,8 +57,9 @@ std::shared_ptr<VLWeblogEntry> VLWeblogEntry::initWithCoder(VLKeyedUnarchiver &c
 
 void VLWeblogEntry::registerCodingClass()
 {
-    VLCodingRegistry::registerClass(ClassName, {ClassName, QStringLiteral("NSObject")},
-                                    [](VLKeyedUnarchiver &coder) -> VLCodingPointer { return initWithCoder(coder); });
+    VLCodingRegistry::registerClass(
+        ClassName, {ClassName, QStringLiteral("NSObject")},
+        [](VLKeyedUnarchiver &coder) -> VLCodingPointer { return initWithCoder(coder); });
 }
 
 bool VLWeblogEntry::isEnclosureDetailsEqualToEnclosure(const VLItemEnclosure *enclosure) const

@@ -4,7 +4,8 @@
 
 #include <QVariantList>
 
-std::shared_ptr<VLXMLRPCArrayValue> VLXMLRPCArrayValue::arrayValueWithElement(const VLXMLElement &element, int depth)
+std::shared_ptr<VLXMLRPCArrayValue> VLXMLRPCArrayValue::arrayValueWithElement(const VLXMLElement &element,
+                                                                              int depth)
 {
     const QList<VLXMLElement> children = element.childElements();
     if (children.isEmpty() || children.first().name() != QLatin1String("data"))

@@ -12,7 +12,8 @@ public:
 
     // Reads an "array" element; none when its first child is not "data". Elements that cannot be read
     // are left out.
-    static std::shared_ptr<VLXMLRPCArrayValue> arrayValueWithElement(const VLXMLElement &element, int depth = 0);
+    static std::shared_ptr<VLXMLRPCArrayValue> arrayValueWithElement(const VLXMLElement &element,
+                                                                     int depth = 0);
     // An array of the strings.
     static std::shared_ptr<VLXMLRPCArrayValue> arrayWithStrings(const QStringList &strings);
 

@@ -17,7 +17,10 @@ public:
 
     const QList<VLXMLRPCParamPointer> &params() const { return m_params; }
     void addParam(const VLXMLRPCParamPointer &param) { m_params.append(param); }
-    void addParamWithValue(const VLXMLRPCValuePointer &value) { addParam(VLXMLRPCParam::paramWithValue(value)); }
+    void addParamWithValue(const VLXMLRPCValuePointer &value)
+    {
+        addParam(VLXMLRPCParam::paramWithValue(value));
+    }
     void removeParam(const VLXMLRPCParamPointer &param) { m_params.removeAll(param); }
 
     // The call document as UTF-8, for the HTTP body: the real values.

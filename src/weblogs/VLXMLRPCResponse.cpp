@@ -16,8 +16,9 @@ bool VLXMLRPCResponse::readXMLData(const QByteArray &data)
     VLError error;
     std::optional<VLXMLDocument> document;
     if (data.size() > MaximumDataSize)
-        error = VLError::withDescription(VLXMLDocument::ErrorDomain, 0,
-                                         QStringLiteral("The answer of %1 bytes is too large.").arg(data.size()));
+        error =
+            VLError::withDescription(VLXMLDocument::ErrorDomain, 0,
+                                     QStringLiteral("The answer of %1 bytes is too large.").arg(data.size()));
     else
         document = VLXMLDocument::documentWithData(data, VLXMLDocument::Strict, &error);
     if (!document) {
@@ -43,7 +44,8 @@ bool VLXMLRPCResponse::readXMLData(const QByteArray &data)
 void VLXMLRPCResponse::readFault(const VLXMLElement &fault)
 {
     const QList<VLXMLElement> values = fault.childElements();
-    const QList<VLXMLElement> structs = values.isEmpty() ? QList<VLXMLElement>() : values.first().childElements();
+    const QList<VLXMLElement> structs =
+        values.isEmpty() ? QList<VLXMLElement>() : values.first().childElements();
     const std::shared_ptr<VLXMLRPCStructValue> details =
         structs.isEmpty() ? std::make_shared<VLXMLRPCStructValue>()
                           : VLXMLRPCStructValue::structValueWithElement(structs.first());

@@ -22,8 +22,9 @@ std::shared_ptr<VLXMLRPCStructValue> VLXMLRPCStructValue::structValueWithElement
         }
         if (!named)
             continue;
-        const VLXMLRPCValuePointer memberValue =
-            valueElement ? VLXMLRPCValue::valueWithXMLElement(valueElement, depth) : valueWithValueType(IntType, {});
+        const VLXMLRPCValuePointer memberValue = valueElement
+                                                     ? VLXMLRPCValue::valueWithXMLElement(valueElement, depth)
+                                                     : valueWithValueType(IntType, {});
         if (memberValue)
             value->m_members.insert(name, memberValue);
     }

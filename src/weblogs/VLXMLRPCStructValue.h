@@ -13,10 +13,14 @@ public:
 
     // Reads a "struct" element: members without a name, or whose value cannot be read, are left out; a
     // member without a value holds an int without object; a later member replaces an earlier namesake.
-    static std::shared_ptr<VLXMLRPCStructValue> structValueWithElement(const VLXMLElement &element, int depth = 0);
+    static std::shared_ptr<VLXMLRPCStructValue> structValueWithElement(const VLXMLElement &element,
+                                                                       int depth = 0);
 
     const QMap<QString, VLXMLRPCValuePointer> &members() const { return m_members; }
-    void setValueForMemberName(const VLXMLRPCValuePointer &value, const QString &name) { m_members.insert(name, value); }
+    void setValueForMemberName(const VLXMLRPCValuePointer &value, const QString &name)
+    {
+        m_members.insert(name, value);
+    }
     void removeValueForMemberName(const QString &name) { m_members.remove(name); }
     VLXMLRPCValuePointer valueForMemberName(const QString &name) const { return m_members.value(name); }
     QVariant objectValueForMemberName(const QString &name) const;

@@ -81,7 +81,8 @@ VLXMLRPCValuePointer plainValue(const QString &typeName, const QString &text)
         return VLXMLRPCValue::valueWithValueType(VLXMLRPCValue::DoubleType, leadingDouble(text));
     if (typeName == QLatin1String("dateTime.iso8601")) {
         const QDateTime date = VLXMLDateExtensions::dateFromXMLRPCISO8601String(text);
-        return VLXMLRPCValue::valueWithValueType(VLXMLRPCValue::DateType, date.isValid() ? QVariant(date) : QVariant());
+        return VLXMLRPCValue::valueWithValueType(VLXMLRPCValue::DateType,
+                                                 date.isValid() ? QVariant(date) : QVariant());
     }
     if (typeName == QLatin1String("base64"))
         return VLXMLRPCValue::valueWithValueType(VLXMLRPCValue::Base64Type,

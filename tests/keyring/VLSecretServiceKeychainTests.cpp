@@ -107,12 +107,13 @@ TEST_F(SecretServiceWithKeyring, AWeblogKeepsItsPasswordInTheKeyringOnly)
     weblog->setPassword(QStringLiteral("weblog secret"));
     EXPECT_FALSE(weblog->propertyListRepresentation().contains(QStringLiteral("password")));
     EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("server"),
-                          QStringLiteral("velmor/http/https/journal.example.com/%2Fnotes%2F"), QStringLiteral("user"),
-                          QStringLiteral("ed")}),
+                          QStringLiteral("velmor/http/https/journal.example.com/%2Fnotes%2F"),
+                          QStringLiteral("user"), QStringLiteral("ed")}),
               QByteArray("weblog secret"));
 
     // Read again, as at the next launch: the record finds it there.
-    const auto again = VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(weblog->propertyListRepresentation());
+    const auto again =
+        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(weblog->propertyListRepresentation());
     EXPECT_EQ(again->password(), QStringLiteral("weblog secret"));
 }
 

@@ -100,7 +100,8 @@ protected:
         item->setDescriptionText(QStringLiteral("<p>") + title + QStringLiteral("</p>"));
         item->setPubDate(QDateTime::currentDateTimeUtc().addSecs(hoursFromNow * 3600));
         m_feed->insertObjectInItemsAtIndex(item, m_feed->items().size());
-        item->itemAttributes()->setLastEdited(QDateTime::currentDateTimeUtc().addSecs(editedHoursFromNow * 3600));
+        item->itemAttributes()->setLastEdited(
+            QDateTime::currentDateTimeUtc().addSecs(editedHoursFromNow * 3600));
         undoManager().removeAllActions();
         return item;
     }
@@ -188,14 +189,15 @@ TEST_F(VLPublishJobWeblogTests, ChangedItemsArePostedOldestFirstBeforeTheHeldBac
     const auto job = VLPublishJob::publishJobWithFeed(m_feed);
     ASSERT_TRUE(run(job));
     ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
-    EXPECT_EQ(m_events, (QStringList{VLPublishJobWillStartNotification,
-                                     VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" newer.mp3"),
-                                     VLPublishJobWillRefreshWeblogNotification, VLPublishJobWillUpdateWeblogNotification,
-                                     VLPublishJobDidUpdateWeblogEntryNotification,
-                                     VLPublishJobDidUpdateWeblogEntryNotification,
-                                     VLPublishJobDidWillRestartAfterUpdatingWeblogNotification,
-                                     VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
-                                     VLPublishJobDidEndNotification}))
+    EXPECT_EQ(m_events,
+              (QStringList{
+                  VLPublishJobWillStartNotification,
+                  VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" newer.mp3"),
+                  VLPublishJobWillRefreshWeblogNotification, VLPublishJobWillUpdateWeblogNotification,
+                  VLPublishJobDidUpdateWeblogEntryNotification, VLPublishJobDidUpdateWeblogEntryNotification,
+                  VLPublishJobDidWillRestartAfterUpdatingWeblogNotification,
+                  VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
+                  VLPublishJobDidEndNotification}))
         << m_events.join(u'\n').toStdString();
     EXPECT_EQ(m_userInfos.at(3).value(VLPublishJobNumberOfWeblogPosts).toLongLong(), 2);
     EXPECT_EQ(m_statuses.at(3), VLPublishJob::VLPublishJobStatusUpdatingWeblog);
@@ -204,12 +206,20 @@ TEST_F(VLPublishJobWeblogTests, ChangedItemsArePostedOldestFirstBeforeTheHeldBac
     ASSERT_TRUE(firstEntry);
     EXPECT_EQ(firstEntry->title, QStringLiteral("Older"));
 
-    EXPECT_EQ(newMethods(), (QStringList{QStringLiteral("metaWeblog.getRecentPosts"), QStringLiteral("metaWeblog.newPost"),
-                                         QStringLiteral("metaWeblog.getPost"), QStringLiteral("metaWeblog.newPost"),
-                                         QStringLiteral("metaWeblog.getPost")}));
-    const QJsonObject firstPost =
-        newRequests().at(1).value(QStringLiteral("params")).toArray().at(3).toObject().value(QStringLiteral("value")).toObject();
-    EXPECT_EQ(firstPost.value(QStringLiteral("title")).toObject().value(QStringLiteral("value")), QStringLiteral("Older"));
+    EXPECT_EQ(newMethods(),
+              (QStringList{QStringLiteral("metaWeblog.getRecentPosts"), QStringLiteral("metaWeblog.newPost"),
+                           QStringLiteral("metaWeblog.getPost"), QStringLiteral("metaWeblog.newPost"),
+                           QStringLiteral("metaWeblog.getPost")}));
+    const QJsonObject firstPost = newRequests()
+                                      .at(1)
+                                      .value(QStringLiteral("params"))
+                                      .toArray()
+                                      .at(3)
+                                      .toObject()
+                                      .value(QStringLiteral("value"))
+                                      .toObject();
+    EXPECT_EQ(firstPost.value(QStringLiteral("title")).toObject().value(QStringLiteral("value")),
+              QStringLiteral("Older"));
     EXPECT_EQ(firstPost.value(QStringLiteral("mt_keywords")).toObject().value(QStringLiteral("value")),
               QStringLiteral("field, sound"));
 
@@ -222,14 +232,18 @@ TEST_F(VLPublishJobWeblogTests, ChangedItemsArePostedOldestFirstBeforeTheHeldBac
         EXPECT_TRUE(publishedFeed().contains(item->guid())) << publishedFeed().toStdString();
         EXPECT_TRUE(publishedFeed().contains(item->link().toString()));
         EXPECT_EQ(std::count_if(item->categories().cbegin(), item->categories().cend(),
-                                [](const auto &category) { return category->name() == QLatin1String("From the blog"); }),
+                                [](const auto &category) {
+                                    return category->name() == QLatin1String("From the blog");
+                                }),
                   1);
     }
-    EXPECT_EQ(std::count_if(m_feed->itemCategories().cbegin(), m_feed->itemCategories().cend(),
-                            [](const auto &category) { return category->name() == QLatin1String("From the blog"); }),
+    EXPECT_EQ(std::count_if(
+                  m_feed->itemCategories().cbegin(), m_feed->itemCategories().cend(),
+                  [](const auto &category) { return category->name() == QLatin1String("From the blog"); }),
               1)
         << "a category the weblog added is added to the feed once";
-    EXPECT_EQ(older->weblogAttributes()->tags(), (QStringList{QStringLiteral("field"), QStringLiteral("sound")}));
+    EXPECT_EQ(older->weblogAttributes()->tags(),
+              (QStringList{QStringLiteral("field"), QStringLiteral("sound")}));
     EXPECT_EQ(published->guid(), QStringLiteral("urn:velmor:Published"));
     EXPECT_EQ(future->guid(), QStringLiteral("urn:velmor:Future"));
 }
@@ -255,10 +269,12 @@ TEST_F(VLPublishJobWeblogTests, AChangedOlderPostIsUpdatedWithoutItsUnchangedEnc
     const auto job = VLPublishJob::publishJobWithFeed(m_feed);
     ASSERT_TRUE(run(job));
     ASSERT_FALSE(job->isError()) << job->error().toString().toStdString();
-    EXPECT_EQ(newMethods(), (QStringList{QStringLiteral("metaWeblog.getRecentPosts"), QStringLiteral("metaWeblog.getPost"),
-                                         QStringLiteral("metaWeblog.editPost"), QStringLiteral("metaWeblog.getPost")}));
+    EXPECT_EQ(newMethods(),
+              (QStringList{QStringLiteral("metaWeblog.getRecentPosts"), QStringLiteral("metaWeblog.getPost"),
+                           QStringLiteral("metaWeblog.editPost"), QStringLiteral("metaWeblog.getPost")}));
     const QJsonArray params = newRequests().at(2).value(QStringLiteral("params")).toArray();
-    EXPECT_EQ(params.at(0).toObject().value(QStringLiteral("value")).toString(), guid.section(QLatin1Char('='), 1));
+    EXPECT_EQ(params.at(0).toObject().value(QStringLiteral("value")).toString(),
+              guid.section(QLatin1Char('='), 1));
     const QJsonObject members = params.at(3).toObject().value(QStringLiteral("value")).toObject();
     EXPECT_EQ(members.value(QStringLiteral("title")).toObject().value(QStringLiteral("value")),
               QStringLiteral("Episode, revised"));
@@ -271,12 +287,13 @@ TEST_F(VLPublishJobWeblogTests, TheFeedFileAloneFollowsThePostsAndNothingToPostM
     addChangedItem(QStringLiteral("Only"), 1);
     const auto job = VLPublishJob::publishJobWithFeed(m_feed);
     ASSERT_TRUE(run(job));
-    EXPECT_EQ(m_events, (QStringList{VLPublishJobWillStartNotification, VLPublishJobWillRefreshWeblogNotification,
-                                     VLPublishJobWillUpdateWeblogNotification,
-                                     VLPublishJobDidUpdateWeblogEntryNotification,
-                                     VLPublishJobDidUpdateWeblogNotification,
-                                     VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
-                                     VLPublishJobDidEndNotification}));
+    EXPECT_EQ(
+        m_events,
+        (QStringList{VLPublishJobWillStartNotification, VLPublishJobWillRefreshWeblogNotification,
+                     VLPublishJobWillUpdateWeblogNotification, VLPublishJobDidUpdateWeblogEntryNotification,
+                     VLPublishJobDidUpdateWeblogNotification,
+                     VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
+                     VLPublishJobDidEndNotification}));
     EXPECT_EQ(job->weblogTimeInterval(), 0.0);
     EXPECT_TRUE(publishedFeed().contains(QLatin1String("?p=")));
 
@@ -285,9 +302,10 @@ TEST_F(VLPublishJobWeblogTests, TheFeedFileAloneFollowsThePostsAndNothingToPostM
     m_requestsBefore = s_peer->requests().size();
     const auto again = VLPublishJob::publishJobWithFeed(m_feed);
     ASSERT_TRUE(run(again));
-    EXPECT_EQ(m_events, (QStringList{VLPublishJobWillStartNotification,
-                                     VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
-                                     VLPublishJobDidEndNotification}));
+    EXPECT_EQ(m_events,
+              (QStringList{VLPublishJobWillStartNotification,
+                           VLPublishJobWillStartUploadingFileNotitication + QStringLiteral(" show.xml"),
+                           VLPublishJobDidEndNotification}));
     EXPECT_TRUE(newRequests().isEmpty());
 }
 
@@ -306,7 +324,8 @@ TEST_F(VLPublishJobWeblogTests, AFaultOnTheSecondPostEndsTheJobOnceAndTheQueueGo
     EXPECT_FALSE(m_events.contains(VLPublishJobDidEndNotification));
     const QVariantMap &userInfo = m_userInfos.last();
     EXPECT_EQ(userInfo.value(VLPublishJobErrorServerName).toString(), QStringLiteral("Field Notes"));
-    EXPECT_EQ(userInfo.value(VLPublishJobErrorMessage).toString(), QStringLiteral("Error posting to \"Field Notes\" weblog."));
+    EXPECT_EQ(userInfo.value(VLPublishJobErrorMessage).toString(),
+              QStringLiteral("Error posting to \"Field Notes\" weblog."));
     const VLError weblogError = userInfo.value(VLPublishJobError).value<VLError>();
     EXPECT_EQ(weblogError.domain(), QStringLiteral("MetaWeblog"));
     EXPECT_EQ(job->error().domain(), QStringLiteral("VLPublishingErrorDomain"));
@@ -324,7 +343,8 @@ TEST_F(VLPublishJobWeblogTests, CancellingDuringAPostEndsWithTheCancelOnly)
     const auto job = VLPublishJob::publishJobWithFeed(m_feed);
     observeJob(job);
     job->addToQueue(m_queue);
-    ASSERT_TRUE(VLTest::waitUntil([&] { return m_events.contains(VLPublishJobWillRefreshWeblogNotification); }));
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return m_events.contains(VLPublishJobWillRefreshWeblogNotification); }));
     job->cancel();
     ASSERT_TRUE(VLTest::waitUntil([&] { return job->isFinished(); }));
     VLTest::spinEventLoop(std::chrono::milliseconds(300));
@@ -354,7 +374,8 @@ TEST_F(VLPublishJobWeblogTests, OnlyChangedAndDueScheduledItemsArePosted)
         SCOPED_TRACE(test.name);
         m_feed->feedAttributes()->setPublishFutureItemsAction(test.action);
         const auto item = addItem(QString::fromLatin1(test.name), test.hoursFromNow, test.editedHoursFromNow);
-        EXPECT_EQ(VLPublishJob::shouldPostItemToWeblog(*item), test.posted) << item->itemAttributes()->itemStatus();
+        EXPECT_EQ(VLPublishJob::shouldPostItemToWeblog(*item), test.posted)
+            << item->itemAttributes()->itemStatus();
     }
 }
 

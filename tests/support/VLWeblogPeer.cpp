@@ -52,7 +52,9 @@ VLWeblogPeer::~VLWeblogPeer()
 bool VLWeblogPeer::start(QString *problem)
 {
     m_port = VLTest::startPythonServer(
-        m_process, {weblogPeerScriptPath(), m_folder.path() + QStringLiteral("/requests.log"), UserName, Password}, problem);
+        m_process,
+        {weblogPeerScriptPath(), m_folder.path() + QStringLiteral("/requests.log"), UserName, Password},
+        problem);
     return m_port != 0;
 }
 
@@ -72,7 +74,8 @@ bool VLWeblogPeer::seedPosts(int count)
     socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
     if (!socket.waitForConnected(5000))
         return false;
-    socket.write(QStringLiteral("GET /seed?count=%1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").arg(count).toLatin1());
+    socket.write(
+        QStringLiteral("GET /seed?count=%1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").arg(count).toLatin1());
     QByteArray answer;
     while (socket.waitForReadyRead(5000))
         answer += socket.readAll();

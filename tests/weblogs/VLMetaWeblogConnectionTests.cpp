@@ -41,8 +41,8 @@ public:
     int detailsAsked = 0;
 
     void weblogConnectionDidStart(VLWeblogConnection &) override { ++starts; }
-    std::optional<AuthenticationDetails> weblogConnectionNeedsAuthenticationDetailsForWeblog(VLWeblogConnection &,
-                                                                                         VLWeblog &) override
+    std::optional<AuthenticationDetails>
+    weblogConnectionNeedsAuthenticationDetailsForWeblog(VLWeblogConnection &, VLWeblog &) override
     {
         ++detailsAsked;
         return details;
@@ -64,7 +64,8 @@ public:
     {
         record(QStringLiteral("tags")).names = tags;
     }
-    void weblogConnectionDidGetRecentPosts(VLWeblogConnection &, const QList<VLWeblogEntryPointer> &posts) override
+    void weblogConnectionDidGetRecentPosts(VLWeblogConnection &,
+                                           const QList<VLWeblogEntryPointer> &posts) override
     {
         record(QStringLiteral("recent")).posts = posts;
     }
@@ -124,11 +125,13 @@ protected:
     RecordingWeblogDelegate::Answer nextAnswer()
     {
         const qsizetype count = m_delegate->answers.size();
-        EXPECT_TRUE(VLTest::waitUntil([&] { return m_delegate->answers.size() > count; }, std::chrono::seconds(20)))
+        EXPECT_TRUE(
+            VLTest::waitUntil([&] { return m_delegate->answers.size() > count; }, std::chrono::seconds(20)))
             << s_peer->logs().toStdString();
         VLTest::spinEventLoop(std::chrono::milliseconds(100));
         EXPECT_EQ(m_delegate->answers.size(), count + 1) << "exactly one answer";
-        return m_delegate->answers.size() > count ? m_delegate->answers.at(count) : RecordingWeblogDelegate::Answer{};
+        return m_delegate->answers.size() > count ? m_delegate->answers.at(count)
+                                                  : RecordingWeblogDelegate::Answer{};
     }
     QList<QJsonObject> newRequests() const { return s_peer->requests().mid(m_requestsBefore); }
 
@@ -180,9 +183,11 @@ TEST_F(VLMetaWeblogConnectionTest, NewAndEditedPostsAreSentAndFetchedBack)
         EXPECT_EQ(created.post->enclosureLength, 1234);
         EXPECT_EQ(weblog->entryWithID(created.post->postID), created.post);
         if (test.software == VLWeblog::WordPressSoftware)
-            EXPECT_EQ(created.post->itemGUID, s_peer->siteURL().toString() + QStringLiteral("?p=") + created.post->postID);
+            EXPECT_EQ(created.post->itemGUID,
+                      s_peer->siteURL().toString() + QStringLiteral("?p=") + created.post->postID);
         else
-            EXPECT_EQ(created.post->itemGUID, created.post->link.toString().replace(QStringLiteral("posts/"), QStringLiteral("?p=")));
+            EXPECT_EQ(created.post->itemGUID,
+                      created.post->link.toString().replace(QStringLiteral("posts/"), QStringLiteral("?p=")));
 
         auto edit = std::make_shared<VLWeblogEntry>();
         edit->postID = created.post->postID;
@@ -198,19 +203,23 @@ TEST_F(VLMetaWeblogConnectionTest, NewAndEditedPostsAreSentAndFetchedBack)
         QStringList methods;
         for (const QJsonObject &request : requests)
             methods.append(request.value(QStringLiteral("method")).toString());
-        EXPECT_EQ(methods, (QStringList{QStringLiteral("metaWeblog.newPost"), QStringLiteral("metaWeblog.getPost"),
-                                        QStringLiteral("metaWeblog.editPost"), QStringLiteral("metaWeblog.getPost")}));
-        EXPECT_EQ(requests.at(0).value(QStringLiteral("headers")).toObject().value(QStringLiteral("Content-Type")),
-                  QStringLiteral("text/xml"));
+        EXPECT_EQ(methods,
+                  (QStringList{QStringLiteral("metaWeblog.newPost"), QStringLiteral("metaWeblog.getPost"),
+                               QStringLiteral("metaWeblog.editPost"), QStringLiteral("metaWeblog.getPost")}));
+        EXPECT_EQ(
+            requests.at(0).value(QStringLiteral("headers")).toObject().value(QStringLiteral("Content-Type")),
+            QStringLiteral("text/xml"));
         const QJsonObject created_ = postMembers(requests.at(0));
-        EXPECT_EQ(created_.keys(), (QStringList{QStringLiteral("categories"), QString::fromLatin1(test.dateMember),
-                                                QStringLiteral("description"), QStringLiteral("enclosure"),
-                                                QStringLiteral("mt_keywords"), QStringLiteral("title")}));
+        EXPECT_EQ(created_.keys(),
+                  (QStringList{QStringLiteral("categories"), QString::fromLatin1(test.dateMember),
+                               QStringLiteral("description"), QStringLiteral("enclosure"),
+                               QStringLiteral("mt_keywords"), QStringLiteral("title")}));
         EXPECT_EQ(created_.value(QStringLiteral("mt_keywords")).toObject().value(QStringLiteral("value")),
                   QStringLiteral("a, b c, d"));
         EXPECT_EQ(param(requests.at(0), 4).value(QStringLiteral("type")), QStringLiteral("boolean"));
         EXPECT_EQ(param(requests.at(2), 0).value(QStringLiteral("value")), created.post->postID);
-        EXPECT_EQ(postMembers(requests.at(2)).keys(), (QStringList{QStringLiteral("description"), QStringLiteral("title")}))
+        EXPECT_EQ(postMembers(requests.at(2)).keys(),
+                  (QStringList{QStringLiteral("description"), QStringLiteral("title")}))
             << "an edit carries no date, and nothing that is empty";
     }
 }
@@ -233,7 +242,8 @@ TEST_F(VLMetaWeblogConnectionTest, CategoriesTagsRecentPostsAndDeleteSendTheirMe
     const auto recent = nextAnswer();
     ASSERT_EQ(recent.posts.size(), 10);
     EXPECT_EQ(weblog->entries(), recent.posts) << "the earlier known posts are gone";
-    EXPECT_TRUE(recent.posts.first()->itemGUID.contains(QLatin1String("?p="))) << "the recent posts' permaLink";
+    EXPECT_TRUE(recent.posts.first()->itemGUID.contains(QLatin1String("?p=")))
+        << "the recent posts' permaLink";
     auto doomed = recent.posts.first();
     ASSERT_TRUE(connection->deletePost(doomed, &error));
     const auto deleted = nextAnswer();
@@ -245,11 +255,12 @@ TEST_F(VLMetaWeblogConnectionTest, CategoriesTagsRecentPostsAndDeleteSendTheirMe
     EXPECT_EQ(requests.at(0).value(QStringLiteral("method")), QStringLiteral("metaWeblog.getCategories"));
     EXPECT_EQ(requests.at(1).value(QStringLiteral("method")), QStringLiteral("wp.getTags"));
     EXPECT_EQ(requests.at(2).value(QStringLiteral("method")), QStringLiteral("metaWeblog.getRecentPosts"));
-    EXPECT_EQ(param(requests.at(2), 3), (QJsonObject{{QStringLiteral("type"), QStringLiteral("int")},
-                                                     {QStringLiteral("value"), 10}}));
+    EXPECT_EQ(param(requests.at(2), 3),
+              (QJsonObject{{QStringLiteral("type"), QStringLiteral("int")}, {QStringLiteral("value"), 10}}));
     EXPECT_EQ(requests.at(3).value(QStringLiteral("method")), QStringLiteral("blogger.deletePost"));
     EXPECT_EQ(param(requests.at(3), 1).value(QStringLiteral("value")), doomed->postID);
-    EXPECT_EQ(param(requests.at(3), 0).value(QStringLiteral("value")).toString().size(), 16) << "the appkey first";
+    EXPECT_EQ(param(requests.at(3), 0).value(QStringLiteral("value")).toString().size(), 16)
+        << "the appkey first";
 }
 
 TEST_F(VLMetaWeblogConnectionTest, GUIDsFollowTheSoftware)
@@ -286,14 +297,16 @@ TEST_F(VLMetaWeblogConnectionTest, RefusalsSendNothing)
     anonymous->setPassword(QString());
     anonymous->setSavePassword(false);
     const auto connection = connect(anonymous);
-    m_delegate->details = VLWeblogConnectionDelegate::AuthenticationDetails{VLWeblogPeer::UserName, QString()};
+    m_delegate->details =
+        VLWeblogConnectionDelegate::AuthenticationDetails{VLWeblogPeer::UserName, QString()};
     error = {};
     EXPECT_FALSE(connection->getRecentPosts(&error));
     EXPECT_EQ(error.code(), 10008);
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("Incompete authorization credentials supplied."));
     EXPECT_EQ(m_delegate->detailsAsked, 1);
     EXPECT_EQ(connection->requestType(), VLWeblogConnection::GetRecentPostsRequest);
-    m_delegate->details = VLWeblogConnectionDelegate::AuthenticationDetails{VLWeblogPeer::UserName, VLWeblogPeer::Password};
+    m_delegate->details =
+        VLWeblogConnectionDelegate::AuthenticationDetails{VLWeblogPeer::UserName, VLWeblogPeer::Password};
     EXPECT_TRUE(connection->getCategories(&error)) << "the delegate's details complete the record";
     EXPECT_EQ(nextAnswer().kind, QStringLiteral("categories"));
 
@@ -320,7 +333,8 @@ TEST_F(VLMetaWeblogConnectionTest, EveryFailureEndsInExactlyOneError)
         {"fault", VLWeblogPeer::Mode::Fault, "MetaWeblog", 4},
         {"HTML page", VLWeblogPeer::Mode::HTML, "WeblogConnection", 10002},
         {"empty body", VLWeblogPeer::Mode::Empty, "WeblogConnection", 10002},
-        {"redirect to another site", VLWeblogPeer::Mode::RedirectAway, "VLURLErrorDomain", VLURLError::RedirectRefused},
+        {"redirect to another site", VLWeblogPeer::Mode::RedirectAway, "VLURLErrorDomain",
+         VLURLError::RedirectRefused},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -383,7 +397,8 @@ TEST_F(VLMetaWeblogConnectionTest, ThePublishLogShowsRequestsWithoutThePassword)
     nextAnswer();
     VLTest::spinEventLoop(std::chrono::milliseconds(50));
     const QString text = log.text();
-    EXPECT_TRUE(text.contains(QLatin1String("**********\nOpening connection to blog: Untitled Blog\nName: ")));
+    EXPECT_TRUE(
+        text.contains(QLatin1String("**********\nOpening connection to blog: Untitled Blog\nName: ")));
     EXPECT_TRUE(text.contains(QLatin1String("Sending MetaWeblog Request:\n")));
     EXPECT_TRUE(text.contains(QLatin1String("<string>********</string>")));
     EXPECT_TRUE(text.contains(QLatin1String("HTTP Response: 200 (OK)")));
@@ -406,7 +421,8 @@ TEST_F(VLMetaWeblogConnectionTest, APasswordSentInTheClearToAnotherHostIsSaidOnc
         EXPECT_TRUE(VLURLError::isCancellation(nextAnswer().error));
     }
     VLTest::spinEventLoop(std::chrono::milliseconds(50));
-    EXPECT_EQ(log.text().count(QLatin1String("is sent unencrypted to 192.0.2.10")), 1) << log.text().toStdString();
+    EXPECT_EQ(log.text().count(QLatin1String("is sent unencrypted to 192.0.2.10")), 1)
+        << log.text().toStdString();
 }
 
 } // namespace

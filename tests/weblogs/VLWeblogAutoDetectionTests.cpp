@@ -24,8 +24,11 @@ QByteArray page(const QByteArray &headLinks, const QByteArray &title = "Field No
 QByteArray rsd(const QByteArray &engineName, const QByteArray &apis)
 {
     return R"(<?xml version="1.0" encoding="UTF-8"?><rsd version="1.0" xmlns="http://archipelago.phrasewise.com/rsd">)"
-           "<service><engineName>" + engineName + "</engineName><homePageLink>http://blog.example.com/</homePageLink>"
-           "<apis>" + apis + "</apis></service></rsd>";
+           "<service><engineName>" +
+           engineName +
+           "</engineName><homePageLink>http://blog.example.com/</homePageLink>"
+           "<apis>" +
+           apis + "</apis></service></rsd>";
 }
 
 class VLWeblogAutoDetectionTest : public ::testing::Test
@@ -63,7 +66,8 @@ protected:
         serve(QStringLiteral("rsd.xml"), rsdDocument);
         auto result = std::make_shared<Result>();
         VLWeblogConnection::autoDetectWeblogForURL(
-            s_server->url(QStringLiteral("/home.html")), [result](const std::shared_ptr<VLWeblog> &weblog, const VLError &error) {
+            s_server->url(QStringLiteral("/home.html")),
+            [result](const std::shared_ptr<VLWeblog> &weblog, const VLError &error) {
                 ++result->calls;
                 result->weblog = weblog;
                 result->error = error;
@@ -112,8 +116,9 @@ TEST_F(VLWeblogAutoDetectionTest, BloggerAddressesGiveTheBlogIDBelowTheFeedsFold
                           {"https://www.blogger.com/fe", ""}};
     for (const Case &test : cases) {
         SCOPED_TRACE(test.href);
-        const Result result = detect(page(QByteArray(R"(<link rel="service.post" type="application/atom+xml" href=")") +
-                                          test.href + "\">"));
+        const Result result =
+            detect(page(QByteArray(R"(<link rel="service.post" type="application/atom+xml" href=")") +
+                        test.href + "\">"));
         ASSERT_TRUE(result.weblog);
         EXPECT_EQ(result.weblog->weblogSoftware(), VLWeblog::BloggerSoftware);
         EXPECT_EQ(result.weblog->weblogProtocol(), VLWeblog::BloggerProtocol);
@@ -123,8 +128,9 @@ TEST_F(VLWeblogAutoDetectionTest, BloggerAddressesGiveTheBlogIDBelowTheFeedsFold
 
 TEST_F(VLWeblogAutoDetectionTest, TheRSDDocumentGivesThePreferredAPI)
 {
-    const QByteArray wordPressAPIs = R"(<api name="WordPress" blogID="3" preferred="true" apiLink="/xmlrpc.php"/>)"
-                                     R"(<api name="MovableType" blogID="3" preferred="false" apiLink="/xmlrpc.php"/>)";
+    const QByteArray wordPressAPIs =
+        R"(<api name="WordPress" blogID="3" preferred="true" apiLink="/xmlrpc.php"/>)"
+        R"(<api name="MovableType" blogID="3" preferred="false" apiLink="/xmlrpc.php"/>)";
     const Result wordPress = detect(page(RSDLink), rsd("WordPress", wordPressAPIs));
     ASSERT_TRUE(wordPress.weblog) << wordPress.error.toString().toStdString();
     EXPECT_EQ(wordPress.weblog->weblogSoftware(), VLWeblog::WordPressSoftware);
@@ -133,14 +139,18 @@ TEST_F(VLWeblogAutoDetectionTest, TheRSDDocumentGivesThePreferredAPI)
         << "a relative apiLink is resolved against the document's address";
     EXPECT_EQ(wordPress.weblog->name(), QStringLiteral("Field Notes"));
 
-    const Result drupal = detect(page(RSDLink, QByteArray()),
-                                 rsd("Drupal", R"(<api name="MetaWeblog" blogID="9" preferred="true" apiLink="http://d.example.com/xmlrpc.php"/>)"));
+    const Result drupal = detect(
+        page(RSDLink, QByteArray()),
+        rsd("Drupal",
+            R"(<api name="MetaWeblog" blogID="9" preferred="true" apiLink="http://d.example.com/xmlrpc.php"/>)"));
     ASSERT_TRUE(drupal.weblog);
     EXPECT_EQ(drupal.weblog->weblogSoftware(), VLWeblog::DrupalSoftware);
     EXPECT_EQ(drupal.weblog->blogID(), QStringLiteral("blog"));
     EXPECT_TRUE(drupal.weblog->name().isEmpty()) << "no title, no name";
 
-    const Result unknownEngine = detect(page(RSDLink), rsd("Homegrown", R"(<api name="MetaWeblog" preferred="true" apiLink="https://h.example.com/rpc"/>)"));
+    const Result unknownEngine = detect(
+        page(RSDLink),
+        rsd("Homegrown", R"(<api name="MetaWeblog" preferred="true" apiLink="https://h.example.com/rpc"/>)"));
     ASSERT_TRUE(unknownEngine.weblog);
     EXPECT_EQ(unknownEngine.weblog->weblogSoftware(), VLWeblog::GenericMetaWeblogSoftware);
 }
@@ -155,10 +165,18 @@ TEST_F(VLWeblogAutoDetectionTest, NearMissesEndInTheDetectionError)
     };
     const Case cases[] = {
         {"Atom type with a charset parameter",
-         page(R"(<link rel="service.post" type="application/atom+xml; charset=utf-8" href="https://a.example.com/">)"), {}},
-        {"rel in other letter case", page(R"(<link rel="edituri" type="application/rsd+xml" href="/rsd.xml">)"), {}},
-        {"a script address", page(R"(<link rel="service.post" type="application/atom+xml" href="javascript:void%200">)"), {}},
-        {"a file address", page(R"(<link rel="EditURI" type="application/rsd+xml" href="file:///etc/passwd">)"), {}},
+         page(
+             R"(<link rel="service.post" type="application/atom+xml; charset=utf-8" href="https://a.example.com/">)"),
+         {}},
+        {"rel in other letter case",
+         page(R"(<link rel="edituri" type="application/rsd+xml" href="/rsd.xml">)"),
+         {}},
+        {"a script address",
+         page(R"(<link rel="service.post" type="application/atom+xml" href="javascript:void%200">)"),
+         {}},
+        {"a file address",
+         page(R"(<link rel="EditURI" type="application/rsd+xml" href="file:///etc/passwd">)"),
+         {}},
         {"preferred Blogger, non-preferred MetaWeblog", page(RSDLink),
          rsd("Blogger", R"(<api name="Blogger" preferred="true" apiLink="https://b.example.com/api"/>)"
                         R"(<api name="MetaWeblog" preferred="false" apiLink="https://b.example.com/api"/>)")},
@@ -169,7 +187,8 @@ TEST_F(VLWeblogAutoDetectionTest, NearMissesEndInTheDetectionError)
         const Result result = detect(test.home, test.rsdDocument);
         EXPECT_EQ(result.error.domain(), QStringLiteral("WeblogConnection"));
         EXPECT_EQ(result.error.code(), 10006);
-        EXPECT_EQ(result.error.localizedDescription(), QStringLiteral("Cannot auto-detect the weblog's settings."));
+        EXPECT_EQ(result.error.localizedDescription(),
+                  QStringLiteral("Cannot auto-detect the weblog's settings."));
     }
 }
 
@@ -178,12 +197,13 @@ TEST_F(VLWeblogAutoDetectionTest, TransportErrorsComeAsTheyAre)
     serve(QStringLiteral("home.html"), page(""));
     bool called = false;
     VLError received;
-    VLWeblogConnection::autoDetectWeblogForURL(QUrl(QStringLiteral("http://127.0.0.1:1/")),
-                                               [&](const std::shared_ptr<VLWeblog> &weblog, const VLError &error) {
-                                                   called = true;
-                                                   received = error;
-                                                   EXPECT_FALSE(weblog);
-                                               });
+    VLWeblogConnection::autoDetectWeblogForURL(
+        QUrl(QStringLiteral("http://127.0.0.1:1/")),
+        [&](const std::shared_ptr<VLWeblog> &weblog, const VLError &error) {
+            called = true;
+            received = error;
+            EXPECT_FALSE(weblog);
+        });
     ASSERT_TRUE(VLTest::waitUntil([&] { return called; }));
     EXPECT_EQ(received.domain(), QStringLiteral("VLURLErrorDomain"));
 }

@@ -75,12 +75,15 @@ TEST_F(VLWeblogTest, ThePropertyListPlistlibReadsHasEveryKeyButThePassword)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(VLPropertyList::binaryData(
-        VLLibraryObject::dictionaryForPropertyListSerialization(weblog->propertyListRepresentation()), &error));
+        VLLibraryObject::dictionaryForPropertyListSerialization(weblog->propertyListRepresentation()),
+        &error));
     file.close();
     QJsonObject written = VLTest::readPropertyListWithPython(path);
-    EXPECT_EQ(written.take(QStringLiteral("libraryObjectIdentifier")).toString(), weblog->libraryObjectIdentifier());
+    EXPECT_EQ(written.take(QStringLiteral("libraryObjectIdentifier")).toString(),
+              weblog->libraryObjectIdentifier());
     const QJsonObject blog = written.take(QStringLiteral("bloggerBlogs")).toArray().first().toObject();
-    EXPECT_EQ(blog.value(QStringLiteral("URL")).toString(), QStringLiteral("$VLURL$ = https://side.example.com/"));
+    EXPECT_EQ(blog.value(QStringLiteral("URL")).toString(),
+              QStringLiteral("$VLURL$ = https://side.example.com/"));
     EXPECT_EQ(blog.value(QStringLiteral("identifier")).toString(), QStringLiteral("8812"));
     const QJsonObject expected{
         {QStringLiteral("libraryObjectAppVersion"), 372},
@@ -130,9 +133,10 @@ TEST_F(VLWeblogTest, AStoredPasswordMovesToTheSecretStoreAndOtherKeysStay)
 TEST_F(VLWeblogTest, ThePasswordIsLoadedFromTheSecretStoreOnce)
 {
     ASSERT_TRUE(VLKeychainSetHTTPPassword(SiteURL, QStringLiteral("ed"), QStringLiteral("from-store")));
-    const auto weblog = readWeblog({{QStringLiteral("siteURL"), QStringLiteral("$VLURL$ = https://journal.example.com/notes/")},
-                                    {QStringLiteral("userName"), QStringLiteral("ed")},
-                                    {QStringLiteral("savePassword"), true}});
+    const auto weblog = readWeblog(
+        {{QStringLiteral("siteURL"), QStringLiteral("$VLURL$ = https://journal.example.com/notes/")},
+         {QStringLiteral("userName"), QStringLiteral("ed")},
+         {QStringLiteral("savePassword"), true}});
     int retrieved = 0;
     const auto token = VLNotificationCenter::defaultCenter().addObserver(
         VLServerPasswordRetrievedNotification, weblog.get(), [&](const VLNotification &) { ++retrieved; });
@@ -152,14 +156,15 @@ TEST_F(VLWeblogTest, ChoosingTheSoftwareSetsTheProtocol)
         bool keepsCredentials;
     };
     const Case cases[] = {
-        {2, 1, 1, false}, {1, 1001, 0, true}, {1, 2, 4, false}, {1001, 3, 2, true}, {1001, 4, 2, true},
+        {2, 1, 1, false},   {1, 1001, 0, true}, {1, 2, 4, false},   {1001, 3, 2, true},  {1001, 4, 2, true},
         {1, 1000, 2, true}, {1, 1002, 3, true}, {1002, 0, 3, true}, {1002, 77, 3, true},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(QStringLiteral("%1 to %2").arg(test.from).arg(test.to).toStdString());
-        const auto weblog = readWeblog({{QStringLiteral("weblogSoftware"), test.from},
-                                        {QStringLiteral("weblogProtocol"), test.from == 1002 ? qint64(3) : qint64(9)},
-                                        {QStringLiteral("userName"), QStringLiteral("ed")}});
+        const auto weblog =
+            readWeblog({{QStringLiteral("weblogSoftware"), test.from},
+                        {QStringLiteral("weblogProtocol"), test.from == 1002 ? qint64(3) : qint64(9)},
+                        {QStringLiteral("userName"), QStringLiteral("ed")}});
         weblog->setPassword(QStringLiteral("pw"));
         weblog->setWeblogSoftware(test.to);
         EXPECT_EQ(weblog->weblogProtocol(), test.protocol);
@@ -204,14 +209,19 @@ TEST_F(VLWeblogTest, FindsKnownPostsByIDAndByTheSoftwaresGUIDForms)
     const Case cases[] = {
         {"post ID", 1, "https://blog.example.com", "42", "42"},
         {"item GUID", 0, "https://blog.example.com", "urn:uuid:abc", "7"},
-        {"WordPress site without slash", 1, "https://blog.example.com", "https://blog.example.com/?p=42", "42"},
+        {"WordPress site without slash", 1, "https://blog.example.com", "https://blog.example.com/?p=42",
+         "42"},
         {"WordPress site with slash", 1, "https://blog.example.com/", "https://blog.example.com/?p=42", "42"},
-        {"another site's ?p= GUID", 1, "https://blog.example.com/", "https://elsewhere.example.org/?p=42", nullptr},
-        {"GUID no longer than the prefix", 1, "https://blog.example.com/", "https://blog.example.com/?p=", nullptr},
+        {"another site's ?p= GUID", 1, "https://blog.example.com/", "https://elsewhere.example.org/?p=42",
+         nullptr},
+        {"GUID no longer than the prefix", 1, "https://blog.example.com/",
+         "https://blog.example.com/?p=", nullptr},
         {"Drupal", 3, "http://drupal.example.com/", "42 at http://drupal.example.com", "42"},
-        {"Drupal with another scheme", 3, "https://drupal.example.com/", "42 at https://drupal.example.com", nullptr},
+        {"Drupal with another scheme", 3, "https://drupal.example.com/", "42 at https://drupal.example.com",
+         nullptr},
         {"MovableType", 4, "https://mt.example.com/", "tag:mt.example.com,2024:/blog.post-42", "42"},
-        {"no rule for the software", 1001, "https://blog.example.com/", "https://blog.example.com/?p=42", nullptr},
+        {"no rule for the software", 1001, "https://blog.example.com/", "https://blog.example.com/?p=42",
+         nullptr},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -225,7 +235,8 @@ TEST_F(VLWeblogTest, FindsKnownPostsByIDAndByTheSoftwaresGUIDForms)
         weblog->addEntry(known);
         weblog->addEntry(other);
         const VLWeblogEntryPointer found = weblog->entryWithID(QString::fromLatin1(test.identifier));
-        EXPECT_EQ(found ? found->postID : QString(), test.found ? QString::fromLatin1(test.found) : QString());
+        EXPECT_EQ(found ? found->postID : QString(),
+                  test.found ? QString::fromLatin1(test.found) : QString());
     }
 }
 
@@ -252,8 +263,10 @@ TEST_F(VLWeblogTest, AddingAKnownPostReplacesItAndANewOneGoesFirst)
 TEST_F(VLWeblogTest, TagsWithAPrefixIgnoreCaseAndAccents)
 {
     const auto weblog = VLWeblog::weblog();
-    weblog->setTags({QStringLiteral("Café"), QStringLiteral("Arcade"), QStringLiteral("CAT"), QStringLiteral("dog")});
-    EXPECT_EQ(weblog->tagsWithPrefix(QStringLiteral("ca")), (QStringList{QStringLiteral("Café"), QStringLiteral("CAT")}));
+    weblog->setTags(
+        {QStringLiteral("Café"), QStringLiteral("Arcade"), QStringLiteral("CAT"), QStringLiteral("dog")});
+    EXPECT_EQ(weblog->tagsWithPrefix(QStringLiteral("ca")),
+              (QStringList{QStringLiteral("Café"), QStringLiteral("CAT")}));
     EXPECT_EQ(weblog->tagsWithPrefix(QStringLiteral("CAFE")), QStringList{QStringLiteral("Café")});
     weblog->addTag(QStringLiteral("dog"));
     EXPECT_EQ(weblog->tags().size(), 4);
@@ -279,10 +292,11 @@ TEST_F(VLWeblogTest, ACopyHasANewIdentityAndNoSessionKnowledge)
 TEST_F(VLWeblogTest, AKeyedArchiveKeepsTheRecordAndABloggerWeblogSpeaksBlogger)
 {
     const QSet<QString> &classes = VLWeblog::archivedClasses();
-    const auto weblog = readWeblog({{QStringLiteral("weblogSoftware"), qint64(2)},
-                                    {QStringLiteral("weblogProtocol"), qint64(3)},
-                                    {QStringLiteral("name"), QStringLiteral("Old Blogger")},
-                                    {QStringLiteral("siteURL"), QStringLiteral("$VLURL$ = https://old.example.com/")}});
+    const auto weblog =
+        readWeblog({{QStringLiteral("weblogSoftware"), qint64(2)},
+                    {QStringLiteral("weblogProtocol"), qint64(3)},
+                    {QStringLiteral("name"), QStringLiteral("Old Blogger")},
+                    {QStringLiteral("siteURL"), QStringLiteral("$VLURL$ = https://old.example.com/")}});
     auto entry = std::make_shared<VLWeblogEntry>();
     entry->postID = QStringLiteral("99");
     entry->tags = {QStringLiteral("x")};
@@ -292,7 +306,8 @@ TEST_F(VLWeblogTest, AKeyedArchiveKeepsTheRecordAndABloggerWeblogSpeaksBlogger)
     VLError error;
     const QByteArray data = VLKeyedArchiver::archivedDataWithRootObject(weblog, &error);
     ASSERT_FALSE(data.isEmpty()) << error.toString().toStdString();
-    const auto decoded = std::dynamic_pointer_cast<VLWeblog>(VLKeyedUnarchiver::unarchivedObject(data, classes, &error));
+    const auto decoded =
+        std::dynamic_pointer_cast<VLWeblog>(VLKeyedUnarchiver::unarchivedObject(data, classes, &error));
     ASSERT_TRUE(decoded) << error.toString().toStdString();
     EXPECT_EQ(decoded->libraryObjectIdentifier(), weblog->libraryObjectIdentifier());
     EXPECT_EQ(decoded->weblogProtocol(), VLWeblog::BloggerProtocol);

@@ -46,9 +46,10 @@ print(json.dumps({"method": method, "params": [typed(p) for p in params]}))
 // The answer Python's dumps makes of the expression (a tuple of one value, or a Fault).
 QByteArray dumpedByPython(const QString &expression)
 {
-    return VLTest::runPython(QStringLiteral("import sys, xmlrpc.client\nfrom xmlrpc.client import *\n"
-                                            "sys.stdout.write(dumps(%1, methodresponse=True, allow_none=True))")
-                                 .arg(expression));
+    return VLTest::runPython(
+        QStringLiteral("import sys, xmlrpc.client\nfrom xmlrpc.client import *\n"
+                       "sys.stdout.write(dumps(%1, methodresponse=True, allow_none=True))")
+            .arg(expression));
 }
 
 QJsonObject typedValue(const char *type, const QJsonValue &value)
@@ -68,10 +69,11 @@ TEST(VLXMLRPCCodecTests, PythonReadsOurNewPostCallWithItsTypes)
     entry.enclosureType = QStringLiteral("audio/mpeg");
     entry.enclosureLength = 5000000000;
     entry.tags = {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("d")};
-    const auto request = VLMetaWeblogRequest::metaWeblogRequestWithBlogID(QStringLiteral("7"), QStringLiteral("ed"),
-                                                                          QStringLiteral("secret"));
+    const auto request = VLMetaWeblogRequest::metaWeblogRequestWithBlogID(
+        QStringLiteral("7"), QStringLiteral("ed"), QStringLiteral("secret"));
     request->setMethodName(QStringLiteral("metaWeblog.newPost"));
-    request->addParamWithValue(VLMetaWeblogPosts::postStruct(entry, *weblog, VLMetaWeblogPosts::StructPurpose::NewPost));
+    request->addParamWithValue(
+        VLMetaWeblogPosts::postStruct(entry, *weblog, VLMetaWeblogPosts::StructPurpose::NewPost));
     request->addParamWithValue(VLXMLRPCValue::valueWithBoolValue(true));
 
     const QJsonObject loaded = loadedByPython(request->xmlData());
@@ -81,12 +83,14 @@ TEST(VLXMLRPCCodecTests, PythonReadsOurNewPostCallWithItsTypes)
         {QStringLiteral("description"), typedValue("string", entry.descriptionText)},
         {QStringLiteral("dateCreated"), typedValue("dateTime.iso8601", QStringLiteral("20240517T10:30:05Z"))},
         {QStringLiteral("enclosure"),
-         typedValue("struct", QJsonObject{{QStringLiteral("url"), typedValue("string", entry.enclosureURL.toString())},
-                                          {QStringLiteral("type"), typedValue("string", QStringLiteral("audio/mpeg"))},
-                                          {QStringLiteral("length"), typedValue("int", 5000000000.0)}})},
+         typedValue("struct",
+                    QJsonObject{{QStringLiteral("url"), typedValue("string", entry.enclosureURL.toString())},
+                                {QStringLiteral("type"), typedValue("string", QStringLiteral("audio/mpeg"))},
+                                {QStringLiteral("length"), typedValue("int", 5000000000.0)}})},
         {QStringLiteral("mt_keywords"), typedValue("string", QStringLiteral("a, b c, d"))},
     };
-    const QJsonArray expected{typedValue("string", QStringLiteral("7")), typedValue("string", QStringLiteral("ed")),
+    const QJsonArray expected{typedValue("string", QStringLiteral("7")),
+                              typedValue("string", QStringLiteral("ed")),
                               typedValue("string", QStringLiteral("secret")), typedValue("struct", post),
                               typedValue("boolean", true)};
     EXPECT_EQ(loaded.value(QStringLiteral("params")).toArray(), expected);
@@ -129,13 +133,14 @@ TEST(VLXMLRPCCodecTests, SecureValuesAreMaskedAtAnyDepthAndParamsIsAlwaysWritten
 
 TEST(VLXMLRPCCodecTests, IdentifierIsTheIDAfterTheAppKey)
 {
-    const auto blogger = VLMetaWeblogRequest::bloggerRequestWithPostID(QStringLiteral("42"), QStringLiteral("ed"),
-                                                                       QStringLiteral("pw"));
+    const auto blogger = VLMetaWeblogRequest::bloggerRequestWithPostID(
+        QStringLiteral("42"), QStringLiteral("ed"), QStringLiteral("pw"));
     EXPECT_EQ(blogger->identifier(), QStringLiteral("42"));
     EXPECT_EQ(VLMetaWeblogRequest::metaWeblogRequestWithPostID(QStringLiteral("9"), {}, {})->identifier(),
               QStringLiteral("9"));
     VLMetaWeblogRequest onlyAppKey;
-    onlyAppKey.addParamWithValue(VLXMLRPCValue::valueWithStringValue(blogger->params().first()->value()->objectValue().toString()));
+    onlyAppKey.addParamWithValue(
+        VLXMLRPCValue::valueWithStringValue(blogger->params().first()->value()->objectValue().toString()));
     EXPECT_TRUE(onlyAppKey.identifier().isEmpty());
 }
 
@@ -155,13 +160,17 @@ TEST(VLXMLRPCCodecTests, ReadsWhatPythonDumps)
     EXPECT_EQ(map.value(QStringLiteral("real")), QVariant(2.5));
     EXPECT_EQ(map.value(QStringLiteral("date")).toDateTime(), utc(2024, 5, 17, 10, 30, 0))
         << "a 17-character date without zone reads as UTC";
-    EXPECT_EQ(map.value(QStringLiteral("bytes")).toByteArray(), QByteArray("\x00\x01" "abc", 5));
+    EXPECT_EQ(map.value(QStringLiteral("bytes")).toByteArray(), QByteArray("\x00\x01"
+                                                                           "abc",
+                                                                           5));
     EXPECT_FALSE(map.contains(QStringLiteral("none"))) << "<nil/> is no type of XML-RPC";
     const QVariantList nested = map.value(QStringLiteral("nested")).toList();
     ASSERT_EQ(nested.size(), 2);
-    EXPECT_EQ(nested.at(1).toList().at(1).toMap().value(QStringLiteral("deep")).toList(), QVariantList{qint64(3)});
+    EXPECT_EQ(nested.at(1).toList().at(1).toMap().value(QStringLiteral("deep")).toList(),
+              QVariantList{qint64(3)});
 
-    const auto forbidden = VLXMLRPCResponse::initWithXMLData(dumpedByPython(QStringLiteral("Fault(403, 'Forbidden')")));
+    const auto forbidden =
+        VLXMLRPCResponse::initWithXMLData(dumpedByPython(QStringLiteral("Fault(403, 'Forbidden')")));
     ASSERT_TRUE(forbidden);
     EXPECT_EQ(forbidden->faultCode(), 403);
     EXPECT_EQ(forbidden->faultString(), QStringLiteral("Forbidden"));
@@ -184,15 +193,20 @@ TEST(VLXMLRPCCodecTests, ReadsOddAnswersByTheRules)
         return QByteArray("<methodResponse><params><param>") + value + "</param></params></methodResponse>";
     };
     const Case cases[] = {
-        {"fault without code", "<methodResponse><fault><value><struct><member><name>faultString</name>"
-                               "<value><string>bad</string></value></member></struct></value></fault></methodResponse>",
-         -1, {}},
-        {"fault before params", "<methodResponse><fault><value><struct><member><name>faultCode</name><value><int>5"
-                                "</int></value></member></struct></value></fault><params><param><value>x</value>"
-                                "</param></params></methodResponse>",
-         5, {}},
-        {"params before fault", "<methodResponse><params><param><value>x</value></param></params><fault/></methodResponse>",
-         0, QStringLiteral("x")},
+        {"fault without code",
+         "<methodResponse><fault><value><struct><member><name>faultString</name>"
+         "<value><string>bad</string></value></member></struct></value></fault></methodResponse>",
+         -1,
+         {}},
+        {"fault before params",
+         "<methodResponse><fault><value><struct><member><name>faultCode</name><value><int>5"
+         "</int></value></member></struct></value></fault><params><param><value>x</value>"
+         "</param></params></methodResponse>",
+         5,
+         {}},
+        {"params before fault",
+         "<methodResponse><params><param><value>x</value></param></params><fault/></methodResponse>", 0,
+         QStringLiteral("x")},
         {"fault without struct", "<methodResponse><fault><value/></fault></methodResponse>", -1, {}},
         {"fault without children", "<methodResponse><fault/></methodResponse>", -1, {}},
         {"true in a boolean", wrap("<value><boolean>true</boolean></value>"), 0, false},
@@ -206,8 +220,12 @@ TEST(VLXMLRPCCodecTests, ReadsOddAnswersByTheRules)
          wrap("<value><struct><member><value><int>1</int></value></member><member><name>b</name></member>"
               "</struct></value>"),
          0, QVariantMap()},
-        {"date that does not parse", wrap("<value><dateTime.iso8601>yesterday</dateTime.iso8601></value>"), 0, {}},
-        {"date with offset", wrap("<value><dateTime.iso8601>20240517T12:30:00+02:00</dateTime.iso8601></value>"), 0,
+        {"date that does not parse",
+         wrap("<value><dateTime.iso8601>yesterday</dateTime.iso8601></value>"),
+         0,
+         {}},
+        {"date with offset",
+         wrap("<value><dateTime.iso8601>20240517T12:30:00+02:00</dateTime.iso8601></value>"), 0,
          utc(2024, 5, 17, 10, 30, 0)},
         {"entity in a DOCTYPE is not expanded",
          "<!DOCTYPE m [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><methodResponse><params><param><value>"
@@ -234,7 +252,8 @@ TEST(VLXMLRPCCodecTests, ArraysKeepValuesOfUnknownTypesButNotTheirObjects)
     const auto array = std::dynamic_pointer_cast<VLXMLRPCArrayValue>(response->params().first()->value());
     ASSERT_TRUE(array);
     EXPECT_EQ(array->values().size(), 3);
-    EXPECT_EQ(response->paramsObjectValue().toList(), (QVariantList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(response->paramsObjectValue().toList(),
+              (QVariantList{QStringLiteral("a"), QStringLiteral("c")}));
 }
 
 TEST(VLXMLRPCCodecTests, DataThatIsNotXMLOrNestedTooDeepReadsAsNothing)
@@ -242,7 +261,8 @@ TEST(VLXMLRPCCodecTests, DataThatIsNotXMLOrNestedTooDeepReadsAsNothing)
     VLLogCapture log;
     EXPECT_FALSE(VLXMLRPCResponse::initWithXMLData("<html><body>Thanks & goodbye"));
     EXPECT_FALSE(VLXMLRPCResponse::initWithXMLData(QByteArray()));
-    EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("Error parsing XML-RPC response: ")));
+    EXPECT_TRUE(
+        log.lines().join(QLatin1Char('\n')).contains(QLatin1String("Error parsing XML-RPC response: ")));
 
     QByteArray deep;
     for (int level = 0; level < 70; ++level)
@@ -272,7 +292,8 @@ TEST(VLXMLRPCCodecTests, DoublesAreWrittenWithoutExponentAndReadBack)
         const QString text = QRegularExpression(QStringLiteral("<double>([^<]*)</double>"))
                                  .match(QString::fromUtf8(xml))
                                  .captured(1);
-        EXPECT_FALSE(text.isEmpty() || text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) << xml.constData();
+        EXPECT_FALSE(text.isEmpty() || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            << xml.constData();
         // The root's name plays no part in reading.
         const auto response = VLXMLRPCResponse::initWithXMLData(xml);
         ASSERT_TRUE(response);
