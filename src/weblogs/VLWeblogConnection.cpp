@@ -48,6 +48,12 @@ VLError VLWeblogConnection::errorWithCode(qint64 code)
     return VLError::withDescription(ErrorDomain, code, messageForCode(code));
 }
 
+VLError VLWeblogConnection::bloggerTokenUnreadableError()
+{
+    return VLError::withDescription(ErrorDomain, BloggerTokenUnavailableError,
+                                    connectionTr("Unable to parse authentication token from Blogger."));
+}
+
 VLError VLWeblogConnection::errorForHTTPStatus(int statusCode)
 {
     return VLError::withDescription(

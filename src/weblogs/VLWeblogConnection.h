@@ -44,8 +44,10 @@ public:
         TagsUnavailableError = 10007,
         IncompleteCredentialsError = 10008,
     };
-    // The error of the code with its message.
+    // The error of the code with its message; for 10005, the token that could not be obtained.
     static VLError errorWithCode(qint64 code);
+    // 10005 for a token that came but could not be read.
+    static VLError bloggerTokenUnreadableError();
     // "The blog request failed with the error: %@ (%ld)" with the status's standard text.
     static VLError errorForHTTPStatus(int statusCode);
 

@@ -4,7 +4,9 @@
 #include "VLMemoryKeychain.h"
 #include "VLTestSupport.h"
 #include "VLWeblogPeer.h"
+#include "platform/VLLog.h"
 #include "platform/VLURLError.h"
+#include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishLogController.h"
 
 #include <QJsonArray>
@@ -385,6 +387,41 @@ TEST_F(VLMetaWeblogConnectionTest, ALateAnswerReachesNoGoneOwner)
     EXPECT_TRUE(VLTest::waitUntil([&] { return newRequests().size() == 1; }));
     VLTest::spinEventLoop(std::chrono::milliseconds(300));
     EXPECT_TRUE(gone.expired());
+}
+
+TEST(VLWeblogConnectionTests, ErrorsCarryTheirTextsAndLoggingTracesTheConnection)
+{
+    struct Case
+    {
+        VLError error;
+        qint64 code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {VLWeblogConnection::errorWithCode(10001), 10001,
+         "Unable to send a new request to the blog because one is already in progress."},
+        {VLWeblogConnection::errorWithCode(10003), 10003, "Unable to retrieve post."},
+        {VLWeblogConnection::errorWithCode(10005), 10005,
+         "Unable to obtain authentication token from Blogger."},
+        {VLWeblogConnection::bloggerTokenUnreadableError(), 10005,
+         "Unable to parse authentication token from Blogger."},
+        {VLWeblogConnection::errorWithCode(10006), 10006, "Cannot auto-detect the weblog's settings."},
+        {VLWeblogConnection::errorForHTTPStatus(503), 503,
+         "The blog request failed with the error: Service Unavailable (503)"},
+    };
+    for (const Case &test : cases) {
+        EXPECT_EQ(test.error.domain(), QStringLiteral("WeblogConnection"));
+        EXPECT_EQ(test.error.code(), test.code);
+        EXPECT_EQ(test.error.localizedDescription(), QString::fromUtf8(test.text));
+    }
+
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("WeblogLogging"));
+    VLLogCapture log;
+    const auto connection = VLWeblogConnection::initWithWeblog(VLWeblog::weblog());
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("WeblogLogging"));
+    EXPECT_TRUE(connection->loggingEnabled());
+    EXPECT_TRUE(log.contains(QStringLiteral("Creating weblog connection of class: VLMetaWeblogConnection")))
+        << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(VLMetaWeblogConnectionTest, ThePublishLogShowsRequestsWithoutThePassword)
