@@ -1,5 +1,7 @@
 #include "VLXMLDateExtensions.h"
 
+#include <QRegularExpression>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -429,6 +431,28 @@ QString stringInISO8601Format(const QDateTime &date)
                       local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                       local.tm_sec, milliseconds, zone.sign, zone.hours, zone.minutes);
     return latin1Text(text, length, sizeof text);
+}
+
+QDateTime dateFromXMLRPCISO8601String(const QString &string)
+{
+    static const QRegularExpression compact(QStringLiteral(
+        "^(\\d{4})(\\d{2})(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2})(?::?(\\d{2}))?)?$"));
+    const QRegularExpressionMatch match = compact.match(string.trimmed());
+    if (!match.hasMatch())
+        return dateFromISO8601String(string.trimmed());
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!day.isValid() || !time.isValid())
+        return {};
+    int offsetSeconds = 0;
+    if (!match.captured(8).isEmpty()) {
+        const int hours = match.captured(9).toInt();
+        const int minutes = match.captured(10).toInt();
+        if (hours > 23 || minutes > 59)
+            return {};
+        offsetSeconds = (hours * 3600 + minutes * 60) * (match.captured(8) == QLatin1String("-") ? -1 : 1);
+    }
+    return QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 QString stringInXMLRPCISO8601Format(const QDateTime &date)

@@ -28,6 +28,10 @@ QDateTime dateFromISO8601String(const QString &string);
 QString stringInISO8601Format(const QDateTime &date);
 // The XML-RPC form "yyyyMMddTHH:mm:ssZ", in UTC.
 QString stringInXMLRPCISO8601Format(const QDateTime &date);
+// An XML-RPC date: the compact "yyyyMMddTHH:mm:ss" with "Z", an offset ("+hh:mm", "+hhmm", "+hh") or no
+// zone, which reads as UTC (servers send their dates so, and we write ours in UTC); also any form that
+// dateFromISO8601String reads. No date for any other text.
+QDateTime dateFromXMLRPCISO8601String(const QString &string);
 
 // The date of a DOS-style directory listing, date and time columns joined by two blanks, in local time:
 // "05-17-24  10:30PM" or "05-17-2024  10:30PM", the hour on the 12-hour clock. A two-digit year is taken

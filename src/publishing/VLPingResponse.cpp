@@ -1,8 +1,9 @@
 #include "VLPingResponse.h"
 
-#include "platform/VLXML.h"
+#include "weblogs/VLXMLRPCResponse.h"
 
 #include <QCoreApplication>
+#include <QVariantMap>
 
 namespace {
 
@@ -11,36 +12,20 @@ QString pingResponseTr(const char *text)
     return QCoreApplication::translate("VLPingResponse", text);
 }
 
-// The text of the struct's member of that name; null when there is none. Members hold a value element,
-// typed (<boolean>, <string>, <int>) or bare.
-QString memberValue(const VLXMLElement &structElement, const QString &name)
+// Services answer a struct with "flerror" (a boolean, true when refused) and a "message".
+QString flerrorReason(const QVariant &result)
 {
-    for (const VLXMLElement &member : structElement.childElementsNamed(QStringLiteral("member"))) {
-        if (member.firstChildForName(QStringLiteral("name")).stringValue().trimmed() == name)
-            return member.firstChildForName(QStringLiteral("value")).stringValue().trimmed();
-    }
-    return {};
-}
-
-QString faultReason(const VLXMLElement &fault)
-{
-    const VLXMLElement details =
-        fault.firstChildForName(QStringLiteral("value")).firstChildForName(QStringLiteral("struct"));
-    return pingResponseTr("The service answered with fault %1: %2")
-        .arg(memberValue(details, QStringLiteral("faultCode")),
-             memberValue(details, QStringLiteral("faultString")));
-}
-
-// Services answer a struct with "flerror" (a boolean, "1" when refused) and a "message".
-QString flerrorReason(const VLXMLElement &params)
-{
-    const VLXMLElement result = params.firstChildForName(QStringLiteral("param"))
-                                    .firstChildForName(QStringLiteral("value"))
-                                    .firstChildForName(QStringLiteral("struct"));
-    const QString flerror = memberValue(result, QStringLiteral("flerror"));
-    if (flerror != QLatin1String("1") && flerror.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0)
+    const QVariantMap members = result.toMap();
+    const QVariant flerror = members.value(QStringLiteral("flerror"));
+    // Some services send the flag as text.
+    const bool refused =
+        flerror.typeId() == QMetaType::QString
+            ? flerror.toString().trimmed() == QLatin1String("1") ||
+                  flerror.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            : flerror.toBool();
+    if (!refused)
         return {};
-    const QString message = memberValue(result, QStringLiteral("message"));
+    const QString message = members.value(QStringLiteral("message")).toString().trimmed();
     return message.isEmpty() ? pingResponseTr("The service refused the ping.")
                              : pingResponseTr("The service refused the ping: %1").arg(message);
 }
@@ -52,14 +37,11 @@ QString VLPingResponse::failureReason(int httpStatus, const QByteArray &answer)
     if (httpStatus < 200 || httpStatus > 299)
         return pingResponseTr("The server answered with HTTP status %1.").arg(httpStatus);
 
-    VLError error;
-    const std::optional<VLXMLDocument> document =
-        VLXMLDocument::documentWithData(answer, VLXMLDocument::Strict, &error);
-    const VLXMLElement response =
-        document ? document->firstChildForName(QStringLiteral("methodResponse")) : VLXMLElement();
-    if (const VLXMLElement fault = response.firstChildForName(QStringLiteral("fault")))
-        return faultReason(fault);
-    if (const VLXMLElement params = response.firstChildForName(QStringLiteral("params")))
-        return flerrorReason(params);
+    const std::shared_ptr<VLXMLRPCResponse> response = VLXMLRPCResponse::initWithXMLData(answer);
+    if (response && response->faultCode() != 0)
+        return pingResponseTr("The service answered with fault %1: %2")
+            .arg(QString::number(response->faultCode()), response->faultString());
+    if (response && !response->params().isEmpty())
+        return flerrorReason(response->paramsObjectValue());
     return pingResponseTr("The answer is not an XML-RPC response.");
 }

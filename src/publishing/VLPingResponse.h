@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Whether a ping service took a ping, judged from its HTTP answer.
+// Whether a ping service took a ping, judged from its HTTP answer, read by the XML-RPC codec.
 class VLPingResponse
 {
 public:

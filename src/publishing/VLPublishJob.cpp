@@ -24,6 +24,7 @@
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLOperationQueue.h"
 #include "servers/VLServer.h"
+#include "weblogs/VLWeblogConnection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -145,6 +146,13 @@ void VLPublishJob::beginUploading()
         const QFileInfo info(file->localFilename);
         m_bytesToWrite += info.isFile() ? info.size() : 0;
     }
+    if (postingToWeblog() && m_files.size() == 1 && m_files.first() == m_feedUploadDictionary) {
+        // The feed file is the only file: the posts come first, then it goes up.
+        updateWeblog();
+        return;
+    }
+    if (postingToWeblog())
+        m_files.removeAll(m_feedUploadDictionary);
     if (m_files.isEmpty())
         didFinishLastFile();
     else
@@ -355,7 +363,11 @@ void VLPublishJob::didFinishLastFile()
 {
     if (hasEnded())
         return;
-    // The weblog and announcement stages would come here once they exist.
+    if (postingToWeblog() && !m_files.contains(m_feedUploadDictionary)) {
+        updateWeblog();
+        return;
+    }
+    // The announcement stage would come here once it exists.
     finishPublishJob();
 }
 
@@ -410,6 +422,16 @@ void VLPublishJob::cancel()
     m_cancelled = true;
     m_status = VLPublishJobStatusCancelled;
     postNotification(VLPublishJobWillCancelNotification);
+    if (m_weblogConnection && !hasEnded()) {
+        // A post in flight is abandoned: its answer, the cancellation error included, no longer reaches
+        // the job, which ends cancelled at once.
+        const std::shared_ptr<VLWeblogConnection> weblogConnection = m_weblogConnection;
+        dropWeblogConnection();
+        weblogConnection->cancel();
+        dropConnection();
+        endCancelled();
+        return;
+    }
     if (m_connection && !hasEnded()) {
         // The job ends when the connection confirms, in connectionDidCancel.
         m_connection->cancel();

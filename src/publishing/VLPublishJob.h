@@ -3,6 +3,7 @@
 #include "platform/VLError.h"
 #include "publishing/VLUploadDictionary.h"
 #include "servers/VLServerConnection.h"
+#include "weblogs/VLWeblogConnectionDelegate.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,16 +17,21 @@
 #include <mutex>
 
 class VLFeed;
+class VLFeedItem;
 class VLFileUpload;
 class VLOperationQueue;
+class VLWeblogConnection;
 
 // Publishes one feed, once: uploads its pending files and a fresh feed file one after another, stamps each
 // record, and tells the rest of the program through the notifications of VLPublishJobNotifications.h. An
 // asynchronous operation: `main` runs on a queue's worker thread only until the first upload is started,
 // everything after runs in the connection's callbacks on the main thread, and the queue's slot is held until
 // the job reports finished. Made and cancelled on the main thread; held by shared pointer, because the
-// connections it drives hold their delegate weakly.
-class VLPublishJob : public VLServerConnectionDelegate, public std::enable_shared_from_this<VLPublishJob>
+// connections it drives hold their delegate weakly. A feed that names a weblog has its new and changed
+// items posted there before its feed file goes up, which is held back until then.
+class VLPublishJob : public VLServerConnectionDelegate,
+                     public VLWeblogConnectionDelegate,
+                     public std::enable_shared_from_this<VLPublishJob>
 {
 public:
     enum Status : quint64 {
@@ -84,9 +90,19 @@ public:
     double weblogTimeInterval() const { return m_weblogTimeInterval; }
     // The address the feed is published at.
     QUrl feedSourceURL() const;
-    // The weblog and announcement stages are not part of the job yet.
-    bool postingToWeblog() const { return false; }
+    // YES when the feed's record names a weblog and the feed file is part of this publish.
+    bool postingToWeblog() const;
+    // The announcement stage is not part of the job yet.
     bool needsToSendAnnouncements() const { return false; }
+
+    // The weblog stage, in VLPublishJobWeblog.cpp.
+    const std::shared_ptr<VLWeblogConnection> &weblogConnection() const { return m_weblogConnection; }
+    const std::shared_ptr<VLFeedItem> &currentWeblogItem() const { return m_currentWeblogItem; }
+    // The items to post, and the position (from 0) of the one being posted (0 when none is).
+    qsizetype numberOfWeblogPostsToUpdate() const { return m_itemsToPost.size(); }
+    qsizetype numberOfWeblogPostsUpdated() const;
+    // Status 1, or status 2 with a date before now: items in no other status are posted.
+    static bool shouldPostItemToWeblog(VLFeedItem &item);
 
     // Any thread.
     bool isCancelled() const { return m_cancelled; }
@@ -103,6 +119,15 @@ public:
     void connectionDidEncounterError(VLServerConnection &connection, const VLError &error) override;
     void connectionDidCancel(VLServerConnection &connection) override;
 
+    // Weblog connection callbacks (main thread).
+    void weblogConnectionDidGetRecentPosts(VLWeblogConnection &connection,
+                                           const QList<VLWeblogEntryPointer> &entries) override;
+    void weblogConnectionDidGetPost(VLWeblogConnection &connection,
+                                    const VLWeblogEntryPointer &post) override;
+    void weblogConnectionDidUpdatePost(VLWeblogConnection &connection,
+                                       const VLWeblogEntryPointer &post) override;
+    void weblogConnectionDidEncounterError(VLWeblogConnection &connection, const VLError &error) override;
+
 private:
     explicit VLPublishJob(std::shared_ptr<VLFeed> feed);
 
@@ -114,6 +139,24 @@ private:
     QString writePublishForm(VLError *error);
     void uploadFile(const VLUploadDictionaryPointer &file);
     void didFinishLastFile();
+
+    // The weblog stage: the items to post, the recent posts, one post per item, the answers written back
+    // into the items, then the feed file written again and uploaded.
+    void updateWeblog();
+    void startPostingItemsToWeblog();
+    void postItemToWeblog(const std::shared_ptr<VLFeedItem> &item);
+    // Creates the post, or updates the known one.
+    void sendPostForItem(const VLFeedItem &item, const VLWeblogEntryPointer &knownPost);
+    void updateCurrentItemFromWeblogEntry(const VLWeblogEntryPointer &post);
+    void finishUpdatingWeblog();
+    // Saves the feed with the answers and writes its publish form again for the upload.
+    void rewriteFeedFileAfterPosting();
+    void reportWeblogError(const VLError &error);
+    void dropWeblogConnection();
+    bool isCurrentWeblogConnection(const VLWeblogConnection &connection) const
+    {
+        return m_weblogConnection.get() == &connection;
+    }
 
     // Completion, in VLPublishJobCompletion.cpp: the only way a job ends successfully. Runs once.
     void finishPublishJob();
@@ -160,6 +203,14 @@ private:
     quint64 m_numFilesToWrite = 0;
     quint64 m_status = VLPublishJobStatusInitial;
     QString m_currentFilename;
+
+    std::shared_ptr<VLWeblogConnection> m_weblogConnection;
+    QList<std::shared_ptr<VLFeedItem>> m_itemsToPost;
+    std::shared_ptr<VLFeedItem> m_currentWeblogItem;
+    QDateTime m_weblogStartDate;
+    // Set while the post of the current item is fetched by the ID its GUID names, because it is older
+    // than the recent posts.
+    bool m_lookingUpPostOfItem = false;
 
     bool m_ended = false;
     bool m_didPostStart = false;

@@ -11,6 +11,7 @@
 #include "platform/VLLog.h"
 #include "platform/VLSecretServiceKeychain.h"
 #include "servers/VLKeychainHelpers.h"
+#include "weblogs/VLWeblog.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -128,6 +129,24 @@ TEST_F(SecretServiceWithKeyring, AnImportedEdDSAKeyReadsBackAndSigns)
         << error.toString().toStdString();
     EXPECT_TRUE(VLKeychainRemoveGenericPassword(VLSparkleSettings::edDSAKeychainService(),
                                                 QStringLiteral("ed25519")));
+}
+
+TEST_F(SecretServiceWithKeyring, AWeblogKeepsItsPasswordInTheKeyringOnly)
+{
+    const auto weblog = VLWeblog::weblog();
+    weblog->setSiteURL(QUrl(QStringLiteral("https://journal.example.com/notes/")));
+    weblog->setUserName(QStringLiteral("ed"));
+    weblog->setPassword(QStringLiteral("weblog secret"));
+    EXPECT_FALSE(weblog->propertyListRepresentation().contains(QStringLiteral("password")));
+    EXPECT_EQ(secretTool({QStringLiteral("lookup"), QStringLiteral("server"),
+                          QStringLiteral("velmor/http/https/journal.example.com/%2Fnotes%2F"),
+                          QStringLiteral("user"), QStringLiteral("ed")}),
+              QByteArray("weblog secret"));
+
+    // Read again, as at the next launch: the record finds it there.
+    const auto again =
+        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(weblog->propertyListRepresentation());
+    EXPECT_EQ(again->password(), QStringLiteral("weblog secret"));
 }
 
 TEST_F(SecretServiceWithKeyring, AnswersCallersOnManyThreadsAtOnce)
