@@ -33,6 +33,8 @@ bool isSameOrigin(const QUrl &one, const QUrl &other)
 
 } // namespace
 
+VLMetaWeblogConnection::VLMetaWeblogConnection() = default;
+
 VLMetaWeblogConnection::~VLMetaWeblogConnection()
 {
     // The session ends its transfers; their completions find the connection gone.

@@ -40,7 +40,7 @@ public:
 
 private:
     friend class VLWeblogConnection;
-    VLMetaWeblogConnection() = default;
+    VLMetaWeblogConnection();
 
     // What the answer of a request is turned into: the first parameter's object value.
     using AnswerStep = void (VLMetaWeblogConnection::*)(const QVariant &value);
