@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 
-class QMenu;
+
 class QMimeData;
 class QVariantAnimation;
 class VLArtworkViewDelegate;

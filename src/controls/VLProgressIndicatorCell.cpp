@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 
 VLProgressIndicatorCell::VLProgressIndicatorCell(QObject *parent) : QStyledItemDelegate(parent)
@@ -11,7 +12,7 @@ VLProgressIndicatorCell::VLProgressIndicatorCell(QObject *parent) : QStyledItemD
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     for (int number = 0;; ++number) {
         const QString name = QStringLiteral("ProgressSmall_%1").arg(number);
-        if (VLTemplateImage::defaultSize(name).isEmpty())
+        if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
             break;
         m_images.append(VLTemplateImage::pixmap(name, QSizeF(cellSize()), ratio));
     }
