@@ -71,8 +71,9 @@ void VLProgressIndicatorCell::paint(QPainter *painter, const QStyleOptionViewIte
     initStyleOption(&panel, index);
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+    // A column wider than the spinner shows it at its own size in the middle, not stretched.
     if (!m_row.isValid() || m_row == index)
-        drawWithFrame(painter, option.rect);
+        drawWithFrame(painter, QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, cellSize(), option.rect));
 }
 
 QSize VLProgressIndicatorCell::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
