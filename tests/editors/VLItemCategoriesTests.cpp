@@ -15,6 +15,7 @@
 #include "VLTestChild.h"
 #include "VLTestSupport.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -221,6 +222,30 @@ TEST_F(VLItemCategoriesTests, removeTakesTheCategoriesOffEveryItemAndSavesOnce)
     const QByteArray written = file.readAll();
     EXPECT_FALSE(written.contains("Sport"));
     EXPECT_FALSE(written.contains("News"));
+}
+
+TEST_F(VLItemCategoriesTests, aFailedSaveIsReportedOnceAndLeavesItemsAndListAgreeing)
+{
+    VLItemCategoriesController *window = openWindow();
+    const std::shared_ptr<VLCategory> sport = category(QStringLiteral("Sport"));
+    selectNames(*window, {QStringLiteral("Sport")});
+    // The feed's folder gives way to a plain file: the feed file cannot be written.
+    const QString folder = m_shows->absoluteFilename();
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+    writeFile(folder, "not a folder");
+    window->categoriesArrayController()->remove();
+    sheets.answer(0);
+    QFile::remove(folder);
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Couldn't save the feed \"Tags & more\""));
+    EXPECT_TRUE(m_feed->itemsWithCategory(sport).isEmpty());
+    EXPECT_EQ(m_feed->itemCategoryWithName(QStringLiteral("Sport")), nullptr);
+    for (const std::shared_ptr<VLFeedItem> &item : m_feed->items()) {
+        for (const std::shared_ptr<VLCategory> &held : item->categories())
+            EXPECT_TRUE(m_feed->itemCategories().contains(held)) << qPrintable(held->name());
+    }
 }
 
 TEST_F(VLItemCategoriesTests, theSortOrderIsKeptForTheNextRun)
