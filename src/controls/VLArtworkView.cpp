@@ -29,7 +29,8 @@ QPainterPath outlinePath(const QSizeF &size)
 } // namespace
 
 VLArtworkView::VLArtworkView(QWidget *parent)
-    : QWidget(parent), m_enabledMessage(tr("Drag Artwork Here")), m_disabledMessage(tr("Artwork Not Modifiable"))
+    : QWidget(parent), m_enabledMessage(tr("Drag Artwork Here")),
+      m_disabledMessage(tr("Artwork Not Modifiable"))
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -41,7 +42,8 @@ VLArtworkView::~VLArtworkView() = default;
 void VLArtworkView::setImage(const QImage &image)
 {
     m_originalImage = image;
-    m_image = VLArtworkGeometry::fittedImage(image, m_automaticallyResizeImage, m_maxImageSize, m_imageSizeMode);
+    m_image =
+        VLArtworkGeometry::fittedImage(image, m_automaticallyResizeImage, m_maxImageSize, m_imageSizeMode);
     updateDisplayPixmap();
     update();
 }
@@ -237,7 +239,8 @@ void VLArtworkView::updateDisplayPixmap()
         m_displayPixmap = QPixmap::fromImage(m_image);
     } else {
         // Only a picture larger than the well is scaled, once per picture and size.
-        m_displayPixmap = QPixmap::fromImage(m_image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_displayPixmap =
+            QPixmap::fromImage(m_image.scaled(drawn, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         ++m_displayScalingCount;
     }
     m_displayPixmap.setDevicePixelRatio(ratio);
@@ -261,8 +264,8 @@ void VLArtworkView::paintWell(QPainter &painter) const
     if (!m_editable)
         painter.fillPath(outline, palette().color(QPalette::Disabled, QPalette::Window));
     else if (hasImage)
-        painter.fillPath(outline, QBrush(VLTemplateImage::pixmap(QStringLiteral("TransparencyPattern"), QSizeF(16, 16),
-                                                                 devicePixelRatioF())));
+        painter.fillPath(outline, QBrush(VLTemplateImage::pixmap(QStringLiteral("TransparencyPattern"),
+                                                                 QSizeF(16, 16), devicePixelRatioF())));
     else
         painter.fillPath(outline, palette().color(QPalette::Base));
 
@@ -318,7 +321,8 @@ void VLArtworkView::paintHint(QPainter &painter, const QRectF &frame) const
                                : palette().color(QPalette::Disabled, QPalette::Text));
     // Drawn as plain text: a message never reads as markup.
     for (const QString &line : lines) {
-        painter.drawText(QRectF(frame.x(), y, frame.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
+        painter.drawText(QRectF(frame.x(), y, frame.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                         line);
         y += lineHeight + LineSpacing;
     }
 }

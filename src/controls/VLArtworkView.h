@@ -7,7 +7,6 @@
 #include <QSizeF>
 #include <QWidget>
 
-
 class QMimeData;
 class QVariantAnimation;
 class VLArtworkViewDelegate;

@@ -24,7 +24,8 @@ QRect VLButtonAndTextCell::textFrameForCellFrame(const QRect &frame, const QSize
     return text;
 }
 
-void VLButtonAndTextCell::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void VLButtonAndTextCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
 {
     if (!hasButton()) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -43,7 +44,9 @@ void VLButtonAndTextCell::paint(QPainter *painter, const QStyleOptionViewItem &o
     const bool pressed = m_trackingInside && m_trackedIndex == index;
     const bool selected = option.state & QStyle::State_Selected;
     m_buttonImage.paint(painter, button, Qt::AlignCenter,
-                        pressed ? QIcon::Active : selected ? QIcon::Selected : QIcon::Normal);
+                        pressed    ? QIcon::Active
+                        : selected ? QIcon::Selected
+                                   : QIcon::Normal);
     if (pressed) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -60,15 +63,17 @@ void VLButtonAndTextCell::updateEditorGeometry(QWidget *editor, const QStyleOpti
     editor->setGeometry(textFrameForCellFrame(option.rect, effectiveButtonSize()));
 }
 
-bool VLButtonAndTextCell::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index)
+bool VLButtonAndTextCell::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                      const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+    const bool mouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonRelease ||
                        event->type() == QEvent::MouseButtonDblClick;
     if (!hasButton() || !mouse)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     const auto *mouseEvent = static_cast<QMouseEvent *>(event);
-    const bool onButton = buttonFrameForCellFrame(option.rect, m_buttonSize).contains(mouseEvent->position().toPoint());
+    const bool onButton =
+        buttonFrameForCellFrame(option.rect, m_buttonSize).contains(mouseEvent->position().toPoint());
     auto *view = qobject_cast<QAbstractItemView *>(const_cast<QWidget *>(option.widget));
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -25,7 +25,8 @@ public:
     static QRect buttonFrameForCellFrame(const QRect &frame, const QSize &buttonSize);
     static QRect textFrameForCellFrame(const QRect &frame, const QSize &buttonSize);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

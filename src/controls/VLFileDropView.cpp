@@ -39,8 +39,10 @@ void VLFileDropView::dragEnterEvent(QDragEnterEvent *event)
 
 void VLFileDropView::dropEvent(QDropEvent *event)
 {
-    const QStringList files = event->mimeData() ? VLImageLoading::filePathsFromMimeData(*event->mimeData()) : QStringList();
-    if (!acceptsDrag(event->mimeData()) || !m_delegate || !m_delegate->fileDropViewDidAcceptFiles(this, files)) {
+    const QStringList files =
+        event->mimeData() ? VLImageLoading::filePathsFromMimeData(*event->mimeData()) : QStringList();
+    if (!acceptsDrag(event->mimeData()) || !m_delegate ||
+        !m_delegate->fileDropViewDidAcceptFiles(this, files)) {
         event->ignore();
         return;
     }

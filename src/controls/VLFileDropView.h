@@ -14,7 +14,10 @@ class VLFileDropViewDelegate
 public:
     virtual ~VLFileDropViewDelegate() = default;
     // Whether the files may be dropped; no opinion accepts them.
-    virtual std::optional<bool> fileDropViewShouldAcceptFiles(VLFileDropView *, const QStringList &) { return {}; }
+    virtual std::optional<bool> fileDropViewShouldAcceptFiles(VLFileDropView *, const QStringList &)
+    {
+        return {};
+    }
     // The files were dropped; answers whether it took them (the drop fails otherwise).
     virtual bool fileDropViewDidAcceptFiles(VLFileDropView *, const QStringList &) { return false; }
 };
@@ -35,7 +38,8 @@ public:
     void setAllowsMultipleFiles(bool allows) { m_allowsMultipleFiles = allows; }
 
     // One file, or several when several are allowed, and the delegate does not object.
-    static bool acceptsFiles(const QStringList &files, bool allowsMultipleFiles, std::optional<bool> delegateAnswer);
+    static bool acceptsFiles(const QStringList &files, bool allowsMultipleFiles,
+                             std::optional<bool> delegateAnswer);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -47,16 +47,18 @@ void VLImageURLView::loadImage()
         m_session = new VLURLSession(nullptr, configuration, this);
     }
     m_loadTask = m_session->dataTaskWithRequest(
-        VLURLRequest(m_imageURL), [guard = QPointer<VLImageURLView>(this), load](
-                                      const QByteArray &data, const VLURLResponse &response, const VLError &error) {
+        VLURLRequest(m_imageURL),
+        [guard = QPointer<VLImageURLView>(this), load](const QByteArray &data, const VLURLResponse &response,
+                                                       const VLError &error) {
             if (!guard || guard->m_loadGeneration != load)
                 return;
             guard->m_loadTask = nullptr;
             if (!error.isNull())
                 return; // the transfer failed: what is shown stays
             // An error page is no picture, whatever its data.
-            guard->showImage(VLUploadImageView::isLoadableResponse(response, error) ? VLImageLoading::imageFromData(data)
-                                                                                    : QImage());
+            guard->showImage(VLUploadImageView::isLoadableResponse(response, error)
+                                 ? VLImageLoading::imageFromData(data)
+                                 : QImage());
         });
 }
 

@@ -33,7 +33,8 @@ QRectF VLItemCountCell::textRectWithFrame(const QRectF &frame, const QSizeF &tex
     return {QPointF(x, y), textSize};
 }
 
-void VLItemCountCell::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void VLItemCountCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     // Whether panels count or not, a window in front of the active application.
     const QWidget *window = option.widget ? option.widget->window() : nullptr;
@@ -49,7 +50,8 @@ void VLItemCountCell::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->drawRoundedRect(frame, frame.height() / 2, frame.height() / 2);
     const QString text = countText(index);
     const QFontMetricsF metrics(option.font);
-    const QRectF textRect = textRectWithFrame(frame, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+    const QRectF textRect =
+        textRectWithFrame(frame, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
     painter->setFont(option.font);
     painter->setPen(colours.text);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
@@ -59,7 +61,7 @@ void VLItemCountCell::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize VLItemCountCell::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetricsF metrics(option.font);
-    return cellSizeForBounds(QSizeF(option.rect.size().isEmpty() ? QSizeF(0, metrics.height() + 2)
-                                                                 : QSizeF(option.rect.size())),
-                             metrics.horizontalAdvance(countText(index)));
+    return cellSizeForBounds(
+        QSizeF(option.rect.size().isEmpty() ? QSizeF(0, metrics.height() + 2) : QSizeF(option.rect.size())),
+        metrics.horizontalAdvance(countText(index)));
 }

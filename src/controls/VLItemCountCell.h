@@ -19,7 +19,10 @@ public:
     explicit VLItemCountCell(QObject *parent = nullptr);
 
     // Grey unless set.
-    QColor highlightTextColor() const { return m_highlightTextColor.isValid() ? m_highlightTextColor : grey(); }
+    QColor highlightTextColor() const
+    {
+        return m_highlightTextColor.isValid() ? m_highlightTextColor : grey();
+    }
     void setHighlightTextColor(const QColor &color) { m_highlightTextColor = color; }
     // The pill's colour in an unselected row.
     QColor backgroundColor() const { return m_backgroundColor; }
@@ -39,7 +42,8 @@ public:
     // The text's rectangle centred in the frame, its x rounded (halves away from zero).
     static QRectF textRectWithFrame(const QRectF &frame, const QSizeF &textSize);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

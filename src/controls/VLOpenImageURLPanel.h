@@ -24,7 +24,8 @@ public:
     // True when the user chose Open; the address is then url().
     bool showOpenImageURLPanelWithURL(const QUrl &url = {});
     // The handler gets 1 for Open and 0 for Cancel; the address is then url().
-    void showOpenImageURLSheetWithURL(const QUrl &url, QWidget *modalWindow, std::function<void(int)> completionHandler);
+    void showOpenImageURLSheetWithURL(const QUrl &url, QWidget *modalWindow,
+                                      std::function<void(int)> completionHandler);
 
 public slots:
     void open() override;

@@ -73,7 +73,8 @@ void VLProgressIndicatorCell::paint(QPainter *painter, const QStyleOptionViewIte
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
     // A column wider than the spinner shows it at its own size in the middle, not stretched.
     if (!m_row.isValid() || m_row == index)
-        drawWithFrame(painter, QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, cellSize(), option.rect));
+        drawWithFrame(painter,
+                      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, cellSize(), option.rect));
 }
 
 QSize VLProgressIndicatorCell::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

@@ -35,7 +35,8 @@ public:
     // The frame shown, over the whole rectangle; nothing while stopped.
     void drawWithFrame(QPainter *painter, const QRect &frame) const;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

@@ -87,14 +87,16 @@ void VLUploadImageView::loadImage()
     setShowMessages(false);
     m_progressCell->startAnimation();
     m_loadTask = session().dataTaskWithRequest(
-        VLURLRequest(m_imageURL), [guard = QPointer<VLUploadImageView>(this), load](
-                                      const QByteArray &data, const VLURLResponse &response, const VLError &error) {
+        VLURLRequest(m_imageURL),
+        [guard = QPointer<VLUploadImageView>(this),
+         load](const QByteArray &data, const VLURLResponse &response, const VLError &error) {
             if (guard && guard->m_loadGeneration == load)
                 guard->downloadDidEnd(data, response, error);
         });
 }
 
-void VLUploadImageView::downloadDidEnd(const QByteArray &data, const VLURLResponse &response, const VLError &error)
+void VLUploadImageView::downloadDidEnd(const QByteArray &data, const VLURLResponse &response,
+                                       const VLError &error)
 {
     m_loadTask = nullptr;
     const QImage image = isLoadableResponse(response, error) ? VLImageLoading::imageFromData(data) : QImage();
@@ -149,7 +151,8 @@ VLURLChallengeAnswer VLUploadImageView::didReceiveChallenge(VLURLSessionTask &ta
                                                             const VLURLAuthenticationChallenge &challenge)
 {
     return VLCredentialsRequest::answerChallengeAskingUser(
-        tr("Enter the user name and password to access “%1”.").arg(displayedAddress(task.originalRequest().url)),
+        tr("Enter the user name and password to access “%1”.")
+            .arg(displayedAddress(task.originalRequest().url)),
         challenge);
 }
 
@@ -168,7 +171,8 @@ bool VLUploadImageView::acceptsDrop(const QMimeData &data) const
 void VLUploadImageView::performDrop(const QMimeData &data)
 {
     if (m_uploadDelegate)
-        m_uploadDelegate->uploadImageViewDidAcceptFile(this, VLImageLoading::filePathsFromMimeData(data).first());
+        m_uploadDelegate->uploadImageViewDidAcceptFile(this,
+                                                       VLImageLoading::filePathsFromMimeData(data).first());
 }
 
 void VLUploadImageView::deleteImage()

@@ -14,8 +14,8 @@
 #include <QHeaderView>
 #include <QTimer>
 
-VLCategoryArrayController::VLCategoryArrayController(const std::shared_ptr<VLFeed> &feed, VLTableView *categoriesTable,
-                                                     QObject *parent)
+VLCategoryArrayController::VLCategoryArrayController(const std::shared_ptr<VLFeed> &feed,
+                                                     VLTableView *categoriesTable, QObject *parent)
     : QObject(parent), m_feed(feed),
       m_model(new VLCategoryTableModel(feed, VLFeed::ChannelList::Categories,
                                        {QStringLiteral("name"), QStringLiteral("error")}, this)),
@@ -27,7 +27,8 @@ VLCategoryArrayController::VLCategoryArrayController(const std::shared_ptr<VLFee
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     const int errorColumn = m_model->columnForKey(QStringLiteral("error"));
     m_table->setItemDelegateForColumn(
-        errorColumn, new VLCategoryErrorCell([this](int row) { return !errorsForRow(row).isEmpty(); }, m_table));
+        errorColumn,
+        new VLCategoryErrorCell([this](int row) { return !errorsForRow(row).isEmpty(); }, m_table));
     m_table->horizontalHeader()->setSectionResizeMode(errorColumn, QHeaderView::Fixed);
     m_table->horizontalHeader()->resizeSection(errorColumn, 22);
     m_table->horizontalHeader()->setSectionResizeMode(m_model->columnForKey(QStringLiteral("name")),
@@ -110,7 +111,8 @@ VLValidationErrors VLCategoryArrayController::errorsForRow(int row) const
     if (!category || category->isEmpty())
         return {};
     using namespace VLValidation;
-    return errorsForKey(errorsForKey(m_feed->channelErrors(), QStringLiteral("categories")), category->identifier());
+    return errorsForKey(errorsForKey(m_feed->channelErrors(), QStringLiteral("categories")),
+                        category->identifier());
 }
 
 void VLCategoryArrayController::tableClicked(const QModelIndex &index)

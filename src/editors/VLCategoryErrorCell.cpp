@@ -11,7 +11,8 @@ VLCategoryErrorCell::VLCategoryErrorCell(RowHasErrors rowHasErrors, QObject *par
 {
 }
 
-void VLCategoryErrorCell::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void VLCategoryErrorCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
 {
     // The row's background and selection, as the other cells of the row draw them.
     QStyleOptionViewItem background = option;
@@ -19,6 +20,8 @@ void VLCategoryErrorCell::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
     if (m_rowHasErrors(index.row()))
-        VLCellErrorButton::paint(painter, VLCellErrorButton::rectInRow(option.rect, (option.rect.width() - VLCellErrorButton::Size) / 2),
-                                 option.palette);
+        VLCellErrorButton::paint(
+            painter,
+            VLCellErrorButton::rectInRow(option.rect, (option.rect.width() - VLCellErrorButton::Size) / 2),
+            option.palette);
 }

@@ -14,7 +14,8 @@ public:
     using RowHasErrors = std::function<bool(int row)>;
     explicit VLCategoryErrorCell(RowHasErrors rowHasErrors, QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 private:
     RowHasErrors m_rowHasErrors;

@@ -8,7 +8,9 @@ VLCategoryTableModel::VLCategoryTableModel(const std::shared_ptr<VLFeed> &feed, 
     : QAbstractTableModel(parent), m_feed(feed), m_list(list), m_keys(keys)
 {
     m_observer = m_feed->addChannelListObserver(
-        m_list, [this](VLFeed::ListChange change, const QList<qsizetype> &indexes) { listDidChange(change, indexes); });
+        m_list, [this](VLFeed::ListChange change, const QList<qsizetype> &indexes) {
+            listDidChange(change, indexes);
+        });
     m_renameObserver = VLNotificationCenter::defaultCenter().addObserver(
         VLCategoryNameDidChangeNotification, nullptr, [this](const VLNotification &notification) {
             for (qsizetype row = 0; row < categories().size(); ++row) {

@@ -20,8 +20,8 @@ public:
     // The column's key, as a header's Qt::UserRole data gives it.
     static constexpr int KeyRole = Qt::UserRole;
 
-    VLCategoryTableModel(const std::shared_ptr<VLFeed> &feed, VLFeed::ChannelList list, const QStringList &keys,
-                         QObject *parent = nullptr);
+    VLCategoryTableModel(const std::shared_ptr<VLFeed> &feed, VLFeed::ChannelList list,
+                         const QStringList &keys, QObject *parent = nullptr);
     ~VLCategoryTableModel() override;
 
     const std::shared_ptr<VLFeed> &feed() const { return m_feed; }

@@ -19,9 +19,11 @@
 #include <QJsonObject>
 #include <QSortFilterProxyModel>
 
-const QString VLItemCategoriesArrayController::SortDescriptorsKey = QStringLiteral("VLItemCategoriesSortDescriptors");
+const QString VLItemCategoriesArrayController::SortDescriptorsKey =
+    QStringLiteral("VLItemCategoriesSortDescriptors");
 
-VLItemCategoriesArrayController::VLItemCategoriesArrayController(const std::shared_ptr<VLFeed> &feed, QObject *parent)
+VLItemCategoriesArrayController::VLItemCategoriesArrayController(const std::shared_ptr<VLFeed> &feed,
+                                                                 QObject *parent)
     : QObject(parent), m_feed(feed),
       m_model(new VLCategoryTableModel(feed, VLFeed::ChannelList::ItemCategories,
                                        {QStringLiteral("name"), QStringLiteral("domain")}, this)),
@@ -45,7 +47,8 @@ void VLItemCategoriesArrayController::awakeFromNib(QWidget *window, VLTableView 
     table->horizontalHeader()->setSectionsClickable(true);
     connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, m_arranged,
             [this](int column, Qt::SortOrder order) { m_arranged->sort(column, order); });
-    setSortDescriptor(sortDescriptorFromJSON(VLUserDefaults::standardUserDefaults().stringForKey(SortDescriptorsKey)));
+    setSortDescriptor(
+        sortDescriptorFromJSON(VLUserDefaults::standardUserDefaults().stringForKey(SortDescriptorsKey)));
     if (m_arranged->rowCount() > 0)
         table->selectRow(0);
 }
@@ -67,7 +70,8 @@ QList<std::shared_ptr<VLCategory>> VLItemCategoriesArrayController::selectedObje
     if (!m_table)
         return selected;
     QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     for (const QModelIndex &row : rows)
         selected.append(m_model->categoryAtRow(m_arranged->mapToSource(row).row()));
     return selected;
@@ -79,7 +83,8 @@ void VLItemCategoriesArrayController::selectCategory(const std::shared_ptr<VLCat
     if (!m_table || row < 0)
         return;
     m_table->selectionModel()->setCurrentIndex(m_arranged->mapFromSource(m_model->index(int(row), 0)),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
 }
 
 void VLItemCategoriesArrayController::add()
@@ -118,11 +123,12 @@ void VLItemCategoriesArrayController::remove()
     if (categories.isEmpty())
         return;
     const bool one = categories.size() == 1;
-    const VLAlert alert(one ? tr("Are you sure you want to remove this category?")
-                            : tr("Are you sure you want to remove these categories?"),
-                        one ? tr("Any items that use this category will have it removed. This cannot be undone.")
-                            : tr("Any items that use these categories will have them removed. This cannot be undone."),
-                        {tr("Remove"), tr("Cancel")});
+    const VLAlert alert(
+        one ? tr("Are you sure you want to remove this category?")
+            : tr("Are you sure you want to remove these categories?"),
+        one ? tr("Any items that use this category will have it removed. This cannot be undone.")
+            : tr("Any items that use these categories will have them removed. This cannot be undone."),
+        {tr("Remove"), tr("Cancel")});
     QPointer<VLItemCategoriesArrayController> guard(this);
     alert.beginSheetModalForWindow(m_window, [guard, categories](const VLAlert::Response &response) {
         if (guard && response.button == 0)
@@ -141,7 +147,8 @@ void VLItemCategoriesArrayController::removeCategories(const QList<std::shared_p
     m_feed->removeItemCategories(categories);
     m_feed->save();
     for (const std::shared_ptr<VLCategory> &category : categories)
-        VLNotificationCenter::defaultCenter().postNotification(VLItemCategoryRemovedNotification, category.get());
+        VLNotificationCenter::defaultCenter().postNotification(VLItemCategoryRemovedNotification,
+                                                               category.get());
     VLLibraryManager::undoManager()->removeAllActions();
 }
 
@@ -153,7 +160,8 @@ bool VLItemCategoriesArrayController::tableViewDeleteSelection(VLTableView *)
 
 void VLItemCategoriesArrayController::windowWillClose()
 {
-    VLUserDefaults::standardUserDefaults().setObject(JSONFromSortDescriptor(sortDescriptor()), SortDescriptorsKey);
+    VLUserDefaults::standardUserDefaults().setObject(JSONFromSortDescriptor(sortDescriptor()),
+                                                     SortDescriptorsKey);
 }
 
 VLItemCategoriesArrayController::SortDescriptor VLItemCategoriesArrayController::sortDescriptor() const
@@ -174,7 +182,8 @@ void VLItemCategoriesArrayController::setSortDescriptor(const SortDescriptor &de
     m_arranged->sort(column, order);
 }
 
-VLItemCategoriesArrayController::SortDescriptor VLItemCategoriesArrayController::sortDescriptorFromJSON(const QString &text)
+VLItemCategoriesArrayController::SortDescriptor
+VLItemCategoriesArrayController::sortDescriptorFromJSON(const QString &text)
 {
     const QJsonArray descriptors = QJsonDocument::fromJson(text.toUtf8()).array();
     const QJsonObject first = descriptors.isEmpty() ? QJsonObject() : descriptors.at(0).toObject();

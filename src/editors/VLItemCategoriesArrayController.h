@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QSortFilterProxyModel;
@@ -39,7 +40,10 @@ public:
     void selectCategory(const std::shared_ptr<VLCategory> &category);
 
     // Runs before every commit; answers false when the pending edit cannot be taken.
-    void setPendingEditCommitter(std::function<bool()> committer) { m_pendingEditCommitter = std::move(committer); }
+    void setPendingEditCommitter(std::function<bool()> committer)
+    {
+        m_pendingEditCommitter = std::move(committer);
+    }
 
     void add();
     // Asks first; see the texts in the source.

@@ -74,7 +74,8 @@ QByteArray hugeDeclaredPNG()
 
 void sendDrop(QWidget &target, QMimeData &data, bool *entered, bool *dropped)
 {
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
     *entered = enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -185,7 +186,8 @@ TEST_F(VLArtworkViewTests, aDroppedImageIsFittedAndRefittedWhenTheModeChanges)
     well.setAutomaticallyResizeImage(true);
     well.setMaxImageSize({1400, 1400});
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(writtenFile(folder, QStringLiteral("wide.png"), encoded(quarters(3000, 2000))))});
+    data.setUrls({QUrl::fromLocalFile(
+        writtenFile(folder, QStringLiteral("wide.png"), encoded(quarters(3000, 2000))))});
     bool entered = false;
     bool dropped = false;
     sendDrop(well, data, &entered, &dropped);
@@ -210,7 +212,8 @@ TEST_F(VLArtworkViewTests, dropsAcceptImagesOnlyInAnEditableWell)
     QMimeData imageData;
     imageData.setData(QStringLiteral("image/png"), encoded(quarters(30, 30)));
     QMimeData hugeFile;
-    hugeFile.setUrls({QUrl::fromLocalFile(writtenFile(folder, QStringLiteral("huge.png"), hugeDeclaredPNG()))});
+    hugeFile.setUrls(
+        {QUrl::fromLocalFile(writtenFile(folder, QStringLiteral("huge.png"), hugeDeclaredPNG()))});
     const struct
     {
         const char *name;

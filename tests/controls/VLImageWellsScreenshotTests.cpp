@@ -46,7 +46,8 @@ TEST(VLImageWellsScreenshotTests, SavesThePictureOfTheWellsAndCells)
         if (kind == 3)
             well->setImage(picture);
         if (kind == 4)
-            static_cast<VLUploadImageView *>(well)->setImageURL(QUrl::fromLocalFile(QStringLiteral("/nonexistent.png")));
+            static_cast<VLUploadImageView *>(well)->setImageURL(
+                QUrl::fromLocalFile(QStringLiteral("/nonexistent.png")));
         wells->addWidget(well);
     }
 

@@ -54,14 +54,21 @@ struct RecordingUploadDelegate : VLUploadImageViewDelegate
     {
         calls << QStringLiteral("loaded %1x%2").arg(image.width()).arg(image.height());
     }
-    void uploadImageViewDidFailToLoadImage(VLUploadImageView *) override { calls << QStringLiteral("failed"); }
-    bool ended() const { return !calls.isEmpty() && (calls.last() == u"failed" || calls.last().startsWith(u"loaded")); }
+    void uploadImageViewDidFailToLoadImage(VLUploadImageView *) override
+    {
+        calls << QStringLiteral("failed");
+    }
+    bool ended() const
+    {
+        return !calls.isEmpty() && (calls.last() == u"failed" || calls.last().startsWith(u"loaded"));
+    }
     QStringList calls;
 };
 
 bool dropOn(QWidget &target, QMimeData &data)
 {
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
     if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction)
         return false;
@@ -78,7 +85,8 @@ protected:
     {
         s_apache = new VLApacheServer;
         s_apache->addLogInFolder(QStringLiteral("private"), QStringLiteral("Artwork"));
-        s_apache->addConfiguration(QStringLiteral("<Directory @ROOT@/pngerror>\n  ErrorDocument 404 /error.png\n</Directory>"));
+        s_apache->addConfiguration(
+            QStringLiteral("<Directory @ROOT@/pngerror>\n  ErrorDocument 404 /error.png\n</Directory>"));
         QString problem;
         const bool written =
             s_apache->writeDocument(QStringLiteral("cover.png"), encodedImage(300, 200, "PNG")) &&
@@ -86,7 +94,8 @@ protected:
             s_apache->writeDocument(QStringLiteral("error.png"), encodedImage(10, 10, "PNG")) &&
             s_apache->writeDocument(QStringLiteral("pngerror/index.html"), "<p>here</p>") &&
             s_apache->writeDocument(QStringLiteral("private/cover.png"), encodedImage(20, 20, "PNG")) &&
-            s_apache->writeDocument(QStringLiteral("huge.png"), encodedImage(20, 20, "PNG") + QByteArray(30 * 1024 * 1024, '\0'));
+            s_apache->writeDocument(QStringLiteral("huge.png"),
+                                    encodedImage(20, 20, "PNG") + QByteArray(30 * 1024 * 1024, '\0'));
         if (!written)
             s_problem = QStringLiteral("cannot write the documents");
         else if (!s_apache->addUser(ArtworkUser, ArtworkPassword, &problem) || !s_apache->start(&problem))
@@ -144,15 +153,17 @@ TEST(VLImageLoadOutcomeTests, onlyA2xxAnswerWithoutErrorCanGiveThePicture)
         int status;
         bool withError;
         bool loadable;
-    } cases[] = {{200, false, true}, {204, false, true}, {0, false, true},  {301, false, false},
+    } cases[] = {{200, false, true},  {204, false, true},  {0, false, true},  {301, false, false},
                  {404, false, false}, {500, false, false}, {200, true, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
         VLURLResponse response;
         response.statusCode = c.status;
-        EXPECT_EQ(VLUploadImageView::isLoadableResponse(response, c.withError ? failed : VLError()), c.loadable);
+        EXPECT_EQ(VLUploadImageView::isLoadableResponse(response, c.withError ? failed : VLError()),
+                  c.loadable);
     }
-    EXPECT_EQ(VLUploadImageView::displayedAddress(QUrl(QStringLiteral("http://me:secret@example.com/a.png?key=1#x"))),
+    EXPECT_EQ(VLUploadImageView::displayedAddress(
+                  QUrl(QStringLiteral("http://me:secret@example.com/a.png?key=1#x"))),
               QStringLiteral("http://example.com/a.png"));
 }
 
@@ -238,12 +249,14 @@ TEST_F(VLImageWellsTests, aLogInIsAskedWithTheAddressAndSentToThatServerOnly)
 {
     const QUrl privateCover = s_apache->url(QStringLiteral("/private/cover.png"));
     {
-        VLScriptedCredentials cancelling({VLScriptedCredentials::Answer{VLCredentialsRequest::Cancel, {}, {}, false}});
+        VLScriptedCredentials cancelling(
+            {VLScriptedCredentials::Answer{VLCredentialsRequest::Cancel, {}, {}, false}});
         loadAndWait(privateCover);
         EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("failed")});
         ASSERT_EQ(cancelling.requests.size(), 1);
-        EXPECT_EQ(cancelling.requests.first().message,
-                  QStringLiteral("Enter the user name and password to access “%1”.").arg(privateCover.toString()));
+        EXPECT_EQ(
+            cancelling.requests.first().message,
+            QStringLiteral("Enter the user name and password to access “%1”.").arg(privateCover.toString()));
         EXPECT_FALSE(cancelling.requests.first().isEncrypted);
         EXPECT_EQ(cancelling.requests.first().realm, QStringLiteral("Artwork"));
     }
@@ -258,7 +271,8 @@ TEST_F(VLImageWellsTests, aLogInIsAskedWithTheAddressAndSentToThatServerOnly)
     loadAndWait(s_helper->url(QStringLiteral("/auth/cover.png")));
     EXPECT_EQ(delegate.calls, QStringList{QStringLiteral("failed")});
     for (const QJsonObject &request : s_helper->requests())
-        EXPECT_FALSE(request.value(QStringLiteral("headers")).toObject().contains(QStringLiteral("Authorization")));
+        EXPECT_FALSE(
+            request.value(QStringLiteral("headers")).toObject().contains(QStringLiteral("Authorization")));
 }
 
 TEST_F(VLImageWellsTests, wellsTakeDroppedFilesOnlyAndTheImageURLViewKeepsItsPictureOnFailure)
@@ -269,7 +283,8 @@ TEST_F(VLImageWellsTests, wellsTakeDroppedFilesOnlyAndTheImageURLViewKeepsItsPic
     file.write(encodedImage(40, 40, "PNG"));
     file.close();
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(folder + QStringLiteral("/other.png"))});
+    files.setUrls(
+        {QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(folder + QStringLiteral("/other.png"))});
     QMimeData imageData;
     imageData.setData(QStringLiteral("image/png"), encodedImage(40, 40, "PNG"));
 
@@ -308,9 +323,11 @@ TEST(VLFileDropViewTests, takesOneFileOrSeveralWhenAllowed)
         bool takes = true;
         QStringList accepted;
     };
-    const QStringList three{QStringLiteral("/tmp/a.mp3"), QStringLiteral("/tmp/b.mp3"), QStringLiteral("/tmp/c.mp3")};
+    const QStringList three{QStringLiteral("/tmp/a.mp3"), QStringLiteral("/tmp/b.mp3"),
+                            QStringLiteral("/tmp/c.mp3")};
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(three[0]), QUrl::fromLocalFile(three[1]), QUrl::fromLocalFile(three[2])});
+    data.setUrls(
+        {QUrl::fromLocalFile(three[0]), QUrl::fromLocalFile(three[1]), QUrl::fromLocalFile(three[2])});
     QMimeData text;
     text.setText(QStringLiteral("/tmp/a.mp3"));
 

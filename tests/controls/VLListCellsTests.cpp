@@ -33,13 +33,16 @@ TEST(VLListCellsTests, anImageAndTextCellOfEighteenPointsHasASixteenPointImage)
     QStyleOptionViewItem option;
     option.initFrom(&view);
     QStyledItemDelegate plain;
-    EXPECT_EQ(cell.sizeHint(option, model.index(0, 0)).width(), plain.sizeHint(option, model.index(0, 0)).width() + 3);
+    EXPECT_EQ(cell.sizeHint(option, model.index(0, 0)).width(),
+              plain.sizeHint(option, model.index(0, 0)).width() + 3);
 }
 
 TEST(VLListCellsTests, aButtonPressIsTheButtonsAndAClickBesideItEdits)
 {
-    EXPECT_EQ(VLButtonAndTextCell::buttonFrameForCellFrame(QRect(0, 0, 100, 19), {14, 14}), QRect(86, 3, 14, 14));
-    EXPECT_EQ(VLButtonAndTextCell::textFrameForCellFrame(QRect(0, 0, 100, 19), {14, 14}), QRect(0, 0, 86, 19));
+    EXPECT_EQ(VLButtonAndTextCell::buttonFrameForCellFrame(QRect(0, 0, 100, 19), {14, 14}),
+              QRect(86, 3, 14, 14));
+    EXPECT_EQ(VLButtonAndTextCell::textFrameForCellFrame(QRect(0, 0, 100, 19), {14, 14}),
+              QRect(0, 0, 86, 19));
     EXPECT_EQ(VLButtonAndTextCell::buttonFrameForCellFrame(QRect(0, 0, 100, 19), {}), QRect());
 
     QStandardItemModel model;

@@ -176,11 +176,13 @@ TEST(VLListKeysTests, aContextClickSelectsAnUnselectedRowAlone)
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
             view->resize(300, 300);
             selectRows(*view, {0, 1, 2});
-            view->selectionModel()->setCurrentIndex(view->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+            view->selectionModel()->setCurrentIndex(view->model()->index(2, 0),
+                                                    QItemSelectionModel::NoUpdate);
         }
         EXPECT_EQ(table.menuForEvent(table.visualRect(table.model()->index(c.clicked, 0)).center()), &menu);
         EXPECT_EQ(selectedRows(table), c.tableSelection);
-        EXPECT_EQ(outline.menuForEvent(outline.visualRect(outline.model()->index(c.clicked, 0)).center()), &menu);
+        EXPECT_EQ(outline.menuForEvent(outline.visualRect(outline.model()->index(c.clicked, 0)).center()),
+                  &menu);
         EXPECT_EQ(selectedRows(outline), c.outlineSelection);
     }
 }
@@ -199,7 +201,8 @@ TEST(VLListKeysTests, aLineEditInAnOutlineCellEditsOnlyInASelectedRow)
     outline.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
     QApplication::setActiveWindow(&outline);
-    outline.selectionModel()->setCurrentIndex(outline.model()->index(3, 0), QItemSelectionModel::ClearAndSelect);
+    outline.selectionModel()->setCurrentIndex(outline.model()->index(3, 0),
+                                              QItemSelectionModel::ClearAndSelect);
     field->setFocus();
     ASSERT_TRUE(VLTest::waitUntil([&] { return field->hasFocus(); }));
 

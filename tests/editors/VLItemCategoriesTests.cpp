@@ -30,7 +30,8 @@ namespace {
 int printItemCategoriesOrder(const QStringList &)
 {
     const auto descriptor = VLItemCategoriesArrayController::sortDescriptorFromJSON(
-        VLUserDefaults::standardUserDefaults().stringForKey(VLItemCategoriesArrayController::SortDescriptorsKey));
+        VLUserDefaults::standardUserDefaults().stringForKey(
+            VLItemCategoriesArrayController::SortDescriptorsKey));
     std::printf("%s %d", qPrintable(descriptor.key), int(descriptor.ascending));
     return 0;
 }
@@ -40,8 +41,8 @@ VL_TEST_CHILD(printItemCategoriesOrder, printItemCategoriesOrder);
 struct NotificationCount
 {
     NotificationCount(const QString &name, const void *sender)
-        : token(VLNotificationCenter::defaultCenter().addObserver(name, sender,
-                                                                   [this](const VLNotification &n) { objects << n.object; }))
+        : token(VLNotificationCenter::defaultCenter().addObserver(
+              name, sender, [this](const VLNotification &n) { objects << n.object; }))
     {
     }
     ~NotificationCount() { VLNotificationCenter::defaultCenter().removeObserver(token); }
@@ -65,7 +66,8 @@ protected:
     {
         VLItemEditorTestFixture::SetUp();
         m_feed = placedFeed(*m_shows, QStringLiteral("tags.xml"), CategorisedFeed);
-        VLUserDefaults::standardUserDefaults().removeObjectForKey(VLItemCategoriesArrayController::SortDescriptorsKey);
+        VLUserDefaults::standardUserDefaults().removeObjectForKey(
+            VLItemCategoriesArrayController::SortDescriptorsKey);
     }
 
     VLItemCategoriesController *openWindow()
@@ -85,7 +87,10 @@ protected:
         return shown;
     }
 
-    std::shared_ptr<VLCategory> category(const QString &name) const { return m_feed->itemCategoryWithName(name); }
+    std::shared_ptr<VLCategory> category(const QString &name) const
+    {
+        return m_feed->itemCategoryWithName(name);
+    }
 
     static void selectNames(VLItemCategoriesController &window, const QStringList &selected)
     {
@@ -119,7 +124,8 @@ TEST_F(VLItemCategoriesTests, completesDomainsWithTheFeedsLink)
     VLItemCategoriesController *window = openWindow();
     EXPECT_EQ(window->completionsForField(window->domainField()),
               (QStringList{"https://tags.example/", "https://example.com/"}));
-    EXPECT_EQ(window->completionsForField(window->nameField()), (QStringList{"News", "Sport", "a <b> & \"c\""}));
+    EXPECT_EQ(window->completionsForField(window->nameField()),
+              (QStringList{"News", "Sport", "a <b> & \"c\""}));
     for (bool on : {true, false}) {
         VLUserDefaults::standardUserDefaults().setObject(on, QStringLiteral("VLAutoCompleteFields"));
         EXPECT_EQ(window->fieldShouldAutoComplete(window->nameField()), on);
@@ -148,7 +154,8 @@ TEST_F(VLItemCategoriesTests, aDomainWithoutANameKeepsTheWindowOpen)
     EXPECT_FALSE(window->close());
     ASSERT_EQ(sheets.asked.size(), 1);
     EXPECT_EQ(sheets.asked.first().messageText, QStringLiteral("Category has no name."));
-    EXPECT_EQ(sheets.asked.first().informativeText, QStringLiteral("Enter a name for the category and try again."));
+    EXPECT_EQ(sheets.asked.first().informativeText,
+              QStringLiteral("Enter a name for the category and try again."));
     EXPECT_EQ(cancels.objects.size(), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(editManager().categoryEditors(), QList{window});
@@ -209,7 +216,8 @@ TEST_F(VLItemCategoriesTests, removeTakesTheCategoriesOffEveryItemAndSavesOnce)
         EXPECT_TRUE(feedItem(QString::fromLatin1(guid))->categories().size() <= 1) << guid;
     EXPECT_TRUE(m_feed->itemsWithCategory(news).isEmpty());
     EXPECT_TRUE(m_feed->itemsWithCategory(sport).isEmpty());
-    EXPECT_EQ(feedItem(QStringLiteral("two"))->categories().value(0)->name(), QStringLiteral("a <b> & \"c\""));
+    EXPECT_EQ(feedItem(QStringLiteral("two"))->categories().value(0)->name(),
+              QStringLiteral("a <b> & \"c\""));
     EXPECT_EQ(editor->item()->countOfCategories(), 0);
     EXPECT_EQ(names(*window), QStringList{QStringLiteral("a <b> & \"c\"")});
     EXPECT_EQ(removals.objects, (QList<const void *>{news.get(), sport.get()}));
@@ -256,7 +264,8 @@ TEST_F(VLItemCategoriesTests, theSortOrderIsKeptForTheNextRun)
     EXPECT_TRUE(window->close());
 
     QProcess child;
-    child.start(VLTest::testProgramPath(), {QStringLiteral("--child"), QStringLiteral("printItemCategoriesOrder")});
+    child.start(VLTest::testProgramPath(),
+                {QStringLiteral("--child"), QStringLiteral("printItemCategoriesOrder")});
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.readAllStandardOutput(), QByteArray("name 0"));
 
@@ -269,7 +278,8 @@ TEST_F(VLItemCategoriesTests, anUnreadableStoredOrderFallsBackToTheFeedsOrder)
 {
     for (const char *stored : {"", "{", "[]", "[1]", "[{\"key\":\"pubDate\"}]", "{\"key\":\"name\"}"}) {
         SCOPED_TRACE(stored);
-        EXPECT_TRUE(VLItemCategoriesArrayController::sortDescriptorFromJSON(QString::fromLatin1(stored)).key.isEmpty());
+        EXPECT_TRUE(VLItemCategoriesArrayController::sortDescriptorFromJSON(QString::fromLatin1(stored))
+                        .key.isEmpty());
     }
     const auto read = VLItemCategoriesArrayController::sortDescriptorFromJSON(
         VLItemCategoriesArrayController::JSONFromSortDescriptor({QStringLiteral("domain"), false}));
@@ -303,7 +313,10 @@ protected:
         VLItemCategoriesTests::TearDown();
     }
 
-    QLineEdit *nameEditor() const { return qobject_cast<QLineEdit *>(table.indexWidget(table.currentIndex())); }
+    QLineEdit *nameEditor() const
+    {
+        return qobject_cast<QLineEdit *>(table.indexWidget(table.currentIndex()));
+    }
 
     VLTableView table;
     std::unique_ptr<VLCategoryArrayController> controller;
@@ -346,13 +359,17 @@ TEST_F(VLCategoryArrayControllerTests, theErrorCellShowsForACategoryWithErrorsAn
     EXPECT_TRUE(controller->errorsForRow(1).isEmpty());
 
     const int errorColumn = controller->categoriesModel()->columnForKey(QStringLiteral("error"));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(1, errorColumn)).center());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      table.visualRect(table.model()->index(1, errorColumn)).center());
     EXPECT_FALSE(VLErrorMessagePopupPanel::sharedPanel().window()->isVisible());
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(0, errorColumn)).center());
-    EXPECT_TRUE(VLTest::waitUntil([] { return VLErrorMessagePopupPanel::sharedPanel().window()->isVisible(); }));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      table.visualRect(table.model()->index(0, errorColumn)).center());
+    EXPECT_TRUE(
+        VLTest::waitUntil([] { return VLErrorMessagePopupPanel::sharedPanel().window()->isVisible(); }));
     EXPECT_EQ(VLErrorMessagePopupPanel::sharedPanel().error().localizedDescription(),
-              VLValidation::errorsForKey(VLValidation::errorsForKey(m_feed->channelErrors(), QStringLiteral("categories")),
-                                         m_feed->categories().first()->identifier())
+              VLValidation::errorsForKey(
+                  VLValidation::errorsForKey(m_feed->channelErrors(), QStringLiteral("categories")),
+                  m_feed->categories().first()->identifier())
                   .first()
                   .value<VLError>()
                   .localizedDescription());
