@@ -384,6 +384,14 @@ void VLArtworkView::resizeEvent(QResizeEvent *event)
     updateDisplayPixmap();
 }
 
+void VLArtworkView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A window that becomes active under a resting pointer shows the hover look at once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_editable && underMouse())
+        setMouseInside(true);
+}
+
 void VLArtworkView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!event->mimeData() || !acceptsDrop(*event->mimeData())) {
