@@ -53,8 +53,7 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_templatesTable->setMinimumHeight(220);
     connect(m_templatesTable, &QAbstractItemView::doubleClicked, this,
             &VLItemTemplatePrefsController::rowDoubleClicked);
-    connect(m_templatesTable, &VLTableView::tableViewDeleteSelection, this,
-            &VLItemTemplatePrefsController::tableViewDeleteSelection);
+    m_templatesTable->setDelegate(this);
     connect(m_templatesTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VLItemTemplatePrefsController::selectionDidChange);
 
