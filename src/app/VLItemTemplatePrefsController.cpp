@@ -80,8 +80,7 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_editButton->setObjectName(QStringLiteral("editButton"));
     connect(m_editButton, &QPushButton::clicked, this, &VLItemTemplatePrefsController::editTemplate);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    connect(m_removeButton, &QPushButton::clicked, this,
-            &VLItemTemplatePrefsController::tableViewDeleteSelection);
+    connect(m_removeButton, &QPushButton::clicked, this, [this] { tableViewDeleteSelection(); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(m_editButton);
