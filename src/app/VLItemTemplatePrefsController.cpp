@@ -53,8 +53,7 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_templatesTable->setMinimumHeight(220);
     connect(m_templatesTable, &QAbstractItemView::doubleClicked, this,
             &VLItemTemplatePrefsController::rowDoubleClicked);
-    connect(m_templatesTable, &VLTableView::tableViewDeleteSelection, this,
-            &VLItemTemplatePrefsController::tableViewDeleteSelection);
+    m_templatesTable->setDelegate(this);
     connect(m_templatesTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VLItemTemplatePrefsController::selectionDidChange);
 
@@ -81,8 +80,7 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_editButton->setObjectName(QStringLiteral("editButton"));
     connect(m_editButton, &QPushButton::clicked, this, &VLItemTemplatePrefsController::editTemplate);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
-    connect(m_removeButton, &QPushButton::clicked, this,
-            &VLItemTemplatePrefsController::tableViewDeleteSelection);
+    connect(m_removeButton, &QPushButton::clicked, this, [this] { tableViewDeleteSelection(); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(m_editButton);

@@ -2,6 +2,7 @@
 
 #include "VLPrefsViewController.h"
 
+#include "controls/VLTableViewDelegate.h"
 #include "platform/VLNotificationCenter.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class VLTemplatesPrefsArrayController;
 
 // The Templates pane: the library's item templates listed by name; adding, editing, copying and removing
 // them, and putting one, the built-in ones or all back as the program brings them.
-class VLItemTemplatePrefsController : public VLPrefsViewController
+class VLItemTemplatePrefsController : public VLPrefsViewController, private VLTableViewDelegate
 {
     Q_OBJECT
 
@@ -76,6 +77,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Delete in the templates table removes the selected template.
+    bool tableViewDeleteSelection(VLTableView *) override
+    {
+        tableViewDeleteSelection();
+        return true;
+    }
     void reloadTemplates();
     void selectionDidChange();
     void validateActionMenu();

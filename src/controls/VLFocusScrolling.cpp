@@ -32,11 +32,16 @@ void scrollControlIntoView(QWidget *control)
 
 void scrollTextViewIntoView(QWidget *textView)
 {
-    if (scrollEnclosingSectionIntoView(textView))
+    scrollListIntoView(textView);
+}
+
+void scrollListIntoView(QWidget *list)
+{
+    if (scrollEnclosingSectionIntoView(list))
         return;
-    // A text view is its own scroll area: its frame is what the area around it shows.
-    if (QWidget *parent = textView->parentWidget())
-        VLDisclosureItemViewExtensions::scrollRectToVisible(parent, textView->geometry());
+    // Such a view is its own scroll area: its frame is what the area around it shows.
+    if (QWidget *parent = list->parentWidget())
+        VLDisclosureItemViewExtensions::scrollRectToVisible(parent, list->geometry());
 }
 
 } // namespace VLFocusScrolling

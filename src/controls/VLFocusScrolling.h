@@ -10,5 +10,7 @@ namespace VLFocusScrolling {
 void scrollControlIntoView(QWidget *control);
 // Its section, else its own frame, whether or not it is shown whole already.
 void scrollTextViewIntoView(QWidget *textView);
+// A table or outline, which scrolls its own rows: its section, else its whole frame.
+void scrollListIntoView(QWidget *list);
 
 } // namespace VLFocusScrolling

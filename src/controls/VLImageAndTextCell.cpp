@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -73,6 +74,14 @@ double VLImageAndTextCell::imageWidthFor(const QIcon &icon, double height)
 {
     // The widest the image gets at that height, its proportions kept.
     return icon.actualSize(QSize(4096, std::max(1, int(height)))).width();
+}
+
+QRectF VLImageAndTextCell::titleRectOfRow(const QRectF &bounds, const QModelIndex &index) const
+{
+    const QIcon icon = decorationOf(index);
+    const bool hasImage = !icon.isNull();
+    const double imageWidth = hasImage ? imageWidthFor(icon, bounds.height() - 2 * m_verticalBorder) : 0;
+    return titleRectForBounds(bounds, hasImage, imageWidth);
 }
 
 QFont VLImageAndTextCell::fontFor(const QStyleOptionViewItem &option) const
@@ -159,8 +168,14 @@ void VLImageAndTextCell::updateEditorGeometry(QWidget *editor, const QStyleOptio
                                               const QModelIndex &index) const
 {
     // Editing covers the text alone, never the image.
-    const QIcon icon = decorationOf(index);
-    const bool hasImage = !icon.isNull();
-    const double imageWidth = hasImage ? imageWidthFor(icon, option.rect.height() - 2 * m_verticalBorder) : 0;
-    editor->setGeometry(titleRectForBounds(option.rect, hasImage, imageWidth).toAlignedRect());
+    editor->setGeometry(titleRectOfRow(option.rect, index).toAlignedRect());
+}
+
+bool VLImageAndTextCell::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        !titleRectOfRow(option.rect, index).contains(static_cast<QMouseEvent *>(event)->position()))
+        return true;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

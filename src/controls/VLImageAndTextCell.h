@@ -55,12 +55,17 @@ public:
                           const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // A double click on the image starts no editing: only the text area edits.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
 private:
     // The row's decoration, null when the row has none.
     static QIcon decorationOf(const QModelIndex &index);
     static double imageWidthFor(const QIcon &icon, double height);
     QFont fontFor(const QStyleOptionViewItem &option) const;
+    // The title rectangle of the row's cell, its image taken from the row.
+    QRectF titleRectOfRow(const QRectF &bounds, const QModelIndex &index) const;
 
     double m_verticalBorder = 1.0;
     double m_horizontalBorder = 3.0;

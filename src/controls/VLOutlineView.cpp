@@ -1,14 +1,19 @@
 #include "VLOutlineView.h"
 
 #include "controls/VLOutlineViewDelegate.h"
+#include "controls/VLFocusScrolling.h"
 #include "controls/VLOutlineViewExtensions.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScrollArea>
+#include <QLineEdit>
 
-VLOutlineView::VLOutlineView(QWidget *parent) : QTreeView(parent) {}
+VLOutlineView::VLOutlineView(QWidget *parent) : QTreeView(parent)
+{
+    // Cell widgets are the viewport's children; their fields are watched from the moment they are added.
+    viewport()->installEventFilter(this);
+}
 
 QMenu *VLOutlineView::menuForEvent(const QPoint &position)
 {
@@ -50,18 +55,52 @@ void VLOutlineView::contextMenuEvent(QContextMenuEvent *event)
 void VLOutlineView::focusInEvent(QFocusEvent *event)
 {
     QTreeView::focusInEvent(event);
-    // Inside a scrolling pane the list may be out of sight when the keyboard reaches it.
-    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        auto *scrollArea = qobject_cast<QScrollArea *>(ancestor);
-        if (scrollArea && scrollArea->widget() && scrollArea->widget()->isAncestorOf(this)) {
-            // The whole list, not only its current row, which is what ensureWidgetVisible would show.
-            const QRect frame(mapTo(scrollArea->widget(), QPoint(0, 0)), size());
-            const QPoint centre = frame.center();
-            scrollArea->ensureVisible(centre.x(), centre.y(), frame.right() + 1 - centre.x(),
-                                      frame.bottom() + 1 - centre.y());
-            return;
+    VLFocusScrolling::scrollListIntoView(this);
+}
+
+bool VLOutlineView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            watchCellWidget(child);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (auto *field = qobject_cast<QLineEdit *>(watched); field && !mayEditFieldInCell(field)) {
+            // The click selects the row, as a click beside the field would; editing waits for the next one.
+            const QModelIndex row = indexAt(cellWidgetOf(field)->mapTo(viewport(), QPoint(0, 0)));
+            selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            setFocus(Qt::MouseFocusReason);
+            return true;
         }
+        break;
+    default:
+        break;
     }
+    return QTreeView::eventFilter(watched, event);
+}
+
+void VLOutlineView::watchCellWidget(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+QWidget *VLOutlineView::cellWidgetOf(QWidget *widget) const
+{
+    while (widget->parentWidget() && widget->parentWidget() != viewport())
+        widget = widget->parentWidget();
+    return widget;
+}
+
+bool VLOutlineView::mayEditFieldInCell(QLineEdit *field) const
+{
+    if (!viewport()->isAncestorOf(field))
+        return true;
+    const QModelIndex row = indexAt(cellWidgetOf(field)->mapTo(viewport(), QPoint(0, 0)));
+    return !row.isValid() || selectionModel()->isRowSelected(row.row(), row.parent());
 }
 
 bool VLOutlineView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <QTableView>
 
-// The program's table: the Delete and Backspace keys ask whoever shows the table to delete the selected
-// rows (tableViewDeleteSelection), so every list deletes the same way; Space is handed to whoever shows
-// the table (tableViewSpaceKeyPressed) when somebody listens for it.
+#include <functional>
+
+class VLTableViewDelegate;
+
+// The base of the program's tables: hands Delete, Enter and Space to its delegate, selects the row under a
+// context click before its menu opens unless the row is already among the selected ones, and brings itself
+// into view when it gains the keyboard focus inside a scrolling pane.
 class VLTableView : public QTableView
 {
     Q_OBJECT
@@ -12,12 +19,33 @@ class VLTableView : public QTableView
 public:
     explicit VLTableView(QWidget *parent = nullptr);
 
-signals:
-    // Delete or Backspace was pressed while rows were selected.
-    void tableViewDeleteSelection(VLTableView *tableView);
-    // Space was pressed; the current row is the one it concerns.
-    void tableViewSpaceKeyPressed(VLTableView *tableView, bool shiftKeyDown);
+    // Not owned; the delegate clears itself before it goes.
+    VLTableViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(VLTableViewDelegate *delegate) { m_delegate = delegate; }
+
+    // The context menu; not owned.
+    QMenu *menu() const { return m_menu; }
+    void setMenu(QMenu *menu) { m_menu = menu; }
+
+    // Selects the row at the point (in the viewport's coordinates) alone unless it is selected already, then
+    // answers the menu to show.
+    QMenu *menuForEvent(const QPoint &position);
+
+    // Takes the text of the cell being edited into the model and closes its editor; nothing when no cell
+    // is being edited.
+    void commitEditingCell();
+
+    // There is no disappearing effect for deleted rows on this desktop: the completion runs at once, so that
+    // callers that delete from it go on as they would after the effect.
+    void showDeleteAnimation(const std::function<void()> &completion);
+    void showDeleteAnimationForRows(const QList<int> &rows, const std::function<void()> &completion);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    VLTableViewDelegate *m_delegate = nullptr;
+    QPointer<QMenu> m_menu;
 };

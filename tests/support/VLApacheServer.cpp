@@ -213,6 +213,11 @@ bool VLApacheServer::start(QString *problem)
     return false;
 }
 
+QString VLApacheServer::accessLog() const
+{
+    return readWholeFile(m_folder.path() + QStringLiteral("/access.log"));
+}
+
 QString VLApacheServer::logs() const
 {
     return QStringLiteral("--- httpd.conf\n") + readWholeFile(m_folder.path() + QStringLiteral("/httpd.conf")) +

@@ -44,6 +44,8 @@ public:
     // Writes a file below the document folder, readable by the server.
     bool writeDocument(const QString &relativePath, const QByteArray &data) const;
     QString logs() const;
+    // The access log so far: one line a request, "<client> \"<request line>\" <status>".
+    QString accessLog() const;
 
 private:
     QString expanded(const QString &text) const;

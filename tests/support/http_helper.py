@@ -1,5 +1,6 @@
 # An HTTP server for what Apache does not do on cue, on 127.0.0.1 and a free port (printed first):
 #   /stall              starts a large answer, sends a little of it, then goes silent
+#   /silent             accepts the request and never answers
 #   /status/<code>      answers with the status
 #   /auth/<file>        asks for the Basic log-in user:password of the command line (realm "feeds")
 #   /<file>             serves the file of the document folder, typed by its extension
@@ -38,6 +39,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record()
+        if self.path == '/silent':
+            time.sleep(3600)
+            return
         if self.path == '/stall':
             self.send_response(200)
             self.send_header('Content-Type', 'application/rss+xml')

@@ -198,6 +198,12 @@ QWidget *VLPublishPanel::makeFolderRow(FolderRole role, QLineEdit **field)
     return row;
 }
 
+bool VLPublishPanel::tableViewSpaceKeyPressed(VLTableView *table, bool)
+{
+    m_uploadsController->tableViewSpaceKeyPressed(table->currentIndex().row());
+    return true;
+}
+
 QWidget *VLPublishPanel::makeConfirmView()
 {
     auto *view = new QWidget;
@@ -222,9 +228,7 @@ QWidget *VLPublishPanel::makeConfirmView()
     filenameCell->setEditable(false);
     filenameCell->setShowImageSquare(true);
     m_uploadsTable->setItemDelegateForColumn(VLPublishFileUploadsController::FilenameColumn, filenameCell);
-    connect(m_uploadsTable, &VLTableView::tableViewSpaceKeyPressed, this, [this](VLTableView *table, bool) {
-        m_uploadsController->tableViewSpaceKeyPressed(table->currentIndex().row());
-    });
+    m_uploadsTable->setDelegate(this);
     layout->addWidget(label);
     layout->addWidget(m_uploadsTable);
     return view;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/VLTableViewDelegate.h"
 #include "platform/VLNotificationCenter.h"
 #include "publishing/VLPublishPanelSettings.h"
 #include "publishing/ui/VLServerFolderChooser.h"
@@ -27,7 +28,7 @@ class VLTableView;
 // nothing needs asking, or opens on the setup step (where the feed, its images and its enclosures go, which
 // weblog gets its posts) or on the confirm step (the files to upload, each with a tick). Publish checks,
 // writes the settings back and queues the job; Cancel ends with 0 and keeps nothing. Made once per window.
-class VLPublishPanel : public QDialog
+class VLPublishPanel : public QDialog, private VLTableViewDelegate
 {
     Q_OBJECT
 
@@ -81,6 +82,9 @@ protected:
     void reject() override;
 
 private:
+    // Space in the uploads list turns the current file's upload on or off.
+    bool tableViewSpaceKeyPressed(VLTableView *table, bool shiftKeyDown) override;
+
     // One folder role of the sheet: the feed's, the images' or the enclosures'.
     enum class FolderRole { Feed, Images, Enclosures };
 

@@ -2,6 +2,7 @@
 
 #include "controls/VLActionButton.h"
 #include "controls/VLTableView.h"
+#include "controls/VLTableViewDelegate.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedImage.h"
@@ -222,7 +223,7 @@ void VLServerController::buildWindow()
     m_serversTable->setItemDelegate(new VLServerCellDelegate(m_serversTable));
     connect(m_serversTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VLServerController::tableViewSelectionDidChange);
-    connect(m_serversTable, &VLTableView::tableViewDeleteSelection, this, &VLServerController::remove);
+    m_serversTable->setDelegate(this);
 
     auto *addMenu = new QMenu(this);
     addMenu->addAction(tr("FTP Server"), this, &VLServerController::addFTPServer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/VLTableViewDelegate.h"
 #include "servers/ui/VLServerBrowserController.h"
 
 #include <QFileDialog>
@@ -34,7 +35,7 @@ class VLWeblogController;
 // The Servers window: one list of the library's publishing servers, ping services and blogs, and beside it
 // the selected record's editor and, for publishing servers, its default folders. Records are added,
 // duplicated and removed here. One shared window for the rest of the process. Main thread.
-class VLServerController : public QWidget
+class VLServerController : public QWidget, private VLTableViewDelegate
 {
     Q_OBJECT
 
@@ -88,6 +89,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Delete in the servers table removes the selected server.
+    bool tableViewDeleteSelection(VLTableView *) override
+    {
+        remove();
+        return true;
+    }
+
     class SelectionModel;
     enum class DefaultPath { Feeds, Enclosures, Images };
 
