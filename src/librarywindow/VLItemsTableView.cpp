@@ -33,11 +33,7 @@ public:
 
 VLItemsTableView::VLItemsTableView(QWidget *parent) : VLTableView(parent)
 {
-    connect(this, &VLTableView::tableViewDeleteSelection, this,
-            [this] { callDelegate("tableViewDeleteSelection()"); });
-    connect(this, &VLTableView::tableViewSpaceKeyPressed, this, [this](VLTableView *, bool shiftKeyDown) {
-        callDelegate("tableViewSpaceKeyPressed(bool)", Q_ARG(bool, shiftKeyDown));
-    });
+    VLTableView::setDelegate(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -45,6 +41,21 @@ VLItemsTableView::VLItemsTableView(QWidget *parent) : VLTableView(parent)
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+// Delete removes the selected items: without a selection there is nothing to hand on.
+bool VLItemsTableView::tableViewDeleteSelection(VLTableView *)
+{
+    if (!selectionModel() || !selectionModel()->hasSelection())
+        return false;
+    callDelegate("tableViewDeleteSelection()");
+    return true;
+}
+
+bool VLItemsTableView::tableViewSpaceKeyPressed(VLTableView *, bool shiftKeyDown)
+{
+    callDelegate("tableViewSpaceKeyPressed(bool)", Q_ARG(bool, shiftKeyDown));
+    return true;
 }
 
 QString VLItemsTableView::datePublishedText(const QDateTime &date)

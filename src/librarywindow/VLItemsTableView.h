@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/VLTableView.h"
+#include "controls/VLTableViewDelegate.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -17,7 +18,7 @@ class QClipboard;
 //   tableViewCanCutSelectedItemsToPasteboard, tableViewCanCopySelectedItemsToPasteboard,
 //   tableViewCanPasteDataFromPasteboard (each taking the clipboard, answering bool).
 // It also keeps a placeholder view centred over itself and keeps its column layout under an autosave name.
-class VLItemsTableView : public VLTableView
+class VLItemsTableView : public VLTableView, private VLTableViewDelegate
 {
     Q_OBJECT
 
@@ -54,6 +55,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The program's table hands Delete and Space to these, which pass them on to the list's controller.
+    bool tableViewDeleteSelection(VLTableView *) override;
+    bool tableViewSpaceKeyPressed(VLTableView *, bool shiftKeyDown) override;
     void centerPlaceholderView();
     void saveColumnLayout() const;
     // Calls the delegate's method by its signature; false when the delegate lacks it.
