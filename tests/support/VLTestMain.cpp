@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 
 #ifdef VELMOR_TEST_WIDGETS
+#include "editing/ui/VLPreviewSchemeHandler.h"
+
 #include <QApplication>
+
+#include <unistd.h>
 using VLTestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -63,6 +67,14 @@ int main(int argc, char **argv)
     if (qgetenv("VELMOR_TEST_SECRET_SERVICE") != "1")
         VLKeychain::setShared(std::make_unique<VLMemoryKeychain>());
 
+#ifdef VELMOR_TEST_WIDGETS
+    // The item previews' web engine: its scheme and shared contexts come before the application object.
+    // Chromium's sandbox cannot run as root, as the tests do on the build machines.
+    VLPreviewSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         // A child inherits the parent's isolated folders through the environment.
         VLTestApplication app(argc, argv);
