@@ -9,6 +9,7 @@
 #include "VLPreviewWebView.h"
 #include "VLWebContainerViewDelegate.h"
 
+#include "editing/VLMetaRefreshRemoval.h"
 #include "editing/VLPreviewStyle.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "model/VLApplicationInfo.h"
@@ -117,6 +118,9 @@ VLPreviewWebPage *VLWebContainerView::localPage()
         scripts.insert(applicationWorldScript(QStringLiteral("messageHandlers"),
                                               QStringLiteral(":/PreviewScripts/messageHandlers.js"),
                                               QWebEngineScript::DocumentCreation));
+        scripts.insert(applicationWorldScript(QStringLiteral("formSubmission"),
+                                              QStringLiteral(":/PreviewScripts/formSubmission.js"),
+                                              QWebEngineScript::DocumentCreation));
         connectPage(m_localPage);
     }
     return m_localPage;
@@ -220,7 +224,8 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
 {
     VLPreviewSchemeHandler &handler = VLPreviewWebProfile::schemeHandler();
     const QUrl previous = m_publishedPage;
-    m_publishedPage = handler.publish(folder, html.toUtf8(), "text/html;charset=utf-8");
+    m_publishedPage = handler.publish(folder, VLMetaRefreshRemoval::stringByRemovingMetaRefresh(html).toUtf8(),
+                                      "text/html;charset=utf-8");
     VLPreviewWebPage *page = localPage();
     usePage(page);
     QWebEngineScriptCollection &scripts = page->scripts();
