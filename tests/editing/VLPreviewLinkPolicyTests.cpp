@@ -98,3 +98,26 @@ TEST(VLPreviewSchemeHandler, ServesOnlyThePreviewFolders)
 }
 
 } // namespace
+
+#include "editing/VLMetaRefreshRemoval.h"
+
+namespace {
+
+TEST(VLMetaRefreshRemoval, TakesOutOnlyRefreshElements)
+{
+    const struct
+    {
+        const char *html;
+        const char *expected;
+    } cases[] = {
+        {"<p>a</p><meta http-equiv=\"refresh\" content=\"0; url=https://x/\"><p>b</p>", "<p>a</p><p>b</p>"},
+        {"<META HTTP-EQUIV=Refresh CONTENT='0;url=https://x/?a>b'>c", "c"},
+        {"<meta charset=\"utf-8\"><meta name=\"refresh\" content=\"x\">", "<meta charset=\"utf-8\"><meta name=\"refresh\" content=\"x\">"},
+        {"no meta here", "no meta here"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VLMetaRefreshRemoval::stringByRemovingMetaRefresh(QString::fromLatin1(c.html)), QString::fromLatin1(c.expected))
+            << c.html;
+}
+
+} // namespace
