@@ -101,9 +101,9 @@ void VLLinkTextField::setMouseInside(bool inside)
 
 QUrl VLLinkTextField::externalURL() const
 {
-    return m_delegate && m_delegate->suppliesExternalURL() ? m_delegate->linkTextFieldExternalURL(
-                                                                 const_cast<VLLinkTextField *>(this))
-                                                           : QUrl();
+    return m_delegate && m_delegate->suppliesExternalURL()
+               ? m_delegate->linkTextFieldExternalURL(const_cast<VLLinkTextField *>(this))
+               : QUrl();
 }
 
 void VLLinkTextField::mousePressEvent(QMouseEvent *event)
@@ -144,7 +144,8 @@ void VLLinkTextField::leaveEvent(QEvent *event)
 
 QSize VLLinkTextField::dragImageSize(const QSizeF &textSize)
 {
-    return QSize(int(std::ceil(std::min(textSize.width() + 10, DragImageMaximumWidth))), int(std::ceil(textSize.height() + 4)));
+    return QSize(int(std::ceil(std::min(textSize.width() + 10, DragImageMaximumWidth))),
+                 int(std::ceil(textSize.height() + 4)));
 }
 
 QImage VLLinkTextField::dragImage(const QUrl &url) const
@@ -154,8 +155,9 @@ QImage VLLinkTextField::dragImage(const QUrl &url) const
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF addressMetrics(addressFont);
     const QString address = url.toString();
-    const QSizeF text(std::max(titleMetrics.horizontalAdvance(m_stringValue), addressMetrics.horizontalAdvance(address)),
-                      titleMetrics.height() + addressMetrics.height());
+    const QSizeF text(
+        std::max(titleMetrics.horizontalAdvance(m_stringValue), addressMetrics.horizontalAdvance(address)),
+        titleMetrics.height() + addressMetrics.height());
     const QSize size = dragImageSize(text);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -172,8 +174,9 @@ QImage VLLinkTextField::dragImage(const QUrl &url) const
         painter.drawText(QRectF(rect.topLeft(), QSizeF(rect.width(), titleMetrics.height())), Qt::AlignLeft,
                          titleMetrics.elidedText(m_stringValue, Qt::ElideRight, rect.width()));
         painter.setFont(addressFont);
-        painter.drawText(QRectF(rect.left(), rect.top() + titleMetrics.height(), rect.width(), addressMetrics.height()),
-                         Qt::AlignLeft, addressMetrics.elidedText(address, Qt::ElideRight, rect.width()));
+        painter.drawText(
+            QRectF(rect.left(), rect.top() + titleMetrics.height(), rect.width(), addressMetrics.height()),
+            Qt::AlignLeft, addressMetrics.elidedText(address, Qt::ElideRight, rect.width()));
     };
     drawLines(QColor::fromRgbF(0.85, 0.85, 0.85), 0);
     drawLines(QColor::fromRgbF(0.2, 0.2, 0.2), 1);

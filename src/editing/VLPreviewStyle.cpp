@@ -58,7 +58,8 @@ QString linked(const QString &address, const QString &text)
 
 QString previewSizeFileName()
 {
-    const QVariant stored = VLUserDefaults::standardUserDefaults().objectForKey(QStringLiteral("VLPreviewSize"));
+    const QVariant stored =
+        VLUserDefaults::standardUserDefaults().objectForKey(QStringLiteral("VLPreviewSize"));
     switch (stored.isValid() ? stored.toLongLong() : 1) {
     case 0:
         return QStringLiteral("small.html");
@@ -198,7 +199,9 @@ QString VLPreviewStyle::htmlForItem(const VLFeedItem &item, bool darkAppearance)
 VLPreviewItemDict VLPreviewStyle::itemDictForItem(const VLFeedItem &item)
 {
     VLPreviewItemDict dict;
-    const auto nonEmpty = [](const QString &text) { return text.isNull() ? std::nullopt : std::optional(text); };
+    const auto nonEmpty = [](const QString &text) {
+        return text.isNull() ? std::nullopt : std::optional(text);
+    };
     dict.title = nonEmpty(item.title());
     if (item.link().isValid())
         dict.link = item.link();
@@ -260,8 +263,8 @@ QString VLPreviewStyle::templateHTMLFromText(const QString &text, const VLPrevie
 {
     VLPlaceholderFill::Replacements replacements;
     if (QFileInfo(stylesheetFilename()).isFile())
-        replacements.append({QStringLiteral("[[stylesheet]]"), resourceURL(QStringLiteral("stylesheet.css"))
-                                                                     .toString(QUrl::FullyEncoded)});
+        replacements.append({QStringLiteral("[[stylesheet]]"),
+                             resourceURL(QStringLiteral("stylesheet.css")).toString(QUrl::FullyEncoded)});
     const QString sizeFile = previewSizeFileName();
     if (!sizeFile.isEmpty())
         if (const std::optional<QString> sizeCSS = readTextFile(fileInFolder(sizeFile)))
@@ -276,25 +279,30 @@ QString VLPreviewStyle::templateHTMLFromText(const QString &text, const VLPrevie
     const QString title = escaped(visibleTitle(dict));
     replacements.append({QStringLiteral("[[item_title]]"),
                          dict.link ? linked(escapedAddress(*dict.link), title) + QLatin1Char('\n') : title});
-    replacements.append({QStringLiteral("[[item_author]]"),
-                         dict.author ? QStringLiteral("<span class=\"item_author\">%1</span>").arg(escaped(*dict.author))
-                                     : QString()});
-    replacements.append({QStringLiteral("[[item_date]]"), dict.pubDate ? dateSpan(*dict.pubDate) : QString()});
-    replacements.append({QStringLiteral("[[item_category]]"),
-                         dict.categories && !dict.categories->isEmpty() ? categorySpan(*dict.categories) : QString()});
+    replacements.append(
+        {QStringLiteral("[[item_author]]"),
+         dict.author ? QStringLiteral("<span class=\"item_author\">%1</span>").arg(escaped(*dict.author))
+                     : QString()});
+    replacements.append(
+        {QStringLiteral("[[item_date]]"), dict.pubDate ? dateSpan(*dict.pubDate) : QString()});
+    replacements.append({QStringLiteral("[[item_category]]"), dict.categories && !dict.categories->isEmpty()
+                                                                  ? categorySpan(*dict.categories)
+                                                                  : QString()});
     const QString description = dict.descriptionText.value_or(QString());
     replacements.append({QStringLiteral("[[item_description]]"),
                          description.isEmpty() ? QStringLiteral("<p></p>")
                                                : QStringLiteral("<div class=\"item_description\">\n") +
                                                      wrappedDescription(description, QStringLiteral("\n")) +
                                                      QStringLiteral("</div>\n")});
-    replacements.append({QStringLiteral("[[item_comments]]"), dict.comments ? commentsSpan(*dict.comments) : QString()});
+    replacements.append(
+        {QStringLiteral("[[item_comments]]"), dict.comments ? commentsSpan(*dict.comments) : QString()});
     QString source;
     QString sourceText;
     if (dict.source) {
         const QString name = escaped(*dict.source);
         source = QStringLiteral("<span class=\"item_source\">") +
-                 (dict.sourceURL ? linked(escapedAddress(*dict.sourceURL), name) : name) + QStringLiteral("</span>");
+                 (dict.sourceURL ? linked(escapedAddress(*dict.sourceURL), name) : name) +
+                 QStringLiteral("</span>");
         sourceText = QStringLiteral("<span class=\"item_source\">") + name + QStringLiteral("</span>");
     }
     replacements.append({QStringLiteral("[[item_sourceText]]"), sourceText});
@@ -305,24 +313,25 @@ QString VLPreviewStyle::templateHTMLFromText(const QString &text, const VLPrevie
 QString VLPreviewStyle::defaultHTMLForItem(const VLFeedItem &item) const
 {
     const VLPreviewItemDict dict = itemDictForItem(item);
-    QString page = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
-        "<head>\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n");
+    QString page =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+                       "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+                       "<head>\n"
+                       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n");
     page += QStringLiteral("<title>%1</title>\n").arg(escaped(dict.title.value_or(QString())));
-    page += QStringLiteral("<link href=\"%1\" type=\"text/css\" rel=\"stylesheet\">\n")
-                .arg(resourceURL(QStringLiteral("stylesheet.css")).toString(QUrl::FullyEncoded).toHtmlEscaped());
+    page +=
+        QStringLiteral("<link href=\"%1\" type=\"text/css\" rel=\"stylesheet\">\n")
+            .arg(resourceURL(QStringLiteral("stylesheet.css")).toString(QUrl::FullyEncoded).toHtmlEscaped());
     page += QStringLiteral("</head>\n<body>\n<div class=\"item_title\">");
     const QString title = escaped(visibleTitle(dict));
     page += (dict.link ? linked(escapedAddress(*dict.link), title) : title) + QLatin1Char('\n');
     page += QStringLiteral("</div>\n");
     const QString description = dict.descriptionText.value_or(QString());
     if (!description.isEmpty())
-        page += QStringLiteral("<div class=\"item_description\">") + wrappedDescription(description, QString()) +
-                QStringLiteral("</div>\n");
+        page += QStringLiteral("<div class=\"item_description\">") +
+                wrappedDescription(description, QString()) + QStringLiteral("</div>\n");
     const QString author = dict.author.value_or(QString());
     const bool hasCategories = dict.categories && !dict.categories->isEmpty();
     if (dict.pubDate || !author.isEmpty() || hasCategories) {

@@ -48,7 +48,8 @@ public:
 
 private:
     QString fileInFolder(const QString &fileName) const;
-    QString templateHTMLFromText(const QString &text, const VLPreviewItemDict &dict, bool darkAppearance) const;
+    QString templateHTMLFromText(const QString &text, const VLPreviewItemDict &dict,
+                                 bool darkAppearance) const;
 
     QString m_name;
     QString m_path;

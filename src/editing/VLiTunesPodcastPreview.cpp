@@ -38,10 +38,12 @@ const StoreTemplates &storeTemplates()
     static const StoreTemplates templates = [] {
         VLEngineResources::ensureRegistered();
         const auto read = [](const char *name) {
-            QFile file(QStringLiteral(":/%1/%2").arg(VLiTunesPodcastPreview::templateFolder(), QLatin1String(name)));
+            QFile file(
+                QStringLiteral(":/%1/%2").arg(VLiTunesPodcastPreview::templateFolder(), QLatin1String(name)));
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
-        return StoreTemplates{read("preview.html"), read("body.html"), read("trackrow.html"), read("popup.html")};
+        return StoreTemplates{read("preview.html"), read("body.html"), read("trackrow.html"),
+                              read("popup.html")};
     }();
     return templates;
 }
@@ -61,7 +63,8 @@ QString firstPlainText(std::initializer_list<QString> candidates)
 
 QString storeDate(const QDateTime &date)
 {
-    return date.isValid() ? QLocale().toString(date.toLocalTime().date(), QLocale::LongFormat) : QStringLiteral("--");
+    return date.isValid() ? QLocale().toString(date.toLocalTime().date(), QLocale::LongFormat)
+                          : QStringLiteral("--");
 }
 
 bool isVideo(const VLFeedItem &item)
@@ -102,8 +105,9 @@ QString VLiTunesPodcastPreview::stylesheetName() const
 
 QString VLiTunesPodcastPreview::pageHTML() const
 {
-    return VLPlaceholderFill::fill(storeTemplates().preview, {{QStringLiteral("<%STYLESHEET%>"), stylesheetName()},
-                                                             {QStringLiteral("<%BODY%>"), bodyHTML()}});
+    return VLPlaceholderFill::fill(
+        storeTemplates().preview,
+        {{QStringLiteral("<%STYLESHEET%>"), stylesheetName()}, {QStringLiteral("<%BODY%>"), bodyHTML()}});
 }
 
 QString VLiTunesPodcastPreview::bodyHTML() const
@@ -129,10 +133,11 @@ QString VLiTunesPodcastPreview::bodyHTML() const
 
     const QUrl published = feed.feedAttributes() ? feed.feedAttributes()->sourceURL() : QUrl();
     const QString feedURL = published.isValid()
-                                ? published.toString(QUrl::FullyEncoded).replace(QLatin1String("http://"),
-                                                                                 QLatin1String("itpc://"))
+                                ? published.toString(QUrl::FullyEncoded)
+                                      .replace(QLatin1String("http://"), QLatin1String("itpc://"))
                                 : QStringLiteral("#");
-    const std::shared_ptr<VLFeedLanguage> language = feed.language() ? feed.language() : VLFeedLanguage::defaultLanguage();
+    const std::shared_ptr<VLFeedLanguage> language =
+        feed.language() ? feed.language() : VLFeedLanguage::defaultLanguage();
     const QString copyright = feed.copyright().isEmpty()
                                   ? QStringLiteral("<p></p>")
                                   : QStringLiteral("<p>&copy; %1</p>").arg(text(feed.copyright()));
@@ -155,13 +160,14 @@ QString VLiTunesPodcastPreview::bodyHTML() const
             {QStringLiteral("<%LANGUAGE%>"), text(language ? language->name() : QString())},
             {QStringLiteral("<%COPYRIGHT%>"), copyright},
             {QStringLiteral("<%ADVISORY%>"),
-             podcast && podcast->explicitFlag() == VLiTunesAttributes::Explicit ? QStringLiteral("explicit_advisory")
-                                                                                : QStringLiteral("clean_advisory")},
+             podcast && podcast->explicitFlag() == VLiTunesAttributes::Explicit
+                 ? QStringLiteral("explicit_advisory")
+                 : QStringLiteral("clean_advisory")},
             {QStringLiteral("<%WEBSITE%>"), text(feed.link().toString(QUrl::FullyEncoded))},
             {QStringLiteral("<%TITLE%>"), text(feed.title())},
             {QStringLiteral("<%DESCRIPTION%>"),
-             text(firstPlainText({podcast ? podcast->summary() : QString(), podcast ? podcast->subtitle() : QString(),
-                                  feed.descriptionText()}))},
+             text(firstPlainText({podcast ? podcast->summary() : QString(),
+                                  podcast ? podcast->subtitle() : QString(), feed.descriptionText()}))},
             {QStringLiteral("<%TRACKS%>"), tracks},
             {QStringLiteral("<%POPUPS%>"), popups},
             {QStringLiteral("<%NUMBER_EPISODES%>"), QString::number(m_episodes.size())},
@@ -181,7 +187,8 @@ QString VLiTunesPodcastPreview::trackRowStringForItem(const VLFeedItem &item, qs
         contentType = QStringLiteral("pdf");
     else
         contentType = QStringLiteral("clean");
-    const QString duration = podcast && podcast->duration() ? podcast->duration()->storeDisplayString() : QString();
+    const QString duration =
+        podcast && podcast->duration() ? podcast->duration()->storeDisplayString() : QString();
     return VLPlaceholderFill::fill(
         storeTemplates().trackRow,
         {
@@ -192,8 +199,8 @@ QString VLiTunesPodcastPreview::trackRowStringForItem(const VLFeedItem &item, qs
             {QStringLiteral("<%ITEM_SHORT_DATE%>"), text(storeDate(item.pubDate()))},
             {QStringLiteral("<%ITEM_NUMBER%>"), QString::number(trackNumber)},
             {QStringLiteral("<%ITEM_SUBTITLE%>"),
-             text(firstPlainText({podcast ? podcast->subtitle() : QString(), podcast ? podcast->summary() : QString(),
-                                  item.descriptionText()}))},
+             text(firstPlainText({podcast ? podcast->subtitle() : QString(),
+                                  podcast ? podcast->summary() : QString(), item.descriptionText()}))},
         });
 }
 
@@ -207,7 +214,7 @@ QString VLiTunesPodcastPreview::popupStringForItem(const VLFeedItem &item, qsize
             {QStringLiteral("<%ITEM_TITLE%>"), text(item.title())},
             {QStringLiteral("<%ITEM_LONG_DATE%>"), text(storeDate(item.pubDate()))},
             {QStringLiteral("<%ITEM_SUMMARY%>"),
-             text(firstPlainText({podcast ? podcast->summary() : QString(), podcast ? podcast->subtitle() : QString(),
-                                  item.descriptionText()}))},
+             text(firstPlainText({podcast ? podcast->summary() : QString(),
+                                  podcast ? podcast->subtitle() : QString(), item.descriptionText()}))},
         });
 }

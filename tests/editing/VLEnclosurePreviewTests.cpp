@@ -29,8 +29,9 @@ protected:
     {
         VLEnclosurePreviewArtworkView::setFadeDuration(0);
         m_folder = VLTest::makeTemporaryFolder();
-        m_feed = feedFromRSS(QStringLiteral("<title>F</title><item><title>E</title>"
-                                            "<enclosure url=\"https://example.com/e.png\" length=\"1\" type=\"image/png\"/></item>"));
+        m_feed = feedFromRSS(QStringLiteral(
+            "<title>F</title><item><title>E</title>"
+            "<enclosure url=\"https://example.com/e.png\" length=\"1\" type=\"image/png\"/></item>"));
         m_item = m_feed->items().first();
         if (!m_item->itemAttributes())
             m_item->setItemAttributes(VLLibraryObject::create<VLFeedItemAttributes>());
@@ -46,7 +47,10 @@ protected:
         image.save(path, "PNG");
         return path;
     }
-    void attach(const std::shared_ptr<VLEnclosureUpload> &upload) { m_item->itemAttributes()->setEnclosureUpload(upload); }
+    void attach(const std::shared_ptr<VLEnclosureUpload> &upload)
+    {
+        m_item->itemAttributes()->setEnclosureUpload(upload);
+    }
 
     QString m_folder;
     std::shared_ptr<VLFeed> m_feed;
@@ -72,12 +76,14 @@ TEST_F(VLEnclosurePreviewTest, LocalFileShowsItsIconThenItsThumbnailAndAReplaced
     m_view->setEnclosure(m_item->enclosure());
     EXPECT_EQ(m_view->chosenImage(), Image::FileIcon);
     ASSERT_TRUE(VLTest::waitUntil([&] { return m_view->chosenImage() == Image::CachedThumbnail; }));
-    EXPECT_EQ(m_view->pixmap().toImage().pixelColor(m_view->width() / 2, m_view->height() / 2), QColor(Qt::red));
+    EXPECT_EQ(m_view->pixmap().toImage().pixelColor(m_view->width() / 2, m_view->height() / 2),
+              QColor(Qt::red));
 
     attach(VLFileUpload::uploadWithPath<VLEnclosureUpload>(writeImage(QStringLiteral("blue.png"), Qt::blue)));
     EXPECT_EQ(m_view->chosenImage(), Image::FileIcon);
     ASSERT_TRUE(VLTest::waitUntil([&] { return m_view->chosenImage() == Image::CachedThumbnail; }));
-    EXPECT_EQ(m_view->pixmap().toImage().pixelColor(m_view->width() / 2, m_view->height() / 2), QColor(Qt::blue));
+    EXPECT_EQ(m_view->pixmap().toImage().pixelColor(m_view->width() / 2, m_view->height() / 2),
+              QColor(Qt::blue));
 
     // In a window the view hears the thumbnail cache's reset and starts over.
     m_window.show();

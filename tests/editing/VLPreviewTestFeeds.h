@@ -13,7 +13,8 @@
 // Feeds for the preview tests, read from RSS text as the library reads a feed file.
 namespace VLPreviewTestFeeds {
 
-inline std::shared_ptr<VLFeed> feedFromRSS(const QString &channelAndItems, const QString &namespaces = QString())
+inline std::shared_ptr<VLFeed> feedFromRSS(const QString &channelAndItems,
+                                           const QString &namespaces = QString())
 {
     const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<rss version=\"2.0\" %1><channel>%2</channel></rss>")
@@ -25,8 +26,9 @@ inline std::shared_ptr<VLFeed> feedFromRSS(const QString &channelAndItems, const
     return feed;
 }
 
-inline const QString PodcastNamespaces = QStringLiteral(
-    "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\" "
-    "xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"");
+inline const QString PodcastNamespaces =
+    QStringLiteral("xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\" "
+                   "xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" "
+                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"");
 
 } // namespace VLPreviewTestFeeds

@@ -28,13 +28,33 @@ TEST(VLEnclosureImageChoice, FirstMatchWins)
         Image image;
         bool request;
     } cases[] = {
-        {"cached thumbnail", facts([](Facts &f) { f.hasCachedThumbnail = true; f.hasArtwork = true; }), Image::CachedThumbnail, false},
+        {"cached thumbnail", facts([](Facts &f) {
+             f.hasCachedThumbnail = true;
+             f.hasArtwork = true;
+         }),
+         Image::CachedThumbnail, false},
         {"no enclosure", Facts{}, Image::Placeholder, false},
-        {"empty enclosure", facts([](Facts &f) { f.enclosureIsEmpty = true; f.localFileReachable = true; }), Image::Placeholder, false},
-        {"artwork", facts([](Facts &f) { f.hasArtwork = true; f.localFileReachable = true; }), Image::Artwork, false},
-        {"desktop thumbnail", facts([](Facts &f) { f.localFileReachable = true; f.hasDesktopThumbnail = true; }), Image::DesktopThumbnail, false},
+        {"empty enclosure", facts([](Facts &f) {
+             f.enclosureIsEmpty = true;
+             f.localFileReachable = true;
+         }),
+         Image::Placeholder, false},
+        {"artwork", facts([](Facts &f) {
+             f.hasArtwork = true;
+             f.localFileReachable = true;
+         }),
+         Image::Artwork, false},
+        {"desktop thumbnail", facts([](Facts &f) {
+             f.localFileReachable = true;
+             f.hasDesktopThumbnail = true;
+         }),
+         Image::DesktopThumbnail, false},
         {"file icon, first", facts([](Facts &f) { f.localFileReachable = true; }), Image::FileIcon, true},
-        {"file icon, asked", facts([](Facts &f) { f.localFileReachable = true; f.thumbnailRequested = true; }), Image::FileIcon, false},
+        {"file icon, asked", facts([](Facts &f) {
+             f.localFileReachable = true;
+             f.thumbnailRequested = true;
+         }),
+         Image::FileIcon, false},
         {"web address", facts([](Facts &) {}), Image::TypeIcon, false},
     };
     for (const auto &c : cases) {

@@ -10,13 +10,15 @@ namespace {
 
 QString episode(const QString &title, const QString &file, const QString &extra = QString())
 {
-    return QStringLiteral("<item><title>%1</title><enclosure url=\"https://example.com/%2\" length=\"1\" type=\"\"/>%3</item>")
+    return QStringLiteral("<item><title>%1</title><enclosure url=\"https://example.com/%2\" length=\"1\" "
+                          "type=\"\"/>%3</item>")
         .arg(title, file, extra);
 }
 
 std::shared_ptr<VLFeed> podcast(const QString &channel, const QString &items)
 {
-    return feedFromRSS(QStringLiteral("<title>Show</title><link>https://example.com/</link>") + channel + items,
+    return feedFromRSS(QStringLiteral("<title>Show</title><link>https://example.com/</link>") + channel +
+                           items,
                        PodcastNamespaces);
 }
 
@@ -27,16 +29,20 @@ TEST(VLiTunesPodcastPreview, VideoDecisionCountsListedEpisodes)
         QString items;
         bool video;
     } cases[] = {
-        {episode(QStringLiteral("a"), QStringLiteral("a.mp4")) + episode(QStringLiteral("b"), QStringLiteral("b.mp4")) +
+        {episode(QStringLiteral("a"), QStringLiteral("a.mp4")) +
+             episode(QStringLiteral("b"), QStringLiteral("b.mp4")) +
              episode(QStringLiteral("c"), QStringLiteral("c.mp3")),
          true},
-        {episode(QStringLiteral("a"), QStringLiteral("a.mov")) + episode(QStringLiteral("b"), QStringLiteral("b.mp3")), false},
+        {episode(QStringLiteral("a"), QStringLiteral("a.mov")) +
+             episode(QStringLiteral("b"), QStringLiteral("b.mp3")),
+         false},
         {QString(), false},
     };
     for (const auto &c : cases) {
         const VLiTunesPodcastPreview preview(podcast(QString(), c.items), QStringLiteral("art.png"));
         EXPECT_EQ(preview.isVideoPodcast(), c.video);
-        EXPECT_EQ(preview.stylesheetName(), c.video ? QStringLiteral("dark.css") : QStringLiteral("standard.css"));
+        EXPECT_EQ(preview.stylesheetName(),
+                  c.video ? QStringLiteral("dark.css") : QStringLiteral("standard.css"));
         EXPECT_EQ(preview.bodyHTML().contains(QStringLiteral("Kind: Video")), c.video);
     }
 }
@@ -70,11 +76,13 @@ TEST(VLiTunesPodcastPreview, ChannelValuesAndFallbacks)
     EXPECT_TRUE(fallback.contains(QStringLiteral("<p class=\"date\">--</p>")));
     EXPECT_TRUE(fallback.contains(QStringLiteral("src=\"art.svg\"")));
 
-    const auto full = podcast(QStringLiteral("<itunes:author>Host &lt;b&gt;</itunes:author><itunes:explicit>yes</itunes:explicit>"
-                                             "<copyright>Me</copyright><itunes:summary>&lt;b&gt;Bold&lt;/b&gt; show</itunes:summary>"),
-                              episode(QStringLiteral("e &amp; f"), QStringLiteral("e.mp4"),
-                                      QStringLiteral("<itunes:explicit>yes</itunes:explicit>"
-                                                     "<pubDate>Sat, 19 Dec 2026 10:30:00 GMT</pubDate>")));
+    const auto full =
+        podcast(QStringLiteral(
+                    "<itunes:author>Host &lt;b&gt;</itunes:author><itunes:explicit>yes</itunes:explicit>"
+                    "<copyright>Me</copyright><itunes:summary>&lt;b&gt;Bold&lt;/b&gt; show</itunes:summary>"),
+                episode(QStringLiteral("e &amp; f"), QStringLiteral("e.mp4"),
+                        QStringLiteral("<itunes:explicit>yes</itunes:explicit>"
+                                       "<pubDate>Sat, 19 Dec 2026 10:30:00 GMT</pubDate>")));
     full->feedAttributes()->setSourceURL(QUrl(QStringLiteral("http://example.com/feed.xml")));
     const QString body = VLiTunesPodcastPreview(full, QString()).bodyHTML();
     EXPECT_TRUE(body.contains(QStringLiteral("<a href=\"itpc://example.com/feed.xml\">Subscribe</a>")));
@@ -88,10 +96,13 @@ TEST(VLiTunesPodcastPreview, ChannelValuesAndFallbacks)
 
 TEST(VLiTunesPodcastPreview, ExplicitFlagValues)
 {
-    for (const auto &[value, advisory] : {std::pair{"yes", "explicit_advisory"}, std::pair{"clean", "clean_advisory"},
-                                          std::pair{"", "clean_advisory"}}) {
-        const auto feed = podcast(QStringLiteral("<itunes:explicit>%1</itunes:explicit>").arg(QLatin1String(value)), QString());
-        EXPECT_TRUE(VLiTunesPodcastPreview(feed, QString()).bodyHTML().contains(QLatin1String(advisory))) << value;
+    for (const auto &[value, advisory] :
+         {std::pair{"yes", "explicit_advisory"}, std::pair{"clean", "clean_advisory"},
+          std::pair{"", "clean_advisory"}}) {
+        const auto feed = podcast(
+            QStringLiteral("<itunes:explicit>%1</itunes:explicit>").arg(QLatin1String(value)), QString());
+        EXPECT_TRUE(VLiTunesPodcastPreview(feed, QString()).bodyHTML().contains(QLatin1String(advisory)))
+            << value;
     }
 }
 

@@ -41,14 +41,16 @@ VLEnclosurePreviewArtworkView::VLEnclosurePreviewArtworkView(QWidget *parent) : 
     setFixedSize(48, 48);
     setFocusPolicy(Qt::NoFocus);
     m_quickLookButton = new QToolButton(this);
-    m_quickLookButton->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in"), QIcon(QStringLiteral(":/images/ImageTemplate.svg"))));
+    m_quickLookButton->setIcon(
+        QIcon::fromTheme(QStringLiteral("zoom-in"), QIcon(QStringLiteral(":/images/ImageTemplate.svg"))));
     m_quickLookButton->setToolTip(tr("Preview the enclosure file"));
     m_quickLookButton->setAutoRaise(true);
     m_buttonOpacity = new QGraphicsOpacityEffect(m_quickLookButton);
     m_buttonOpacity->setOpacity(0);
     m_quickLookButton->setGraphicsEffect(m_buttonOpacity);
     m_fade = new QPropertyAnimation(m_buttonOpacity, "opacity", this);
-    connect(m_quickLookButton, &QToolButton::clicked, this, &VLEnclosurePreviewArtworkView::showQuickLookPreview);
+    connect(m_quickLookButton, &QToolButton::clicked, this,
+            &VLEnclosurePreviewArtworkView::showQuickLookPreview);
     refreshImage();
 }
 
@@ -77,9 +79,11 @@ void VLEnclosurePreviewArtworkView::setEnclosure(const std::shared_ptr<VLItemEnc
     if (!m_enclosure)
         return;
     const auto changed = [this](const VLNotification &) { clearCachesAndRefresh(); };
-    m_enclosureObservers.append(center.addObserver(VLItemEnclosureUploadDidChangeNotification, m_enclosure.get(), changed));
+    m_enclosureObservers.append(
+        center.addObserver(VLItemEnclosureUploadDidChangeNotification, m_enclosure.get(), changed));
     if (const std::shared_ptr<VLFeedItem> item = m_enclosure->feedItem())
-        m_enclosureObservers.append(center.addObserver(VLFeedItemAttributesDidChangeNotification, item.get(), changed));
+        m_enclosureObservers.append(
+            center.addObserver(VLFeedItemAttributesDidChangeNotification, item.get(), changed));
 }
 
 std::shared_ptr<VLEnclosureUpload> VLEnclosurePreviewArtworkView::enclosureUpload() const
@@ -139,8 +143,9 @@ QImage VLEnclosurePreviewArtworkView::imageForEnclosure()
     case Image::FileIcon:
         if (choice.requestThumbnail) {
             m_thumbnailGenerationAttempted = true;
-            const qreal scale = std::min<qreal>(window() && window()->windowHandle()
-                                                    ? window()->windowHandle()->devicePixelRatio() : 1.0, 1.0);
+            const qreal scale = std::min<qreal>(
+                window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 1.0,
+                1.0);
             QPointer<VLEnclosurePreviewArtworkView> view(this);
             VLThumbnailManager::sharedManager().quickLookThumbnailForFileAtURL(
                 localFile, QSizeF(size()) * scale, [view](const QImage &image, const QUrl &url) {
@@ -149,7 +154,8 @@ QImage VLEnclosurePreviewArtworkView::imageForEnclosure()
                     const std::shared_ptr<VLEnclosureUpload> current = view->enclosureUpload();
                     if (!current || current->localFileURL() != url)
                         return;
-                    view->m_thumbnailImage = image.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    view->m_thumbnailImage =
+                        image.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     view->refreshImage();
                 });
         }

@@ -59,8 +59,9 @@ void VLFilePreviewPanel::setFileURL(const QUrl &fileURL)
     setWindowTitle(QFileInfo(path).fileName());
     m_nameField->setText(QFileInfo(path).fileName());
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(),
-                                                                          QIcon(QStringLiteral(":/images/GenericFileIcon.svg"))));
+    const QIcon icon = QIcon::fromTheme(
+        type.iconName(),
+        QIcon::fromTheme(type.genericIconName(), QIcon(QStringLiteral(":/images/GenericFileIcon.svg"))));
     m_imageField->setPixmap(icon.pixmap(128, 128));
     QPointer<VLFilePreviewPanel> panel(this);
     VLThumbnailManager::sharedManager().quickLookThumbnailForFileAtURL(
@@ -72,8 +73,8 @@ void VLFilePreviewPanel::setFileURL(const QUrl &fileURL)
 
 void VLFilePreviewPanel::showThumbnail(const QImage &image)
 {
-    m_imageField->setPixmap(QPixmap::fromImage(image.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation)));
+    m_imageField->setPixmap(QPixmap::fromImage(
+        image.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void VLFilePreviewPanel::openFile()

@@ -26,7 +26,8 @@ VLItemPreviewController::VLItemPreviewController(QObject *parent) : QObject(pare
     QPalette linkPalette = m_enclosureNameField->palette();
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Link));
     m_enclosureNameField->setPalette(linkPalette);
-    connect(m_enclosureNameField, &VLLinkTextField::activated, this, &VLItemPreviewController::openEnclosureURL);
+    connect(m_enclosureNameField, &VLLinkTextField::activated, this,
+            &VLItemPreviewController::openEnclosureURL);
     m_statusField = new QLabel(enclosureView);
     m_statusField->setTextFormat(Qt::PlainText);
     m_statusField->setEnabled(false);

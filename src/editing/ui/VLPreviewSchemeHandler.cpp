@@ -27,8 +27,8 @@ void VLPreviewSchemeHandler::registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QUrl VLPreviewSchemeHandler::publish(const QString &folder, const QByteArray &data, const QByteArray &mimeType,
-                                     const QString &extension)
+QUrl VLPreviewSchemeHandler::publish(const QString &folder, const QByteArray &data,
+                                     const QByteArray &mimeType, const QString &extension)
 {
     const QString path = QStringLiteral("%1/published-%2.%3").arg(folder).arg(m_nextNumber++).arg(extension);
     m_published.insert(path, {data, mimeType});

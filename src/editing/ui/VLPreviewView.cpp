@@ -60,7 +60,8 @@ void VLPreviewView::itemTemplateDidChange(const VLNotification &notification)
     const auto *changed = notification.objectAs<const VLTemplate>();
     if (!feed || !changed)
         return;
-    const std::shared_ptr<VLTemplate> own = feed->feedAttributes() ? feed->feedAttributes()->itemTemplate() : nullptr;
+    const std::shared_ptr<VLTemplate> own =
+        feed->feedAttributes() ? feed->feedAttributes()->itemTemplate() : nullptr;
     if (own ? own.get() == changed : changed->templateType() == VLTemplate::DefaultTemplateType)
         refreshPreview();
 }

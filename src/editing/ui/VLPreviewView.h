@@ -53,7 +53,8 @@ public:
     void scrollPreviewDown();
     void scrollPreviewUp();
 
-    void webContainerViewDidUpdateStatusMessage(VLWebContainerView *container, const QString &message) override;
+    void webContainerViewDidUpdateStatusMessage(VLWebContainerView *container,
+                                                const QString &message) override;
 
 signals:
     void statusMessageChanged(const QString &statusMessage);

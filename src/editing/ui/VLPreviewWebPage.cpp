@@ -37,7 +37,10 @@ VLPreviewLinkPolicy::NavigationType navigationTypeOf(QWebEnginePage::NavigationT
 class VLPreviewPopupCatcher : public QWebEnginePage
 {
 public:
-    explicit VLPreviewPopupCatcher(VLPreviewWebPage *opener) : QWebEnginePage(opener->profile(), opener), m_opener(opener) {}
+    explicit VLPreviewPopupCatcher(VLPreviewWebPage *opener)
+        : QWebEnginePage(opener->profile(), opener), m_opener(opener)
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
@@ -54,18 +57,21 @@ private:
     bool m_handled = false;
 };
 
-VLPreviewWebPage::VLPreviewWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+VLPreviewWebPage::VLPreviewWebPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
 {
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
-        setFeaturePermission(origin, feature, PermissionDeniedByUser);
-    });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::quotaRequested, this,
+            [](QWebEngineQuotaRequest request) { request.reject(); });
 }
 
 void VLPreviewWebPage::loadOwn(const QUrl &url)

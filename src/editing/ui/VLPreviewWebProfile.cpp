@@ -8,6 +8,7 @@
 #include "model/VLApplicationInfo.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -45,11 +46,12 @@ QWebEngineProfile *makeProfile(const QStringList &schemes)
     profile->setSpellCheckEnabled(false);
     profile->setUrlRequestInterceptor(new VLPreviewRequestInterceptor(schemes, profile));
     // A main-frame answer the engine cannot show arrives as a download: it is refused and reported.
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest *download) {
-        download->cancel();
-        if (auto *page = qobject_cast<VLPreviewWebPage *>(download->page()))
-            page->reportUndisplayableContent(download->url());
-    });
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [](QWebEngineDownloadRequest *download) {
+                         download->cancel();
+                         if (auto *page = qobject_cast<VLPreviewWebPage *>(download->page()))
+                             page->reportUndisplayableContent(download->url());
+                     });
     return profile;
 }
 
@@ -82,6 +84,20 @@ QWebEngineProfile *remoteProfile()
         return made;
     }();
     return profile;
+}
+
+QWebEngineScript applicationWorldScript(const QString &name, const QString &resource,
+                                        QWebEngineScript::InjectionPoint injectionPoint)
+{
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(QString::fromUtf8(file.readAll()));
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(injectionPoint);
+    script.setRunsOnSubFrames(false);
+    return script;
 }
 
 } // namespace VLPreviewWebProfile

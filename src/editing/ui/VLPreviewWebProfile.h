@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWebEngineScript>
+
 class QWebEngineProfile;
 class VLPreviewSchemeHandler;
 
@@ -16,5 +18,10 @@ VLPreviewSchemeHandler &schemeHandler();
 // Release notes and appcast descriptions that are web addresses: http and https only, with the program's
 // User-Agent; no scripts of ours, no channel. The only profile that reaches the network.
 QWebEngineProfile *remoteProfile();
+
+// One of the program's own scripts, read from its resource file, to run in the application's script world
+// of the main frame.
+QWebEngineScript applicationWorldScript(const QString &name, const QString &resource,
+                                        QWebEngineScript::InjectionPoint injectionPoint);
 
 } // namespace VLPreviewWebProfile

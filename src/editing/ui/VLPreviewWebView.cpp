@@ -15,7 +15,8 @@ VLPreviewWebView::VLPreviewWebView(QWidget *parent)
 QMenu *VLPreviewWebView::makeContextMenu()
 {
     QMenu *menu = createStandardContextMenu();
-    QList<QAction *> kept = {page()->action(QWebEnginePage::CopyLinkToClipboard), page()->action(QWebEnginePage::Copy)};
+    QList<QAction *> kept = {page()->action(QWebEnginePage::CopyLinkToClipboard),
+                             page()->action(QWebEnginePage::Copy)};
     QAction *openLink = page()->action(QWebEnginePage::OpenLinkInNewWindow);
     if (m_offersOpenLink) {
         openLink->setText(tr("Open Link"));

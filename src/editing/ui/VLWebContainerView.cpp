@@ -29,7 +29,8 @@
 #include <QWebEngineScriptCollection>
 
 // The error domain of pages the preview cannot show.
-inline const QString VLWebLinkViewControllerErrorDomain = QStringLiteral("VLWebLinkViewControllerErrorDomain");
+inline const QString VLWebLinkViewControllerErrorDomain =
+    QStringLiteral("VLWebLinkViewControllerErrorDomain");
 
 namespace {
 
@@ -38,27 +39,14 @@ constexpr qint64 CancelledLoadCode = -999;
 constexpr int EngineAbortedCode = -3;
 constexpr qint64 UndisplayableContentCode = 10001;
 
-QWebEngineScript applicationWorldScript(const QString &name, const QString &resource,
-                                        QWebEngineScript::InjectionPoint injectionPoint)
-{
-    QFile file(resource);
-    file.open(QIODevice::ReadOnly);
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(injectionPoint);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
-
 } // namespace
 
 VLWebContainerView::VLWebContainerView(VLPreviewView *previewView, QWidget *parent)
     : QWidget(parent), m_previewView(previewView)
 {
     m_webView = new VLPreviewWebView;
-    connect(m_webView, &VLPreviewWebView::effectiveAppearanceDidChange, this, &VLWebContainerView::loadPreview);
+    connect(m_webView, &VLPreviewWebView::effectiveAppearanceDidChange, this,
+            &VLWebContainerView::loadPreview);
 
     m_loadingView = new QWidget;
     auto *loadingLayout = new QVBoxLayout(m_loadingView);
@@ -113,14 +101,15 @@ VLPreviewWebPage *VLWebContainerView::localPage()
         m_localPage = new VLPreviewWebPage(VLPreviewWebProfile::localProfile(), this);
         m_localPage->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
         QWebEngineScriptCollection &scripts = m_localPage->scripts();
-        scripts.insert(applicationWorldScript(QStringLiteral("qwebchannel"), QStringLiteral(":/qtwebchannel/qwebchannel.js"),
-                                              QWebEngineScript::DocumentCreation));
-        scripts.insert(applicationWorldScript(QStringLiteral("messageHandlers"),
-                                              QStringLiteral(":/PreviewScripts/messageHandlers.js"),
-                                              QWebEngineScript::DocumentCreation));
-        scripts.insert(applicationWorldScript(QStringLiteral("formSubmission"),
-                                              QStringLiteral(":/PreviewScripts/formSubmission.js"),
-                                              QWebEngineScript::DocumentCreation));
+        scripts.insert(VLPreviewWebProfile::applicationWorldScript(
+            QStringLiteral("qwebchannel"), QStringLiteral(":/qtwebchannel/qwebchannel.js"),
+            QWebEngineScript::DocumentCreation));
+        scripts.insert(VLPreviewWebProfile::applicationWorldScript(
+            QStringLiteral("messageHandlers"), QStringLiteral(":/PreviewScripts/messageHandlers.js"),
+            QWebEngineScript::DocumentCreation));
+        scripts.insert(VLPreviewWebProfile::applicationWorldScript(
+            QStringLiteral("formSubmission"), QStringLiteral(":/PreviewScripts/formSubmission.js"),
+            QWebEngineScript::DocumentCreation));
         connectPage(m_localPage);
     }
     return m_localPage;
@@ -158,7 +147,8 @@ void VLWebContainerView::connectPage(VLPreviewWebPage *page)
         case QWebEngineLoadingInfo::LoadFailedStatus:
             setLoading(false);
             handleWebViewError(VLError::withDescription(
-                QStringLiteral("WebEngine"), info.errorCode() == EngineAbortedCode ? CancelledLoadCode : info.errorCode(),
+                QStringLiteral("WebEngine"),
+                info.errorCode() == EngineAbortedCode ? CancelledLoadCode : info.errorCode(),
                 info.errorString()));
             break;
         }
@@ -166,7 +156,8 @@ void VLWebContainerView::connectPage(VLPreviewWebPage *page)
     connect(page, &VLPreviewWebPage::undisplayableContent, this, [this, page](const QUrl &) {
         if (m_webView->page() != page)
             return;
-        handleWebViewError(VLError::withDescription(VLWebLinkViewControllerErrorDomain, UndisplayableContentCode,
+        handleWebViewError(VLError::withDescription(VLWebLinkViewControllerErrorDomain,
+                                                    UndisplayableContentCode,
                                                     tr("The content cannot be displayed.")));
     });
 }
@@ -188,8 +179,9 @@ void VLWebContainerView::loadPreview()
     if (!feed || !feed->useSparkleExtension()) {
         m_originalURL = QUrl();
         m_previewView->setContentView(this);
-        const std::shared_ptr<VLPreviewStyle> style =
-            feed && feed->feedAttributes() ? feed->feedAttributes()->previewStyle() : VLPreviewStyle::defaultStyle();
+        const std::shared_ptr<VLPreviewStyle> style = feed && feed->feedAttributes()
+                                                          ? feed->feedAttributes()->previewStyle()
+                                                          : VLPreviewStyle::defaultStyle();
         const QString html = style ? style->htmlForItem(*m_item, m_webView->isDarkAppearance()) : QString();
         showHTML(html, style ? style->path().mid(2) : QStringLiteral("Stylesheets"));
         return;
@@ -200,15 +192,16 @@ void VLWebContainerView::loadPreview()
         const QString scheme = releaseNotes.scheme().toLower();
         if (scheme != u"http" && scheme != u"https") {
             m_originalURL = releaseNotes;
-            handleWebViewError(
-                VLError::withDescription(QStringLiteral("Feed"), -1, tr("Invalid protocol: %1").arg(releaseNotes.scheme())));
+            handleWebViewError(VLError::withDescription(
+                QStringLiteral("Feed"), -1, tr("Invalid protocol: %1").arg(releaseNotes.scheme())));
             return;
         }
         requestURL(releaseNotes);
         return;
     }
     const QString description = m_item->descriptionText();
-    if (description.startsWith(QLatin1String("http://")) || description.startsWith(QLatin1String("https://"))) {
+    if (description.startsWith(QLatin1String("http://")) ||
+        description.startsWith(QLatin1String("https://"))) {
         const QUrl url(description.trimmed(), QUrl::StrictMode);
         if (url.isValid() && !url.host().isEmpty()) {
             requestURL(url);
@@ -224,8 +217,8 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
 {
     VLPreviewSchemeHandler &handler = VLPreviewWebProfile::schemeHandler();
     const QUrl previous = m_publishedPage;
-    m_publishedPage = handler.publish(folder, VLMetaRefreshRemoval::stringByRemovingMetaRefresh(html).toUtf8(),
-                                      "text/html;charset=utf-8");
+    m_publishedPage = handler.publish(
+        folder, VLMetaRefreshRemoval::stringByRemovingMetaRefresh(html).toUtf8(), "text/html;charset=utf-8");
     VLPreviewWebPage *page = localPage();
     usePage(page);
     QWebEngineScriptCollection &scripts = page->scripts();
@@ -234,7 +227,8 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
     // The style's own status script, when its folder has one.
     const QString statusScript = QStringLiteral(":/%1/status.js").arg(folder);
     if (QFile::exists(statusScript))
-        scripts.insert(applicationWorldScript(QStringLiteral("status"), statusScript, QWebEngineScript::DocumentReady));
+        scripts.insert(VLPreviewWebProfile::applicationWorldScript(QStringLiteral("status"), statusScript,
+                                                                   QWebEngineScript::DocumentReady));
     page->loadOwn(m_publishedPage);
     if (!previous.isEmpty())
         handler.withdraw(previous);

@@ -9,5 +9,6 @@ class VLWebContainerViewDelegate
 {
 public:
     virtual ~VLWebContainerViewDelegate() = default;
-    virtual void webContainerViewDidUpdateStatusMessage(VLWebContainerView *container, const QString &message) = 0;
+    virtual void webContainerViewDidUpdateStatusMessage(VLWebContainerView *container,
+                                                        const QString &message) = 0;
 };

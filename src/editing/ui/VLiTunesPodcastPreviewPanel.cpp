@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
@@ -26,19 +25,6 @@ QPointer<VLiTunesPodcastPreviewPanel> &sharedInstance()
 {
     static QPointer<VLiTunesPodcastPreviewPanel> panel;
     return panel;
-}
-
-QWebEngineScript popupScript()
-{
-    QFile file(QStringLiteral(":/%1/popup.js").arg(VLiTunesPodcastPreview::templateFolder()));
-    file.open(QIODevice::ReadOnly);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("popups"));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setRunsOnSubFrames(false);
-    return script;
 }
 
 } // namespace
@@ -58,7 +44,10 @@ VLiTunesPodcastPreviewPanel::VLiTunesPodcastPreviewPanel(QWidget *parent) : QDia
     m_webView = new VLPreviewWebView(this);
     m_webView->setOffersOpenLink(true);
     m_page = new VLPreviewWebPage(VLPreviewWebProfile::localProfile(), this);
-    m_page->scripts().insert(popupScript());
+    m_page->scripts().insert(VLPreviewWebProfile::applicationWorldScript(
+        QStringLiteral("popups"),
+        QStringLiteral(":/%1/popup.js").arg(VLiTunesPodcastPreview::templateFolder()),
+        QWebEngineScript::DocumentReady));
     m_webView->setPage(m_page);
     connect(m_page, &VLPreviewWebPage::linkClicked, this, &VLiTunesPodcastPreviewPanel::linkClicked);
     layout->addWidget(m_webView, 1);
@@ -68,7 +57,8 @@ VLiTunesPodcastPreviewPanel::VLiTunesPodcastPreviewPanel(QWidget *parent) : QDia
     layout->addWidget(buttons);
 }
 
-void VLiTunesPodcastPreviewPanel::showPreviewForFeed(const std::shared_ptr<VLFeed> &feed, QWidget *parentWindow,
+void VLiTunesPodcastPreviewPanel::showPreviewForFeed(const std::shared_ptr<VLFeed> &feed,
+                                                     QWidget *parentWindow,
                                                      CompletionHandler completionHandler)
 {
     m_feed = feed;
@@ -84,7 +74,8 @@ void VLiTunesPodcastPreviewPanel::showPreviewForFeed(const std::shared_ptr<VLFee
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         artwork.save(&buffer, "PNG");
-        m_artworkURL = handler.publish(VLiTunesPodcastPreview::templateFolder(), png, "image/png", QStringLiteral("png"));
+        m_artworkURL = handler.publish(VLiTunesPodcastPreview::templateFolder(), png, "image/png",
+                                       QStringLiteral("png"));
         artworkAddress = m_artworkURL.toString(QUrl::FullyEncoded);
     }
     loadPublished(VLiTunesPodcastPreview(feed, artworkAddress).pageHTML().toUtf8());
@@ -119,5 +110,6 @@ void VLiTunesPodcastPreviewPanel::linkClicked(const QUrl &url, bool opened)
     if (opened || url.isLocalFile())
         return;
     QApplication::beep();
-    VLAlert(tr("Cannot Open Link"), tr("There was a problem opening the link %1.").arg(url.toString())).runModal();
+    VLAlert(tr("Cannot Open Link"), tr("There was a problem opening the link %1.").arg(url.toString()))
+        .runModal();
 }

@@ -103,19 +103,24 @@ protected:
     bool show(const std::shared_ptr<VLFeedItem> &item)
     {
         m_controller->showPreviewForItem(item);
-        return VLTest::waitUntil([this] { return pane()->contentView() == webView() && !container()->isLoading(); });
+        return VLTest::waitUntil(
+            [this] { return pane()->contentView() == webView() && !container()->isLoading(); });
     }
-    std::shared_ptr<VLFeedItem> itemWithDescription(const QString &description, const QString &title = QStringLiteral("Item"))
+    std::shared_ptr<VLFeedItem> itemWithDescription(const QString &description,
+                                                    const QString &title = QStringLiteral("Item"))
     {
-        m_feed = feedFromRSS(QStringLiteral("<title>F</title><item><title>%1</title><description>%2</description></item>")
-                                 .arg(title, description.toHtmlEscaped()));
+        m_feed = feedFromRSS(
+            QStringLiteral("<title>F</title><item><title>%1</title><description>%2</description></item>")
+                .arg(title, description.toHtmlEscaped()));
         return m_feed->items().first();
     }
     // An appcast item with the release notes link, or without one and with the description.
-    std::shared_ptr<VLFeedItem> appcastItem(const QString &releaseNotes, const QString &description = QString())
+    std::shared_ptr<VLFeedItem> appcastItem(const QString &releaseNotes,
+                                            const QString &description = QString())
     {
-        m_feed = feedFromRSS(QStringLiteral("<title>App</title><item><title>1.1</title><description>%1</description></item>")
-                                 .arg(description.toHtmlEscaped()));
+        m_feed = feedFromRSS(
+            QStringLiteral("<title>App</title><item><title>1.1</title><description>%1</description></item>")
+                .arg(description.toHtmlEscaped()));
         m_feed->setUseSparkleExtension(true);
         const std::shared_ptr<VLFeedItem> item = m_feed->items().first();
         auto sparkle = std::make_shared<VLSparkleItemAttributes>();
@@ -125,10 +130,12 @@ protected:
     }
     QPoint centreOf(const QString &selector)
     {
-        const QVariantList rect = evaluate(page(), QStringLiteral("(function(){var r=document.querySelector('%1')"
-                                                                  ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
-                                                       .arg(selector))
-                                      .toList();
+        const QVariantList rect =
+            evaluate(page(), QStringLiteral(
+                                 "(function(){var r=document.querySelector('%1')"
+                                 ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                                 .arg(selector))
+                .toList();
         return rect.size() == 2 ? QPoint(rect[0].toInt(), rect[1].toInt()) : QPoint();
     }
     void click(const QString &selector)
@@ -151,15 +158,17 @@ VLHTTPHelperServer *VLPreviewWebTest::s_peer = nullptr;
 TEST_F(VLPreviewWebTest, UntrustedDescriptionNeitherRunsNorLoadsNorOpens)
 {
     const QString peer = s_peer->url(QString()).toString();
-    const QString hostile = QStringLiteral(
-        "<script>document.title='HACKED';</script>"
-        "<img src=\"x\" onerror=\"document.title='HACKED'\">"
-        "<a id=\"js\" href=\"javascript:document.title='HACKED'\">js</a>"
-        "<meta http-equiv=\"refresh\" content=\"0; url=%1refresh\">"
-        "<form action=\"%1form\" method=\"get\"><input name=\"q\" value=\"1\"><input id=\"send\" type=\"submit\"></form>"
-        "<iframe src=\"%1frame\"></iframe><img src=\"%1image.png\">"
-        "<link rel=\"stylesheet\" href=\"%1style.css\"><div style=\"background:url(%1background.png);height:20px\"></div>"
-        "<div style=\"height:2000px\"></div>").arg(peer);
+    const QString hostile = QStringLiteral("<script>document.title='HACKED';</script>"
+                                           "<img src=\"x\" onerror=\"document.title='HACKED'\">"
+                                           "<a id=\"js\" href=\"javascript:document.title='HACKED'\">js</a>"
+                                           "<meta http-equiv=\"refresh\" content=\"0; url=%1refresh\">"
+                                           "<form action=\"%1form\" method=\"get\"><input name=\"q\" "
+                                           "value=\"1\"><input id=\"send\" type=\"submit\"></form>"
+                                           "<iframe src=\"%1frame\"></iframe><img src=\"%1image.png\">"
+                                           "<link rel=\"stylesheet\" href=\"%1style.css\"><div "
+                                           "style=\"background:url(%1background.png);height:20px\"></div>"
+                                           "<div style=\"height:2000px\"></div>")
+                                .arg(peer);
     ASSERT_TRUE(show(itemWithDescription(hostile, QStringLiteral("Safe Title"))));
     const QUrl shown = page()->url();
     const QString title = evaluate(page(), QStringLiteral("document.title")).toString();
@@ -170,7 +179,8 @@ TEST_F(VLPreviewWebTest, UntrustedDescriptionNeitherRunsNorLoadsNorOpens)
     EXPECT_EQ(page()->url(), shown);
     EXPECT_EQ(evaluate(page(), QStringLiteral("location.href")).toString(), shown.toString());
     EXPECT_EQ(evaluate(page(), QStringLiteral("document.title")).toString(), title);
-    EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelector('h1').textContent")).toString(), QStringLiteral("Safe Title"));
+    EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelector('h1').textContent")).toString(),
+              QStringLiteral("Safe Title"));
     EXPECT_EQ(newRequests(), 0);
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(pane()->contentView(), webView());
@@ -178,9 +188,12 @@ TEST_F(VLPreviewWebTest, UntrustedDescriptionNeitherRunsNorLoadsNorOpens)
 
 TEST_F(VLPreviewWebTest, HoveringALinkShowsItsDecodedAddressAndACutOne)
 {
-    const QString longAddress = QStringLiteral("https://example.com/") + QString(1024 * 1024, QLatin1Char('a'));
-    ASSERT_TRUE(show(itemWithDescription(QStringLiteral("<p><a id=\"near\" href=\"https://example.com/a%20b\">near</a></p>"
-                                                        "<p><a id=\"far\" href=\"%1\">far</a></p>").arg(longAddress))));
+    const QString longAddress =
+        QStringLiteral("https://example.com/") + QString(1024 * 1024, QLatin1Char('a'));
+    ASSERT_TRUE(show(
+        itemWithDescription(QStringLiteral("<p><a id=\"near\" href=\"https://example.com/a%20b\">near</a></p>"
+                                           "<p><a id=\"far\" href=\"%1\">far</a></p>")
+                                .arg(longAddress))));
     QWidget *target = webView()->focusProxy();
     QTest::mouseMove(target, centreOf(QStringLiteral("#near")));
     ASSERT_TRUE(VLTest::waitUntil([&] { return pane()->statusMessage() == u"https://example.com/a b"; }))
@@ -189,16 +202,20 @@ TEST_F(VLPreviewWebTest, HoveringALinkShowsItsDecodedAddressAndACutOne)
     QTest::mouseMove(target, QPoint(650, 450));
     EXPECT_TRUE(VLTest::waitUntil([&] { return pane()->statusMessage().isEmpty(); }));
     QTest::mouseMove(target, centreOf(QStringLiteral("#far")));
-    ASSERT_TRUE(VLTest::waitUntil([&] { return pane()->statusMessage().startsWith(u"https://example.com/aaa"); }));
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return pane()->statusMessage().startsWith(u"https://example.com/aaa"); }));
     EXPECT_LE(pane()->statusMessage().size(), 2048);
 }
 
 TEST_F(VLPreviewWebTest, ClickedLinksGoOnlyToTheOpenerAndAnchorsScroll)
 {
-    ASSERT_TRUE(show(itemWithDescription(QStringLiteral(
-        "<p><a id=\"web\" href=\"https://example.com/page\">web</a> <a id=\"file\" href=\"file:///etc/hosts\">file</a> "
-        "<a id=\"own\" href=\"x-velmor:quit\">own</a> <a id=\"blank\" target=\"_blank\" href=\"https://example.com/new\">new</a> "
-        "<a id=\"anchor\" href=\"#end\">anchor</a></p><div style=\"height:3000px\"></div><p id=\"end\">end</p>"))));
+    ASSERT_TRUE(show(
+        itemWithDescription(QStringLiteral("<p><a id=\"web\" href=\"https://example.com/page\">web</a> <a "
+                                           "id=\"file\" href=\"file:///etc/hosts\">file</a> "
+                                           "<a id=\"own\" href=\"x-velmor:quit\">own</a> <a id=\"blank\" "
+                                           "target=\"_blank\" href=\"https://example.com/new\">new</a> "
+                                           "<a id=\"anchor\" href=\"#end\">anchor</a></p><div "
+                                           "style=\"height:3000px\"></div><p id=\"end\">end</p>"))));
     const QUrl shown = page()->url();
     click(QStringLiteral("#web"));
     ASSERT_TRUE(VLTest::waitUntil([&] { return m_opened.size() == 1; }));
@@ -207,15 +224,18 @@ TEST_F(VLPreviewWebTest, ClickedLinksGoOnlyToTheOpenerAndAnchorsScroll)
     click(QStringLiteral("#blank"));
     ASSERT_TRUE(VLTest::waitUntil([&] { return m_opened.size() == 2; }));
     VLTest::spinEventLoop(300ms);
-    EXPECT_EQ(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/page")), QUrl(QStringLiteral("https://example.com/new"))}));
+    EXPECT_EQ(m_opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/page")),
+                                     QUrl(QStringLiteral("https://example.com/new"))}));
     EXPECT_EQ(page()->url(), shown);
 
     EXPECT_EQ(evaluate(page(), QStringLiteral("window.scrollY")).toInt(), 0);
     click(QStringLiteral("#anchor"));
-    EXPECT_TRUE(VLTest::waitUntil([&] { return evaluate(page(), QStringLiteral("window.scrollY")).toInt() > 1000; }));
+    EXPECT_TRUE(
+        VLTest::waitUntil([&] { return evaluate(page(), QStringLiteral("window.scrollY")).toInt() > 1000; }));
     EXPECT_EQ(m_opened.size(), 2);
     pane()->scrollPreviewUp();
-    EXPECT_TRUE(VLTest::waitUntil([&] { return evaluate(page(), QStringLiteral("window.scrollY")).toInt() < 2500; }));
+    EXPECT_TRUE(
+        VLTest::waitUntil([&] { return evaluate(page(), QStringLiteral("window.scrollY")).toInt() < 2500; }));
 }
 
 TEST_F(VLPreviewWebTest, ReleaseNotesComeWithTheUserAgent)
@@ -227,7 +247,11 @@ TEST_F(VLPreviewWebTest, ReleaseNotesComeWithTheUserAgent)
     const QList<QJsonObject> requests = s_peer->requests();
     ASSERT_GT(newRequests(), 0);
     EXPECT_EQ(requests.last().value(QStringLiteral("path")).toString(), QStringLiteral("/notes.html"));
-    EXPECT_EQ(requests.last().value(QStringLiteral("headers")).toObject().value(QStringLiteral("User-Agent")).toString(),
+    EXPECT_EQ(requests.last()
+                  .value(QStringLiteral("headers"))
+                  .toObject()
+                  .value(QStringLiteral("User-Agent"))
+                  .toString(),
               VLApplicationInfo::userAgent());
 }
 
@@ -237,7 +261,8 @@ TEST_F(VLPreviewWebTest, AppcastErrorsAndDescriptions)
     EXPECT_EQ(pane()->contentView(), container()->errorView());
     EXPECT_EQ(container()->errorView()->errorText(), QStringLiteral("Invalid protocol: ftp"));
 
-    m_controller->showPreviewForItem(appcastItem(QString(), s_peer->url(QStringLiteral("/update.zip")).toString()));
+    m_controller->showPreviewForItem(
+        appcastItem(QString(), s_peer->url(QStringLiteral("/update.zip")).toString()));
     ASSERT_TRUE(VLTest::waitUntil([&] { return pane()->contentView() == container()->errorView(); }));
     EXPECT_EQ(container()->errorText(), QStringLiteral("The content cannot be displayed."));
 
@@ -246,7 +271,8 @@ TEST_F(VLPreviewWebTest, AppcastErrorsAndDescriptions)
 
     ASSERT_TRUE(show(appcastItem(QString(), QStringLiteral("<p id=\"plain\">Fixed</p>"))));
     EXPECT_TRUE(container()->originalURL().isEmpty());
-    EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelectorAll('link').length + ':' + document.getElementById('plain').textContent"))
+    EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelectorAll('link').length + ':' + "
+                                              "document.getElementById('plain').textContent"))
                   .toString(),
               QStringLiteral("0:Fixed"));
 }
@@ -257,7 +283,8 @@ TEST_F(VLPreviewWebTest, PreviewSizeAndAppearanceReload)
     QSignalSpy loads(page(), &QWebEnginePage::loadFinished);
     VLUserDefaults::standardUserDefaults().setObject(3, QStringLiteral("VLPreviewSize"));
     ASSERT_TRUE(VLTest::waitUntil([&] { return loads.count() >= 1; }));
-    EXPECT_EQ(evaluate(page(), QStringLiteral("getComputedStyle(document.body).fontSize")).toString(), QStringLiteral("18px"));
+    EXPECT_EQ(evaluate(page(), QStringLiteral("getComputedStyle(document.body).fontSize")).toString(),
+              QStringLiteral("18px"));
     VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("VLPreviewSize"));
     ASSERT_TRUE(VLTest::waitUntil([&] { return loads.count() >= 2; }));
 
@@ -281,8 +308,9 @@ TEST_F(VLPreviewWebTest, PanesAndTheStrip)
     ASSERT_TRUE(show(itemWithDescription(QStringLiteral("no enclosure"))));
     EXPECT_FALSE(m_controller->previewContainerView()->enclosureView()->isVisible());
 
-    m_feed = feedFromRSS(QStringLiteral("<title>F</title><item><title>E</title>"
-                                        "<enclosure url=\"https://example.com/a%20b.mov\" length=\"1\" type=\"video/quicktime\"/></item>"));
+    m_feed = feedFromRSS(QStringLiteral(
+        "<title>F</title><item><title>E</title>"
+        "<enclosure url=\"https://example.com/a%20b.mov\" length=\"1\" type=\"video/quicktime\"/></item>"));
     ASSERT_TRUE(show(m_feed->items().first()));
     EXPECT_TRUE(m_controller->previewContainerView()->enclosureView()->isVisible());
     VLLinkTextField *link = m_controller->enclosureNameField();
@@ -308,21 +336,29 @@ TEST_F(VLPreviewWebTest, PanesAndTheStrip)
 
 TEST_F(VLPreviewWebTest, StorePageLinksOpenOutsideAndThePageStays)
 {
-    auto feed = feedFromRSS(QStringLiteral("<title>Show</title><link>https://example.com/show</link>"
-                                           "<item><title>E</title><enclosure url=\"https://example.com/e.mp3\" length=\"1\" type=\"audio/mpeg\"/></item>"),
-                            PodcastNamespaces);
+    auto feed =
+        feedFromRSS(QStringLiteral("<title>Show</title><link>https://example.com/show</link>"
+                                   "<item><title>E</title><enclosure url=\"https://example.com/e.mp3\" "
+                                   "length=\"1\" type=\"audio/mpeg\"/></item>"),
+                    PodcastNamespaces);
     QWidget window;
     window.show();
     VLiTunesPodcastPreviewPanel &panel = VLiTunesPodcastPreviewPanel::sharedPanel();
     panel.showPreviewForFeed(feed, &window);
     QWebEnginePage *store = panel.webView()->page();
-    ASSERT_TRUE(VLTest::waitUntil([&] { return !store->title().isEmpty() || store->url() == panel.pageURL(); }));
+    ASSERT_TRUE(
+        VLTest::waitUntil([&] { return !store->title().isEmpty() || store->url() == panel.pageURL(); }));
     ASSERT_TRUE(VLTest::waitUntil([&] {
-        return evaluate(store, QStringLiteral("document.querySelector('h1.title') ? document.querySelector('h1.title').textContent : ''")).toString() == u"Show";
+        return evaluate(store, QStringLiteral("document.querySelector('h1.title') ? "
+                                              "document.querySelector('h1.title').textContent : ''"))
+                   .toString() == u"Show";
     }));
     const QUrl shown = store->url();
-    const QVariantList rect = evaluate(store, QStringLiteral("(function(){var r=document.querySelector('.facts a').getBoundingClientRect();"
-                                                             "return [r.left+r.width/2,r.top+r.height/2];})()")).toList();
+    const QVariantList rect =
+        evaluate(store, QStringLiteral(
+                            "(function(){var r=document.querySelector('.facts a').getBoundingClientRect();"
+                            "return [r.left+r.width/2,r.top+r.height/2];})()"))
+            .toList();
     ASSERT_EQ(rect.size(), 2);
     const QPoint point(rect[0].toInt(), rect[1].toInt());
     QTest::mouseClick(panel.webView()->focusProxy(), Qt::LeftButton, {}, point);
