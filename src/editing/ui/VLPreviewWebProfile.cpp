@@ -34,6 +34,7 @@ void restrictSettings(QWebEngineSettings *settings)
     settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
     settings->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 }
 
 QWebEngineProfile *makeProfile(const QStringList &schemes)

@@ -44,7 +44,10 @@ constexpr qint64 UndisplayableContentCode = 10001;
 VLWebContainerView::VLWebContainerView(VLPreviewView *previewView, QWidget *parent)
     : QWidget(parent), m_previewView(previewView)
 {
-    m_webView = new VLPreviewWebView;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_webView = new VLPreviewWebView(this);
+    layout->addWidget(m_webView);
     connect(m_webView, &VLPreviewWebView::effectiveAppearanceDidChange, this,
             &VLWebContainerView::loadPreview);
 
@@ -178,7 +181,7 @@ void VLWebContainerView::loadPreview()
     const std::shared_ptr<VLFeed> feed = m_item->feed();
     if (!feed || !feed->useSparkleExtension()) {
         m_originalURL = QUrl();
-        m_previewView->setContentView(this);
+        showContainer();
         const std::shared_ptr<VLPreviewStyle> style = feed && feed->feedAttributes()
                                                           ? feed->feedAttributes()->previewStyle()
                                                           : VLPreviewStyle::defaultStyle();
@@ -209,8 +212,17 @@ void VLWebContainerView::loadPreview()
         }
     }
     m_originalURL = QUrl();
-    m_previewView->setContentView(this);
+    showContainer();
     showHTML(description, QStringLiteral("Stylesheets"));
+}
+
+void VLWebContainerView::showContainer()
+{
+    // While a page of ours loads the web view sits in the container, so that it can take the focus at once.
+    m_previewView->setContentView(this);
+    if (m_webView->parentWidget() != this)
+        layout()->addWidget(m_webView);
+    m_webView->show();
 }
 
 void VLWebContainerView::showHTML(const QString &html, const QString &folder)

@@ -51,6 +51,7 @@ private:
     VLPreviewWebPage *localPage();
     VLPreviewWebPage *remotePage();
     void usePage(VLPreviewWebPage *page);
+    void showContainer();
     void showHTML(const QString &html, const QString &folder);
     void requestURL(const QUrl &url);
     void handleWebViewError(const VLError &error);

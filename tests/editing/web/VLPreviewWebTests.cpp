@@ -244,10 +244,10 @@ TEST_F(VLPreviewWebTest, ReleaseNotesComeWithTheUserAgent)
     ASSERT_TRUE(show(appcastItem(notes.toString())));
     EXPECT_EQ(page()->title(), QStringLiteral("Release Notes"));
     EXPECT_EQ(container()->originalURL(), notes);
-    const QList<QJsonObject> requests = s_peer->requests();
-    ASSERT_GT(newRequests(), 0);
-    EXPECT_EQ(requests.last().value(QStringLiteral("path")).toString(), QStringLiteral("/notes.html"));
-    EXPECT_EQ(requests.last()
+    const QList<QJsonObject> requests = s_peer->requests().mid(m_requestsBefore);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().value(QStringLiteral("path")).toString(), QStringLiteral("/notes.html"));
+    EXPECT_EQ(requests.first()
                   .value(QStringLiteral("headers"))
                   .toObject()
                   .value(QStringLiteral("User-Agent"))
