@@ -67,23 +67,25 @@ QString storeDate(const QDateTime &date)
                           : QStringLiteral("--");
 }
 
-bool isVideo(const VLFeedItem &item)
-{
-    return item.enclosure() && item.enclosure()->isVideoPodcastType();
-}
-
 } // namespace
 
 VLiTunesPodcastPreview::VLiTunesPodcastPreview(std::shared_ptr<VLFeed> feed, QString artworkAddress)
     : m_feed(std::move(feed)), m_artworkAddress(std::move(artworkAddress))
 {
+    qsizetype videos = 0;
     for (const std::shared_ptr<VLFeedItem> &item : m_feed->items()) {
         const auto &podcast = item->iTunesAttributes();
         if (podcast && podcast->blockFlag())
             continue;
-        if (item->enclosure() && item->enclosure()->isValidPodcastType())
-            m_episodes.append(item);
+        const std::shared_ptr<VLItemEnclosure> &enclosure = item->enclosure();
+        if (!enclosure || !enclosure->isValidPodcastType())
+            continue;
+        m_episodes.append(item);
+        m_isVideo.append(enclosure->isVideoPodcastType());
+        m_isPDF.append(enclosure->isPDFPodcastType());
+        videos += m_isVideo.last();
     }
+    m_isVideoPodcast = videos > m_episodes.size() - videos;
 }
 
 QString VLiTunesPodcastPreview::templateFolder()
@@ -93,9 +95,7 @@ QString VLiTunesPodcastPreview::templateFolder()
 
 bool VLiTunesPodcastPreview::isVideoPodcast() const
 {
-    const auto video = std::count_if(m_episodes.begin(), m_episodes.end(),
-                                     [](const std::shared_ptr<VLFeedItem> &item) { return isVideo(*item); });
-    return video > m_episodes.size() - video;
+    return m_isVideoPodcast;
 }
 
 QString VLiTunesPodcastPreview::stylesheetName() const
@@ -177,13 +177,17 @@ QString VLiTunesPodcastPreview::bodyHTML() const
 QString VLiTunesPodcastPreview::trackRowStringForItem(const VLFeedItem &item, qsizetype trackNumber) const
 {
     const auto &podcast = item.iTunesAttributes();
-    const bool video = isVideo(item);
+    const qsizetype index =
+        trackNumber < m_episodes.size() && m_episodes[trackNumber].get() == &item ? trackNumber : -1;
+    const bool video =
+        index >= 0 ? m_isVideo[index] : item.enclosure() && item.enclosure()->isVideoPodcastType();
+    const bool pdf = index >= 0 ? m_isPDF[index] : item.enclosure() && item.enclosure()->isPDFPodcastType();
     QString contentType;
     if (podcast && podcast->explicitFlag() == VLiTunesAttributes::Explicit)
         contentType = video ? QStringLiteral("explicit_video") : QStringLiteral("explicit");
     else if (video)
         contentType = QStringLiteral("clean_video");
-    else if (item.enclosure() && item.enclosure()->isPDFPodcastType())
+    else if (pdf)
         contentType = QStringLiteral("pdf");
     else
         contentType = QStringLiteral("clean");

@@ -24,6 +24,7 @@ public:
 
     QString pageHTML() const;
     QString bodyHTML() const;
+    // n counts the listed episodes from 0.
     QString trackRowStringForItem(const VLFeedItem &item, qsizetype trackNumber) const;
     QString popupStringForItem(const VLFeedItem &item, qsizetype trackNumber) const;
 
@@ -34,4 +35,9 @@ private:
     std::shared_ptr<VLFeed> m_feed;
     QString m_artworkAddress;
     QList<std::shared_ptr<VLFeedItem>> m_episodes;
+    // Of each listed episode, in order: whether its file is a video, whether it is a PDF or ePub. The
+    // enclosure's type is looked up once per episode.
+    QList<bool> m_isVideo;
+    QList<bool> m_isPDF;
+    bool m_isVideoPodcast = false;
 };

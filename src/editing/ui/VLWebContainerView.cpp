@@ -218,7 +218,11 @@ void VLWebContainerView::loadPreview()
 
 void VLWebContainerView::showContainer()
 {
-    // While a page of ours loads the web view sits in the container, so that it can take the focus at once.
+    // The web view already showing stays while the next page of ours loads (in the container it would look
+    // the same, and moving it costs more than the load). Otherwise it sits in the container meanwhile, so
+    // that it can take the focus at once.
+    if (m_previewView->contentView() == m_webView)
+        return;
     m_previewView->setContentView(this);
     if (m_webView->parentWidget() != this)
         layout()->addWidget(m_webView);
@@ -233,14 +237,17 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
         folder, VLMetaRefreshRemoval::stringByRemovingMetaRefresh(html).toUtf8(), "text/html;charset=utf-8");
     VLPreviewWebPage *page = localPage();
     usePage(page);
-    QWebEngineScriptCollection &scripts = page->scripts();
-    for (const QWebEngineScript &script : scripts.find(QStringLiteral("status")))
-        scripts.remove(script);
-    // The style's own status script, when its folder has one.
+    // The style's own status script, when its folder has one; changed only with the folder.
     const QString statusScript = QStringLiteral(":/%1/status.js").arg(folder);
-    if (QFile::exists(statusScript))
-        scripts.insert(VLPreviewWebProfile::applicationWorldScript(QStringLiteral("status"), statusScript,
-                                                                   QWebEngineScript::DocumentReady));
+    if (statusScript != m_statusScript) {
+        m_statusScript = statusScript;
+        QWebEngineScriptCollection &scripts = page->scripts();
+        for (const QWebEngineScript &script : scripts.find(QStringLiteral("status")))
+            scripts.remove(script);
+        if (QFile::exists(statusScript))
+            scripts.insert(VLPreviewWebProfile::applicationWorldScript(QStringLiteral("status"), statusScript,
+                                                                       QWebEngineScript::DocumentReady));
+    }
     page->loadOwn(m_publishedPage);
     if (!previous.isEmpty())
         handler.withdraw(previous);

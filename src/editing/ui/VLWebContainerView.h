@@ -76,5 +76,6 @@ private:
     QUrl m_publishedPage;
     QUrl m_mainFrameNavigation;
     QString m_errorText;
+    QString m_statusScript;
     VLNotificationCenter::Token m_sizeObserver = 0;
 };
