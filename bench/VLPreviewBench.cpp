@@ -65,11 +65,10 @@ void BM_PreviewSelectionToLoadFinished(benchmark::State &state)
     pane.resize(700, 500);
     pane.show();
     pane.setItem(feed->items().at(1));
-    auto *webView = static_cast<QWebEngineView *>(pane.webView());
-    if (!runUntil([&] { return pane.contentView() == webView && !pane.webContainerView()->isLoading(); }))
-        state.SkipWithError("the preview did not load");
     int finished = 0;
-    QObject::connect(webView->page(), &QWebEnginePage::loadFinished, [&](bool) { ++finished; });
+    QObject::connect(pane.webContainerView(), &VLWebContainerView::previewDidLoad, [&] { ++finished; });
+    if (!runUntil([&] { return finished > 0; }))
+        state.SkipWithError("the preview did not load");
     int shown = 0;
     for (auto _ : state) {
         const int before = finished;

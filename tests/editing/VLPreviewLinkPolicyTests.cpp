@@ -11,7 +11,7 @@ using VLPreviewLinkPolicy::NavigationType;
 
 TEST(VLPreviewLinkPolicy, NavigationTable)
 {
-    const QUrl page(QStringLiteral("velmor-preview:/Stylesheets/Default/published-1.html"));
+    const QUrl page(QStringLiteral("velmor-preview://preview/Stylesheets/Default/published-1.html"));
     const struct
     {
         const char *url;
@@ -20,12 +20,12 @@ TEST(VLPreviewLinkPolicy, NavigationTable)
         bool isOwnLoad;
         Decision expected;
     } cases[] = {
-        {"velmor-preview:/Stylesheets/Default/published-1.html", NavigationType::Other, true, true,
+        {"velmor-preview://preview/Stylesheets/Default/published-1.html", NavigationType::Other, true, true,
          Decision::Allow},
         {"https://example.com/notes.html", NavigationType::Typed, true, true, Decision::Allow},
         {"https://example.com/other", NavigationType::Typed, true, false, Decision::Cancel},
         {"https://example.com/frame", NavigationType::Other, false, false, Decision::Cancel},
-        {"velmor-preview:/Stylesheets/Default/published-1.html#part", NavigationType::Link, true, false,
+        {"velmor-preview://preview/Stylesheets/Default/published-1.html#part", NavigationType::Link, true, false,
          Decision::Allow},
         {"https://example.com/#part", NavigationType::Link, true, false, Decision::CancelAndOpen},
         {"https://example.com/", NavigationType::Link, true, false, Decision::CancelAndOpen},
@@ -39,9 +39,9 @@ TEST(VLPreviewLinkPolicy, NavigationTable)
         {"data:text/html,hi", NavigationType::Link, true, false, Decision::Cancel},
         {"https://example.com/form", NavigationType::FormSubmitted, true, false, Decision::Cancel},
         {"https://example.com/", NavigationType::Redirect, true, false, Decision::Cancel},
-        {"velmor-preview:/Stylesheets/Default/published-1.html", NavigationType::Reload, true, false,
+        {"velmor-preview://preview/Stylesheets/Default/published-1.html", NavigationType::Reload, true, false,
          Decision::Cancel},
-        {"velmor-preview:/Stylesheets/Default/published-1.html", NavigationType::BackForward, true, false,
+        {"velmor-preview://preview/Stylesheets/Default/published-1.html", NavigationType::BackForward, true, false,
          Decision::Cancel},
     };
     for (const auto &c : cases) {
@@ -82,7 +82,7 @@ TEST(VLPreviewRequestInterceptor, OnlyTheProfilesSchemesAndInlineImages)
                            QWebEngineUrlRequestInfo::ResourceType type) {
         return VLPreviewRequestInterceptor::allowsRequest(schemes, QUrl(QString::fromLatin1(url)), type);
     };
-    EXPECT_TRUE(allows(local, "velmor-preview:/Stylesheets/Default/stylesheet.css",
+    EXPECT_TRUE(allows(local, "velmor-preview://preview/Stylesheets/Default/stylesheet.css",
                        QWebEngineUrlRequestInfo::ResourceTypeStylesheet));
     EXPECT_TRUE(allows(local, "data:image/png;base64,AAAA", QWebEngineUrlRequestInfo::ResourceTypeImage));
     EXPECT_FALSE(allows(local, "data:text/css,body{}", QWebEngineUrlRequestInfo::ResourceTypeStylesheet));
@@ -91,7 +91,7 @@ TEST(VLPreviewRequestInterceptor, OnlyTheProfilesSchemesAndInlineImages)
     const QStringList remote = {QStringLiteral("http"), QStringLiteral("https")};
     EXPECT_TRUE(
         allows(remote, "https://example.com/notes.html", QWebEngineUrlRequestInfo::ResourceTypeMainFrame));
-    EXPECT_FALSE(allows(remote, "velmor-preview:/Stylesheets/Default/status.js",
+    EXPECT_FALSE(allows(remote, "velmor-preview://preview/Stylesheets/Default/status.js",
                         QWebEngineUrlRequestInfo::ResourceTypeScript));
     EXPECT_FALSE(allows(remote, "ftp://example.com/x", QWebEngineUrlRequestInfo::ResourceTypeMainFrame));
 }
@@ -101,14 +101,15 @@ TEST(VLPreviewSchemeHandler, ServesOnlyThePreviewFolders)
     const auto path = [](const char *url) {
         return VLPreviewSchemeHandler::resourcePathForURL(QUrl(QString::fromLatin1(url)));
     };
-    EXPECT_EQ(path("velmor-preview:/Stylesheets/Default/stylesheet.css"),
+    EXPECT_EQ(path("velmor-preview://preview/Stylesheets/Default/stylesheet.css"),
               QStringLiteral("Stylesheets/Default/stylesheet.css"));
-    EXPECT_EQ(path("velmor-preview:/iTunesPodcastPreview/standard.css"),
+    EXPECT_EQ(path("velmor-preview://preview/iTunesPodcastPreview/standard.css"),
               QStringLiteral("iTunesPodcastPreview/standard.css"));
-    EXPECT_TRUE(path("velmor-preview:/Stylesheets/../ItemTemplates.plist").isEmpty());
-    EXPECT_TRUE(path("velmor-preview:/Stylesheets/%2E%2E/ItemTemplates.plist").isEmpty());
-    EXPECT_TRUE(path("velmor-preview:/ItemTemplates.plist").isEmpty());
+    EXPECT_TRUE(path("velmor-preview://preview/Stylesheets/../ItemTemplates.plist").isEmpty());
+    EXPECT_TRUE(path("velmor-preview://preview/Stylesheets/%2E%2E/ItemTemplates.plist").isEmpty());
+    EXPECT_TRUE(path("velmor-preview://preview/ItemTemplates.plist").isEmpty());
     EXPECT_TRUE(path("https://example.com/Stylesheets/Default/stylesheet.css").isEmpty());
+    EXPECT_TRUE(path("velmor-preview://elsewhere/Stylesheets/Default/stylesheet.css").isEmpty());
 }
 
 } // namespace

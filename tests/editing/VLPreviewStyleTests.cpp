@@ -80,7 +80,7 @@ TEST(VLPreviewStyle, ListsTheResourceFoldersThenTheBuiltInEntry)
     EXPECT_EQ(defaultStyle->path(), QStringLiteral(":/Stylesheets/Default"));
     EXPECT_TRUE(defaultStyle->hasTemplate());
     EXPECT_EQ(defaultStyle->resourceURL(QStringLiteral("stylesheet.css")).toString(),
-              QStringLiteral("velmor-preview:/Stylesheets/Default/stylesheet.css"));
+              QStringLiteral("velmor-preview://preview/Stylesheets/Default/stylesheet.css"));
 }
 
 TEST_F(VLPreviewStyleTest, SizeAndDarkMarkers)

@@ -22,7 +22,7 @@ VLPreviewSchemeHandler::VLPreviewSchemeHandler(QObject *parent) : QWebEngineUrlS
 void VLPreviewSchemeHandler::registerScheme()
 {
     QWebEngineUrlScheme scheme(VLPreviewScheme::Name.toLatin1());
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
@@ -42,7 +42,7 @@ void VLPreviewSchemeHandler::withdraw(const QUrl &url)
 
 QString VLPreviewSchemeHandler::resourcePathForURL(const QUrl &url)
 {
-    if (url.scheme() != VLPreviewScheme::Name || !url.host().isEmpty())
+    if (url.scheme() != VLPreviewScheme::Name || url.host() != VLPreviewScheme::Host)
         return QString();
     const QString path = QDir::cleanPath(url.path());
     if (!path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String("..")))

@@ -130,7 +130,8 @@ VLPreviewWebPage *VLWebContainerView::remotePage()
 void VLWebContainerView::connectPage(VLPreviewWebPage *page)
 {
     connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo &info) {
-        if (m_webView->page() != page)
+        // A page's own first blank document, or a load since replaced, is not the preview's.
+        if (m_webView->page() != page || info.url() != m_requestedURL)
             return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -142,6 +143,7 @@ void VLWebContainerView::connectPage(VLPreviewWebPage *page)
             if (!m_mainFrameNavigation.isEmpty()) {
                 m_mainFrameNavigation.clear();
                 m_previewView->setContentView(m_webView);
+                emit previewDidLoad();
             }
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -248,6 +250,7 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
             scripts.insert(VLPreviewWebProfile::applicationWorldScript(QStringLiteral("status"), statusScript,
                                                                        QWebEngineScript::DocumentReady));
     }
+    m_requestedURL = m_publishedPage;
     page->loadOwn(m_publishedPage);
     if (!previous.isEmpty())
         handler.withdraw(previous);
@@ -261,6 +264,7 @@ void VLWebContainerView::requestURL(const QUrl &url)
     m_previewView->setContentView(m_loadingView);
     VLPreviewWebPage *page = remotePage();
     usePage(page);
+    m_requestedURL = url;
     page->loadOwn(request);
 }
 

@@ -47,6 +47,10 @@ public:
     // The remote page of the current item; empty for pages of ours.
     const QUrl &originalURL() const { return m_originalURL; }
 
+signals:
+    // The main frame of a load has finished and the web view shows it.
+    void previewDidLoad();
+
 private:
     VLPreviewWebPage *localPage();
     VLPreviewWebPage *remotePage();
@@ -74,6 +78,7 @@ private:
     bool m_loading = false;
     QUrl m_originalURL;
     QUrl m_publishedPage;
+    QUrl m_requestedURL;
     QUrl m_mainFrameNavigation;
     QString m_errorText;
     QString m_statusScript;

@@ -102,9 +102,9 @@ protected:
     // Shows the item and waits until its page has loaded.
     bool show(const std::shared_ptr<VLFeedItem> &item)
     {
+        QSignalSpy loaded(container(), &VLWebContainerView::previewDidLoad);
         m_controller->showPreviewForItem(item);
-        return VLTest::waitUntil(
-            [this] { return pane()->contentView() == webView() && !container()->isLoading(); });
+        return VLTest::waitUntil([&] { return loaded.count() > 0 && pane()->contentView() == webView(); });
     }
     std::shared_ptr<VLFeedItem> itemWithDescription(const QString &description,
                                                     const QString &title = QStringLiteral("Item"))
@@ -280,7 +280,7 @@ TEST_F(VLPreviewWebTest, AppcastErrorsAndDescriptions)
 TEST_F(VLPreviewWebTest, PreviewSizeAndAppearanceReload)
 {
     ASSERT_TRUE(show(itemWithDescription(QStringLiteral("words"))));
-    QSignalSpy loads(page(), &QWebEnginePage::loadFinished);
+    QSignalSpy loads(container(), &VLWebContainerView::previewDidLoad);
     VLUserDefaults::standardUserDefaults().setObject(3, QStringLiteral("VLPreviewSize"));
     ASSERT_TRUE(VLTest::waitUntil([&] { return loads.count() >= 1; }));
     EXPECT_EQ(evaluate(page(), QStringLiteral("getComputedStyle(document.body).fontSize")).toString(),
@@ -323,7 +323,7 @@ TEST_F(VLPreviewWebTest, PanesAndTheStrip)
     EXPECT_TRUE(m_controller->enclosureArtworkView()->fileIconName().startsWith(QStringLiteral("video-")));
 
     // Another feed's template changing leaves the preview alone; the default one reloads a feed without one.
-    QSignalSpy loads(page(), &QWebEnginePage::loadFinished);
+    QSignalSpy loads(container(), &VLWebContainerView::previewDidLoad);
     const std::shared_ptr<VLTemplate> other = VLTemplate::globalCustomTemplate();
     ASSERT_TRUE(other);
     VLNotificationCenter::defaultCenter().postNotification(VLItemTemplateDidChangeNotification, other.get());
