@@ -2,6 +2,10 @@
 #include "controls/VLLinkTextFieldDelegate.h"
 #include "editing/VLEnclosureImageChoice.h"
 #include "editing/ui/VLPreviewErrorView.h"
+#include "editing/ui/VLPreviewImageView.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QMenu>
 
@@ -112,6 +116,45 @@ TEST(VLLinkTextField, UnderlineSitsByTheControlSize)
     EXPECT_DOUBLE_EQ(field.underlineY(QRectF(0, 0, 100, 20)), 18.5);
     field.setSmallControlSize(true);
     EXPECT_DOUBLE_EQ(field.underlineY(QRectF(0, 0, 100, 20)), 16.5);
+}
+
+TEST(VLLinkTextField, OnlyAClickOnTheTextSendsTheActionAndHoverTellsTheDelegate)
+{
+    VLLinkTextField field;
+    LinkDelegate delegate;
+    field.setDelegate(&delegate);
+    field.setStringValue(QStringLiteral("episode.mp3"));
+    field.resize(400, field.sizeHint().height());
+    field.show();
+    QSignalSpy activated(&field, &VLLinkTextField::activated);
+    const QPoint inText(field.textFrame().width() / 2, field.textFrame().height() / 2);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(390, inText.y()));
+    EXPECT_EQ(activated.count(), 0);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, inText);
+    EXPECT_EQ(activated.count(), 1);
+
+    QTest::mouseMove(&field, inText);
+    EXPECT_TRUE(field.isMouseInside());
+    QTest::mouseMove(&field, QPoint(390, inText.y()));
+    EXPECT_FALSE(field.isMouseInside());
+    EXPECT_EQ(delegate.enters, 1);
+    EXPECT_EQ(delegate.exits, 1);
+}
+
+TEST(VLPreviewImageView, KeepsItsCheckerboardUntilItsSizeChanges)
+{
+    VLPreviewImageView view;
+    view.resize(40, 30);
+    view.show();
+    view.grab();
+    EXPECT_EQ(view.cachedBackground().size(), QSize(40, 30));
+    const qint64 key = view.cachedBackground().cacheKey();
+    view.grab();
+    EXPECT_EQ(view.cachedBackground().cacheKey(), key);
+    view.resize(50, 30);
+    EXPECT_TRUE(view.cachedBackground().isNull());
+    view.grab();
+    EXPECT_EQ(view.cachedBackground().size(), QSize(50, 30));
 }
 
 TEST(VLPreviewErrorView, BoxIsFortyNarrowerAndCentred)
