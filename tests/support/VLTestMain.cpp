@@ -30,6 +30,16 @@ using VLTestApplication = QGuiApplication;
 
 #include <cstring>
 
+#if defined(VELMOR_TEST_WIDGETS) && defined(__SANITIZE_ADDRESS__)
+// The web engine's own Chromium code frees some objects with a sized delete of a base class; that is its
+// concern, not ours, and would end every program that shows a preview. Every other check stays on, and
+// ASAN_OPTIONS still adds to these.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 void isolateUserFolders(const QString &root)
