@@ -6,6 +6,7 @@
 #include "VLWidgetPresenters.h"
 
 #include "controls/VLWindowActivationOrder.h"
+#include "editing/ui/VLPreviewSchemeHandler.h"
 #include "model/VLApplicationInfo.h"
 #include "platform/VLLog.h"
 
@@ -16,6 +17,9 @@
 
 int main(int argc, char **argv)
 {
+    // The previews' web engine needs its scheme and shared OpenGL contexts before the application exists.
+    VLPreviewSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(VLApplicationInfo::applicationName());
     // Every way out goes through the application controller, which may ask first.

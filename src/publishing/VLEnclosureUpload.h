@@ -34,6 +34,8 @@ public:
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
     void setFeedItem(const std::shared_ptr<VLFeedItem> &item);
     const QString &itemGUID() const { return m_itemGUID; }
+    // What the file preview shows: the local file.
+    QUrl previewItemURL() const { return localFileURL(); }
     void setItemGUID(const QString &itemGUID) { m_itemGUID = itemGUID; }
 
     // Undoable on the item's undo manager ("Set Upload Enclosure"), then stored and saved.

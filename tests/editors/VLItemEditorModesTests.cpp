@@ -209,7 +209,10 @@ TEST_F(VLItemEditorModesTests, PreviewShowsTheItemWithItsViewFocusedAndCommitsOn
     ASSERT_NE(editor->previewController(), nullptr);
     EXPECT_EQ(contentView(*editor), editor->previewController()->view());
     EXPECT_EQ(editor->previewController()->currentItem(), editor->item());
-    EXPECT_EQ(editor->window()->focusWidget(), editor->previewController()->previewView()->webView());
+    // The web view hands its focus on to the engine's own widget inside it.
+    QWidget *webView = editor->previewController()->previewView()->webView();
+    QWidget *focus = editor->window()->focusWidget();
+    EXPECT_TRUE(focus == webView || webView->isAncestorOf(focus) || webView->focusProxy() == focus);
     EXPECT_EQ(commits, 1);
     VLItemPreviewController *preview = editor->previewController();
     editor->showPreview();

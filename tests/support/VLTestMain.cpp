@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 
 #ifdef VELMOR_TEST_WIDGETS
+#include "editing/ui/VLPreviewSchemeHandler.h"
+
 #include <QApplication>
+
+#include <unistd.h>
 using VLTestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -25,6 +29,16 @@ using VLTestApplication = QGuiApplication;
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#if defined(VELMOR_TEST_WIDGETS) && defined(__SANITIZE_ADDRESS__)
+// The web engine's own Chromium code frees some objects with a sized delete of a base class; that is its
+// concern, not ours, and would end every program that shows a preview. Every other check stays on, and
+// ASAN_OPTIONS still adds to these.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
 
 namespace {
 
@@ -63,6 +77,14 @@ int main(int argc, char **argv)
     if (qgetenv("VELMOR_TEST_SECRET_SERVICE") != "1")
         VLKeychain::setShared(std::make_unique<VLMemoryKeychain>());
 
+#ifdef VELMOR_TEST_WIDGETS
+    // The item previews' web engine: its scheme and shared contexts come before the application object.
+    // Chromium's sandbox cannot run as root, as the tests do on the build machines.
+    VLPreviewSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         // A child inherits the parent's isolated folders through the environment.
         VLTestApplication app(argc, argv);

@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
+class QPropertyAnimation;
 class VLPreviewView;
 
-// The item preview with the enclosure strip under it; the library window moves this one container into
-// whichever item layout it shows.
+// The item preview with the enclosure strip at its bottom; the strip slides out below the bottom edge and
+// back in. The library window moves this one container into whichever item layout it shows.
 class VLPreviewContainerView : public QWidget
 {
     Q_OBJECT
@@ -17,12 +18,17 @@ public:
     VLPreviewView *previewView() const { return m_previewView; }
     QWidget *enclosureView() const { return m_enclosureView; }
     bool isEnclosureViewShown() const { return m_enclosureShown; }
-    // Without an animation on this desktop: the strip shows or hides at once.
     void showEnclosureViewWithAnimation(bool animate);
     void hideEnclosureViewWithAnimation(bool animate);
 
+    // How long the strip slides, in milliseconds; tests set 0.
+    static void setAnimationDuration(int milliseconds);
+
 private:
+    void slideEnclosureView(bool shown, bool animate);
+
     VLPreviewView *m_previewView = nullptr;
     QWidget *m_enclosureView = nullptr;
+    QPropertyAnimation *m_animation = nullptr;
     bool m_enclosureShown = true;
 };

@@ -1,47 +1,93 @@
 #include "VLPreviewView.h"
 
-#include "model/VLFeedItem.h"
+#include "VLPreviewWebView.h"
+#include "VLWebContainerView.h"
 
-#include <QLabel>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTextBrowser>
+#include "controls/VLBlankView.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+#include "model/VLTemplate.h"
+
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
 VLPreviewView::VLPreviewView(QWidget *parent) : QWidget(parent)
 {
-    m_stack = new QStackedLayout(this);
-    m_messageLabel = new QLabel(this);
-    m_messageLabel->setAlignment(Qt::AlignCenter);
-    m_messageLabel->setTextFormat(Qt::PlainText);
-    m_messageLabel->setEnabled(false);
-    m_itemView = new QTextBrowser(this);
-    m_itemView->setOpenLinks(false);
-    m_stack->addWidget(m_messageLabel);
-    m_stack->addWidget(m_itemView);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_placeholder = new VLBlankView(this);
+    m_placeholder->setMessageString(tr("No Item Selected"));
+    m_placeholder->hide();
+    m_webContainerView = new VLWebContainerView(this);
+    m_webContainerView->hide();
+    m_webContainerView->setDelegate(this);
+    setContentView(m_placeholder);
+
+    m_templateObserver = VLNotificationCenter::defaultCenter().addObserver(
+        VLItemTemplateDidChangeNotification, nullptr,
+        [this](const VLNotification &notification) { itemTemplateDidChange(notification); });
+}
+
+VLPreviewView::~VLPreviewView()
+{
+    VLNotificationCenter::defaultCenter().removeObserver(m_templateObserver);
+    // The container's views may be the content view; it deletes them itself.
+    if (m_contentView)
+        layout()->removeWidget(m_contentView);
+    delete m_webContainerView;
 }
 
 void VLPreviewView::setItem(const std::shared_ptr<VLFeedItem> &item)
 {
-    setStatusMessage(QString());
     m_item = item;
-    refreshPreview();
+    setStatusMessage(QString());
+    m_webContainerView->setItem(item);
 }
 
 void VLPreviewView::refreshPreview()
 {
-    if (!m_item) {
-        m_itemView->clear();
+    if (m_item)
+        m_webContainerView->setItem(m_item);
+}
+
+void VLPreviewView::itemTemplateDidChange(const VLNotification &notification)
+{
+    if (!m_item)
         return;
+    const std::shared_ptr<VLFeed> feed = m_item->feed();
+    const auto *changed = notification.objectAs<const VLTemplate>();
+    if (!feed || !changed)
+        return;
+    const std::shared_ptr<VLTemplate> own =
+        feed->feedAttributes() ? feed->feedAttributes()->itemTemplate() : nullptr;
+    if (own ? own.get() == changed : changed->templateType() == VLTemplate::DefaultTemplateType)
+        refreshPreview();
+}
+
+void VLPreviewView::setContentView(QWidget *view)
+{
+    if (!view || view == m_contentView)
+        return;
+    if (m_contentView) {
+        m_contentView->hide();
+        layout()->removeWidget(m_contentView);
+        if (m_contentView != m_placeholder && m_contentView != m_webContainerView)
+            m_contentView->setParent(nullptr);
     }
-    // Feed data is shown as text: a title never becomes markup.
-    m_itemView->setPlainText(m_item->title());
-    m_stack->setCurrentWidget(m_itemView);
+    if (view->parentWidget() != this)
+        view->setParent(this);
+    layout()->addWidget(view);
+    m_contentView = view;
+    view->show();
+    update();
 }
 
 void VLPreviewView::showMessage(const QString &message)
 {
-    m_messageLabel->setText(message);
-    m_stack->setCurrentWidget(m_messageLabel);
+    m_placeholder->setMessageString(message);
+    setContentView(m_placeholder);
 }
 
 void VLPreviewView::showNoFeedSelectedView()
@@ -71,12 +117,12 @@ void VLPreviewView::showNoItemSelectedView()
 
 QString VLPreviewView::message() const
 {
-    return m_stack->currentWidget() == m_messageLabel ? m_messageLabel->text() : QString();
+    return m_contentView == m_placeholder ? m_placeholder->messageString() : QString();
 }
 
 void VLPreviewView::setStatusMessage(const QString &statusMessage)
 {
-    if (statusMessage == m_statusMessage)
+    if (statusMessage == m_statusMessage && statusMessage.isNull() == m_statusMessage.isNull())
         return;
     m_statusMessage = statusMessage;
     emit statusMessageChanged(m_statusMessage);
@@ -84,15 +130,24 @@ void VLPreviewView::setStatusMessage(const QString &statusMessage)
 
 QWidget *VLPreviewView::webView() const
 {
-    return m_itemView;
+    return m_webContainerView->webView();
 }
 
 void VLPreviewView::scrollPreviewDown()
 {
-    m_itemView->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    if (QWebEnginePage *page = m_webContainerView->webView()->page())
+        page->runJavaScript(QStringLiteral("window.scrollBy(0, window.innerHeight * 0.9);"),
+                            QWebEngineScript::ApplicationWorld);
 }
 
 void VLPreviewView::scrollPreviewUp()
 {
-    m_itemView->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    if (QWebEnginePage *page = m_webContainerView->webView()->page())
+        page->runJavaScript(QStringLiteral("window.scrollBy(0, -window.innerHeight * 0.9);"),
+                            QWebEngineScript::ApplicationWorld);
+}
+
+void VLPreviewView::webContainerViewDidUpdateStatusMessage(VLWebContainerView *, const QString &message)
+{
+    setStatusMessage(message);
 }

@@ -1,0 +1,24 @@
+// The preview's script message handlers: window.webkit.messageHandlers.mouseDidEnter and .mouseDidExit,
+// each with postMessage(string), carried to the program over the web channel. Runs in the application's
+// own script world, before any of the page's content; messages posted before the channel is open wait.
+(function () {
+    var pending = [];
+    var bridge = null;
+    function handler(name) {
+        return {
+            postMessage: function (message) {
+                var text = String(message).slice(0, 2048);
+                if (bridge)
+                    bridge[name](text);
+                else
+                    pending.push([name, text]);
+            }
+        };
+    }
+    window.webkit = { messageHandlers: { mouseDidEnter: handler('mouseDidEnter'), mouseDidExit: handler('mouseDidExit') } };
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.previewMessages;
+        pending.forEach(function (entry) { bridge[entry[0]](entry[1]); });
+        pending = [];
+    });
+})();
