@@ -2,8 +2,10 @@
 
 #include "controls/VLActionButton.h"
 #include "controls/VLTableView.h"
+#include "controls/VLTemplateImage.h"
 #include "editors/VLEditTemplatePanel.h"
 #include "editors/VLSaveTemplatePanel.h"
+#include "editors/VLTemplatePrefsTableCell.h"
 #include "editors/VLTemplatesPrefsArrayController.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -14,6 +16,7 @@
 #include "platform/VLHelp.h"
 #include "platform/VLUndoManager.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,7 +29,12 @@
 
 namespace {
 
-enum Column { NameColumn };
+QIcon smallIcon(const VLTemplate &itemTemplate)
+{
+    const int side = VLTemplatePrefsTableCell::IconSize;
+    return QIcon(
+        VLTemplateImage::pixmap(itemTemplate.smallIconImage(), QSizeF(side, side), qApp->devicePixelRatio()));
+}
 
 } // namespace
 
@@ -40,16 +48,19 @@ VLItemTemplatePrefsController::VLItemTemplatePrefsController(QWidget *prefsWindo
     m_templatesController->setTemplateRemover(
         [this](const std::shared_ptr<VLTemplate> &itemTemplate) { removeTemplate(itemTemplate); });
 
-    m_templatesModel->setHorizontalHeaderLabels({tr("Template"), tr("Description")});
+    m_templatesModel->setHorizontalHeaderLabels({tr("Template")});
     m_templatesTable->setObjectName(QStringLiteral("templatesTable"));
     m_templatesTable->setModel(m_templatesModel);
+    m_templatesTable->setItemDelegate(new VLTemplatePrefsTableCell(m_templatesTable));
     m_templatesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_templatesTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_templatesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_templatesTable->setTextElideMode(Qt::ElideRight);
+    m_templatesTable->setShowGrid(false);
     m_templatesTable->verticalHeader()->hide();
+    m_templatesTable->verticalHeader()->setDefaultSectionSize(VLTemplatePrefsTableCell::IconSize +
+                                                              2 * VLTemplatePrefsTableCell::Margin);
     m_templatesTable->horizontalHeader()->setStretchLastSection(true);
-    m_templatesTable->setColumnWidth(NameColumn, 180);
     m_templatesTable->setMinimumHeight(220);
     connect(m_templatesTable, &QAbstractItemView::doubleClicked, this,
             &VLItemTemplatePrefsController::rowDoubleClicked);
@@ -156,12 +167,13 @@ void VLItemTemplatePrefsController::reloadTemplates()
         m_templatesModel->setRowCount(0);
         for (const std::shared_ptr<VLTemplate> &itemTemplate : templates) {
             const QString description = itemTemplate->descriptionText();
-            auto *name = new QStandardItem(itemTemplate->name().isEmpty() ? tr("Untitled Template")
-                                                                          : itemTemplate->name());
-            auto *descriptionItem =
-                new QStandardItem(description.isEmpty() ? tr("No Description") : description);
-            descriptionItem->setToolTip(description);
-            m_templatesModel->appendRow({name, descriptionItem});
+            auto *row = new QStandardItem(smallIcon(*itemTemplate), itemTemplate->name().isEmpty()
+                                                                        ? tr("Untitled Template")
+                                                                        : itemTemplate->name());
+            row->setData(description.isEmpty() ? tr("No Description") : description,
+                         VLTemplatePrefsTableCell::DescriptionRole);
+            row->setToolTip(description);
+            m_templatesModel->appendRow(row);
         }
     }
     selectTemplate(selected);

@@ -16,14 +16,12 @@
 
 namespace {
 
-// The template's kind at a glance: a podcast, an appcast or a plain feed.
+// The template's kind at a glance: an appcast, a Media RSS feed, a podcast or a plain feed.
 QIcon templateImage(const VLTemplate &itemTemplate)
 {
-    const QString name = itemTemplate.useiTunesExtension()    ? QStringLiteral("iTunesPodcast")
-                         : itemTemplate.useSparkleExtension() ? QStringLiteral("Sparkle")
-                                                              : QStringLiteral("StandardRSS");
     const int side = VLTemplateCollectionItemView::ImageSize;
-    return QIcon(VLTemplateImage::pixmap(name, QSizeF(side, side), qApp->devicePixelRatio()));
+    return QIcon(
+        VLTemplateImage::pixmap(itemTemplate.smallIconImage(), QSizeF(side, side), qApp->devicePixelRatio()));
 }
 
 } // namespace

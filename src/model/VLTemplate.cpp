@@ -300,6 +300,17 @@ void VLTemplate::setExtensionSwitch(const QString &key, bool use)
     dataDidChange();
 }
 
+QString VLTemplate::smallIconImage() const
+{
+    if (useSparkleExtension())
+        return QStringLiteral("Sparkle");
+    if (useMediaExtension())
+        return QStringLiteral("MediaRSS");
+    if (useiTunesExtension())
+        return QStringLiteral("iTunesPodcast");
+    return QStringLiteral("StandardRSS");
+}
+
 // --- Comparing and taking over ---
 
 bool VLTemplate::isEqualToTemplate(const VLTemplate &other) const

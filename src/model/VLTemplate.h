@@ -232,6 +232,9 @@ public:
     // The same by template key, for callers that take the key from a table.
     bool extensionSwitch(const QString &key) const;
     void setExtensionSwitch(const QString &key, bool use);
+    // The name of the application image that shows the template's kind in lists, by its first extension
+    // switched on: Sparkle, then Media RSS, then Apple Podcasts, else plain RSS.
+    QString smallIconImage() const;
 
     // --- Comparing and taking over ---
 

@@ -5,9 +5,11 @@
 #include "VLTestSupport.h"
 #include "app/VLItemTemplatePrefsController.h"
 #include "controls/VLTableView.h"
+#include "controls/VLTemplateImage.h"
 #include "editors/VLEditTemplatePanel.h"
 #include "editors/VLItemTemplateController.h"
 #include "editors/VLSaveTemplatePanel.h"
+#include "editors/VLTemplatePrefsTableCell.h"
 #include "editors/VLTemplatesPrefsArrayController.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -15,8 +17,10 @@
 #include "model/VLTemplate.h"
 #include "platform/VLUndoManager.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -65,6 +69,27 @@ protected:
         undoManager().removeAllActions();
         return feeds;
     }
+    int rowOf(const std::shared_ptr<VLTemplate> &itemTemplate)
+    {
+        return int(pane()->templatesController()->content().indexOf(itemTemplate));
+    }
+    // The row as the table's own cell paints it, unselected, on a transparent picture of the row's size.
+    QImage paintedRow(int row)
+    {
+        VLTableView *table = pane()->templatesTable();
+        const QModelIndex index = pane()->templatesModel()->index(row, 0);
+        const QSize size = table->visualRect(index).size();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.rect = QRect(QPoint(0, 0), size);
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        table->itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        return image;
+    }
     QStringList listedNames()
     {
         QStringList names;
@@ -89,7 +114,62 @@ TEST_F(VLItemTemplatePrefsTest, TheTemplatesAreListedByNameIgnoringCase)
     EXPECT_EQ(names.size(), m_library->templates().size());
     EXPECT_TRUE(names.contains(QStringLiteral("Zeta <b>bold</b>")));
     const int alpha = int(names.indexOf(QStringLiteral("alpha")));
-    EXPECT_EQ(pane()->templatesModel()->item(alpha, 1)->text(), QStringLiteral("No Description"));
+    EXPECT_EQ(
+        pane()->templatesModel()->item(alpha)->data(VLTemplatePrefsTableCell::DescriptionRole).toString(),
+        QStringLiteral("No Description"));
+}
+
+TEST_F(VLItemTemplatePrefsTest, EachRowShowsTheTemplatesIconNameAndDescriptionInTheTemplateCell)
+{
+    auto appcast = VLTemplate::globalCustomTemplate();
+    appcast->setName(QStringLiteral("Betas"));
+    appcast->setUseSparkleExtension(true);
+    appcast->setUseiTunesExtension(true);
+    appcast->setDescriptionText(QStringLiteral("Builds for <i>testers</i>"));
+    m_library->addTemplate(appcast);
+    auto plain = addCustomTemplate(QStringLiteral("Notes"));
+    pane()->selectTemplate(nullptr);
+    ASSERT_NE(qobject_cast<VLTemplatePrefsTableCell *>(pane()->templatesTable()->itemDelegate()), nullptr);
+    EXPECT_EQ(pane()->templatesModel()->columnCount(), 1);
+
+    struct Row
+    {
+        std::shared_ptr<VLTemplate> itemTemplate;
+        QString image;
+        QString description;
+    };
+    for (const Row &expected :
+         {Row{appcast, QStringLiteral("Sparkle"), QStringLiteral("Builds for <i>testers</i>")},
+          Row{plain, QStringLiteral("StandardRSS"), QStringLiteral("No Description")}}) {
+        SCOPED_TRACE(expected.itemTemplate->name().toStdString());
+        const int row = rowOf(expected.itemTemplate);
+        ASSERT_GE(row, 0);
+        const QStandardItem *item = pane()->templatesModel()->item(row);
+        EXPECT_EQ(item->text(), expected.itemTemplate->name());
+        EXPECT_EQ(item->data(VLTemplatePrefsTableCell::DescriptionRole).toString(), expected.description);
+
+        const QImage painted = paintedRow(row);
+        ASSERT_GE(painted.height(), VLTemplatePrefsTableCell::IconSize + 2 * VLTemplatePrefsTableCell::Margin)
+            << "the icon fits the row";
+        const QRect iconRect =
+            VLTemplatePrefsTableCell::imageRectForBounds(QRectF(painted.rect())).toAlignedRect();
+        const QSize side(VLTemplatePrefsTableCell::IconSize, VLTemplatePrefsTableCell::IconSize);
+        QImage icon = VLTemplateImage::pixmap(expected.image, side, 1.0).toImage();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(painted.copy(iconRect), icon.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+        // Both lines carry text.
+        const auto inked = [&](const QRectF &line) {
+            const QRect area = line.toAlignedRect() & painted.rect();
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qAlpha(painted.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(VLTemplatePrefsTableCell::titleRectForBounds(QRectF(painted.rect()))));
+        EXPECT_TRUE(inked(VLTemplatePrefsTableCell::descriptionRectForBounds(QRectF(painted.rect()))));
+    }
 }
 
 TEST_F(VLItemTemplatePrefsTest, RemovingATemplateClearsItsFeedsWithoutUndoAndSaysSoOnce)
@@ -131,7 +211,7 @@ TEST_F(VLItemTemplatePrefsTest, TheDefaultTemplateCannotBeDeletedButADoubleClick
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_TRUE(m_library->templates().contains(defaultTemplate));
 
-    const int row = int(pane()->templatesController()->content().indexOf(defaultTemplate));
+    const int row = rowOf(defaultTemplate);
     VLTest::whenDialogShown<QDialog>(
         [](QDialog &panel) { static_cast<VLEditTemplatePanel &>(panel).cancel(); });
     pane()->rowDoubleClicked(pane()->templatesModel()->index(row, 0));

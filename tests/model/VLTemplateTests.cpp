@@ -453,4 +453,27 @@ TEST_F(VLTemplateTest, FeedSettingsReachOnlyTheSwitchesAndTheRecordsFlagsAndNumb
     EXPECT_TRUE(builtInLog.lines().isEmpty()) << builtInLog.lines().join(u'\n').toStdString();
 }
 
+TEST_F(VLTemplateTest, TheSmallIconFollowsTheFirstExtensionSwitchedOn)
+{
+    struct Case
+    {
+        bool sparkle, media, iTunes, dublinCore;
+        const char *image;
+    };
+    const QList<Case> cases = {
+        {false, false, false, false, "StandardRSS"},  {false, false, false, true, "StandardRSS"},
+        {false, false, true, false, "iTunesPodcast"}, {false, true, true, false, "MediaRSS"},
+        {true, true, true, true, "Sparkle"},          {true, false, false, false, "Sparkle"},
+    };
+    for (const Case &tested : cases) {
+        const auto itemTemplate = VLLibraryObject::create<VLTemplate>();
+        itemTemplate->setUseSparkleExtension(tested.sparkle);
+        itemTemplate->setUseMediaExtension(tested.media);
+        itemTemplate->setUseiTunesExtension(tested.iTunes);
+        itemTemplate->setUseDublinCoreExtension(tested.dublinCore);
+        EXPECT_EQ(itemTemplate->smallIconImage(), QLatin1String(tested.image))
+            << tested.sparkle << tested.media << tested.iTunes << tested.dublinCore;
+    }
+}
+
 } // namespace
