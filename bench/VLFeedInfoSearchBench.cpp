@@ -10,7 +10,7 @@
 #include "controls/VLDisclosureItemView.h"
 #include "editors/VLFeedInfoViewController.h"
 #include "editors/VLFeedViewController.h"
-#include "editors/VLSearchFolding.h"
+#include "platform/VLSearchFolding.h"
 #include "editors/VLSettingsViewController.h"
 #include "model/VLFeed.h"
 #include "model/VLFolder.h"

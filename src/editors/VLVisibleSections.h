@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VLSearchFolding.h"
+#include "platform/VLSearchFolding.h"
 
 #include <QList>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "model/VLUndoableChange.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLNotificationCenter.h"
+#include "platform/VLSearchFolding.h"
 #include "platform/VLUndoManager.h"
 #include "servers/VLKeychainHelpers.h"
 #include "servers/VLServer.h"
@@ -26,19 +27,6 @@ const QString PasswordKey = QStringLiteral("password");
 QString weblogTr(const char *text)
 {
     return QCoreApplication::translate("VLWeblog", text);
-}
-
-// The text with its accents taken off and its case folded, for comparisons a user makes by eye.
-QString foldedForComparison(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar character : decomposed) {
-        if (character.category() != QChar::Mark_NonSpacing)
-            folded.append(character);
-    }
-    return folded.toCaseFolded();
 }
 
 // The text after the prefix when the text starts with it and goes on; empty otherwise.
@@ -413,10 +401,10 @@ void VLWeblog::removeTag(const QString &tag)
 
 QStringList VLWeblog::tagsWithPrefix(const QString &prefix) const
 {
-    const QString folded = foldedForComparison(prefix);
+    const QString folded = VLSearchFolding::foldedText(prefix);
     QStringList matches;
     for (const QString &tag : m_tags) {
-        if (foldedForComparison(tag).startsWith(folded))
+        if (VLSearchFolding::foldedText(tag).startsWith(folded))
             matches.append(tag);
     }
     return matches;

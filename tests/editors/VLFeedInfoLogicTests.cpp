@@ -1,5 +1,5 @@
 #include "editors/VLFeedInfoErrorSummary.h"
-#include "editors/VLSearchFolding.h"
+#include "platform/VLSearchFolding.h"
 #include "editors/VLVisibleSections.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "VLServerFilesProxyModel.h"
 
+#include "platform/VLSearchFolding.h"
 #include "servers/VLServerFile.h"
 #include "servers/ui/VLServerFilesTableModel.h"
 
@@ -8,7 +9,7 @@ void VLServerFilesProxyModel::setSearchText(const QString &text)
     if (text == m_searchText)
         return;
     m_searchText = text;
-    m_foldedSearchText = VLServerFilesTableModel::foldedSearchText(text);
+    m_foldedSearchText = VLSearchFolding::foldedText(text);
     invalidateFilter();
 }
 

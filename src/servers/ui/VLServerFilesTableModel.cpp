@@ -1,5 +1,6 @@
 #include "VLServerFilesTableModel.h"
 
+#include "platform/VLSearchFolding.h"
 #include "servers/VLServerFile.h"
 #include "servers/ui/VLServerIcons.h"
 
@@ -34,18 +35,6 @@ void VLServerFilesTableModel::setChoosableTest(std::function<bool(const VLServer
     endResetModel();
 }
 
-QString VLServerFilesTableModel::foldedSearchText(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar character : decomposed) {
-        if (character.category() != QChar::Mark_NonSpacing)
-            folded.append(character);
-    }
-    return folded.toCaseFolded();
-}
-
 void VLServerFilesTableModel::setFiles(const QList<std::shared_ptr<VLServerFile>> &files)
 {
     beginResetModel();
@@ -58,7 +47,7 @@ void VLServerFilesTableModel::setFiles(const QList<std::shared_ptr<VLServerFile>
     for (const auto &file : files) {
         const QString name = file->displayName();
         m_sortKeys.push_back(collator.sortKey(name));
-        m_searchTexts.append(foldedSearchText(name));
+        m_searchTexts.append(VLSearchFolding::foldedText(name));
     }
     // Icons are looked up when a row is first drawn.
     m_icons = QList<QIcon>(files.size());

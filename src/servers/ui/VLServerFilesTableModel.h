@@ -33,8 +33,6 @@ public:
     std::shared_ptr<VLServerFile> fileAtRow(int row) const;
     // The entries' name order, as file names are compared (numbers by value, case ignored).
     int compareNamesAtRows(int left, int right) const;
-    // The text searched: lower case and without accents.
-    static QString foldedSearchText(const QString &text);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
