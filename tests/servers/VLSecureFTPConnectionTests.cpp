@@ -614,7 +614,7 @@ TEST_F(VLSecureFTPConnectionTest, AServerKilledMidUploadGivesOneErrorAndTheNextO
     EXPECT_FALSE(m_delegate->events.contains(QStringLiteral("sent big.bin")));
 
     ASSERT_TRUE(server.start(&problem)) << problem.toStdString();
-    EXPECT_EQ(list(*connection, server.userFolder()), (QStringList{"open", "list"}));
+    EXPECT_EQ(list(*connection, server.userFolder()), (QStringList{"open", "list"})) << server.logs().toStdString();
 }
 
 TEST_F(VLSecureFTPConnectionTest, KeepsPasswordsAndPassphrasesOutOfBothLogs)

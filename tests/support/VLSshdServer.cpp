@@ -64,9 +64,12 @@ bool changeSshdAccountHolders(const std::function<bool(int &holders)> &change)
     }
     int holders = readSshdFile(folder + QStringLiteral("/holders")).trimmed().toInt();
     const bool done = change(holders);
-    QFile count(folder + QStringLiteral("/holders"));
-    if (count.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        count.write(QByteArray::number(std::max(holders, 0)));
+    {
+        // Written out before the lock is let go: a buffered count read by the next holder would be stale.
+        QFile count(folder + QStringLiteral("/holders"));
+        if (count.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            count.write(QByteArray::number(std::max(holders, 0)));
+    }
     ::close(lockFile);
     return done;
 }
@@ -122,12 +125,17 @@ QString VLSshdServer::password()
         const QString fresh = QStringLiteral("Vl-%1-%2")
                                   .arg(QRandomGenerator::system()->generate64(), 0, 36)
                                   .arg(QRandomGenerator::system()->generate(), 0, 36);
-        const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Written whole under a name of its own, then linked into place: a process that finds the file,
+        // however soon after another made it, reads all of it.
+        const QString draft = path + QStringLiteral(".%1").arg(::getpid());
+        const int file = ::open(draft.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (file >= 0) {
             const QByteArray bytes = fresh.toUtf8();
             const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
             ::close(file);
-            if (written)
+            const bool linked = written && ::link(draft.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0;
+            ::unlink(draft.toLocal8Bit().constData());
+            if (linked)
                 return fresh;
         }
         return QString::fromUtf8(readSshdFile(path).trimmed());
