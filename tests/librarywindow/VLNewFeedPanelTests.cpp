@@ -13,6 +13,7 @@
 #include "feedxml/VLiTunesCategory.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesOwner.h"
+#include "controls/VLUploadImageView.h"
 #include "librarywindow/VLNewFeedPanel.h"
 #include "librarywindow/VLNewFeedSteps.h"
 #include "model/VLTemplate.h"
@@ -445,6 +446,8 @@ TEST_F(VLNewFeedPanelTests, ArtworkFromAFileOrAnAddressAndTheMenuChecks)
     panel.uploadImageViewDidAcceptFile(image);
     ASSERT_TRUE(panel.iTunesAttributes()->isImageUpload());
     EXPECT_EQ(panel.iTunesAttributes()->imageUpload()->imageSizeMode(), 0);
+    EXPECT_EQ(panel.artworkView()->imageURL(), QUrl::fromLocalFile(image));
+    EXPECT_TRUE(VLTest::waitUntil([&] { return !panel.artworkView()->image().isNull(); }));
     panel.menuNeedsUpdate(menu);
     EXPECT_TRUE(checked("chooseImage"));
     EXPECT_FALSE(checked("openImageURL"));
@@ -464,6 +467,14 @@ TEST_F(VLNewFeedPanelTests, ArtworkFromAFileOrAnAddressAndTheMenuChecks)
 
     panel.uploadImageViewDidRemoveImage();
     EXPECT_TRUE(panel.iTunesAttributes()->imageURL().isEmpty());
+
+    // The menu's Remove goes through the well, which clears the picture and reports it.
+    panel.uploadImageViewDidAcceptFile(image);
+    EXPECT_TRUE(VLTest::waitUntil([&] { return !panel.artworkView()->image().isNull(); }));
+    menu->findChild<QAction *>(QStringLiteral("removeImage"))->trigger();
+    EXPECT_TRUE(panel.iTunesAttributes()->imageURL().isEmpty());
+    EXPECT_FALSE(panel.iTunesAttributes()->isImageUpload());
+    EXPECT_TRUE(panel.artworkView()->imageURL().isEmpty());
 }
 
 TEST_F(VLNewFeedPanelTests, FrameworkVersionSwitchesSigningAndCompletionsComeFromTheCard)
