@@ -174,7 +174,8 @@ void VLFeediTunesController::editImageUploadSettings()
         [panel, weakAttributes = std::weak_ptr(attributes)](int returnCode) {
             const auto editedFor = weakAttributes.lock();
             if (returnCode == 1 && editedFor)
-                editedFor->setImageUpload(std::dynamic_pointer_cast<VLiTunesImageUpload>(panel->fileUpload()));
+                editedFor->setImageUpload(
+                    std::dynamic_pointer_cast<VLiTunesImageUpload>(panel->fileUpload()));
         });
 }
 

@@ -97,7 +97,8 @@ void VLStandardInfoViewController::updateCategoriesTable()
     const auto feed = selectedFeed();
     if (m_categoriesArrayController) {
         // The old controller's error cell asks that controller about its rows: it goes with it.
-        const int errorColumn = m_categoriesArrayController->categoriesModel()->columnForKey(QStringLiteral("error"));
+        const int errorColumn =
+            m_categoriesArrayController->categoriesModel()->columnForKey(QStringLiteral("error"));
         QAbstractItemDelegate *errorCell = m_categoriesTable->itemDelegateForColumn(errorColumn);
         m_categoriesTable->setItemDelegateForColumn(errorColumn, nullptr);
         m_categoriesTable->setDelegate(nullptr);
@@ -142,9 +143,8 @@ VLImageMenuRules::ImageState VLStandardInfoViewController::imageState(const VLFe
 void VLStandardInfoViewController::menuNeedsUpdate()
 {
     const auto feed = selectedFeed();
-    VLImageMenuRules::updateMenu(m_imageCommands,
-                                 feed ? imageState(*feed->image()) : VLImageMenuRules::ImageState(),
-                                 feed != nullptr);
+    VLImageMenuRules::updateMenu(
+        m_imageCommands, feed ? imageState(*feed->image()) : VLImageMenuRules::ImageState(), feed != nullptr);
 }
 
 void VLStandardInfoViewController::chooseImage()
@@ -174,16 +174,15 @@ void VLStandardInfoViewController::openImageURL()
         return;
     const QUrl current = feed->image()->url();
     VLOpenImageURLPanel *panel = openImageURLPanel();
-    panel->showOpenImageURLSheetWithURL(
-        current.isLocalFile() ? QUrl() : current, window(),
-        [this, panel, weakFeed = std::weak_ptr(feed)](int returnCode) {
-            const auto chosenFor = weakFeed.lock();
-            if (returnCode != 1 || !chosenFor)
-                return;
-            chosenFor->image()->setUrl(panel->url());
-            if (chosenFor == selectedFeed())
-                updateFields();
-        });
+    panel->showOpenImageURLSheetWithURL(current.isLocalFile() ? QUrl() : current, window(),
+                                        [this, panel, weakFeed = std::weak_ptr(feed)](int returnCode) {
+                                            const auto chosenFor = weakFeed.lock();
+                                            if (returnCode != 1 || !chosenFor)
+                                                return;
+                                            chosenFor->image()->setUrl(panel->url());
+                                            if (chosenFor == selectedFeed())
+                                                updateFields();
+                                        });
 }
 
 void VLStandardInfoViewController::removeImage()
@@ -222,16 +221,16 @@ void VLStandardInfoViewController::editImageUploadSettings()
     if (!feed || !feed->image()->imageUpload())
         return;
     VLUploadSettingsPanel *panel = uploadSettingsPanel();
-    panel->showSheetForUpload(
-        feed->image()->imageUpload(), VLImageMenuRules::readableImageTypes(), window(),
-        [this, panel, weakFeed = std::weak_ptr(feed)](int returnCode) {
-            const auto editedFor = weakFeed.lock();
-            if (returnCode != 1 || !editedFor)
-                return;
-            editedFor->image()->setImageUpload(std::dynamic_pointer_cast<VLFeedImageUpload>(panel->fileUpload()));
-            if (editedFor == selectedFeed())
-                updateFields();
-        });
+    panel->showSheetForUpload(feed->image()->imageUpload(), VLImageMenuRules::readableImageTypes(), window(),
+                              [this, panel, weakFeed = std::weak_ptr(feed)](int returnCode) {
+                                  const auto editedFor = weakFeed.lock();
+                                  if (returnCode != 1 || !editedFor)
+                                      return;
+                                  editedFor->image()->setImageUpload(
+                                      std::dynamic_pointer_cast<VLFeedImageUpload>(panel->fileUpload()));
+                                  if (editedFor == selectedFeed())
+                                      updateFields();
+                              });
 }
 
 void VLStandardInfoViewController::uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path)

@@ -90,7 +90,8 @@ TEST_F(VLiTunesInfoPaneTest, ArtworkCommandsNeedThePodcastExtension)
         if (action->isEnabled())
             enabled.append(action->text());
     }
-    EXPECT_EQ(enabled, (QStringList{"Choose Image File…", "Open Image URL…", "Remove Image", "Copy Image URL"}));
+    EXPECT_EQ(enabled,
+              (QStringList{"Choose Image File…", "Open Image URL…", "Remove Image", "Copy Image URL"}));
     EXPECT_TRUE(controller->artworkView()->isEditable());
 
     m_podcast->setUseiTunesExtension(false);
