@@ -66,6 +66,14 @@ void VLFeedInfoViewController::setSearchTerm(const QString &searchTerm)
     if (m_searchTerm.isEmpty() && !searchTerm.isEmpty())
         invalidateSearchTerms();
     m_searchTerm = searchTerm;
+    // Every pane of both views is given the same text at each keystroke: it is folded once.
+    static thread_local QString lastSearchTerm;
+    static thread_local QString lastFoldedSearchTerm;
+    if (searchTerm != lastSearchTerm) {
+        lastSearchTerm = searchTerm;
+        lastFoldedSearchTerm = VLSearchFolding::foldedText(searchTerm);
+    }
+    m_foldedSearchTerm = lastFoldedSearchTerm;
 }
 
 void VLFeedInfoViewController::search(const QString &text)
@@ -82,7 +90,7 @@ void VLFeedInfoViewController::restrictToItems(const QList<VLDisclosureItemView 
 
 QList<VLDisclosureItemView *> VLFeedInfoViewController::visibleItemViews() const
 {
-    return VLVisibleSections::visibleSections(m_itemViews, m_filteredItems, m_searchTerm,
+    return VLVisibleSections::visibleSectionsForFoldedTerm(m_itemViews, m_filteredItems, m_foldedSearchTerm,
                                               [this](VLDisclosureItemView *section) -> const QStringList & {
                                                   return foldedTermsOfSection(section);
                                               });

@@ -88,6 +88,7 @@ private:
     QList<VLDisclosureItemView *> m_itemViews;
     QList<VLDisclosureItemView *> m_filteredItems;
     QString m_searchTerm;
+    QString m_foldedSearchTerm;
     std::shared_ptr<VLFeed> m_selectedFeed;
     mutable QHash<const VLDisclosureItemView *, QStringList> m_foldedTerms;
     QList<VLNotificationCenter::Token> m_observers;

@@ -1,5 +1,6 @@
 #include "VLFeediTunesController.h"
 
+#include "controls/VLUploadImageView.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesOwner.h"
 #include "model/VLFeed.h"
@@ -49,17 +50,25 @@ VLFeediTunesController::VLFeediTunesController(QObject *parent) : QObject(parent
     VLUndoManager *undoManager = VLLibraryManager::undoManager();
     m_observers << center.addObserver(VLUndoManagerDidUndoChangeNotification, undoManager, refresh)
                 << center.addObserver(VLUndoManagerDidRedoChangeNotification, undoManager, refresh);
+    // Turning the podcast extension on or off changes the item template; the well follows it.
+    m_observers << center.addObserver(VLItemTemplateDidChangeNotification, nullptr,
+                                      [this](const VLNotification &) { updateArtworkView(); });
 }
 
 VLFeediTunesController::~VLFeediTunesController()
 {
     for (const auto token : std::as_const(m_observers))
         VLNotificationCenter::defaultCenter().removeObserver(token);
+    if (const auto observed = m_observedAttributes.lock())
+        observed->removeChangeObserver(m_attributesObserver);
+    if (m_artworkView)
+        m_artworkView->setDelegate(nullptr);
 }
 
 void VLFeediTunesController::setSelectedFeed(const std::shared_ptr<VLFeed> &feed)
 {
     m_selectedFeed = feed;
+    observeAttributes();
     updateFields();
 }
 
@@ -122,6 +131,7 @@ void VLFeediTunesController::updateFields()
         m_typePopUp->setEnabled(attributes != nullptr);
         m_typePopUp->setCurrentIndex(attributes ? int(attributes->podcastType()) : 0);
     }
+    updateArtworkView();
 }
 
 void VLFeediTunesController::commitField(const QString &key)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "VLImageMenuRules.h"
+#include "controls/VLUploadImageViewDelegate.h"
 #include "platform/VLNotificationCenter.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -12,15 +14,16 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QMenu;
-class QToolButton;
 class QStringListModel;
 class VLFeed;
+class VLOpenImageURLPanel;
+class VLUploadSettingsPanel;
 class VLiTunesChannelAttributes;
 
 // Edits a podcast feed's channel values in the podcast pane: the author, the owner's name and address
-// (with completion from the address book) and the podcast type, which also picks the matching item
-// template of the library.
-class VLFeediTunesController : public QObject
+// (with completion from the address book), the artwork and the podcast type, which also picks the
+// matching item template of the library.
+class VLFeediTunesController : public QObject, private VLUploadImageViewDelegate
 {
     Q_OBJECT
 
@@ -37,9 +40,13 @@ public:
     QLineEdit *ownerNameField();
     QLineEdit *ownerEmailField();
     QComboBox *typePopUp();
-    // The button of the artwork menu.
-    QToolButton *artworkButton();
+    // The artwork well, with its menu; editable only for a feed that uses the podcast extension.
+    VLUploadImageView *artworkView();
     QMenu *artworkMenu() const { return m_artworkMenu; }
+    const VLImageMenuRules::MenuCommands &artworkCommands() const { return m_artworkCommands; }
+    // Made on first use.
+    VLOpenImageURLPanel *openImageURLPanel();
+    VLUploadSettingsPanel *uploadSettingsPanel();
 
     // The pop-up's choice: a different type is set (one undo step) and the library's template of that
     // type becomes the feed's item template when there is one.
@@ -55,21 +62,37 @@ public:
     // extension.
     void menuNeedsUpdate();
     void chooseImage();
+    // The address sheet starts with the artwork's address; for a local file, where its upload puts it.
+    void openImageURL();
+    // The address is cleared; the well fades the old picture.
     void removeImage();
     void copyImageURL();
+    void editImageUploadSettings();
 
 private:
     QLineEdit *makeField(const QString &key);
     void updateFields();
     void commitField(const QString &key);
     void podcastTypeDidChange(const VLNotification &notification);
+    void observeAttributes();
+    void updateArtworkView();
+    void uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path) override;
+    void uploadImageViewDidRemoveImage(VLUploadImageView *) override;
+    void uploadImageViewDidLoadImage(VLUploadImageView *, const QImage &image) override;
+    void uploadImageViewDidFailToLoadImage(VLUploadImageView *) override;
 
     std::shared_ptr<VLFeed> m_selectedFeed;
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QStringListModel *> m_completions;
     QComboBox *m_typePopUp = nullptr;
-    QToolButton *m_artworkButton = nullptr;
+    // Owned by the pane that places it.
+    QPointer<VLUploadImageView> m_artworkView;
     QMenu *m_artworkMenu = nullptr;
-    QHash<QAction *, VLImageMenuRules::Command> m_artworkCommands;
+    VLImageMenuRules::MenuCommands m_artworkCommands;
+    bool m_removingImage = false;
+    QPointer<VLOpenImageURLPanel> m_openImageURLPanel;
+    QPointer<VLUploadSettingsPanel> m_uploadSettingsPanel;
+    std::weak_ptr<VLiTunesChannelAttributes> m_observedAttributes;
+    qint64 m_attributesObserver = 0;
     QList<VLNotificationCenter::Token> m_observers;
 };

@@ -1,5 +1,6 @@
 #include "VLStandardInfoViewController.h"
 
+#include "VLCategoryArrayController.h"
 #include "controls/VLDisclosureItemView.h"
 #include "controls/VLErrorButton.h"
 #include "controls/VLStandardInfoErrorController.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStringListModel>
-#include <QToolButton>
 
 namespace {
 
@@ -101,8 +101,7 @@ VLStandardInfoViewController::VLStandardInfoViewController(QWidget *parent) : VL
     m_errorController = new VLStandardInfoErrorController(this);
     addSection(tr("Overview"), QStringLiteral("channel"), makeChannelView(), 100)->setCanBeHidden(false);
     addSection(tr("Image"), QStringLiteral("image"), makeImageView(), 100);
-    // The channel categories table and the stylesheet list are edited in sections of their own.
-    addSection(tr("Categories"), QStringLiteral("categories"), new QWidget, 100);
+    addSection(tr("Categories"), QStringLiteral("categories"), makeCategoriesView(), 100);
     addSection(tr("Skip Days & Hours"), QStringLiteral("skip"), makeSkipView(), 100);
     addSection(tr("Cloud"), QStringLiteral("cloud"), makeCloudView(), 100);
     addSection(tr("Stylesheets"), QStringLiteral("stylesheet"), new QWidget, 100);
@@ -150,7 +149,7 @@ bool VLStandardInfoViewController::commitEditing()
 {
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         commitField(it.key());
-    return true;
+    return !m_categoriesArrayController || m_categoriesArrayController->commitEditing();
 }
 
 QLineEdit *VLStandardInfoViewController::addField(QFormLayout *form, const QString &label, const QString &key,
@@ -251,6 +250,7 @@ void VLStandardInfoViewController::selectedFeedDidChange()
     const auto feed = selectedFeed();
     m_errorController->setContent([this] { return subviewErrors(); });
     m_errorController->refreshAfterValidationOfFeed(feed);
+    updateCategoriesTable();
     updateFields();
     if (feed && feed->isLoaded())
         updateSkipHoursAndDays();
@@ -269,6 +269,7 @@ void VLStandardInfoViewController::updateFields()
     m_ttlField->setValue(feed ? int(feed->ttl()) : 0);
     m_autoUpdatePubDateBox->setChecked(feed && feed->feedAttributes()->autoUpdatePubDate());
     m_autoUpdateLastBuildDateBox->setChecked(feed && feed->feedAttributes()->autoUpdateLastBuildDate());
+    updateImageWell();
     invalidateSearchTerms();
 }
 
@@ -279,8 +280,11 @@ void VLStandardInfoViewController::commitField(const QString &key)
     if (!feed || !field)
         return;
     const StandardFieldAccess access = standardFieldAccess().value(key);
-    if (access.read(*feed) != field->text())
-        access.write(*feed, field->text());
+    if (access.read(*feed) == field->text())
+        return;
+    access.write(*feed, field->text());
+    if (key == QStringLiteral("image.url"))
+        updateImageWell();
 }
 
 QStringList VLStandardInfoViewController::completionsForField(const QString &key, const QString &text) const

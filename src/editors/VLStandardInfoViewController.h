@@ -2,8 +2,10 @@
 
 #include "VLFeedInfoViewController.h"
 #include "VLImageMenuRules.h"
+#include "controls/VLUploadImageViewDelegate.h"
 
 #include <QHash>
+#include <QPointer>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -13,8 +15,13 @@ class QLineEdit;
 class QMenu;
 class QSpinBox;
 class QStringListModel;
-class QToolButton;
+class QPushButton;
+class VLCategoryArrayController;
 class VLFeedImage;
+class VLOpenImageURLPanel;
+class VLTableView;
+class VLUploadImageView;
+class VLUploadSettingsPanel;
 class VLFeedSkipDay;
 class VLFeedSkipHour;
 class VLStandardInfoErrorController;
@@ -22,7 +29,7 @@ class VLStandardInfoErrorController;
 // The feed view's Standard RSS pane: the plain RSS 2.0 channel elements of the selected feed (overview,
 // image, categories, skip days and hours, cloud, stylesheets). Every field edits the feed through its
 // undoable setter when editing ends.
-class VLStandardInfoViewController : public VLFeedInfoViewController
+class VLStandardInfoViewController : public VLFeedInfoViewController, private VLUploadImageViewDelegate
 {
     Q_OBJECT
 
@@ -56,12 +63,23 @@ public:
 
     // The image menu's commands.
     void chooseImage();
+    // The address sheet starts with the web address; empty for a local picture.
+    void openImageURL();
+    // A new, empty image; the well fades the old picture.
     void removeImage();
     void copyImageURL();
+    void editImageUploadSettings();
 
     QButtonGroup *skipDaysGroup() const { return m_skipDaysGroup; }
     QButtonGroup *skipHoursGroup() const { return m_skipHoursGroup; }
     QMenu *feedImageMenu() const { return m_feedImageMenu; }
+    const VLImageMenuRules::MenuCommands &imageCommands() const { return m_imageCommands; }
+    VLUploadImageView *feedImageView() const { return m_feedImageView; }
+    // Made on first use.
+    VLOpenImageURLPanel *openImageURLPanel();
+    VLUploadSettingsPanel *uploadSettingsPanel();
+    VLCategoryArrayController *categoriesArrayController() const { return m_categoriesArrayController; }
+    VLTableView *categoriesTable() const { return m_categoriesTable; }
     QCheckBox *autoUpdatePubDateBox() const { return m_autoUpdatePubDateBox; }
     QCheckBox *autoUpdateLastBuildDateBox() const { return m_autoUpdateLastBuildDateBox; }
     QLineEdit *field(const QString &key) const { return m_fields.value(key); }
@@ -73,11 +91,16 @@ protected:
 private:
     QWidget *makeChannelView();
     QWidget *makeImageView();
+    QWidget *makeCategoriesView();
     QWidget *makeSkipView();
     QWidget *makeCloudView();
     QLineEdit *addField(class QFormLayout *form, const QString &label, const QString &key,
                         const QString &errorOutlet = {});
     void updateFields();
+    void updateImageWell();
+    void updateCategoriesTable();
+    void uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path) override;
+    void uploadImageViewDidRemoveImage(VLUploadImageView *) override;
     void commitField(const QString &key);
     void updateCompletions(const QString &key);
     void updateSkipHoursAndDays();
@@ -94,9 +117,16 @@ private:
     QCheckBox *m_autoUpdateLastBuildDateBox = nullptr;
     QButtonGroup *m_skipDaysGroup = nullptr;
     QButtonGroup *m_skipHoursGroup = nullptr;
-    QToolButton *m_feedImageButton = nullptr;
+    VLUploadImageView *m_feedImageView = nullptr;
     QMenu *m_feedImageMenu = nullptr;
-    QHash<QAction *, VLImageMenuRules::Command> m_imageCommands;
+    VLImageMenuRules::MenuCommands m_imageCommands;
+    // Set while the menu's Remove plays the well's fade, whose own report would clear the address again.
+    bool m_removingImage = false;
+    QPointer<VLOpenImageURLPanel> m_openImageURLPanel;
+    QPointer<VLUploadSettingsPanel> m_uploadSettingsPanel;
+    VLTableView *m_categoriesTable = nullptr;
+    QPushButton *m_removeCategoryButton = nullptr;
+    VLCategoryArrayController *m_categoriesArrayController = nullptr;
     VLStandardInfoErrorController *m_errorController = nullptr;
     QList<VLNotificationCenter::Token> m_observers;
 };

@@ -1,40 +1,54 @@
 #include "VLStandardInfoViewController.h"
 
+#include "VLCategoryArrayController.h"
+#include "VLCategoryTableModel.h"
+#include "controls/VLOpenImageURLPanel.h"
+#include "controls/VLTableView.h"
+#include "controls/VLUploadImageView.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedImage.h"
 #include "publishing/VLFeedImageUpload.h"
+#include "publishing/ui/VLUploadSettingsPanel.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
 
 using ImageCommand = VLImageMenuRules::Command;
 
 QWidget *VLStandardInfoViewController::makeImageView()
 {
     auto *view = new QWidget;
-    auto *form = new QFormLayout(view);
+    auto *row = new QHBoxLayout(view);
+    m_feedImageView = new VLUploadImageView(view);
+    m_feedImageView->setFixedSize(128, 128);
+    m_feedImageView->setDelegate(this);
+    m_feedImageView->setAutomaticallyResizeImage(true);
+    m_feedImageView->setEnabledMessage(tr("No Image"));
+    m_feedImageView->setDisabledMessage(QString());
+    row->addWidget(m_feedImageView, 0, Qt::AlignTop);
+
+    auto *form = new QFormLayout;
     addField(form, tr("URL:"), QStringLiteral("image.url"), QStringLiteral("imageUrlButton"));
     addField(form, tr("Title:"), QStringLiteral("image.title"), QStringLiteral("imageTitleButton"));
     addField(form, tr("Link:"), QStringLiteral("image.link"), QStringLiteral("imageLinkButton"));
     addField(form, tr("Width:"), QStringLiteral("image.width"), QStringLiteral("imageWidthButton"));
     addField(form, tr("Height:"), QStringLiteral("image.height"), QStringLiteral("imageHeightButton"));
+    row->addLayout(form, 1);
 
     m_feedImageMenu = new QMenu(view);
-    const std::pair<QString, ImageCommand> commands[] = {
-        {tr("Choose Image File…"), ImageCommand::ChooseImage},
-        {tr("Remove Image"), ImageCommand::RemoveImage},
-        {tr("Copy Image URL"), ImageCommand::CopyImageURL}};
-    for (const auto &[title, command] : commands) {
-        QAction *action = m_feedImageMenu->addAction(title);
-        action->setCheckable(command == ImageCommand::ChooseImage);
-        m_imageCommands.insert(action, command);
-    }
+    m_imageCommands = VLImageMenuRules::addCommands(m_feedImageMenu);
     connect(m_feedImageMenu, &QMenu::aboutToShow, this, &VLStandardInfoViewController::menuNeedsUpdate);
     connect(m_feedImageMenu, &QMenu::triggered, this, [this](QAction *action) {
         switch (m_imageCommands.value(action)) {
         case ImageCommand::ChooseImage:
             chooseImage();
+            break;
+        case ImageCommand::OpenImageURL:
+            openImageURL();
             break;
         case ImageCommand::RemoveImage:
             removeImage();
@@ -42,14 +56,77 @@ QWidget *VLStandardInfoViewController::makeImageView()
         case ImageCommand::CopyImageURL:
             copyImageURL();
             break;
+        case ImageCommand::EditImageUploadSettings:
+            editImageUploadSettings();
+            break;
         }
     });
-    m_feedImageButton = new QToolButton(view);
-    m_feedImageButton->setText(tr("Image"));
-    m_feedImageButton->setMenu(m_feedImageMenu);
-    m_feedImageButton->setPopupMode(QToolButton::InstantPopup);
-    form->addRow(QString(), m_feedImageButton);
+    m_feedImageView->setMenu(m_feedImageMenu);
     return view;
+}
+
+QWidget *VLStandardInfoViewController::makeCategoriesView()
+{
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    m_categoriesTable = new VLTableView(view);
+    m_categoriesTable->setMinimumHeight(100);
+    layout->addWidget(m_categoriesTable);
+    auto *buttons = new QHBoxLayout;
+    auto *addButton = new QPushButton(QStringLiteral("+"), view);
+    addButton->setToolTip(tr("Add Category"));
+    m_removeCategoryButton = new QPushButton(QStringLiteral("−"), view);
+    m_removeCategoryButton->setToolTip(tr("Remove Category"));
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        if (m_categoriesArrayController)
+            m_categoriesArrayController->add();
+    });
+    connect(m_removeCategoryButton, &QPushButton::clicked, this, [this] {
+        if (m_categoriesArrayController)
+            m_categoriesArrayController->remove();
+    });
+    buttons->addWidget(addButton);
+    buttons->addWidget(m_removeCategoryButton);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return view;
+}
+
+void VLStandardInfoViewController::updateCategoriesTable()
+{
+    const auto feed = selectedFeed();
+    if (m_categoriesArrayController) {
+        // The old controller's error cell asks that controller about its rows: it goes with it.
+        const int errorColumn =
+            m_categoriesArrayController->categoriesModel()->columnForKey(QStringLiteral("error"));
+        QAbstractItemDelegate *errorCell = m_categoriesTable->itemDelegateForColumn(errorColumn);
+        m_categoriesTable->setItemDelegateForColumn(errorColumn, nullptr);
+        m_categoriesTable->setDelegate(nullptr);
+        m_categoriesTable->setModel(nullptr);
+        delete errorCell;
+        delete m_categoriesArrayController;
+        m_categoriesArrayController = nullptr;
+    }
+    if (feed)
+        m_categoriesArrayController = new VLCategoryArrayController(feed, m_categoriesTable, this);
+    m_removeCategoryButton->setEnabled(false);
+    if (m_categoriesArrayController) {
+        connect(m_categoriesTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            m_removeCategoryButton->setEnabled(m_categoriesTable->selectionModel()->hasSelection());
+        });
+    }
+}
+
+void VLStandardInfoViewController::updateImageWell()
+{
+    const auto feed = selectedFeed();
+    m_feedImageView->setEditable(feed != nullptr);
+    const std::shared_ptr<VLFeedImageUpload> upload = feed ? feed->image()->imageUpload() : nullptr;
+    m_feedImageView->setImageSizeMode(upload ? upload->imageSizeMode() : 0);
+    m_feedImageView->setMaxImageSize(upload ? upload->maxImageSize() : QSizeF());
+    const QUrl url = feed ? feed->image()->url() : QUrl();
+    if (url != m_feedImageView->imageURL() || (url.isEmpty() && !m_feedImageView->image().isNull()))
+        m_feedImageView->setImageURL(url);
 }
 
 VLImageMenuRules::ImageState VLStandardInfoViewController::imageState(const VLFeedImage &image)
@@ -66,12 +143,8 @@ VLImageMenuRules::ImageState VLStandardInfoViewController::imageState(const VLFe
 void VLStandardInfoViewController::menuNeedsUpdate()
 {
     const auto feed = selectedFeed();
-    const VLImageMenuRules::ImageState state =
-        feed ? imageState(*feed->image()) : VLImageMenuRules::ImageState();
-    for (auto it = m_imageCommands.cbegin(); it != m_imageCommands.cend(); ++it) {
-        it.key()->setEnabled(feed && VLImageMenuRules::validateCommand(it.value(), state));
-        it.key()->setChecked(VLImageMenuRules::commandIsChecked(it.value(), state));
-    }
+    VLImageMenuRules::updateMenu(
+        m_imageCommands, feed ? imageState(*feed->image()) : VLImageMenuRules::ImageState(), feed != nullptr);
 }
 
 void VLStandardInfoViewController::chooseImage()
@@ -87,12 +160,42 @@ void VLStandardInfoViewController::chooseImage()
                             });
 }
 
+VLOpenImageURLPanel *VLStandardInfoViewController::openImageURLPanel()
+{
+    if (!m_openImageURLPanel)
+        m_openImageURLPanel = new VLOpenImageURLPanel(this);
+    return m_openImageURLPanel;
+}
+
+void VLStandardInfoViewController::openImageURL()
+{
+    const auto feed = selectedFeed();
+    if (!feed)
+        return;
+    const QUrl current = feed->image()->url();
+    VLOpenImageURLPanel *panel = openImageURLPanel();
+    panel->showOpenImageURLSheetWithURL(current.isLocalFile() ? QUrl() : current, window(),
+                                        [this, panel, weakFeed = std::weak_ptr(feed)](int returnCode) {
+                                            const auto chosenFor = weakFeed.lock();
+                                            if (returnCode != 1 || !chosenFor)
+                                                return;
+                                            chosenFor->image()->setUrl(panel->url());
+                                            if (chosenFor == selectedFeed())
+                                                updateFields();
+                                        });
+}
+
 void VLStandardInfoViewController::removeImage()
 {
-    if (const auto feed = selectedFeed()) {
-        feed->setImage(std::make_shared<VLFeedImage>());
-        updateFields();
+    const auto feed = selectedFeed();
+    if (!feed)
+        return;
+    feed->setImage(std::make_shared<VLFeedImage>());
+    {
+        const QScopedValueRollback removing(m_removingImage, true);
+        m_feedImageView->deleteImage();
     }
+    updateFields();
 }
 
 void VLStandardInfoViewController::copyImageURL()
@@ -103,4 +206,46 @@ void VLStandardInfoViewController::copyImageURL()
     const VLImageMenuRules::ImageState state = imageState(*feed->image());
     if (VLImageMenuRules::validateCommand(ImageCommand::CopyImageURL, state))
         VLImageMenuRules::copyURLToClipboard(VLImageMenuRules::urlToCopy(state));
+}
+
+VLUploadSettingsPanel *VLStandardInfoViewController::uploadSettingsPanel()
+{
+    if (!m_uploadSettingsPanel)
+        m_uploadSettingsPanel = new VLUploadSettingsPanel(this);
+    return m_uploadSettingsPanel;
+}
+
+void VLStandardInfoViewController::editImageUploadSettings()
+{
+    const auto feed = selectedFeed();
+    if (!feed || !feed->image()->imageUpload())
+        return;
+    VLUploadSettingsPanel *panel = uploadSettingsPanel();
+    panel->showSheetForUpload(feed->image()->imageUpload(), VLImageMenuRules::readableImageTypes(), window(),
+                              [this, panel, weakFeed = std::weak_ptr(feed)](int returnCode) {
+                                  const auto editedFor = weakFeed.lock();
+                                  if (returnCode != 1 || !editedFor)
+                                      return;
+                                  editedFor->image()->setImageUpload(
+                                      std::dynamic_pointer_cast<VLFeedImageUpload>(panel->fileUpload()));
+                                  if (editedFor == selectedFeed())
+                                      updateFields();
+                              });
+}
+
+void VLStandardInfoViewController::uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path)
+{
+    if (const auto feed = selectedFeed()) {
+        feed->image()->setUrl(QUrl::fromLocalFile(path));
+        updateFields();
+    }
+}
+
+void VLStandardInfoViewController::uploadImageViewDidRemoveImage(VLUploadImageView *)
+{
+    const auto feed = selectedFeed();
+    if (m_removingImage || !feed)
+        return;
+    feed->image()->setUrl(QUrl());
+    updateFields();
 }

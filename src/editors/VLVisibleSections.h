@@ -11,20 +11,29 @@
 // keep them between keystrokes.
 namespace VLVisibleSections {
 
+// The same with the search term folded already (VLSearchFolding::foldedText), for a caller that keeps it.
 template <typename Section, typename FoldedTermsOf>
-QList<Section> visibleSections(const QList<Section> &allSections, const QList<Section> &restriction,
-                               const QString &searchTerm, FoldedTermsOf &&foldedTermsOf)
+QList<Section> visibleSectionsForFoldedTerm(const QList<Section> &allSections, const QList<Section> &restriction,
+                                            const QString &foldedSearchTerm, FoldedTermsOf &&foldedTermsOf)
 {
     const QList<Section> &candidates = restriction.isEmpty() ? allSections : restriction;
-    if (searchTerm.isEmpty())
+    if (foldedSearchTerm.isEmpty())
         return candidates;
-    const QString foldedSearchTerm = VLSearchFolding::foldedText(searchTerm);
     QList<Section> visible;
     for (const Section &section : candidates) {
         if (VLSearchFolding::anyContains(foldedTermsOf(section), foldedSearchTerm))
             visible.append(section);
     }
     return visible;
+}
+
+template <typename Section, typename FoldedTermsOf>
+QList<Section> visibleSections(const QList<Section> &allSections, const QList<Section> &restriction,
+                               const QString &searchTerm, FoldedTermsOf &&foldedTermsOf)
+{
+    return visibleSectionsForFoldedTerm(allSections, restriction,
+                                        searchTerm.isEmpty() ? QString() : VLSearchFolding::foldedText(searchTerm),
+                                        std::forward<FoldedTermsOf>(foldedTermsOf));
 }
 
 } // namespace VLVisibleSections

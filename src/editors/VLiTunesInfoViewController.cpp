@@ -2,13 +2,13 @@
 
 #include "VLFeediTunesController.h"
 #include "VLiTunesCategoriesController.h"
+#include "controls/VLUploadImageView.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLFeed.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 VLiTunesInfoViewController::VLiTunesInfoViewController(QWidget *parent)
@@ -18,7 +18,7 @@ VLiTunesInfoViewController::VLiTunesInfoViewController(QWidget *parent)
     auto *listing = new QWidget;
     auto *listingForm = new QFormLayout(listing);
     listingForm->addRow(tr("Author:"), m_feediTunesController->authorField());
-    listingForm->addRow(tr("Artwork:"), m_feediTunesController->artworkButton());
+    listingForm->addRow(tr("Artwork:"), m_feediTunesController->artworkView());
 
     auto *categories = new QWidget;
     auto *categoriesLayout = new QVBoxLayout(categories);

@@ -5,6 +5,7 @@
 #include "controls/VLAutoCompleteFieldDelegate.h"
 #include "controls/VLDisclosureViewDataSource.h"
 #include "controls/VLSheetDialog.h"
+#include "controls/VLUploadImageViewDelegate.h"
 #include "editors/VLChooseTemplateControllerDelegate.h"
 #include "model/VLValidationErrors.h"
 
@@ -34,6 +35,7 @@ class VLLibrary;
 class VLNewFeedPanelErrorController;
 class VLSparkleSettings;
 class VLTemplate;
+class VLUploadImageView;
 class VLiTunesChannelAttributes;
 
 // The sheet in which the user creates a feed: a template first, then the channel of a standard feed, an
@@ -42,7 +44,8 @@ class VLiTunesChannelAttributes;
 class VLNewFeedPanel : public VLSheetDialog,
                        public VLChooseTemplateControllerDelegate,
                        public VLDisclosureViewDataSource,
-                       public VLAutoCompleteFieldDelegate
+                       public VLAutoCompleteFieldDelegate,
+                       private VLUploadImageViewDelegate
 {
     Q_OBJECT
 
@@ -109,6 +112,7 @@ public:
     QComboBox *locationPopup() const { return m_locationPopup; }
     QComboBox *categoryPopup() const { return m_categoryPopup; }
     QMenu *artworkMenu() const { return m_artworkMenu; }
+    VLUploadImageView *artworkView() const { return m_artworkView; }
 
     // The artwork's image size mode, read when a file is taken and when the feed is made.
     int imageSizeMode() const;
@@ -135,7 +139,6 @@ public:
     void uploadImageViewDidChooseURL(const QUrl &url);
     void uploadImageViewDidRemoveImage();
     void menuNeedsUpdate(QMenu *menu);
-
     void chooseTemplateControllerDidChooseTemplate(VLChooseTemplateController &controller,
                                                    const std::shared_ptr<VLTemplate> &chosen) override;
     QList<VLDisclosureItemView *> visibleItemViewsForDisclosureView(VLDisclosureView *disclosureView) override;
@@ -182,6 +185,9 @@ private:
     // In VLNewFeedPanelPodcast.cpp.
     void updateCategoriesPopUp();
     void showArtwork();
+    // The well's own reports, handed to the ones above.
+    void uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path) override;
+    void uploadImageViewDidRemoveImage(VLUploadImageView *) override;
     VLError imageUploadError() const;
 
     std::shared_ptr<VLLibrary> m_library;
@@ -228,8 +234,7 @@ private:
     VLAutoCompleteField *m_ownerNameField = nullptr;
     VLAutoCompleteField *m_ownerEmailField = nullptr;
     VLAutoCompleteField *m_imageURLField = nullptr;
-    QLabel *m_artworkView = nullptr;
-    QToolButton *m_artworkButton = nullptr;
+    VLUploadImageView *m_artworkView = nullptr;
     QMenu *m_artworkMenu = nullptr;
     QComboBox *m_imageSizeModePopup = nullptr;
     QComboBox *m_categoryPopup = nullptr;

@@ -4,6 +4,7 @@
 
 #include "controls/VLAutoCompleteField.h"
 #include "controls/VLOpenPanel.h"
+#include "controls/VLUploadImageView.h"
 #include "editors/VLImageMenuRules.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 
 namespace {
 
@@ -91,13 +91,18 @@ void VLNewFeedPanel::showArtwork()
 {
     const QUrl url = m_iTunesAttributes->imageURL();
     m_imageURLField->setText(url.isLocalFile() ? QString() : url.toString());
-    const QPixmap image = url.isLocalFile() ? QPixmap(url.toLocalFile()) : QPixmap();
-    if (!image.isNull()) {
-        m_artworkView->setPixmap(image.scaled(m_artworkView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        return;
-    }
-    m_artworkView->setPixmap({});
-    m_artworkView->setText(url.isEmpty() ? tr("No Artwork") : url.isLocalFile() ? url.fileName() : tr("Web Image"));
+    if (url != m_artworkView->imageURL() || (url.isEmpty() && !m_artworkView->image().isNull()))
+        m_artworkView->setImageURL(url);
+}
+
+void VLNewFeedPanel::uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path)
+{
+    uploadImageViewDidAcceptFile(path);
+}
+
+void VLNewFeedPanel::uploadImageViewDidRemoveImage(VLUploadImageView *)
+{
+    uploadImageViewDidRemoveImage();
 }
 
 void VLNewFeedPanel::uploadImageViewDidAcceptFile(const QString &path)

@@ -7,6 +7,7 @@
 #include "controls/VLDisclosureView.h"
 #include "controls/VLErrorButton.h"
 #include "controls/VLNewFeedPanelErrorController.h"
+#include "controls/VLUploadImageView.h"
 #include "editors/VLChooseTemplateController.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
@@ -229,26 +230,23 @@ QWidget *VLNewFeedPanel::makeiTunesRequiredDetail()
     auto *artwork = new QWidget(detail);
     auto *artworkLayout = new QGridLayout(artwork);
     artworkLayout->setContentsMargins(0, 0, 0, 0);
-    m_artworkView = new QLabel(artwork);
+    m_artworkView = new VLUploadImageView(artwork);
     m_artworkView->setObjectName(QStringLiteral("artworkView"));
     m_artworkView->setFixedSize(ArtworkSize, ArtworkSize);
-    m_artworkView->setFrameShape(QFrame::StyledPanel);
-    m_artworkView->setAlignment(Qt::AlignCenter);
-    m_artworkButton = new QToolButton(artwork);
-    m_artworkButton->setObjectName(QStringLiteral("artworkMenuButton"));
-    m_artworkButton->setText(tr("Artwork"));
-    m_artworkButton->setPopupMode(QToolButton::InstantPopup);
-    m_artworkMenu = new QMenu(m_artworkButton);
+    m_artworkView->setDelegate(this);
+    m_artworkView->setEnabledMessage(tr("No Artwork"));
+    m_artworkMenu = new QMenu(m_artworkView);
     m_artworkMenu->addAction(tr("Choose Image..."), this, &VLNewFeedPanel::chooseImage)
         ->setObjectName(QStringLiteral("chooseImage"));
     m_artworkMenu->addAction(tr("Image URL..."), this, &VLNewFeedPanel::openImageURL)
         ->setObjectName(QStringLiteral("openImageURL"));
-    m_artworkMenu->addAction(tr("Remove Image"), this, &VLNewFeedPanel::uploadImageViewDidRemoveImage)
+    // The well fades the picture and reports the removal.
+    m_artworkMenu->addAction(tr("Remove Image"), m_artworkView, &VLUploadImageView::deleteImage)
         ->setObjectName(QStringLiteral("removeImage"));
     for (QAction *action : m_artworkMenu->actions())
         action->setCheckable(action->objectName() != QLatin1String("removeImage"));
     connect(m_artworkMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_artworkMenu); });
-    m_artworkButton->setMenu(m_artworkMenu);
+    m_artworkView->setMenu(m_artworkMenu);
     m_imageURLField = new VLAutoCompleteField(artwork);
     m_imageURLField->setObjectName(QStringLiteral("imageURLField"));
     m_imageURLField->setAutoCompleteKey(QStringLiteral("iTunesAttributes.imageURL"));
@@ -258,10 +256,9 @@ QWidget *VLNewFeedPanel::makeiTunesRequiredDetail()
     m_imageSizeModePopup->setObjectName(QStringLiteral("imageSizeModePopup"));
     m_imageSizeModePopup->addItem(tr("Crop to Fit"), int(VLImageUpload::CroppedToFit));
     m_imageSizeModePopup->addItem(tr("Scale to Fit"), int(VLImageUpload::ScaledToFit));
-    artworkLayout->addWidget(m_artworkView, 0, 0, 3, 1);
+    artworkLayout->addWidget(m_artworkView, 0, 0, 2, 1);
     artworkLayout->addWidget(m_imageURLField, 0, 1);
-    artworkLayout->addWidget(m_artworkButton, 1, 1, Qt::AlignLeft);
-    artworkLayout->addWidget(m_imageSizeModePopup, 2, 1, Qt::AlignLeft);
+    artworkLayout->addWidget(m_imageSizeModePopup, 1, 1, Qt::AlignLeft);
 
     m_categoryPopup = new QComboBox(detail);
     m_categoryPopup->setObjectName(QStringLiteral("categoryPopup"));

@@ -17,6 +17,7 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItemAttributes.h"
+#include "model/VLItemEnclosure.h"
 #include "model/VLTemplate.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"

@@ -157,6 +157,14 @@ TEST(VLImageMenuRules, CommandsFollowTheImage)
         EXPECT_TRUE(VLImageMenuRules::validateCommand(Command::ChooseImage, c.image)) << c.name;
         EXPECT_EQ(VLImageMenuRules::commandIsChecked(Command::ChooseImage, c.image), c.chooseChecked)
             << c.name;
+        // The address sheet is always offered and checked for a web image; the upload settings need an
+        // upload record, which only a local image has.
+        EXPECT_TRUE(VLImageMenuRules::validateCommand(Command::OpenImageURL, c.image)) << c.name;
+        EXPECT_EQ(VLImageMenuRules::commandIsChecked(Command::OpenImageURL, c.image), c.image.isOnlineImage)
+            << c.name;
+        EXPECT_EQ(VLImageMenuRules::validateCommand(Command::EditImageUploadSettings, c.image),
+                  c.image.isImageUpload)
+            << c.name;
         if (c.copy) {
             EXPECT_EQ(VLImageMenuRules::urlToCopy(c.image), c.copied) << c.name;
         }

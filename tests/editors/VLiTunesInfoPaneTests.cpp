@@ -1,6 +1,7 @@
 #include "VLFeedInfoTestFixture.h"
 
 #include "controls/VLDisclosureItemView.h"
+#include "controls/VLUploadImageView.h"
 #include "editors/VLFeediTunesController.h"
 #include "editors/VLiTunesCategoriesController.h"
 #include "editors/VLiTunesCategoriesModel.h"
@@ -89,10 +90,13 @@ TEST_F(VLiTunesInfoPaneTest, ArtworkCommandsNeedThePodcastExtension)
         if (action->isEnabled())
             enabled.append(action->text());
     }
-    EXPECT_EQ(enabled, (QStringList{"Choose Image File…", "Remove Image", "Copy Image URL"}));
+    EXPECT_EQ(enabled,
+              (QStringList{"Choose Image File…", "Open Image URL…", "Remove Image", "Copy Image URL"}));
+    EXPECT_TRUE(controller->artworkView()->isEditable());
 
     m_podcast->setUseiTunesExtension(false);
     controller->menuNeedsUpdate();
     for (QAction *action : controller->artworkMenu()->actions())
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_FALSE(controller->artworkView()->isEditable());
 }

@@ -6,6 +6,7 @@
 #include "controls/VLErrorButton.h"
 #include "controls/VLFileDialogSheet.h"
 #include "controls/VLNewFeedPanelErrorController.h"
+#include "controls/VLUploadImageView.h"
 #include "editors/VLChooseTemplateController.h"
 #include "editors/VLTemplateCollectionView.h"
 #include "feedxml/VLFeedXMLReader.h"
@@ -445,6 +446,8 @@ TEST_F(VLNewFeedPanelTests, ArtworkFromAFileOrAnAddressAndTheMenuChecks)
     panel.uploadImageViewDidAcceptFile(image);
     ASSERT_TRUE(panel.iTunesAttributes()->isImageUpload());
     EXPECT_EQ(panel.iTunesAttributes()->imageUpload()->imageSizeMode(), 0);
+    EXPECT_EQ(panel.artworkView()->imageURL(), QUrl::fromLocalFile(image));
+    EXPECT_TRUE(VLTest::waitUntil([&] { return !panel.artworkView()->image().isNull(); }));
     panel.menuNeedsUpdate(menu);
     EXPECT_TRUE(checked("chooseImage"));
     EXPECT_FALSE(checked("openImageURL"));
@@ -464,6 +467,14 @@ TEST_F(VLNewFeedPanelTests, ArtworkFromAFileOrAnAddressAndTheMenuChecks)
 
     panel.uploadImageViewDidRemoveImage();
     EXPECT_TRUE(panel.iTunesAttributes()->imageURL().isEmpty());
+
+    // The menu's Remove goes through the well, which clears the picture and reports it.
+    panel.uploadImageViewDidAcceptFile(image);
+    EXPECT_TRUE(VLTest::waitUntil([&] { return !panel.artworkView()->image().isNull(); }));
+    menu->findChild<QAction *>(QStringLiteral("removeImage"))->trigger();
+    EXPECT_TRUE(panel.iTunesAttributes()->imageURL().isEmpty());
+    EXPECT_FALSE(panel.iTunesAttributes()->isImageUpload());
+    EXPECT_TRUE(panel.artworkView()->imageURL().isEmpty());
 }
 
 TEST_F(VLNewFeedPanelTests, FrameworkVersionSwitchesSigningAndCompletionsComeFromTheCard)
