@@ -38,22 +38,9 @@ QStringList weblogStageNotifications()
     };
 }
 
-class VLPublishJobWeblogTests : public VLLibraryTestFixture
+class VLPublishJobWeblogTests : public VLWeblogPeerSuite<VLLibraryTestFixture>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_peer = new VLWeblogPeer;
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
-
     void SetUp() override
     {
         VLLibraryTestFixture::SetUp();
@@ -154,7 +141,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    inline static VLWeblogPeer *s_peer = nullptr;
     VLOperationQueue m_queue{1};
     std::shared_ptr<VLLibrary> m_library;
     std::shared_ptr<VLFeed> m_feed;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
 // A MetaWeblog weblog of our own on 127.0.0.1 (weblog_peer.py run by Debian's Python): the seven methods
 // of the weblog connection over an in-memory blog, with answers chosen by the address's path (see
 // Mode). It records every call as Python's xmlrpc.client.loads read it, types included. Killed by its
@@ -40,4 +42,25 @@ private:
     QTemporaryDir m_folder;
     QProcess m_process;
     quint16 m_port = 0;
+};
+
+// A test fixture whose suite shares one peer: started before the suite's first test, stopped after its last.
+template <typename Base = ::testing::Test>
+class VLWeblogPeerSuite : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_peer = new VLWeblogPeer;
+        QString problem;
+        if (!s_peer->start(&problem))
+            FAIL() << problem.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_peer;
+        s_peer = nullptr;
+    }
+
+    inline static VLWeblogPeer *s_peer = nullptr;
 };

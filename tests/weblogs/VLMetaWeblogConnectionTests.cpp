@@ -85,21 +85,9 @@ public:
     }
 };
 
-class VLMetaWeblogConnectionTest : public ::testing::Test
+class VLMetaWeblogConnectionTest : public VLWeblogPeerSuite<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_peer = new VLWeblogPeer;
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
     void SetUp() override
     {
         VLMemoryKeychain::installed().reset();
@@ -137,7 +125,6 @@ protected:
     }
     QList<QJsonObject> newRequests() const { return s_peer->requests().mid(m_requestsBefore); }
 
-    inline static VLWeblogPeer *s_peer = nullptr;
     std::shared_ptr<RecordingWeblogDelegate> m_delegate = std::make_shared<RecordingWeblogDelegate>();
     qsizetype m_requestsBefore = 0;
 };
