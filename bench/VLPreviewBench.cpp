@@ -1,9 +1,13 @@
 // The item previews: a selection shown in the pane's reused web view until its page has loaded, against a
-// bare QWebEngineView::setHtml of the same page in the same process; and the store page of a podcast of
+// bare QWebEngineView::setHtml of the same page bytes in the same process, interleaved; and the store page of a podcast of
 // 1,000 episodes against filling the same template texts with plain QString::replace.
+#include "editing/VLMetaRefreshRemoval.h"
+#include "editing/VLPreviewScheme.h"
 #include "editing/VLPreviewStyle.h"
 #include "editing/VLiTunesPodcastPreview.h"
+#include "editing/ui/VLPreviewSchemeHandler.h"
 #include "editing/ui/VLPreviewView.h"
+#include "editing/ui/VLPreviewWebProfile.h"
 #include "editing/ui/VLPreviewWebView.h"
 #include "editing/ui/VLWebContainerView.h"
 #include "feedxml/VLiTunesItemAttributes.h"
@@ -20,9 +24,13 @@
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -58,45 +66,71 @@ bool runUntil(const std::function<bool()> &predicate)
     return predicate();
 }
 
-void BM_PreviewSelectionToLoadFinished(benchmark::State &state)
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One selection on the pane and one bare setHtml of the very bytes the pane publishes, taken in turns
+// within each iteration, the order swapped every other iteration. The bare view's profile knows only the
+// previews' scheme, so that its page loads the same style sheet and shows what the pane shows. Reports
+// both medians and their ratio.
+void BM_PreviewSelectionAgainstBareSetHtml(benchmark::State &state)
 {
     const std::shared_ptr<VLFeed> feed = previewFeed(2, false);
+    const std::shared_ptr<VLPreviewStyle> style = VLPreviewStyle::defaultStyle();
     VLPreviewView pane;
     pane.resize(700, 500);
     pane.show();
-    pane.setItem(feed->items().at(1));
-    int finished = 0;
-    QObject::connect(pane.webContainerView(), &VLWebContainerView::previewDidLoad, [&] { ++finished; });
-    if (!runUntil([&] { return finished > 0; }))
-        state.SkipWithError("the preview did not load");
-    int shown = 0;
-    for (auto _ : state) {
-        const int before = finished;
-        pane.setItem(feed->items().at(shown++ % 2));
-        if (!runUntil([&] { return finished > before; }))
-            state.SkipWithError("the preview did not load");
-    }
-}
+    QWebEngineProfile bareProfile;
+    bareProfile.installUrlSchemeHandler(VLPreviewScheme::Name.toLatin1(), &VLPreviewWebProfile::schemeHandler());
+    QWebEngineView bare;
+    bare.setPage(new QWebEnginePage(&bareProfile, &bare));
+    bare.resize(700, 500);
+    bare.show();
+    const bool dark = pane.webContainerView()->findChild<VLPreviewWebView *>()->isDarkAppearance();
+    const QString pages[] = {
+        VLMetaRefreshRemoval::stringByRemovingMetaRefresh(style->htmlForItem(*feed->items().at(0), dark)),
+        VLMetaRefreshRemoval::stringByRemovingMetaRefresh(style->htmlForItem(*feed->items().at(1), dark))};
 
-void BM_BareSetHtml(benchmark::State &state)
-{
-    const std::shared_ptr<VLFeed> feed = previewFeed(2, false);
-    const auto style = VLPreviewStyle::defaultStyle();
-    const QString pages[] = {style->htmlForItem(*feed->items().at(0), false),
-                             style->htmlForItem(*feed->items().at(1), false)};
-    QWebEngineView view;
-    view.resize(700, 500);
-    view.show();
+    int paneLoads = 0;
+    QObject::connect(pane.webContainerView(), &VLWebContainerView::previewDidLoad, [&] { ++paneLoads; });
+    int bareLoads = 0;
+    QObject::connect(bare.page(), &QWebEnginePage::loadFinished, [&](bool) { ++bareLoads; });
+    const auto selectOnPane = [&](int index) {
+        const int before = paneLoads;
+        pane.setItem(feed->items().at(index));
+        return runUntil([&] { return paneLoads > before; });
+    };
+    const auto loadBare = [&](int index) {
+        const int before = bareLoads;
+        bare.setHtml(pages[index]);
+        return runUntil([&] { return bareLoads > before; });
+    };
+    // Both views warm, showing the item the first iteration leaves.
+    if (!selectOnPane(1) || !loadBare(1))
+        state.SkipWithError("the preview did not load");
+
+    std::vector<double> ours;
+    std::vector<double> baseline;
     int shown = 0;
     for (auto _ : state) {
-        bool finished = false;
-        const auto connection =
-            QObject::connect(view.page(), &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
-        view.setHtml(pages[shown++ % 2]);
-        if (!runUntil([&] { return finished; }))
-            state.SkipWithError("the page did not load");
-        QObject::disconnect(connection);
+        const int index = shown % 2;
+        QElapsedTimer timer;
+        for (int side = 0; side < 2; ++side) {
+            const bool paneSide = (side == 0) == (shown % 4 < 2);
+            timer.start();
+            if (!(paneSide ? selectOnPane(index) : loadBare(index)))
+                state.SkipWithError("a page did not load");
+            (paneSide ? ours : baseline).push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        ++shown;
     }
+    state.counters["ours_ms"] = medianOf(ours);
+    state.counters["bare_ms"] = medianOf(baseline);
+    state.counters["ratio"] = medianOf(ours) / medianOf(baseline);
 }
 
 void BM_StorePage(benchmark::State &state)
@@ -172,9 +206,8 @@ void BM_StorePagePlainReplace(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PreviewSelectionToLoadFinished)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareSetHtml)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PreviewSelectionToLoadFinished)->Name("BM_PreviewSelectionTiny")->Iterations(1);
+BENCHMARK(BM_PreviewSelectionAgainstBareSetHtml)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_PreviewSelectionAgainstBareSetHtml)->Name("BM_PreviewSelectionTiny")->Iterations(2);
 BENCHMARK(BM_StorePage)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StorePagePlainReplace)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StorePage)->Name("BM_StorePageTiny")->Arg(10)->Iterations(1);
