@@ -2,16 +2,17 @@
 
 #include "model/VLFileManager.h"
 #include "model/VLStringFileNames.h"
+#include "platform/VLAtomicFileWriter.h"
 #include "platform/VLLog.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -26,8 +27,7 @@ QString pageTr(const char *text)
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return VLAtomicFileWriter::writeData(data, path, nullptr);
 }
 
 bool writeIcon(const QString &path)
@@ -35,8 +35,9 @@ bool writeIcon(const QString &path)
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
         icon = QIcon(QStringLiteral(":/images/NewFeedTemplate.svg"));
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && icon.pixmap(128, 128).save(&file, "PNG") && file.commit();
+    QByteArray png;
+    QBuffer buffer(&png);
+    return icon.pixmap(128, 128).save(&buffer, "PNG") && writeFile(path, png);
 }
 
 bool fail(const QString &reason)

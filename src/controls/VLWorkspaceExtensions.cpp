@@ -2,14 +2,15 @@
 
 #include "VLTemplateImage.h"
 #include "model/VLFileManager.h"
+#include "platform/VLAtomicFileWriter.h"
 #include "platform/VLLog.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -58,11 +59,11 @@ QString VLWorkspaceExtensions::pathToIconForFileType(const QString &type)
     if (QFileInfo(path).isFile())
         return path;
 
-    QSaveFile file(path);
-    const QImage icon = fileTypeIcon(type);
-    if (!file.open(QIODevice::WriteOnly) || !icon.save(&file, "PNG") || !file.commit()) {
-        VLLog::log("Could not write the icon for the file type \"%@\" to \"%@\": %@", type, path,
-                   file.errorString());
+    QByteArray png;
+    QBuffer buffer(&png);
+    VLError error;
+    if (!fileTypeIcon(type).save(&buffer, "PNG") || !VLAtomicFileWriter::writeData(png, path, &error)) {
+        VLLog::log("Could not write the icon for the file type \"%@\" to \"%@\": %@", type, path, error);
         return {};
     }
     return path;

@@ -1,5 +1,6 @@
 #include "VLFileChangeWatcher.h"
 
+#include "VLAtomicFileWriter.h"
 #include "VLFilePath.h"
 #include "VLLog.h"
 
@@ -287,6 +288,10 @@ void VLFileChangeWatcher::addEntriesOf(const std::string &folder, uint32_t mask)
 
 void VLFileChangeWatcher::addChange(const std::string &folder, const std::string &name, uint32_t mask)
 {
+    // The hidden file of an atomic write is no entry of its own: the rename that ends the write reports
+    // the target.
+    if (VLAtomicFileWriter::isTemporaryFileName(name))
+        return;
     const auto now = Clock::now();
     Change made;
     made.folder = folder;

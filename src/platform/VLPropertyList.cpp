@@ -1,25 +1,17 @@
 #include "VLPropertyList.h"
 
+#include "VLAtomicFileWriter.h"
 #include "VLBinaryPropertyListReader.h"
 #include "VLBinaryPropertyListWriter.h"
 #include "VLXMLPropertyListWriter.h"
 #include "VLXMLPropertyListReader.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// The platform's codes for failed file writes, in VLErrorDomain::Cocoa.
-constexpr qint64 PropertyListWriteUnknownError = 512;
-constexpr qint64 FileWriteNoPermissionError = 513;
-constexpr qint64 FileWriteOutOfSpaceError = 640;
 
 QString standardDescription(VLPropertyList::ErrorCode code)
 {
@@ -76,21 +68,6 @@ bool readWhole(int descriptor, qint64 sizeHint, qint64 limit, QByteArray *data)
     }
     data->resize(filled);
     return true;
-}
-
-qint64 fileWriteErrorCode(int errnum)
-{
-    switch (errnum) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return FileWriteNoPermissionError;
-    case ENOSPC:
-    case EDQUOT:
-        return FileWriteOutOfSpaceError;
-    default:
-        return PropertyListWriteUnknownError;
-    }
 }
 
 } // namespace
@@ -184,28 +161,5 @@ QByteArray VLPropertyList::xmlData(const QVariant &root, VLError *error)
 
 bool VLPropertyList::writeDataAtomically(const QByteArray &data, const QString &path, VLError *error)
 {
-    QSaveFile file(path);
-    QString reason;
-    int errnum = 0;
-    // Unbuffered, so that a short write shows here: through the buffer, a write that the disk or a
-    // file-size limit cuts short is lost on commit, which still answers success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errnum = errno;
-        reason = file.errorString();
-    } else if (file.write(data) != data.size()) {
-        // The error of a short write (a full disk, a file-size limit) is only in errno.
-        errnum = errno;
-        reason = QString::fromLocal8Bit(std::strerror(errnum));
-    } else if (!file.commit()) {
-        errnum = errno;
-        reason = file.errorString();
-    } else {
-        return true;
-    }
-    VLError::set(error,
-                 VLError::withDescription(
-                     VLErrorDomain::Cocoa, fileWriteErrorCode(errnum),
-                     QStringLiteral("The file “%1” couldn't be saved.").arg(QFileInfo(path).fileName()),
-                     reason));
-    return false;
+    return VLAtomicFileWriter::writeData(data, path, error);
 }

@@ -60,7 +60,8 @@ public:
     static QByteArray binaryData(const QVariant &root, VLError *error);
     // The same as an XML property list, for readers that take only that form.
     static QByteArray xmlData(const QVariant &root, VLError *error);
-    // Writes bytes atomically: readers see the old file or the new one, never a partial one.
+    // Writes bytes atomically (VLAtomicFileWriter): readers see the old file or the new one, never a
+    // partial one.
     static bool writeDataAtomically(const QByteArray &data, const QString &path, VLError *error);
 
     // An error of ErrorDomain with the standard description for the code and the reason given.

@@ -1,9 +1,9 @@
 #include "VLFileCopyOperation.h"
 
+#include "platform/VLAtomicFileWriter.h"
 #include "publishing/VLPublishingErrors.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <exception>
@@ -11,7 +11,7 @@
 
 namespace {
 
-// The system's reason for the failure that just happened; Qt keeps only its text.
+// The system's reason for the failure that just happened.
 VLError fileError(const QString &description)
 {
     return VLError::fromErrno(errno != 0 ? errno : EIO, description);
@@ -68,10 +68,9 @@ bool VLFileCopyOperation::copyFile(VLError *error)
         VLError::set(error, fileError(QStringLiteral("Cannot open \"%1\" for reading.").arg(sourcePath)));
         return false;
     }
-    // Unbuffered, so a write the file system takes only in part shows at once rather than at the commit.
-    QSaveFile destination(destinationPath);
+    VLAtomicFileWriter destination(destinationPath);
     errno = 0;
-    if (!destination.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!destination.open(nullptr)) {
         VLError::set(error, fileError(QStringLiteral("Cannot create \"%1\".").arg(destinationPath)));
         return false;
     }
@@ -90,7 +89,7 @@ bool VLFileCopyOperation::copyFile(VLError *error)
         if (length == 0)
             break;
         errno = 0;
-        if (destination.write(buffer.data(), length) != length) {
+        if (!destination.write(buffer.data(), length, nullptr)) {
             VLError::set(error, fileError(QStringLiteral("Cannot write \"%1\".").arg(destinationPath)));
             return false;
         }
@@ -102,7 +101,7 @@ bool VLFileCopyOperation::copyFile(VLError *error)
     if (isCancelled())
         return true;
     errno = 0;
-    if (!destination.commit()) {
+    if (!destination.commit(nullptr)) {
         VLError::set(error, fileError(QStringLiteral("Cannot replace \"%1\".").arg(destinationPath)));
         return false;
     }

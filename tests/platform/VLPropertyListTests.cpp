@@ -867,7 +867,8 @@ TEST(VLPropertyList, AtomicWriteReplacesWholeOrFailsLeavingTheOldFile)
             << size.toStdString();
         EXPECT_EQ(readFile(path), QByteArray("second"));
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("object.plist")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("object.plist")});
 }
 
 TEST(VLPropertyList, KilledWriterLeavesOneWholeVersion)
