@@ -10,6 +10,7 @@
 #include "model/VLFileManager.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
+#include "platform/VLAtomicFileWriter.h"
 #include "platform/VLFileCoordinator.h"
 #include "platform/VLFileVersionConflicts.h"
 #include "platform/VLLog.h"
@@ -68,6 +69,9 @@ bool isForeignLibraryEntry(const QString &path)
     const QString name = QFileInfo(path).fileName();
     if (!VLFileVersionConflicts::isForeignEntryName(name))
         return false;
+    // An atomic write under way, or one a crash cut short: clean-up at the next opening removes it.
+    if (VLAtomicFileWriter::isTemporaryFileName(name))
+        return true;
     VLLog::log("Ignoring %@: a conflict copy or hidden file", path);
     return true;
 }

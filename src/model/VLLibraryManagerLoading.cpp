@@ -13,6 +13,7 @@
 #include "platform/VLFileCoordinator.h"
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
+#include "platform/VLUnfinishedWriteCleanup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -80,6 +81,8 @@ bool VLLibraryManager::loadLibrary(const QUrl &url, VLError *error)
     bool created = false;
     if (!checkLibraryFolder(&created, error))
         return false;
+    for (const QString &folder : {libraryFilePath(), feedsFolderPath()})
+        VLUnfinishedWriteCleanup::removeLeftoversInTree(folder);
 
     if (!QFileInfo::exists(url.toLocalFile())) {
         setLibrary(VLLibraryObject::create<VLLibrary>());
@@ -234,7 +237,9 @@ void VLLibraryManager::rebuildFolder(VLFolder *folder)
             folder->addFolder(subfolder);
             subfolder->setName(entry.fileName());
             rebuildFolder(subfolder.get());
-        } else if (!entry.fileName().startsWith(QLatin1Char('.'))) {
+        } else if (!entry.fileName().startsWith(QLatin1Char('.')) &&
+                   // A copy that an interrupted save left beside a feed file is no second feed.
+                   !VLUnfinishedWriteCleanup::isLeftoverCopy(directory.path(), entry.fileName())) {
             QUrl url = QUrl::fromLocalFile(entry.filePath());
             if (entry.isSymLink())
                 url = VLFileManager::originalURLForAliasAtURL(url, nullptr);

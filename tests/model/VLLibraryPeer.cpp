@@ -10,12 +10,16 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryDevice.h"
 #include "model/VLLibraryManager.h"
+#include "platform/VLAtomicFileWriter.h"
 #include "servers/VLServer.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -53,6 +57,22 @@ bool performPeerAction(VLLibrary &library, const QString &action)
         }
         return failed("no such server");
     }
+    if (name == QLatin1String("killAt")) {
+        static const QMap<QString, VLAtomicFileWriter::Stage> stages{
+            {QStringLiteral("WillCreateTemporary"), VLAtomicFileWriter::Stage::WillCreateTemporary},
+            {QStringLiteral("DidWriteTemporary"), VLAtomicFileWriter::Stage::DidWriteTemporary},
+            {QStringLiteral("DidSyncTemporary"), VLAtomicFileWriter::Stage::DidSyncTemporary},
+            {QStringLiteral("DidReplaceTarget"), VLAtomicFileWriter::Stage::DidReplaceTarget}};
+        if (!stages.contains(values.value(0)))
+            return failed("no such stage");
+        VLLibraryManager::sharedManager().operationQueue().waitUntilAllOperationsAreFinished();
+        VLAtomicFileWriter::setStageHook([stage = stages.value(values.value(0)), end = values.value(1)](
+                                             VLAtomicFileWriter::Stage reached, const QString &path) {
+            if (reached == stage && path.endsWith(end))
+                ::raise(SIGKILL);
+        });
+        return true;
+    }
     if (name == QLatin1String("move")) {
         const auto feed = library.feedWithIdentifier(values.value(0));
         const auto folder = library.rootFolder()->folderWithIdentifier(values.value(1));
@@ -68,6 +88,10 @@ bool performPeerAction(VLLibrary &library, const QString &action)
     VLError error;
     if (!feed || !feed->loadData(&error))
         return failed("no such feed, or it does not load");
+    if (name == QLatin1String("title")) {
+        feed->setTitle(values.value(1));
+        return feed->saveData(&error) || failed("the feed file was not written");
+    }
     const auto item = feed->itemWithGUID(values.value(1));
     if (!item)
         return failed("no such item");
@@ -113,15 +137,31 @@ VLLibraryPeer::VLLibraryPeer(const QString &packagePath)
     m_home.setDefault(CustomLibraryLocationKey, packagePath);
 }
 
-QString VLLibraryPeer::run(const QStringList &actions) const
+void VLLibraryPeer::start(QProcess &peer, const QStringList &actions) const
 {
-    QProcess peer;
     peer.setProcessEnvironment(m_home.environment());
     peer.start(VLTest::testProgramPath(),
                QStringList{QStringLiteral("--child"), QStringLiteral("libraryPeer")} + actions);
+}
+
+QString VLLibraryPeer::run(const QStringList &actions) const
+{
+    QProcess peer;
+    start(peer, actions);
     if (!peer.waitForFinished(60000) || peer.exitCode() != 0) {
         ADD_FAILURE() << "the library peer failed: " << peer.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromUtf8(peer.readAllStandardOutput()).trimmed().section(u'\n', -1);
+}
+
+bool VLLibraryPeer::runUntilKilled(const QStringList &actions) const
+{
+    QProcess peer;
+    start(peer, actions);
+    if (!peer.waitForFinished(60000))
+        return false;
+    if (peer.exitStatus() != QProcess::CrashExit)
+        ADD_FAILURE() << "the library peer was not killed: " << peer.readAllStandardError().toStdString();
+    return peer.exitStatus() == QProcess::CrashExit;
 }

@@ -2,6 +2,7 @@
 
 #include "VLChildHome.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,10 @@
 //
 // Actions: "renameDevice=NAME", "addServer=NAME", "removeServer=NAME", "draft=FEED,GUID,TITLE" (a draft of
 // the feed's item with the new title), "markdown=FEED,GUID,TEXT" (the item's record), "move=FEED,FOLDER"
-// (the feed to the end of the folder); feeds and folders by library object identifier.
+// (the feed to the end of the folder), "title=FEED,TITLE" (the feed's title, and its file saved); feeds and
+// folders by library object identifier. "killAt=STAGE,END" waits for the writes queued so far, then has
+// the process killed with SIGKILL when the next atomic write of a file whose path ends with END reaches the
+// stage ("WillCreateTemporary", "DidWriteTemporary", "DidSyncTemporary" or "DidReplaceTarget").
 class VLLibraryPeer
 {
 public:
@@ -21,7 +25,11 @@ public:
     // Runs the actions in the peer's process; answers its device identifier, or an empty string with a
     // test failure.
     QString run(const QStringList &actions = {}) const;
+    // Runs actions that end with the process killed (see "killAt"); answers whether it was.
+    bool runUntilKilled(const QStringList &actions) const;
 
 private:
+    void start(QProcess &peer, const QStringList &actions) const;
+
     VLChildHome m_home;
 };
