@@ -1,5 +1,6 @@
 #include "../model/VLLibraryTestFixture.h"
 
+#include "../support/VLFileSizeLimit.h"
 #include "../support/VLTestChild.h"
 
 #include "feedxml/VLFeedXMLFileManager.h"
@@ -352,14 +353,14 @@ TEST_F(VLFeedXMLFileManagerTest, NestedSuspensionsEndWithTheOutermost)
 
 TEST_F(VLFeedXMLFileManagerTest, AWriteThatCannotFinishLeavesTheOldFileWhole)
 {
-    // The temporary file beside a file of the longest allowed name cannot be made.
-    const QString filename = QString(251, u'm') + QStringLiteral(".xml");
-    const auto feed = placedFeed(filename, ChannelFile);
+    const auto feed = placedFeed(QStringLiteral("full.xml"), ChannelFile);
     ASSERT_TRUE(feed->loadData(nullptr));
     int saves = 0;
     observe(VLFeedDidSaveNotification,
             [&saves, &feed](const VLNotification &n) { saves += n.object == feed.get(); });
 
+    // A full disk, for every write from here on: the change's own queued save too.
+    const VLFileSizeLimit limit(16);
     VLError error;
     feed->setTitle(QStringLiteral("Lost"));
     EXPECT_FALSE(feed->feedXMLFileManager()->saveFeed(&error));

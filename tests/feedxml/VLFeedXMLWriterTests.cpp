@@ -1,3 +1,4 @@
+#include "VLFileSizeLimit.h"
 #include "VLTestSupport.h"
 
 #include "feedxml/VLFeedXMLReader.h"
@@ -32,7 +33,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,32 +42,6 @@ const QString SuppressGeneratorTagKey = QStringLiteral("SuppressGeneratorTag");
 const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
 const QDateTime PubDate(QDate(2024, 5, 17), QTime(8, 30, 0), Qt::UTC);
 const QDateTime LastBuildDate(QDate(2024, 5, 18), QTime(21, 0, 15), Qt::UTC);
-
-// Files grow no larger than the limit while this lives (a full disk, as far as a writer can tell); the
-// signal the kernel sends for it is ignored, so the write just fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 // libxml2 cannot allocate more than a small block at once while this lives: a document of many small
 // nodes is built as usual, but its serialisation runs out of memory.
@@ -452,7 +426,7 @@ TEST_F(VLFeedXMLWriterTest, AFailedWriteKeepsTheOldFileLogsAndLeavesUndoWorking)
         VLLogCapture log;
         VLError error;
         {
-            const FileSizeLimit limit(c.fileSizeLimit);
+            const VLFileSizeLimit limit(c.fileSizeLimit);
             EXPECT_FALSE(VLFeedXMLWriter::writeXMLToFile(*feed, c.path, &error));
         }
         EXPECT_FALSE(error.isNull());
@@ -546,7 +520,7 @@ TEST_F(VLFeedXMLWriterTest, AFailedPublishFormAnswersNoPathNeverTheLibraryFile)
     VLError error;
     QString path;
     {
-        const FileSizeLimit limit(4096);
+        const VLFileSizeLimit limit(4096);
         path = VLFeedXMLWriter::generateUploadFilenameWithUploadURL(*feed, uploadURL, &error);
     }
     EXPECT_EQ(path, QString());

@@ -627,7 +627,11 @@ TEST_F(VLLibraryPackagePresenterTest, ARecordsOwnWriteIsNeverReadBackAsAnotherCo
     VLTest::spinEventLoop(PresentedPackageSettleTime);
     const VLFileOpenCounter::Counts opened = VLFileOpenCounter::stop();
 
-    EXPECT_GE(opened.writes.value(QFileInfo(recordFile).absolutePath()) + opened.writes.value(recordFile), 1);
+    // The write goes to a file beside the record, or to the record itself.
+    int writes = 0;
+    for (auto it = opened.writes.cbegin(); it != opened.writes.cend(); ++it)
+        writes += QFileInfo(it.key()).absolutePath() == QFileInfo(recordFile).absolutePath() ? it.value() : 0;
+    EXPECT_GE(writes, 1);
     EXPECT_EQ(opened.reads.value(recordFile), 0);
     EXPECT_EQ(item->itemAttributes(), record);
     EXPECT_EQ(record->originalMarkdownText(), QStringLiteral("Written here"));

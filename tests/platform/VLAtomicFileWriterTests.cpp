@@ -116,8 +116,13 @@ TEST(VLAtomicFileWriter, ReplacesTheFileKeepingItsModeAndTheLinkToIt)
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside);
     EXPECT_EQ(atomicWriterBytes(outside), QByteArray("through the link"));
 
+    // The longest name a file may have leaves room for the temporary file beside it.
+    const QString longest = QString(251, u'm') + QStringLiteral(".xml");
+    ASSERT_TRUE(VLAtomicFileWriter::writeData("long", folder + u'/' + longest, &error))
+        << error.toString().toStdString();
+
     EXPECT_EQ(atomicWriterListing(folder),
-              (QStringList{QStringLiteral("fresh.plist"), QStringLiteral("linked.rss"),
+              (QStringList{QStringLiteral("fresh.plist"), QStringLiteral("linked.rss"), longest,
                            QStringLiteral("world.rss")}));
 }
 

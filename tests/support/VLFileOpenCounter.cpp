@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 // Defined beside the hooks: referring to it links them into every program that counts.
 extern const bool vlFileOpenHooksLinked;
@@ -73,4 +74,17 @@ void VLFileOpenCounter::noteOpen(const char *path, int flags)
     std::lock_guard lock(state.mutex);
     if (qstrncmp(path, state.folder.constData(), state.folder.size()) == 0)
         ++(writes ? state.counts.writes : state.counts.reads)[QFile::decodeName(path)];
+}
+
+void VLFileOpenCounter::noteOpenAt(int directory, const char *path, int flags)
+{
+    if (!openCounting.load(std::memory_order_relaxed) || !path || path[0] == '/' || directory == AT_FDCWD) {
+        noteOpen(path, flags);
+        return;
+    }
+    char folder[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(directory);
+    const ssize_t length = ::readlink(link.constData(), folder, sizeof folder);
+    if (length > 0 && size_t(length) < sizeof folder)
+        noteOpen((QByteArray(folder, length) + '/' + path).constData(), flags);
 }

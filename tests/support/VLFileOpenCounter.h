@@ -23,8 +23,10 @@ Counts stop();
 // The opens so far, counting on.
 Counts counts();
 
-// For the hooks: whether open's flags carry a mode argument, and the note of one open.
+// For the hooks: whether open's flags carry a mode argument, and the note of one open (by openat: a
+// relative path is taken in the directory the descriptor stands for).
 bool flagsTakeMode(int flags);
 void noteOpen(const char *path, int flags);
+void noteOpenAt(int directory, const char *path, int flags);
 
 } // namespace VLFileOpenCounter

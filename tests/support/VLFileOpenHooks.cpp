@@ -10,6 +10,7 @@ extern const bool vlFileOpenHooksLinked = true;
 namespace VLFileOpenCounter {
 bool flagsTakeMode(int flags);
 void noteOpen(const char *path, int flags);
+void noteOpenAt(int directory, const char *path, int flags);
 } // namespace VLFileOpenCounter
 
 namespace {
@@ -45,7 +46,7 @@ template <typename Function> Function nextOpenFunction(const char *name)
         using Function = int (*)(int, const char *, int, ...);                                               \
         static const Function real = nextOpenFunction<Function>(#name);                                      \
         VL_TAKE_OPEN_MODE(mode, flags);                                                                      \
-        VLFileOpenCounter::noteOpen(path, flags);                                                            \
+        VLFileOpenCounter::noteOpenAt(directory, path, flags);                                               \
         return real(directory, path, flags, mode);                                                           \
     }
 #define VL_COUNTED_CHECKED_OPEN(name)                                                                        \
@@ -61,7 +62,7 @@ template <typename Function> Function nextOpenFunction(const char *name)
     {                                                                                                        \
         using Function = int (*)(int, const char *, int);                                                    \
         static const Function real = nextOpenFunction<Function>(#name);                                      \
-        VLFileOpenCounter::noteOpen(path, flags);                                                            \
+        VLFileOpenCounter::noteOpenAt(directory, path, flags);                                               \
         return real(directory, path, flags);                                                                 \
     }
 
