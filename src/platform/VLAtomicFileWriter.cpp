@@ -13,9 +13,9 @@
 namespace {
 
 // The platform's codes for failed file writes, in VLErrorDomain::Cocoa.
-constexpr qint64 FileWriteUnknownError = 512;
-constexpr qint64 FileWriteNoPermissionError = 513;
-constexpr qint64 FileWriteOutOfSpaceError = 640;
+constexpr qint64 AtomicWriteUnknownError = 512;
+constexpr qint64 AtomicWriteNoPermissionError = 513;
+constexpr qint64 AtomicWriteOutOfSpaceError = 640;
 
 constexpr std::string_view TemporarySuffix = ".tmp";
 constexpr int RandomPartLength = 8;
@@ -29,12 +29,12 @@ qint64 atomicWriteErrorCode(int errnum)
     case EACCES:
     case EPERM:
     case EROFS:
-        return FileWriteNoPermissionError;
+        return AtomicWriteNoPermissionError;
     case ENOSPC:
     case EDQUOT:
-        return FileWriteOutOfSpaceError;
+        return AtomicWriteOutOfSpaceError;
     default:
-        return FileWriteUnknownError;
+        return AtomicWriteUnknownError;
     }
 }
 
