@@ -247,7 +247,9 @@ TEST_F(VLUnfinishedWriteTest, OpeningRemovesLeftoversOfBothFormsAndKeepsWhatOthe
 TEST_F(VLUnfinishedWriteTest, RebuildTakesOneFeedForEachRealFile)
 {
     makeSavedLibrary();
-    // Fresh, as right after the crash that spoilt the library data.
+    // Gone, as if spoilt; rebuilding would move a spoilt file to the Trash, which other tests look into.
+    ASSERT_TRUE(QFile::remove(dataFilePath()));
+    // Fresh, as right after the crash.
     writeFile(feedsPath() + QStringLiteral("/world.rss.FrGBCw"), UnfinishedWriteChannelFile);
     writeFile(feedsPath() + QStringLiteral("/.world.rss.Qw12Er34.tmp"), UnfinishedWriteChannelFile);
     writeFile(feedsPath() + QStringLiteral("/notes.rss"), MinimalChannelFile);
