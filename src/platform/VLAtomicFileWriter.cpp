@@ -52,6 +52,15 @@ QByteArray randomPart()
     return part;
 }
 
+// The target's name, cut to fit into the temporary name between whole UTF-8 characters.
+QByteArray namePart(const QByteArray &targetName)
+{
+    qsizetype length = qMin(targetName.size(), MaximumNamePartLength);
+    while (length < targetName.size() && length > 0 && (uchar(targetName.at(length)) & 0xC0) == 0x80)
+        --length;
+    return targetName.left(length);
+}
+
 // The mode a new file gets from open(2) with 0666: the process's umask, read without changing it.
 mode_t modeForNewFile()
 {
@@ -106,7 +115,7 @@ bool VLAtomicFileWriter::open(VLError *error)
 
     reachStage(Stage::WillCreateTemporary);
     for (int attempt = 0; attempt < CreationAttempts; ++attempt) {
-        const QByteArray name = '.' + m_targetName.left(MaximumNamePartLength) + '.' + randomPart() +
+        const QByteArray name = '.' + namePart(m_targetName) + '.' + randomPart() +
                                 QByteArray(TemporarySuffix.data(), qsizetype(TemporarySuffix.size()));
         m_fileDescriptor = ::openat(m_folderDescriptor, name.constData(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -92,7 +92,6 @@ TEST(VLAtomicFileWriter, ReplacesTheFileKeepingItsModeAndTheLinkToIt)
     });
     VLError error;
     const bool written = VLAtomicFileWriter::writeData("new", path, &error);
-    VLAtomicFileWriter::setStageHook({});
     ASSERT_TRUE(written) << error.toString().toStdString();
     EXPECT_TRUE(VLAtomicFileWriter::isTemporaryFileName(temporaryName)) << temporaryName.toStdString();
     EXPECT_TRUE(temporaryName.startsWith(QStringLiteral(".world.rss."))) << temporaryName.toStdString();
@@ -116,14 +115,22 @@ TEST(VLAtomicFileWriter, ReplacesTheFileKeepingItsModeAndTheLinkToIt)
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside);
     EXPECT_EQ(atomicWriterBytes(outside), QByteArray("through the link"));
 
-    // The longest name a file may have leaves room for the temporary file beside it.
+    // The longest names a file may have leave room for the temporary file beside them, which holds as much
+    // of the name as fits in whole characters.
     const QString longest = QString(251, u'm') + QStringLiteral(".xml");
-    ASSERT_TRUE(VLAtomicFileWriter::writeData("long", folder + u'/' + longest, &error))
-        << error.toString().toStdString();
+    const QString longestWide = QString(81, QChar(0x65E5)) + QStringLiteral(".xml");
+    for (const QString &name : {longest, longestWide}) {
+        ASSERT_TRUE(VLAtomicFileWriter::writeData("long", folder + u'/' + name, &error))
+            << error.toString().toStdString();
+        EXPECT_TRUE(VLAtomicFileWriter::isTemporaryFileName(temporaryName));
+        EXPECT_TRUE(temporaryName.startsWith(u'.' + name.left(60))) << temporaryName.toStdString();
+        EXPECT_FALSE(temporaryName.contains(QChar::ReplacementCharacter));
+    }
+    VLAtomicFileWriter::setStageHook({});
 
     EXPECT_EQ(atomicWriterListing(folder),
               (QStringList{QStringLiteral("fresh.plist"), QStringLiteral("linked.rss"), longest,
-                           QStringLiteral("world.rss")}));
+                           QStringLiteral("world.rss"), longestWide}));
 }
 
 TEST(VLAtomicFileWriter, FailedWriteReturnsTheErrorKeepsTheOldFileAndLeavesNothing)
