@@ -15,6 +15,7 @@
 #include "platform/VLXML.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 const QString VLAtomWeblogConnection::ErrorDomain = QStringLiteral("VLAtomWeblogConnectionDomain");
 
@@ -441,10 +442,13 @@ bool VLAtomWeblogConnection::readClientLoginAnswer(const TransferPointer &transf
 {
     trace("getBloggerAuthenticationFromResponseData: ********");
     const QString token = VLAtomAuthentication::tokenFromClientLoginAnswer(data, error);
-    if (!data.contains("Auth="))
+    if (!data.contains("Auth=")) {
+        // The error lines say why; the session cookies beside them stay out of the log.
+        static const QRegularExpression cookie(QStringLiteral("(SID|LSID)=[^\r\n]*"));
         writeLineToLog(
-            VLLog::format(QStringLiteral("Authentication response:\n %@"), {QString::fromUtf8(data)}));
-    else
+            VLLog::format(QStringLiteral("Authentication response:\n %@"),
+                          {QString::fromUtf8(data).replace(cookie, QStringLiteral("\\1=********"))}));
+    } else
         writeLineToLog(QStringLiteral("Received authentication from Google."));
     if (token.isEmpty())
         return false;

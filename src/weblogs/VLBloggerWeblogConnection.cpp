@@ -67,58 +67,53 @@ QJsonObject VLBloggerWeblogConnection::postFromWeblogEntry(const VLWeblogEntry &
 
 bool VLBloggerWeblogConnection::getRecentPosts(VLError *error)
 {
-    setRequestType(GetRecentPostsRequest);
-    if (!validateBloggerAuth(error))
-        return false;
-    informDelegateDidStart();
-    m_ticket = VLBloggerService::sharedService().listPosts(
-        weblog()->blogID(), 10, completionFor(&VLBloggerWeblogConnection::getPostsFromPostList));
-    return true;
+    return runQuery(GetRecentPostsRequest, error, [this](VLBloggerService &service) {
+        return service.listPosts(weblog()->blogID(), 10,
+                                 completionFor(&VLBloggerWeblogConnection::getPostsFromPostList));
+    });
 }
 
 bool VLBloggerWeblogConnection::getPostWithID(const QString &postID, VLError *error)
 {
-    setRequestType(GetPostRequest);
-    if (!validateBloggerAuth(error))
-        return false;
-    informDelegateDidStart();
-    m_ticket = VLBloggerService::sharedService().getPost(
-        weblog()->blogID(), postID, completionFor(&VLBloggerWeblogConnection::getPostFromAnswer));
-    return true;
+    return runQuery(GetPostRequest, error, [this, &postID](VLBloggerService &service) {
+        return service.getPost(weblog()->blogID(), postID,
+                               completionFor(&VLBloggerWeblogConnection::getPostFromAnswer));
+    });
 }
 
 bool VLBloggerWeblogConnection::newPost(const VLWeblogEntryPointer &post, VLError *error)
 {
-    setRequestType(NewPostRequest);
-    if (!validateBloggerAuth(error))
-        return false;
-    informDelegateDidStart();
-    m_ticket = VLBloggerService::sharedService().insertPost(
-        weblog()->blogID(), postFromWeblogEntry(*post, false),
-        completionFor(&VLBloggerWeblogConnection::getPostFromAnswer));
-    return true;
+    return runQuery(NewPostRequest, error, [this, &post](VLBloggerService &service) {
+        return service.insertPost(weblog()->blogID(), postFromWeblogEntry(*post, false),
+                                  completionFor(&VLBloggerWeblogConnection::getPostFromAnswer));
+    });
 }
 
 bool VLBloggerWeblogConnection::updatePost(const VLWeblogEntryPointer &post, VLError *error)
 {
-    setRequestType(UpdatePostRequest);
-    if (!validateBloggerAuth(error))
-        return false;
-    informDelegateDidStart();
-    m_ticket = VLBloggerService::sharedService().updatePost(
-        weblog()->blogID(), post->postID, postFromWeblogEntry(*post, true),
-        completionFor(&VLBloggerWeblogConnection::getUpdatedPostFromAnswer));
-    return true;
+    return runQuery(UpdatePostRequest, error, [this, &post](VLBloggerService &service) {
+        return service.updatePost(weblog()->blogID(), post->postID, postFromWeblogEntry(*post, true),
+                                  completionFor(&VLBloggerWeblogConnection::getUpdatedPostFromAnswer));
+    });
 }
 
 bool VLBloggerWeblogConnection::deletePost(const VLWeblogEntryPointer &post, VLError *error)
 {
-    setRequestType(DeletePostRequest);
+    return runQuery(DeletePostRequest, error, [this, &post](VLBloggerService &service) {
+        return service.deletePost(weblog()->blogID(), post->postID,
+                                  completionFor(&VLBloggerWeblogConnection::removeDeletedPost, post));
+    });
+}
+
+bool VLBloggerWeblogConnection::runQuery(
+    qint32 requestType, VLError *error,
+    const std::function<VLBloggerService::TicketPointer(VLBloggerService &)> &query)
+{
+    setRequestType(requestType);
     if (!validateBloggerAuth(error))
         return false;
     informDelegateDidStart();
-    m_ticket = VLBloggerService::sharedService().deletePost(
-        weblog()->blogID(), post->postID, completionFor(&VLBloggerWeblogConnection::removeDeletedPost, post));
+    m_ticket = query(VLBloggerService::sharedService());
     return true;
 }
 

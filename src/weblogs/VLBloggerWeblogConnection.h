@@ -39,6 +39,9 @@ private:
     using AnswerStep = void (VLBloggerWeblogConnection::*)(const QJsonObject &answer,
                                                            const VLWeblogEntryPointer &post);
 
+    // The steps of every operation: the request type, the authorisation, the start, then the query.
+    bool runQuery(qint32 requestType, VLError *error,
+                  const std::function<VLBloggerService::TicketPointer(VLBloggerService &)> &query);
     bool validateBloggerAuth(VLError *error);
     void informDelegateDidStart();
     void informDelegateDidEncounterError(const VLError &error);

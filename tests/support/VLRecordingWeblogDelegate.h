@@ -1,12 +1,16 @@
 #pragma once
 
+#include "VLTestSupport.h"
 #include "weblogs/VLWeblogConnection.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 // Every answer a connection gave, in order.
 class RecordingWeblogDelegate : public VLWeblogConnectionDelegate
@@ -24,6 +28,18 @@ public:
 
     QList<Answer> answers;
     int starts = 0;
+
+    // Waits for the next answer, and a moment more to see that no second one follows; the logs (of the peer)
+    // explain a wait that timed out.
+    Answer nextAnswer(const std::function<QString()> &logs = {})
+    {
+        const qsizetype count = answers.size();
+        EXPECT_TRUE(VLTest::waitUntil([&] { return answers.size() > count; }, std::chrono::seconds(20)))
+            << (logs ? logs().toStdString() : std::string());
+        VLTest::spinEventLoop(std::chrono::milliseconds(100));
+        EXPECT_EQ(answers.size(), count + 1) << "exactly one answer";
+        return answers.size() > count ? answers.at(count) : Answer{};
+    }
 
     Answer &record(const QString &kind)
     {

@@ -159,6 +159,25 @@ TEST(VLAtomEntryDocument, AMergeKeepsWhatWasFetchedAndRebuildsContentCategoriesA
         EXPECT_TRUE(post.originalXMLString.startsWith(QStringLiteral("<entry")));
     }
 
+    {
+        SCOPED_TRACE("Atom bound to a prefix");
+        VLWeblogEntry post = samplePost();
+        const std::optional<QByteArray> merged = VLAtomEntryDocument::mergedEntryData(
+            "<a:entry xmlns:a=\"http://www.w3.org/2005/Atom\"><a:id>1</a:id><a:title>Old</a:title></a:entry>",
+            FeedAddress, post, *weblogWithSoftware(VLWeblog::GenericAtomSoftware), nullptr);
+        ASSERT_TRUE(merged);
+        const std::optional<VLXMLDocument> sent = VLXMLDocument::documentWithData(*merged, nullptr);
+        ASSERT_TRUE(sent);
+        const VLXMLElement root = sent->rootElement();
+        EXPECT_EQ(root.namespaceURI(), VLAtomEntryDocument::AtomNamespace);
+        for (const VLXMLElement &child : root.childElements()) {
+            EXPECT_EQ(child.namespaceURI(), VLAtomEntryDocument::AtomNamespace) << child.name().toStdString();
+        }
+        EXPECT_EQ(root.firstChildWithLocalName(QStringLiteral("title"), VLAtomEntryDocument::AtomNamespace)
+                      .stringValue(),
+                  post.title);
+    }
+
     VLWeblogEntry untouched = samplePost();
     VLError error;
     EXPECT_FALSE(VLAtomEntryDocument::mergedEntryData(

@@ -16,22 +16,9 @@
 
 namespace {
 
-class VLAtomWeblogConnectionTest : public ::testing::Test
+class VLAtomWeblogConnectionTest : public VLWeblogHTTPPeerSuite<VLWeblogHTTPPeer::Kind::Atom>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_peer = new VLWeblogHTTPPeer(VLWeblogHTTPPeer::Kind::Atom);
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
-
     void SetUp() override
     {
         VLMemoryKeychain::installed().reset();
@@ -62,17 +49,9 @@ protected:
         connection->setDelegate(m_delegate);
         return connection;
     }
-    // Waits for the next answer, and a moment more to see that no second one follows.
     RecordingWeblogDelegate::Answer nextAnswer()
     {
-        const qsizetype count = m_delegate->answers.size();
-        EXPECT_TRUE(
-            VLTest::waitUntil([&] { return m_delegate->answers.size() > count; }, std::chrono::seconds(20)))
-            << s_peer->logs().toStdString();
-        VLTest::spinEventLoop(std::chrono::milliseconds(100));
-        EXPECT_EQ(m_delegate->answers.size(), count + 1) << "exactly one answer";
-        return m_delegate->answers.size() > count ? m_delegate->answers.at(count)
-                                                  : RecordingWeblogDelegate::Answer{};
+        return m_delegate->nextAnswer([] { return s_peer->logs(); });
     }
     QList<QJsonObject> newRequests() const { return s_peer->requests().mid(m_requestsBefore); }
     QStringList newRequestLines() const
@@ -99,7 +78,6 @@ protected:
         return post;
     }
 
-    inline static VLWeblogHTTPPeer *s_peer = nullptr;
     std::shared_ptr<RecordingWeblogDelegate> m_delegate;
     qsizetype m_requestsBefore = 0;
 };
@@ -422,6 +400,8 @@ TEST_F(VLAtomWeblogConnectionTest, LogInsGoToTheBlogsOwnHostOnly)
 TEST_F(VLAtomWeblogConnectionTest, BloggerWeblogsSignInOnceWithTheAccountService)
 {
     ASSERT_TRUE(s_peer->control(QStringLiteral("clientlogin=ok")));
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("WeblogLogging"));
+    VLLogCapture trace;
     const auto weblog = makeWeblog(QString(), QStringLiteral("/home/blogger"), VLWeblog::BloggerSoftware);
     weblog->setUserName(QString());
     m_delegate->details = VLWeblogConnectionDelegate::AuthenticationDetails{VLWeblogHTTPPeer::UserName,
@@ -478,8 +458,56 @@ TEST_F(VLAtomWeblogConnectionTest, BloggerWeblogsSignInOnceWithTheAccountService
         EXPECT_EQ(error.error.code(), test.code);
         EXPECT_EQ(error.error.localizedDescription(), QString::fromUtf8(test.message));
         EXPECT_TRUE(weblog->bloggerAuthToken().isEmpty());
+        if (QByteArray(test.mode) == "notoken") {
+            EXPECT_TRUE(VLPublishLogController::sharedLogController().text().contains(
+                QStringLiteral("Authentication response:\n SID=********\nLSID=********")));
+        }
     }
-    EXPECT_FALSE(VLPublishLogController::sharedLogController().text().contains(VLWeblogHTTPPeer::Password));
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("WeblogLogging"));
+    const QString traced = trace.lines().join(u'\n');
+    EXPECT_TRUE(traced.contains(QStringLiteral("Authorization: ********"))) << traced.toStdString();
+    VLTest::spinEventLoop(std::chrono::milliseconds(50));
+    const QString published = VLPublishLogController::sharedLogController().text();
+    EXPECT_TRUE(published.contains(QStringLiteral("Response 200 (OK) from http://127.0.0.1:")));
+    for (const QString &secret : {VLWeblogHTTPPeer::Password, QStringLiteral("TOKEN-1")}) {
+        EXPECT_FALSE(traced.contains(secret));
+        EXPECT_FALSE(published.contains(secret));
+    }
+}
+
+TEST_F(VLAtomWeblogConnectionTest, ATokenSentInTheClearToAnotherHostIsSaidOncePerConnection)
+{
+    VLPublishLogController &log = VLPublishLogController::sharedLogController();
+    log.clear();
+    const auto weblog = makeWeblog(QString(), QString(), VLWeblog::BloggerSoftware);
+    weblog->setBloggerAuthToken(QStringLiteral("TOKEN-1"));
+    // An address of the documentation range: nothing answers there, and the request is cancelled at once.
+    weblog->setSiteURL(QUrl(QStringLiteral("http://192.0.2.10:9/")));
+    const auto connection = connect(weblog);
+    for (int request = 0; request < 2; ++request) {
+        ASSERT_TRUE(connection->getRecentPosts(nullptr));
+        connection->cancel();
+    }
+    // The log appends on the main queue.
+    EXPECT_TRUE(
+        VLTest::waitUntil([&] { return log.text().count(QStringLiteral("GET http://192.0.2.10")) == 2; }));
+    EXPECT_EQ(log.text().count(
+                  QStringLiteral("Warning: the blog's sign-in token is sent unencrypted to 192.0.2.10")),
+              1);
+    EXPECT_FALSE(log.text().contains(QStringLiteral("TOKEN-1")));
+}
+
+TEST_F(VLAtomWeblogConnectionTest, AnOperationWithoutAnAddressAfterDiscoveryStillEnds)
+{
+    // Categories come from the feed, which this service document does not name.
+    const auto connection = connect(makeWeblog(QStringLiteral("/service/nocategories")));
+    ASSERT_TRUE(connection->getRecentPosts(nullptr));
+    ASSERT_EQ(nextAnswer().kind, QStringLiteral("recent"));
+    ASSERT_TRUE(connection->getCategories(nullptr));
+    const auto answer = nextAnswer();
+    EXPECT_EQ(answer.error.domain(), VLAtomWeblogConnection::ErrorDomain);
+    EXPECT_EQ(answer.error.code(), VLAtomWeblogConnection::ConfigurationError);
+    EXPECT_EQ(newRequestLines(), (QStringList{"GET /service/nocategories", "GET /blog/"}));
 }
 
 } // namespace

@@ -19,21 +19,13 @@
 
 namespace {
 
-class VLBloggerWeblogConnectionTest : public ::testing::Test
+class VLBloggerWeblogConnectionTest : public VLWeblogHTTPPeerSuite<VLWeblogHTTPPeer::Kind::Blogger>
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_peer = new VLWeblogHTTPPeer(VLWeblogHTTPPeer::Kind::Blogger);
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
+        VLWeblogHTTPPeerSuite::SetUpTestSuite();
         VLBloggerService::sharedService().setRetryDelayMilliseconds(10);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
     }
 
     void SetUp() override
@@ -73,14 +65,7 @@ protected:
     }
     RecordingWeblogDelegate::Answer nextAnswer()
     {
-        const qsizetype count = m_delegate->answers.size();
-        EXPECT_TRUE(
-            VLTest::waitUntil([&] { return m_delegate->answers.size() > count; }, std::chrono::seconds(20)))
-            << s_peer->logs().toStdString();
-        VLTest::spinEventLoop(std::chrono::milliseconds(100));
-        EXPECT_EQ(m_delegate->answers.size(), count + 1) << "exactly one answer";
-        return m_delegate->answers.size() > count ? m_delegate->answers.at(count)
-                                                  : RecordingWeblogDelegate::Answer{};
+        return m_delegate->nextAnswer([] { return s_peer->logs(); });
     }
     QList<QJsonObject> newRequests() const { return s_peer->requests().mid(m_requestsBefore); }
     QStringList titles() const
@@ -91,7 +76,6 @@ protected:
         return result;
     }
 
-    inline static VLWeblogHTTPPeer *s_peer = nullptr;
     std::shared_ptr<RecordingWeblogDelegate> m_delegate;
     std::shared_ptr<VLWeblog> m_weblog;
     qsizetype m_requestsBefore = 0;

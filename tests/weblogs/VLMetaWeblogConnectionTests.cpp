@@ -42,17 +42,9 @@ protected:
         connection->setDelegate(m_delegate);
         return connection;
     }
-    // Waits for the next answer and a moment more, to see that no second one follows.
     RecordingWeblogDelegate::Answer nextAnswer()
     {
-        const qsizetype count = m_delegate->answers.size();
-        EXPECT_TRUE(
-            VLTest::waitUntil([&] { return m_delegate->answers.size() > count; }, std::chrono::seconds(20)))
-            << s_peer->logs().toStdString();
-        VLTest::spinEventLoop(std::chrono::milliseconds(100));
-        EXPECT_EQ(m_delegate->answers.size(), count + 1) << "exactly one answer";
-        return m_delegate->answers.size() > count ? m_delegate->answers.at(count)
-                                                  : RecordingWeblogDelegate::Answer{};
+        return m_delegate->nextAnswer([] { return s_peer->logs(); });
     }
     QList<QJsonObject> newRequests() const { return s_peer->requests().mid(m_requestsBefore); }
 
