@@ -15,6 +15,7 @@
 #include "platform/VLXML.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
 
 const QString VLAtomWeblogConnection::ErrorDomain = QStringLiteral("VLAtomWeblogConnectionDomain");
@@ -49,6 +50,16 @@ QString maskedHeaders(const VLURLRequest &request)
                      (secret ? QStringLiteral("********") : QString::fromUtf8(value)));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// A refusal that asks for a WSSE UsernameToken (header names in any case).
+bool isWSSEChallenge(const VLURLResponse &response)
+{
+    for (const auto &[name, value] : response.headers) {
+        if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0 && value.contains("WSSE"))
+            return true;
+    }
+    return false;
 }
 
 QString responseHeaders(const VLURLResponse &response)
@@ -616,15 +627,6 @@ void VLAtomWeblogConnection::warnOfPlainHTTPOnce(const QUrl &url, const char *wh
         VLLog::format(QStringLiteral("Warning: the blog's %@ is sent unencrypted to %@ (the address "
                                      "is not https)."),
                       {QString::fromLatin1(what), url.host()}));
-}
-
-bool VLAtomWeblogConnection::isWSSEChallenge(const VLURLResponse &response) const
-{
-    for (const auto &[name, value] : response.headers) {
-        if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0 && value.contains("WSSE"))
-            return true;
-    }
-    return false;
 }
 
 void VLAtomWeblogConnection::handleCompletion(const TransferPointer &transfer, const QByteArray &data,

@@ -4,8 +4,6 @@
 
 #include "platform/VLURLSessionDelegate.h"
 
-#include <QPointer>
-
 class VLURLSession;
 class VLURLSessionTask;
 class VLXMLDocument;
@@ -110,7 +108,6 @@ private:
     void addAuthorizationToURLRequest(VLURLRequest &request);
     void handleCompletion(const TransferPointer &transfer, const QByteArray &data,
                           const VLURLResponse &response, const VLError &error);
-    bool isWSSEChallenge(const VLURLResponse &response) const;
     void informDelegateOfError(const VLError &error);
     void informDelegateOfErrorLater(const VLError &error);
     void warnOfPlainHTTPOnce(const QUrl &url, const char *what);

@@ -44,7 +44,6 @@ public:
 
     // The authorisation the queries use from now on.
     void setAuthorization(const VLBloggerAuthorization &authorization) { m_authorization = authorization; }
-    const VLBloggerAuthorization &authorization() const { return m_authorization; }
 
     // The first page of the blog's posts, at most maxResults of them: the answer's "items".
     TicketPointer listPosts(const QString &blogID, int maxResults, Completion completion);

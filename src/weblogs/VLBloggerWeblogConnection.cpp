@@ -183,29 +183,31 @@ void VLBloggerWeblogConnection::getPostsFromPostList(const QJsonObject &answer, 
 
 void VLBloggerWeblogConnection::getPostFromAnswer(const QJsonObject &answer, const VLWeblogEntryPointer &)
 {
-    const VLWeblogEntryPointer post = weblogEntryFromPost(answer);
-    if (!post) {
-        informDelegateDidEncounterError(errorWithCode(UnreadableAnswerError));
-        return;
+    if (const VLWeblogEntryPointer post = addPostFromAnswer(answer)) {
+        informDelegateLater([post](VLWeblogConnectionDelegate &owner, VLWeblogConnection &connection) {
+            owner.weblogConnectionDidGetPost(connection, post);
+        });
     }
-    weblog()->addEntry(post);
-    informDelegateLater([post](VLWeblogConnectionDelegate &owner, VLWeblogConnection &connection) {
-        owner.weblogConnectionDidGetPost(connection, post);
-    });
 }
 
 void VLBloggerWeblogConnection::getUpdatedPostFromAnswer(const QJsonObject &answer,
                                                          const VLWeblogEntryPointer &)
 {
-    const VLWeblogEntryPointer post = weblogEntryFromPost(answer);
-    if (!post) {
-        informDelegateDidEncounterError(errorWithCode(UnreadableAnswerError));
-        return;
+    if (const VLWeblogEntryPointer post = addPostFromAnswer(answer)) {
+        informDelegateLater([post](VLWeblogConnectionDelegate &owner, VLWeblogConnection &connection) {
+            owner.weblogConnectionDidUpdatePost(connection, post);
+        });
     }
-    weblog()->addEntry(post);
-    informDelegateLater([post](VLWeblogConnectionDelegate &owner, VLWeblogConnection &connection) {
-        owner.weblogConnectionDidUpdatePost(connection, post);
-    });
+}
+
+VLWeblogEntryPointer VLBloggerWeblogConnection::addPostFromAnswer(const QJsonObject &answer)
+{
+    const VLWeblogEntryPointer post = weblogEntryFromPost(answer);
+    if (post)
+        weblog()->addEntry(post);
+    else
+        informDelegateDidEncounterError(errorWithCode(UnreadableAnswerError));
+    return post;
 }
 
 void VLBloggerWeblogConnection::removeDeletedPost(const QJsonObject &, const VLWeblogEntryPointer &post)

@@ -52,6 +52,9 @@ private:
     void getPostsFromPostList(const QJsonObject &answer, const VLWeblogEntryPointer &);
     void getPostFromAnswer(const QJsonObject &answer, const VLWeblogEntryPointer &);
     void getUpdatedPostFromAnswer(const QJsonObject &answer, const VLWeblogEntryPointer &);
+    // The answer's post as a new record among the known posts (replacing one of the same ID); none, and
+    // the error reported, when it cannot be read.
+    VLWeblogEntryPointer addPostFromAnswer(const QJsonObject &answer);
     void removeDeletedPost(const QJsonObject &answer, const VLWeblogEntryPointer &post);
 
     VLBloggerService::TicketPointer m_ticket;

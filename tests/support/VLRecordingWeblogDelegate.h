@@ -93,3 +93,13 @@ public:
         record(QStringLiteral("deleted")).names = QStringList{postID};
     }
 };
+
+// A connection to the weblog that reports to the delegate.
+inline std::shared_ptr<VLWeblogConnection>
+connectWeblog(const std::shared_ptr<VLWeblog> &weblog,
+              const std::shared_ptr<RecordingWeblogDelegate> &delegate)
+{
+    const auto connection = VLWeblogConnection::initWithWeblog(weblog);
+    connection->setDelegate(delegate);
+    return connection;
+}

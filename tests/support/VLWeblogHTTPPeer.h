@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <gtest/gtest.h>
+#include "VLPeerSuite.h"
 
 // A weblog's HTTP service of our own on loopback, run by Debian's Python: the Atom publishing weblog of
 // atom_peer.py (with a second listener on 127.0.0.2) or Blogger's API of blogger_peer.py. Each records every
@@ -48,23 +48,6 @@ private:
     quint16 m_port = 0;
 };
 
-// A test fixture whose suite shares one peer of the kind: started before the suite's first test, stopped
-// after its last.
-template <VLWeblogHTTPPeer::Kind kind> class VLWeblogHTTPPeerSuite : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_peer = new VLWeblogHTTPPeer(kind);
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
-
-    inline static VLWeblogHTTPPeer *s_peer = nullptr;
-};
+// A test fixture whose suite shares one peer of the kind.
+template <VLWeblogHTTPPeer::Kind kind>
+using VLWeblogHTTPPeerSuite = VLPeerSuite<::testing::Test, VLWeblogHTTPPeer, kind>;

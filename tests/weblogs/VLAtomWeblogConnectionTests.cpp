@@ -45,9 +45,7 @@ protected:
     }
     std::shared_ptr<VLWeblogConnection> connect(const std::shared_ptr<VLWeblog> &weblog)
     {
-        const auto connection = VLWeblogConnection::initWithWeblog(weblog);
-        connection->setDelegate(m_delegate);
-        return connection;
+        return connectWeblog(weblog, m_delegate);
     }
     RecordingWeblogDelegate::Answer nextAnswer()
     {
@@ -296,6 +294,14 @@ TEST_F(VLAtomWeblogConnectionTest, OneTransferRunsAtATimeButANewPostIsSentAnyway
         EXPECT_EQ(error.domain(), VLWeblogConnection::ErrorDomain);
         EXPECT_EQ(error.code(), VLWeblogConnection::RequestInProgressError);
     }
+    // A Blogger weblog's sign-in waits as well.
+    weblog->setWeblogSoftware(VLWeblog::BloggerSoftware);
+    weblog->setUserName(VLWeblogHTTPPeer::UserName);
+    weblog->setPassword(VLWeblogHTTPPeer::Password);
+    VLError signInError;
+    EXPECT_FALSE(connection->getCategories(&signInError));
+    EXPECT_EQ(signInError.code(), VLWeblogConnection::RequestInProgressError);
+    weblog->setWeblogSoftware(VLWeblog::GenericAtomSoftware);
     // A new post has a transfer of its own.
     auto extra = std::make_shared<VLWeblogEntry>();
     extra->title = QStringLiteral("Meanwhile");
@@ -463,6 +469,15 @@ TEST_F(VLAtomWeblogConnectionTest, BloggerWeblogsSignInOnceWithTheAccountService
                 QStringLiteral("Authentication response:\n SID=********\nLSID=********")));
         }
     }
+    // The password goes to the account service only over https, or to this machine.
+    VLUserDefaults::standardUserDefaults().setObject(QStringLiteral("http://192.0.2.10:9"),
+                                                     QStringLiteral("VLGoogleAccountsURL"));
+    m_requestsBefore = s_peer->requests().size();
+    VLError refusal;
+    EXPECT_FALSE(connect(weblog)->getRecentPosts(&refusal));
+    EXPECT_EQ(refusal.code(), VLWeblogConnection::BloggerTokenUnavailableError);
+    EXPECT_TRUE(newRequests().isEmpty());
+
     VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("WeblogLogging"));
     const QString traced = trace.lines().join(u'\n');
     EXPECT_TRUE(traced.contains(QStringLiteral("Authorization: ********"))) << traced.toStdString();

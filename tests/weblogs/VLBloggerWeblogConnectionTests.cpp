@@ -24,7 +24,7 @@ class VLBloggerWeblogConnectionTest : public VLWeblogHTTPPeerSuite<VLWeblogHTTPP
 protected:
     static void SetUpTestSuite()
     {
-        VLWeblogHTTPPeerSuite::SetUpTestSuite();
+        VLPeerSuite::SetUpTestSuite();
         VLBloggerService::sharedService().setRetryDelayMilliseconds(10);
     }
 
@@ -59,9 +59,7 @@ protected:
         m_weblog = VLWeblog::weblog();
         m_weblog->setWeblogSoftware(VLWeblog::BloggerSoftware);
         m_weblog->setBlogID(QStringLiteral("4711"));
-        const auto connection = VLWeblogConnection::initWithWeblog(m_weblog);
-        connection->setDelegate(m_delegate);
-        return connection;
+        return connectWeblog(m_weblog, m_delegate);
     }
     RecordingWeblogDelegate::Answer nextAnswer()
     {

@@ -38,9 +38,7 @@ protected:
     }
     std::shared_ptr<VLWeblogConnection> connect(const std::shared_ptr<VLWeblog> &weblog)
     {
-        const auto connection = VLWeblogConnection::initWithWeblog(weblog);
-        connection->setDelegate(m_delegate);
-        return connection;
+        return connectWeblog(weblog, m_delegate);
     }
     RecordingWeblogDelegate::Answer nextAnswer()
     {
