@@ -640,6 +640,29 @@ void VLXMLElement::declareNamespace(const QString &prefix, const QString &namesp
         xmlNewNs(m_node, xmlString(namespaceURI.toUtf8()), xmlString(prefix.toUtf8()));
 }
 
+void VLXMLElement::setStringValue(const QString &text)
+{
+    if (!m_node)
+        return;
+    while (m_node->children) {
+        const xmlNodePtr child = m_node->children;
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+    }
+    const XMLTextBytes bytes(text);
+    if (!bytes.isEmpty())
+        xmlAddChild(m_node, xmlNewDocText(m_node->doc, bytes.bytes()));
+}
+
+void VLXMLElement::removeFromParent()
+{
+    if (!m_node || !m_node->parent || m_node->parent->type != XML_ELEMENT_NODE)
+        return;
+    xmlUnlinkNode(m_node);
+    xmlFreeNode(m_node);
+    m_node = nullptr;
+}
+
 // MARK: - VLXMLDocument
 
 void VLXMLDocument::DocumentDeleter::operator()(_xmlDoc *document) const

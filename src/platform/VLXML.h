@@ -94,6 +94,11 @@ public:
     void addAttributeWithPrefix(const QString &prefix, const QString &name, const QString &value);
     // Declares the prefix for the namespace on this element.
     void declareNamespace(const QString &prefix, const QString &namespaceURI);
+    // Replaces every child with the text (escaped as needed when written).
+    void setStringValue(const QString &text);
+    // Takes the element out of its parent and frees it: this handle and every handle into it become
+    // invalid. The root element cannot be removed.
+    void removeFromParent();
 
 private:
     friend class VLXMLDocument;

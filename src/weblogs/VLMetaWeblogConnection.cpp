@@ -4,32 +4,15 @@
 #include "VLMetaWeblogRequest.h"
 #include "VLMetaWeblogResponse.h"
 #include "VLWeblog.h"
+#include "VLWeblogAddresses.h"
 #include "VLXMLRPCStructValue.h"
 
 #include "platform/VLURLError.h"
 #include "platform/VLURLSession.h"
 
-#include <QHostAddress>
-
 namespace {
 
 const QString MetaWeblogErrorDomain = QStringLiteral("MetaWeblog");
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-bool isSameOrigin(const QUrl &one, const QUrl &other)
-{
-    return one.scheme().compare(other.scheme(), Qt::CaseInsensitive) == 0 &&
-           one.host().compare(other.host(), Qt::CaseInsensitive) == 0 &&
-           one.port(one.scheme() == QLatin1String("https") ? 443 : 80) ==
-               other.port(other.scheme() == QLatin1String("https") ? 443 : 80);
-}
 
 } // namespace
 
@@ -209,8 +192,7 @@ void VLMetaWeblogConnection::sendMetaWeblogRequest(const std::shared_ptr<VLMetaW
     urlRequest.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml"));
     urlRequest.body = request->xmlData();
 
-    if (!m_warnedOfPlainHTTP && endpoint.scheme() == QLatin1String("http") &&
-        !isLoopbackHost(endpoint.host())) {
+    if (!m_warnedOfPlainHTTP && VLWeblogAddresses::isUnencryptedRemoteURL(endpoint)) {
         m_warnedOfPlainHTTP = true;
         writeLineToLog(VLLog::format(
             QStringLiteral(
@@ -292,7 +274,7 @@ void VLMetaWeblogConnection::informDelegateOfError(const VLError &error)
 bool VLMetaWeblogConnection::willPerformHTTPRedirection(VLURLSessionTask &, const VLURLResponse &,
                                                         const QUrl &newURL)
 {
-    const bool allowed = isSameOrigin(weblog()->endpointURL(), newURL);
+    const bool allowed = VLWeblogAddresses::isSameOrigin(weblog()->endpointURL(), newURL);
     if (!allowed)
         writeLineToLog(
             VLLog::format(QStringLiteral("Refusing to follow the blog's redirect to another site: %@"),

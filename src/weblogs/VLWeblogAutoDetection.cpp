@@ -3,6 +3,7 @@
 #include "VLWeblogConnection.h"
 
 #include "VLWeblog.h"
+#include "VLWeblogAddresses.h"
 #include "VLWeblogSettings.h"
 
 #include "model/VLLibraryManager.h"
@@ -58,25 +59,6 @@ void fetch(const QUrl &url, FetchCompletion completion)
         });
 }
 
-// An address from a page, resolved against the page's own; none unless it is http or https.
-QUrl linkedURL(const QUrl &pageURL, const QString &reference)
-{
-    if (reference.isNull())
-        return {};
-    const QUrl url = pageURL.resolved(QUrl(reference.trimmed()));
-    const QString scheme = url.scheme().toLower();
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-        return {};
-    return url;
-}
-
-QList<VLXMLElement> headLinks(const VLXMLDocument &page)
-{
-    return page.rootElement()
-        .firstChildForName(QStringLiteral("head"))
-        .childElementsNamed(QStringLiteral("link"));
-}
-
 std::shared_ptr<VLWeblog> weblogFromAtomLink(const QUrl &endpoint, const QString &title)
 {
     const std::shared_ptr<VLWeblog> weblog = VLWeblog::weblog();
@@ -122,7 +104,7 @@ void readRSD(const QUrl &rsdURL, const QByteArray &data, const QString &title,
         if (!detectableAPIs().contains(api.attributeValue(QStringLiteral("name"))) ||
             api.attributeValue(QStringLiteral("preferred")) != QLatin1String("true"))
             continue;
-        const QUrl endpoint = linkedURL(rsdURL, api.attributeValue(QStringLiteral("apiLink")));
+        const QUrl endpoint = VLWeblogAddresses::linkedURL(rsdURL, api.attributeValue(QStringLiteral("apiLink")));
         if (endpoint.isEmpty())
             continue;
         const std::shared_ptr<VLWeblog> weblog = VLWeblog::weblog();
@@ -156,12 +138,12 @@ void readHomePage(const QUrl &pageURL, const QByteArray &data, const DetectionRe
                                           .firstChildForName(QStringLiteral("title"));
     const QString title = titleElement ? titleElement.stringValue() : QString();
 
-    const QList<VLXMLElement> links = headLinks(*page);
+    const QList<VLXMLElement> links = VLWeblogAddresses::headLinks(*page);
     for (const VLXMLElement &link : links) {
         if (link.attributeValue(QStringLiteral("rel")) != QLatin1String("service.post") ||
             link.attributeValue(QStringLiteral("type")) != QLatin1String("application/atom+xml"))
             continue;
-        const QUrl endpoint = linkedURL(pageURL, link.attributeValue(QStringLiteral("href")));
+        const QUrl endpoint = VLWeblogAddresses::linkedURL(pageURL, link.attributeValue(QStringLiteral("href")));
         if (!endpoint.isEmpty()) {
             (*reply)(weblogFromAtomLink(endpoint, title), {});
             return;
@@ -171,7 +153,7 @@ void readHomePage(const QUrl &pageURL, const QByteArray &data, const DetectionRe
         if (link.attributeValue(QStringLiteral("type")) != QLatin1String("application/rsd+xml") ||
             link.attributeValue(QStringLiteral("rel")) != QLatin1String("EditURI"))
             continue;
-        const QUrl rsdURL = linkedURL(pageURL, link.attributeValue(QStringLiteral("href")));
+        const QUrl rsdURL = VLWeblogAddresses::linkedURL(pageURL, link.attributeValue(QStringLiteral("href")));
         if (rsdURL.isEmpty())
             continue;
         fetch(rsdURL, [title, reply](const QUrl &answerURL, const QByteArray &rsd, const VLError &failure) {

@@ -1,5 +1,7 @@
 #include "VLWeblogConnection.h"
 
+#include "VLAtomWeblogConnection.h"
+#include "VLBloggerWeblogConnection.h"
 #include "VLMetaWeblogConnection.h"
 #include "VLWeblog.h"
 #include "VLWeblogSettings.h"
@@ -66,14 +68,23 @@ std::shared_ptr<VLWeblogConnection>
 VLWeblogConnection::initWithWeblog(const std::shared_ptr<VLWeblog> &weblog)
 {
     const qint64 protocol = weblog->weblogProtocol();
-    const bool speaksMetaWeblog =
-        protocol >= VLWeblog::MetaWeblogProtocol && protocol <= VLWeblog::MovableTypeProtocol;
-    const std::shared_ptr<VLWeblogConnection> connection(speaksMetaWeblog ? new VLMetaWeblogConnection
-                                                                          : new VLWeblogConnection);
+    std::shared_ptr<VLWeblogConnection> connection;
+    const char *className = "VLWeblogConnection";
+    if (protocol >= VLWeblog::MetaWeblogProtocol && protocol <= VLWeblog::MovableTypeProtocol) {
+        connection.reset(new VLMetaWeblogConnection);
+        className = "VLMetaWeblogConnection";
+    } else if (protocol == VLWeblog::AtomProtocol) {
+        connection.reset(new VLAtomWeblogConnection);
+        className = "VLAtomWeblogConnection";
+    } else if (protocol == VLWeblog::BloggerProtocol) {
+        connection.reset(new VLBloggerWeblogConnection);
+        className = "VLBloggerWeblogConnection";
+    } else {
+        connection.reset(new VLWeblogConnection);
+    }
     connection->m_weblog = weblog;
     connection->m_loggingEnabled = VLWeblogSettings::weblogLogging();
-    connection->trace("Creating weblog connection of class: %@",
-                      speaksMetaWeblog ? "VLMetaWeblogConnection" : "VLWeblogConnection");
+    connection->trace("Creating weblog connection of class: %@", className);
     connection->writeLineToLog(QStringLiteral("**********"));
     connection->writeLineToLog(VLLog::format(QStringLiteral("Opening connection to blog: %@\n%@"),
                                              {weblog->name(), weblog->description()}));

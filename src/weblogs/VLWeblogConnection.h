@@ -51,8 +51,8 @@ public:
     // "The blog request failed with the error: %@ (%ld)" with the status's standard text.
     static VLError errorForHTTPStatus(int statusCode);
 
-    // The connection of the weblog's protocol: MetaWeblog for 0 to 2; this base class, whose operations
-    // all answer NO without an error, for the others. Writes the connection header to the publish log.
+    // The connection of the weblog's protocol: MetaWeblog for 0 to 2, Atom for 3, Blogger for 4; this base
+    // class, whose operations all answer NO without an error, for the others. Writes the connection header to the publish log.
     static std::shared_ptr<VLWeblogConnection> initWithWeblog(const std::shared_ptr<VLWeblog> &weblog);
 
     virtual ~VLWeblogConnection() = default;

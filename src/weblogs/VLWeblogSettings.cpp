@@ -30,3 +30,58 @@ bool VLWeblogSettings::weblogLogging()
 {
     return VLUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("WeblogLogging"));
 }
+
+namespace {
+
+QString weblogStringSetting(const char *key, const char *buildDefault)
+{
+    const QString value = VLUserDefaults::standardUserDefaults().stringForKey(QLatin1String(key));
+    return value.isEmpty() ? QString::fromUtf8(buildDefault) : value;
+}
+
+// The setting when it is an http or https address with a host, else the build's default; no trailing "/".
+QUrl weblogAddressSetting(const char *key, const char *buildDefault)
+{
+    QUrl url(VLUserDefaults::standardUserDefaults().stringForKey(QLatin1String(key)));
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        url = QUrl(QString::fromUtf8(buildDefault));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path);
+    return url;
+}
+
+} // namespace
+
+QString VLWeblogSettings::bloggerCategoryScheme()
+{
+    return weblogStringSetting("VLBloggerCategoryScheme", VELMOR_BLOGGER_CATEGORY_SCHEME);
+}
+
+QUrl VLWeblogSettings::googleAccountsURL()
+{
+    return weblogAddressSetting("VLGoogleAccountsURL", VELMOR_GOOGLE_ACCOUNTS_URL);
+}
+
+QUrl VLWeblogSettings::bloggerAPIURL()
+{
+    return weblogAddressSetting("VLBloggerAPIURL", VELMOR_BLOGGER_API_URL);
+}
+
+QUrl VLWeblogSettings::googleOAuthTokenURL()
+{
+    return weblogAddressSetting("VLGoogleOAuthTokenURL", VELMOR_GOOGLE_OAUTH_TOKEN_URL);
+}
+
+QString VLWeblogSettings::googleOAuthClientID()
+{
+    return weblogStringSetting("VLGoogleOAuthClientID", VELMOR_GOOGLE_OAUTH_CLIENT_ID);
+}
+
+QString VLWeblogSettings::googleOAuthClientSecret()
+{
+    return weblogStringSetting("VLGoogleOAuthClientSecret", VELMOR_GOOGLE_OAUTH_CLIENT_SECRET);
+}

@@ -14,4 +14,17 @@ QString bloggerServiceURL();
 // "WeblogLogging": whether the connections trace every step to the application log.
 bool weblogLogging();
 
+// "VLBloggerCategoryScheme": the scheme of the categories of Blogger's Atom entries.
+QString bloggerCategoryScheme();
+// "VLGoogleAccountsURL": scheme and host of the account sign-in service of Blogger weblogs on Atom.
+QUrl googleAccountsURL();
+// "VLBloggerAPIURL": the base address of Blogger's API (version 3), without a trailing "/".
+QUrl bloggerAPIURL();
+// "VLGoogleOAuthTokenURL": where OAuth 2 access tokens are refreshed.
+QUrl googleOAuthTokenURL();
+// "VLGoogleOAuthClientID", "VLGoogleOAuthClientSecret": the program's OAuth 2 client; empty when the
+// build names none.
+QString googleOAuthClientID();
+QString googleOAuthClientSecret();
+
 } // namespace VLWeblogSettings

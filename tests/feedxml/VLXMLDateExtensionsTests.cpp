@@ -1,3 +1,4 @@
+#include "VLScopedTimeZone.h"
 #include "VLTestSupport.h"
 
 #include "feedxml/VLXMLDateExtensions.h"
@@ -13,32 +14,6 @@ using namespace VLXMLDateExtensions;
 
 namespace {
 
-// Runs the test in the named time zone and restores the previous one afterwards.
-class TimeZone
-{
-public:
-    explicit TimeZone(const char *zone)
-        : m_previous(qgetenv("TZ")), m_hadPrevious(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (m_hadPrevious)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    TimeZone(const TimeZone &) = delete;
-    TimeZone &operator=(const TimeZone &) = delete;
-
-private:
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
-
 // Every date test runs in a zone with summer time (UTC+1, in summer UTC+2) and a German user locale, so
 // that a date read or written in the wrong zone, with the wrong offset or with German names shows.
 class VLXMLDateExtensionsTest : public ::testing::Test
@@ -47,7 +22,7 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void TearDown() override { QLocale::setDefault(m_previousLocale); }
 
-    const TimeZone m_zone{"Europe/Berlin"};
+    const VLScopedTimeZone m_zone{"Europe/Berlin"};
     const QLocale m_previousLocale;
 };
 
@@ -140,7 +115,7 @@ TEST_F(VLXMLDateExtensionsTest, RFC822DatesAreWrittenWithEnglishNamesAndTheirOwn
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
-        const TimeZone zone(c.zone);
+        const VLScopedTimeZone zone(c.zone);
         const QString written = stringInRFC822Format(c.date);
         EXPECT_EQ(written, QString::fromUtf8(c.expected));
         EXPECT_EQ(dateFromRFC822String(written), c.date.addMSecs(-c.date.time().msec()));
@@ -168,14 +143,14 @@ TEST_F(VLXMLDateExtensionsTest, WrittenDatesReadBackAsTheSameInstantInZonesWhose
                                dateUtc(2024, 7, 4, 16, 0, 0),
                                dateUtc(2100, 12, 31, 23, 59, 58)};
     for (const char *name : zones) {
-        const TimeZone zone(name);
+        const VLScopedTimeZone zone(name);
         for (const QDateTime &date : dates) {
             SCOPED_TRACE(std::string(name) + " " + date.toString(Qt::ISODate).toStdString());
             EXPECT_EQ(dateFromRFC822String(stringInRFC822Format(date)), date);
             EXPECT_EQ(dateFromISO8601String(stringInISO8601Format(date)), date);
         }
     }
-    const TimeZone newYork("America/New_York");
+    const VLScopedTimeZone newYork("America/New_York");
     EXPECT_EQ(stringInRFC822Format(dateUtc(1800, 1, 1)), QStringLiteral("Tue, 31 Dec 1799 19:04:00 -0456"));
     EXPECT_EQ(stringInISO8601Format(dateUtc(1800, 1, 1)), QStringLiteral("1799-12-31T19:04:00.000-04:56"));
 }
@@ -240,7 +215,7 @@ TEST_F(VLXMLDateExtensionsTest, ISO8601AndXMLRPCDatesAreWrittenInTheirFixedForms
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.iso);
-        const TimeZone zone(c.zone);
+        const VLScopedTimeZone zone(c.zone);
         EXPECT_EQ(stringInISO8601Format(c.date), QString::fromUtf8(c.iso));
         EXPECT_EQ(dateFromISO8601String(stringInISO8601Format(c.date)), c.date);
     }

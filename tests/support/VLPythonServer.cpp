@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTcpSocket>
 
 namespace VLTest {
 
@@ -15,6 +16,19 @@ quint16 startPythonServer(QProcess &process, const QStringList &arguments, QStri
     }
     *problem = QStringLiteral("the server did not start: ") + QString::fromLocal8Bit(process.readAllStandardError());
     return 0;
+}
+
+bool getFromPythonServer(quint16 port, const QString &pathAndQuery)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(QStringLiteral("GET %1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").arg(pathAndQuery).toLatin1());
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer.startsWith("HTTP/1.0 200") || answer.startsWith("HTTP/1.1 200");
 }
 
 QList<QJsonObject> readJSONLines(const QString &path)

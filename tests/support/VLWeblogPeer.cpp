@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTcpSocket>
 
 const QString VLWeblogPeer::UserName = QStringLiteral("editor");
 const QString VLWeblogPeer::Password = QStringLiteral("pw-Kq83!zT");
@@ -70,16 +69,7 @@ QUrl VLWeblogPeer::siteURL() const
 
 bool VLWeblogPeer::seedPosts(int count)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-    if (!socket.waitForConnected(5000))
-        return false;
-    socket.write(
-        QStringLiteral("GET /seed?count=%1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").arg(count).toLatin1());
-    QByteArray answer;
-    while (socket.waitForReadyRead(5000))
-        answer += socket.readAll();
-    return answer.startsWith("HTTP/1.0 200") || answer.startsWith("HTTP/1.1 200");
+    return VLTest::getFromPythonServer(m_port, QStringLiteral("/seed?count=%1").arg(count));
 }
 
 QList<QJsonObject> VLWeblogPeer::requests() const

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "VLPeerSuite.h"
+
 #include <gtest/gtest.h>
 
 // A MetaWeblog weblog of our own on 127.0.0.1 (weblog_peer.py run by Debian's Python): the seven methods
@@ -44,23 +46,5 @@ private:
     quint16 m_port = 0;
 };
 
-// A test fixture whose suite shares one peer: started before the suite's first test, stopped after its last.
-template <typename Base = ::testing::Test>
-class VLWeblogPeerSuite : public Base
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_peer = new VLWeblogPeer;
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
-
-    inline static VLWeblogPeer *s_peer = nullptr;
-};
+// A test fixture whose suite shares one MetaWeblog peer.
+template <typename Base = ::testing::Test> using VLWeblogPeerSuite = VLPeerSuite<Base, VLWeblogPeer>;

@@ -2,6 +2,7 @@
 #include "weblogs/VLWeblog.h"
 
 #include "VLMemoryKeychain.h"
+#include "VLRecordingWeblogDelegate.h"
 #include "VLTestSupport.h"
 #include "VLWeblogPeer.h"
 #include "platform/VLLog.h"
@@ -14,76 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every answer a connection gave, in order.
-class RecordingWeblogDelegate : public VLWeblogConnectionDelegate
-{
-public:
-    struct Answer
-    {
-        QString kind;
-        VLError error;
-        VLWeblogEntryPointer post;
-        QList<VLWeblogEntryPointer> posts;
-        QStringList names;
-        qint32 requestType = 0;
-    };
-
-    QList<Answer> answers;
-    int starts = 0;
-
-    Answer &record(const QString &kind)
-    {
-        answers.append(Answer{});
-        answers.last().kind = kind;
-        return answers.last();
-    }
-
-    std::optional<AuthenticationDetails> details;
-    int detailsAsked = 0;
-
-    void weblogConnectionDidStart(VLWeblogConnection &) override { ++starts; }
-    std::optional<AuthenticationDetails>
-    weblogConnectionNeedsAuthenticationDetailsForWeblog(VLWeblogConnection &, VLWeblog &) override
-    {
-        ++detailsAsked;
-        return details;
-    }
-    void weblogConnectionDidEncounterError(VLWeblogConnection &connection, const VLError &error) override
-    {
-        Answer &answer = record(QStringLiteral("error"));
-        answer.error = error;
-        answer.requestType = connection.requestType();
-    }
-    void weblogConnectionDidGetCategories(VLWeblogConnection &, const QList<QVariantMap> &categories) override
-    {
-        QStringList names;
-        for (const QVariantMap &category : categories)
-            names.append(category.value(QStringLiteral("categoryName")).toString());
-        record(QStringLiteral("categories")).names = names;
-    }
-    void weblogConnectionDidGetTags(VLWeblogConnection &, const QStringList &tags) override
-    {
-        record(QStringLiteral("tags")).names = tags;
-    }
-    void weblogConnectionDidGetRecentPosts(VLWeblogConnection &,
-                                           const QList<VLWeblogEntryPointer> &posts) override
-    {
-        record(QStringLiteral("recent")).posts = posts;
-    }
-    void weblogConnectionDidGetPost(VLWeblogConnection &, const VLWeblogEntryPointer &post) override
-    {
-        record(QStringLiteral("post")).post = post;
-    }
-    void weblogConnectionDidUpdatePost(VLWeblogConnection &, const VLWeblogEntryPointer &post) override
-    {
-        record(QStringLiteral("updated")).post = post;
-    }
-    void weblogConnectionDidDeletePostWithID(VLWeblogConnection &, const QString &postID) override
-    {
-        record(QStringLiteral("deleted")).names = QStringList{postID};
-    }
-};
 
 class VLMetaWeblogConnectionTest : public VLWeblogPeerSuite<>
 {
@@ -107,21 +38,11 @@ protected:
     }
     std::shared_ptr<VLWeblogConnection> connect(const std::shared_ptr<VLWeblog> &weblog)
     {
-        const auto connection = VLWeblogConnection::initWithWeblog(weblog);
-        connection->setDelegate(m_delegate);
-        return connection;
+        return connectWeblog(weblog, m_delegate);
     }
-    // Waits for the next answer and a moment more, to see that no second one follows.
     RecordingWeblogDelegate::Answer nextAnswer()
     {
-        const qsizetype count = m_delegate->answers.size();
-        EXPECT_TRUE(
-            VLTest::waitUntil([&] { return m_delegate->answers.size() > count; }, std::chrono::seconds(20)))
-            << s_peer->logs().toStdString();
-        VLTest::spinEventLoop(std::chrono::milliseconds(100));
-        EXPECT_EQ(m_delegate->answers.size(), count + 1) << "exactly one answer";
-        return m_delegate->answers.size() > count ? m_delegate->answers.at(count)
-                                                  : RecordingWeblogDelegate::Answer{};
+        return m_delegate->nextAnswer([] { return s_peer->logs(); });
     }
     QList<QJsonObject> newRequests() const { return s_peer->requests().mid(m_requestsBefore); }
 
