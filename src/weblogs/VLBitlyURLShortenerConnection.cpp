@@ -129,6 +129,12 @@ void VLBitlyURLShortenerConnection::handleAnswer(const QByteArray &data, int sta
         return;
     }
     writeLineToLog(QString::fromUtf8(data));
+    // The service's answers declare no document type; one that does could define its own entities.
+    if (data.toLower().contains("<!doctype")) {
+        completion({}, VLError::withDescription(ErrorDomain, HTTPFailureError,
+                                                bitlyTr("The answer from bit.ly could not be read.")));
+        return;
+    }
     VLError parseError;
     const std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(data, &parseError);
     if (!document) {

@@ -376,7 +376,7 @@ void VLTwitterConnection::startWaitingForCallback()
             ErrorDomain, AuthorizationTimedOutError,
             twitterTr("Twitter did not confirm the authorization in time. Try again.")));
     });
-    m_callbackTimer->start(CallbackTimeLimitMilliseconds);
+    m_callbackTimer->start(m_callbackTimeLimitMilliseconds);
 }
 
 void VLTwitterConnection::stopWaitingForCallback()

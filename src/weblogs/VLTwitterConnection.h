@@ -43,8 +43,8 @@ public:
         UnreadableAnswerError = 10005,
     };
     static constexpr qsizetype StatusLengthLimit = 280;
-    // How long a started authorization waits for the browser's callback.
-    static constexpr int CallbackTimeLimitMilliseconds = 10 * 60 * 1000;
+    // How long a started authorization waits for the browser's callback, by default.
+    static constexpr int DefaultCallbackTimeLimitMilliseconds = 10 * 60 * 1000;
 
     static std::shared_ptr<VLTwitterConnection> connectionWithDelegate(
         std::weak_ptr<VLSharingConnectionDelegate> delegate, std::shared_ptr<VLTwitterSettings> settings);
@@ -74,6 +74,8 @@ public:
 
     std::shared_ptr<VLTwitterSettings> twitterSettings() const;
     bool isWaitingForCallback() const { return m_callbackObserver != 0; }
+    // After this long without the callback the authorization fails (10004).
+    void setCallbackTimeLimitMilliseconds(int milliseconds) { m_callbackTimeLimitMilliseconds = milliseconds; }
 
 private:
     enum class Endpoint { RequestToken, AccessToken, VerifyCredentials, StatusUpdate, Configuration };
@@ -111,4 +113,5 @@ private:
     QPointer<VLURLSessionTask> m_currentTask;
     VLNotificationCenter::Token m_callbackObserver = 0;
     std::unique_ptr<QTimer> m_callbackTimer;
+    int m_callbackTimeLimitMilliseconds = DefaultCallbackTimeLimitMilliseconds;
 };

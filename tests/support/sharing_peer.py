@@ -9,8 +9,9 @@ and the nonces already seen. Each request is appended to FOLDER/requests.jsonl a
 {"service", "method", "path", "query", "form", "verified", "verifier"}. The file FOLDER/mode.json, read on every
 request, chooses the answers: {"twitter": MODE, "bitly": MODE, "failStatus": N, "delayMilliseconds": N}.
 Twitter modes: "ok", "401", "errors187" (every status update, or only the Nth when failStatus is N),
-"notJSON", "noScreenName", "zeroHTTPSLength". bit.ly modes: "ok", "status500", "http503Empty",
-"http503NoText", "noURL". The authorize page is never requested: the test makes the callback itself.
+"notJSON", "deep", "huge" and "errorsNotArray" (status updates), "noScreenName" and "idString" (the
+credentials check), "zeroHTTPSLength" (the configuration). bit.ly modes: "ok", "status500",
+"http503Empty", "http503NoText", "noURL", "doctype". The authorize page is never requested: the test makes the callback itself.
 """
 
 import json
@@ -163,6 +164,8 @@ class Handler(BaseHTTPRequestHandler):
                             % ACCESS_TOKEN)
         elif path == "/1.1/account/verify_credentials.json":
             account = {"id": 4321} if twitter == "noScreenName" else {"id": 4321, "screen_name": "peer"}
+            if twitter == "idString":
+                account["id"] = "4321"
             self.answer(200, "application/json", json.dumps(account))
         elif path == "/1.1/help/configuration.json":
             https = 0 if twitter == "zeroHTTPSLength" else 23
@@ -172,6 +175,12 @@ class Handler(BaseHTTPRequestHandler):
             failing = mode.get("failStatus")
             if twitter == "notJSON":
                 self.answer(200, "text/html", "<html>no</html>")
+            elif twitter == "deep":
+                self.answer(200, "application/json", "[" * 100000 + "]" * 100000)
+            elif twitter == "huge":
+                self.answer(200, "application/json", json.dumps({"text": "x" * (2 << 20)}))
+            elif twitter == "errorsNotArray":
+                self.answer(200, "application/json", json.dumps({"errors": "broken"}))
             elif twitter == "errors187" and (not failing or failing == len(TIMELINE)):
                 self.answer(200, "application/json",
                             json.dumps({"errors": [{"code": 187, "message": "Status is a duplicate."}]}))
@@ -189,6 +198,10 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(503, "text/xml", "")
         elif bitly == "http503NoText":
             self.answer(503, "text/xml", "<response><status_code>503</status_code></response>")
+        elif bitly == "doctype":
+            self.answer(200, "text/xml", '<!DOCTYPE response [<!ENTITY u "https://elsewhere.example/">]>'
+                        "<response><status_code>200</status_code><status_txt>OK</status_txt>"
+                        "<data><url>&u;</url></data></response>")
         elif bitly == "noURL":
             self.answer(200, "text/xml", "<response><status_code>200</status_code><status_txt>OK</status_txt>"
                         "<data></data></response>")

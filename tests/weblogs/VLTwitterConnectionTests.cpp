@@ -4,6 +4,7 @@
 #include "VLSharingTestFixture.h"
 
 #include "model/VLLibraryObject.h"
+#include "platform/VLLog.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLURLError.h"
 #include "platform/VLUserDefaults.h"
@@ -73,8 +74,9 @@ TEST_F(VLTwitterConnectionTest, AuthorizationInTheBrowserSavesTheAccountAndItsTo
     EXPECT_EQ(pathsOfRequests(), QStringList({"/1.1/account/verify_credentials.json", "/1.1/help/configuration.json",
                                               "/oauth/access_token", "/oauth/request_token"}));
     for (const QJsonObject &request : peer.requests()) {
-        if (request.value("path") == QLatin1String("/oauth/access_token"))
+        if (request.value("path") == QLatin1String("/oauth/access_token")) {
             EXPECT_EQ(request.value("verifier").toString(), QString::fromLatin1(VLSharingPeer::Verifier));
+        }
     }
     EXPECT_TRUE(everyTwitterRequestVerified());
     EXPECT_FALSE(VLPublishLogController::sharedLogController().text().contains(QLatin1String("accessTokenSecret")));
@@ -92,6 +94,8 @@ TEST_F(VLTwitterConnectionTest, RefusedAndUnconfirmedAuthorizationsAreAuthorizat
     const Case cases[] = {
         {"wrong consumer secret", QStringLiteral("wrongSecret"), {}, true},
         {"no screen name", QString::fromLatin1(VLSharingPeer::ConsumerSecret), {{"twitter", "noScreenName"}}, false},
+        {"identifier not a number", QString::fromLatin1(VLSharingPeer::ConsumerSecret), {{"twitter", "idString"}},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +104,7 @@ TEST_F(VLTwitterConnectionTest, RefusedAndUnconfirmedAuthorizationsAreAuthorizat
         recorder = std::make_shared<TwitterRecorder>();
         const auto connection = connect();
         ASSERT_TRUE(connection->authenticateWithService(nullptr));
-        if (c.withError) {
+        if (c.mode.isEmpty()) {
             ASSERT_TRUE(waitForOutcome());
             EXPECT_EQ(recorder->outcomes(), QStringList({"authorizationError"}));
             EXPECT_EQ(recorder->lastError.domain(), VLURLError::Domain);
@@ -111,9 +115,22 @@ TEST_F(VLTwitterConnectionTest, RefusedAndUnconfirmedAuthorizationsAreAuthorizat
         postCallback(QString::fromLatin1(VLSharingPeer::RequestTokenKey), QString::fromLatin1(VLSharingPeer::Verifier));
         ASSERT_TRUE(waitForOutcome(2));
         EXPECT_EQ(recorder->outcomes(), QStringList({"web", "authorizationError"}));
-        EXPECT_TRUE(recorder->lastError.isNull());
+        EXPECT_EQ(recorder->lastError.isNull(), !c.withError);
         EXPECT_TRUE(settings->accountIdentifier().isNull());
     }
+}
+
+TEST_F(VLTwitterConnectionTest, ALateCallbackIsRefused)
+{
+    const auto connection = connect();
+    connection->setCallbackTimeLimitMilliseconds(200);
+    ASSERT_TRUE(connection->authenticateWithService(nullptr));
+    ASSERT_TRUE(waitForOutcome(2));
+    EXPECT_EQ(recorder->outcomes(), QStringList({"web", "authorizationError"}));
+    EXPECT_EQ(recorder->lastError.code(), VLTwitterConnection::AuthorizationTimedOutError);
+    postCallback(QString::fromLatin1(VLSharingPeer::RequestTokenKey), QString::fromLatin1(VLSharingPeer::Verifier));
+    VLTest::spinEventLoop(std::chrono::milliseconds(200));
+    EXPECT_EQ(pathsOfRequests(), QStringList({"/oauth/request_token"}));
 }
 
 TEST_F(VLTwitterConnectionTest, UpdatesAreCutToTheLimitAtAGraphemeBoundary)
@@ -189,6 +206,9 @@ TEST_F(VLTwitterConnectionTest, ServiceErrorsAndMissingCredentialsReachTheCaller
     const Case cases[] = {
         {"errors187", VLTwitterConnection::ErrorDomain, 187},
         {"notJSON", VLErrorDomain::Cocoa, 3840},
+        {"deep", VLErrorDomain::Cocoa, 3840},
+        {"huge", VLURLError::Domain, VLURLError::DataLengthExceedsMaximum},
+        {"errorsNotArray", VLTwitterConnection::ErrorDomain, VLTwitterConnection::UnreadableAnswerError},
         {"401", VLURLError::Domain, 401},
     };
     for (const Case &c : cases) {
@@ -222,6 +242,7 @@ TEST_F(VLTwitterConnectionTest, ShortenerAnswersAndFailures)
         {"status500", QUrl(), 500, QStringLiteral("INVALID_LOGIN")},
         {"http503NoText", QUrl(), 10001, QStringLiteral("Error when trying to shorten URL: 503")},
         {"noURL", QUrl(), 10001, QStringLiteral("OK")},
+        {"doctype", QUrl(), 10001, QStringLiteral("The answer from bit.ly could not be read.")},
     };
     VLBitlyURLShortenerConnection shortener(QStringLiteral("login"), apiKey);
     for (const Case &c : cases) {
@@ -245,7 +266,7 @@ TEST_F(VLTwitterConnectionTest, ShortenerAnswersAndFailures)
             EXPECT_EQ(error.localizedDescription(), c.description);
         }
     }
-    ASSERT_EQ(peer.requests().size(), 4);
+    ASSERT_EQ(peer.requests().size(), 5);
     EXPECT_EQ(peer.requests().first().value("query").toObject().value("longURL").toString(),
               QStringLiteral("https://example.org/a?b=1&c"));
 
@@ -267,12 +288,15 @@ TEST_F(VLTwitterConnectionTest, ShortenerAnswersAndFailures)
         done = true;
     });
     EXPECT_TRUE(done);
-    EXPECT_EQ(peer.requests().size(), 5);
+    EXPECT_EQ(peer.requests().size(), 6);
     EXPECT_FALSE(VLPublishLogController::sharedLogController().text().contains(apiKey));
 }
 
 TEST_F(VLTwitterConnectionTest, ShortLinksArePostedAndATokenLostMeanwhileIsReported)
 {
+    // In detail, and still without a secret in either log.
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
+    VLLogCapture log;
     authorize();
     settings->setUseURLShortener(true);
     settings->setShortenerUsername(QStringLiteral("login"));
@@ -294,6 +318,15 @@ TEST_F(VLTwitterConnectionTest, ShortLinksArePostedAndATokenLostMeanwhileIsRepor
     EXPECT_EQ(recorder->outcomes(), QStringList({"error"}));
     EXPECT_EQ(recorder->lastError.code(), VLTwitterConnection::NoAccessTokenError);
     EXPECT_EQ(peer.postedStatuses().size(), 1);
+
+    const QString applicationLog = log.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(applicationLog.contains(QLatin1String("Twitter request headers: {Authorization: ********")));
+    for (const QString &text : {applicationLog, VLPublishLogController::sharedLogController().text()}) {
+        EXPECT_FALSE(text.contains(QLatin1String("R_key")));
+        EXPECT_FALSE(text.contains(QLatin1String("oauth_signature")));
+        EXPECT_FALSE(text.contains(QLatin1String("accessTokenSecret")));
+    }
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("ServerDebug"));
 }
 
 } // namespace
