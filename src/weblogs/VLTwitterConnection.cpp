@@ -397,23 +397,17 @@ void VLTwitterConnection::callbackDidArrive(const QUrl &link)
         VLLog::log("Ignoring a Twitter authorization callback for another request.");
         return;
     }
-    // Stopping here deletes the observer that is running: nothing of it is touched afterwards.
-    const auto keepAlive = shared_from_this();
-    VLMainQueue::post([weakSelf = weak_from_this(), link] {
-        const auto self = std::static_pointer_cast<VLTwitterConnection>(weakSelf.lock());
-        if (!self || !self->m_requestToken)
-            return;
-        writeLineToLog(QStringLiteral("Continuing with callback URL %1").arg(link.toString(QUrl::FullyEncoded)));
-        const QString verifier = QUrlQuery(link).queryItemValue(QStringLiteral("verifier"), QUrl::FullyDecoded);
-        const VLOAuthToken requestToken = *self->m_requestToken;
-        self->m_requestToken.reset();
-        self->sendRequest(Endpoint::AccessToken, "POST", requestToken, {{QStringLiteral("oauth_verifier"), verifier}},
-                          [weakSelf](const QByteArray &data, const VLError &error) {
-                              if (const auto self = std::static_pointer_cast<VLTwitterConnection>(weakSelf.lock()))
-                                  self->accessTokenDidArrive(data, error);
-                          });
-    });
+    // Taken once: a second link finds nobody listening.
     stopWaitingForCallback();
+    writeLineToLog(QStringLiteral("Continuing with callback URL %1").arg(link.toString(QUrl::FullyEncoded)));
+    const QString verifier = query.queryItemValue(QStringLiteral("verifier"), QUrl::FullyDecoded);
+    const VLOAuthToken requestToken = *m_requestToken;
+    m_requestToken.reset();
+    sendRequest(Endpoint::AccessToken, "POST", requestToken, {{QStringLiteral("oauth_verifier"), verifier}},
+                [weakSelf = weak_from_this()](const QByteArray &data, const VLError &error) {
+                    if (const auto self = std::static_pointer_cast<VLTwitterConnection>(weakSelf.lock()))
+                        self->accessTokenDidArrive(data, error);
+                });
 }
 
 void VLTwitterConnection::accessTokenDidArrive(const QByteArray &data, const VLError &error)
