@@ -8,7 +8,6 @@
 #include "VLBuildSettings.h"
 #include "model/VLApplicationInfo.h"
 #include "platform/VLLog.h"
-#include "platform/VLMainQueue.h"
 #include "platform/VLURLError.h"
 #include "platform/VLURLSessionTask.h"
 #include "platform/VLUserDefaults.h"
@@ -118,7 +117,7 @@ std::shared_ptr<VLTwitterConnection> VLTwitterConnection::connectionWithDelegate
     std::weak_ptr<VLSharingConnectionDelegate> delegate, std::shared_ptr<VLTwitterSettings> settings)
 {
     std::shared_ptr<VLTwitterConnection> connection(new VLTwitterConnection(std::move(delegate), std::move(settings)));
-    if (connection->m_accessToken && !configurationRequested.exchange(true))
+    if (connection->m_accessToken && connection->checkService(nullptr) && !configurationRequested.exchange(true))
         connection->requestConfiguration();
     return connection;
 }
@@ -190,6 +189,11 @@ QString VLTwitterConnection::pathOfEndpoint(Endpoint endpoint)
 
 bool VLTwitterConnection::checkService(VLError *error) const
 {
+    // A feed without sharing settings has no account to post with.
+    if (!settings()) {
+        VLError::set(error, noAccessTokenError());
+        return false;
+    }
     if (m_consumerKey.isEmpty() || m_consumerSecret.isEmpty()) {
         VLError::set(error, VLError::withDescription(
                                 ErrorDomain, NoConsumerError,
@@ -280,8 +284,6 @@ VLError VLTwitterConnection::checkReply(Endpoint endpoint, int statusCode, const
 
 void VLTwitterConnection::requestConfiguration()
 {
-    if (!checkService(nullptr))
-        return;
     sendRequest(Endpoint::Configuration, "GET", m_accessToken, {}, [](const QByteArray &data, const VLError &error) {
         if (!error.isNull()) {
             if (error.domain() == ErrorDomain)
@@ -473,6 +475,8 @@ void VLTwitterConnection::credentialsDidArrive(const QByteArray &data, const VLE
 void VLTwitterConnection::resetAuthorizationData()
 {
     const auto settings = twitterSettings();
+    if (!settings)
+        return;
     if (m_accessToken) {
         writeLineToLog(QStringLiteral("Resetting Twitter Auth Details for %1").arg(settings->accountIdentifier()));
         if (!settings->keychainIdentifier().isEmpty())

@@ -115,6 +115,7 @@ TEST_F(VLSharingJobTest, ACancelledBatchPostsNothingMore)
 
 TEST_F(VLSharingJobTest, SingleJobsSendTheirTextAndAuthorizationErrorsNameTheService)
 {
+    const qsizetype jobsBefore = VLSharingManager::sharedManager().jobs().size();
     const QString text = QStringLiteral("My own text, as edited: https://example.org/x");
     const auto job = VLTwitterSharingJob::twitterSharingJobWithText(text, items.first());
     ASSERT_TRUE(run(job));
@@ -140,7 +141,7 @@ TEST_F(VLSharingJobTest, SingleJobsSendTheirTextAndAuthorizationErrorsNameTheSer
     const auto withoutToken = VLTwitterSharingJob::twitterSharingJobWithText(text, items.first());
     ASSERT_TRUE(run(withoutToken));
     EXPECT_EQ(jobRecorder->lastError.code(), VLTwitterConnection::NoAccessTokenError);
-    EXPECT_EQ(VLSharingManager::sharedManager().jobs().size(), 2);
+    EXPECT_EQ(VLSharingManager::sharedManager().jobs().size(), jobsBefore + 2);
 }
 
 } // namespace

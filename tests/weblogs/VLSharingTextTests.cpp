@@ -17,6 +17,7 @@
 #include "weblogs/VLFeedItemSharing.h"
 #include "weblogs/VLTemporaryLinks.h"
 #include "weblogs/VLTweetText.h"
+#include "weblogs/VLTwitterConnection.h"
 #include "weblogs/VLTwitterSettings.h"
 #include "weblogs/ui/VLTextEditLinks.h"
 
@@ -92,6 +93,8 @@ TEST(VLTwitterSettingsTest, ShortenerSettersAreUndoableAndTheAccountIsAnIdentifi
     VLKeychainSetGenericPassword(QStringLiteral("Velmor bit.ly"), QStringLiteral("first"), QStringLiteral("K1"));
     VLKeychainSetGenericPassword(QStringLiteral("Velmor bit.ly"), QStringLiteral("second"), QStringLiteral("K2"));
     const auto settings = VLLibraryObject::create<VLTwitterSettings>();
+    // A group left open by an earlier change of this turn would take in every step.
+    VLTest::spinEventLoop(std::chrono::milliseconds(10));
     libraryUndoManager().removeAllActions();
 
     // Each change its own undo step, as edits in separate events are.
@@ -194,6 +197,7 @@ TEST(VLFeedItemSharingTest, LinksImagesAndDefaultText)
 
 TEST(VLTweetTextTest, LinksAndLengths)
 {
+    VLTwitterConnection::resetServiceConfiguration();
     const QString text = QStringLiteral("See https://example.org/a, then HTTP://Example.org/b!\nand more");
     EXPECT_EQ(VLTweetText::linksInText(text),
               QStringList({"https://example.org/a,", "HTTP://Example.org/b!"}));
