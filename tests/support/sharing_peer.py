@@ -139,10 +139,6 @@ class Handler(BaseHTTPRequestHandler):
             valid, request = False, None
         record["verified"] = bool(valid)
         record["verifier"] = getattr(request, "verifier", None)
-        if os.environ.get("SHARING_PEER_DEBUG"):
-            record["authorization"] = headers.get("Authorization", "")
-            record["body"] = body.decode("utf-8")
-            record["contentType"] = self.headers.get("Content-Type", "")
         self.record(record)
         if not valid:
             self.answer(401, "application/json", json.dumps({"errors": [{"code": 32, "message": "Could not authenticate you."}]}))
