@@ -9,7 +9,7 @@ packages=(
   libplist-utils
   libxml2-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-feedparser
+  python3 python3-feedparser python3-oauthlib
   qtkeychain-qt6-dev libsecret-1-0 dbus gnome-keyring libsecret-tools python3-dbus
   libcurl4-openssl-dev vsftpd openssl curl
   libsodium-dev libssl-dev python3-cryptography

@@ -20,10 +20,12 @@
 #include "model/VLLibraryDevice.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLLog.h"
+#include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
+#include "weblogs/VLTwitterConnection.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -185,4 +187,13 @@ void VLAppController::restoreCustomLibraryLocation()
         defaults.setObject(m_customLibraryLocationAtLaunch, CustomLibraryLocationKey);
     else
         defaults.removeObjectForKey(CustomLibraryLocationKey);
+}
+
+void VLAppController::openURL(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("x-velmor-tw"))
+        return;
+    VLLog::log("Opening Twitter authorization URL.");
+    VLNotificationCenter::defaultCenter().postNotification(VLTwitterAuthorizationCallbackReceivedNotification, this,
+                                                           {{QStringLiteral("URL"), url}});
 }

@@ -53,6 +53,10 @@ public:
     void terminateWithoutQuestions();
     // A second start of the program asked for this one: the library window comes back to the front.
     void applicationShouldHandleReopen();
+    // A link handed to the program: an "x-velmor-tw" link (the return from the Twitter authorization in
+    // the browser) is logged and posted as VLTwitterAuthorizationCallbackReceivedNotification with the link
+    // under "URL"; other links are not opened here.
+    void openURL(const QUrl &url);
 
     void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &manager, VLFeed &feed) override;
 

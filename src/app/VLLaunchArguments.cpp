@@ -47,7 +47,13 @@ VLLaunchArguments VLLaunchArguments::parse(const QStringList &arguments)
         result.finished = true;
         return result;
     }
-    result.filePaths = parser.positionalArguments();
+    for (const QString &argument : parser.positionalArguments()) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.scheme() == QLatin1String("x-velmor-tw"))
+            result.urls.append(url);
+        else
+            result.filePaths.append(argument);
+    }
     result.chooseLibrary = parser.isSet(chooseLibraryOption);
     result.safe = parser.isSet(safeOption);
     return result;

@@ -8,6 +8,7 @@
 namespace {
 
 const QByteArray ReopenRequest = "reopen\n";
+const QByteArray OpenURLRequest = "open ";
 const QByteArray Acknowledgement = "ok\n";
 constexpr int TimeoutMilliseconds = 3000;
 
@@ -26,13 +27,16 @@ QString VLSingleInstance::serverPath()
     return QDir::tempPath() + QStringLiteral("/velmor-%1.socket").arg(::getuid());
 }
 
-bool VLSingleInstance::askRunningInstanceToReopen()
+namespace {
+
+// Sends one request line and waits for the acknowledgement.
+bool sendRequestToRunningInstance(const QByteArray &request)
 {
     QLocalSocket socket;
-    socket.connectToServer(serverPath());
+    socket.connectToServer(VLSingleInstance::serverPath());
     if (!socket.waitForConnected(TimeoutMilliseconds))
         return false;
-    socket.write(ReopenRequest);
+    socket.write(request);
     if (!socket.waitForBytesWritten(TimeoutMilliseconds))
         return false;
     while (socket.bytesAvailable() < Acknowledgement.size()) {
@@ -40,6 +44,21 @@ bool VLSingleInstance::askRunningInstanceToReopen()
             return false;
     }
     return socket.readAll() == Acknowledgement;
+}
+
+} // namespace
+
+bool VLSingleInstance::askRunningInstanceToReopen()
+{
+    return sendRequestToRunningInstance(ReopenRequest);
+}
+
+bool VLSingleInstance::askRunningInstanceToOpenURL(const QUrl &url)
+{
+    const QByteArray request = OpenURLRequest + url.toEncoded() + '\n';
+    if (request.size() > MaximumRequestLength)
+        return false;
+    return sendRequestToRunningInstance(request);
 }
 
 bool VLSingleInstance::listen(VLError *error)
@@ -63,12 +82,24 @@ void VLSingleInstance::answerConnection()
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                // A request that never ends is no request.
+                if (socket->bytesAvailable() > MaximumRequestLength)
+                    socket->abort();
                 return;
-            if (socket->readLine() == ReopenRequest) {
+            }
+            const QByteArray line = socket->readLine(MaximumRequestLength + 1);
+            if (line == ReopenRequest) {
                 socket->write(Acknowledgement);
                 socket->flush();
                 emit reopenRequested();
+            } else if (line.startsWith(OpenURLRequest) && line.endsWith('\n')) {
+                const QUrl url = QUrl::fromEncoded(line.mid(OpenURLRequest.size()).chopped(1), QUrl::StrictMode);
+                if (url.isValid()) {
+                    socket->write(Acknowledgement);
+                    socket->flush();
+                    emit openURLRequested(url);
+                }
             }
             socket->disconnectFromServer();
         });

@@ -32,6 +32,10 @@ int main(int argc, char **argv)
     if (VLSingleInstance::askRunningInstanceToReopen()) {
         if (!arguments.filePaths.isEmpty())
             QTextStream(stderr) << "Velmor is already running; the files were not passed on to it.\n";
+        for (const QUrl &url : arguments.urls) {
+            if (!VLSingleInstance::askRunningInstanceToOpenURL(url))
+                QTextStream(stderr) << "Velmor is already running; the link was not passed on to it.\n";
+        }
         return 0;
     }
 
@@ -47,6 +51,9 @@ int main(int argc, char **argv)
         VLLog::log("A second start of Velmor will not find this one: %@", error);
     QObject::connect(&singleInstance, &VLSingleInstance::reopenRequested, &controller,
                      &VLAppController::applicationShouldHandleReopen);
+    QObject::connect(&singleInstance, &VLSingleInstance::openURLRequested, &controller, &VLAppController::openURL);
+    for (const QUrl &url : arguments.urls)
+        QTimer::singleShot(0, &controller, [&controller, url] { controller.openURL(url); });
 
     VLTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &VLTerminationSignals::terminationRequested, &controller,

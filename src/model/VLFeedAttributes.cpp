@@ -691,6 +691,10 @@ void VLFeedAttributes::readRelations(QVariantMap &values)
     else
         setTwitterSettings(
             VLLibraryObject::initWithPropertyListRepresentation<VLTwitterSettings>(twitterSettings.toMap()));
+    // Earlier versions stored the shortener's key in the clear; the settings moved it to the secret store,
+    // and the record is written again without it.
+    if (m_twitterSettings && twitterSettings.toMap().contains(QStringLiteral("shortenerAPIKey")))
+        dataDidChange();
 
     QList<std::shared_ptr<VLPingService>> pingServices;
     for (const QVariant &element : values.take(PingServicesKey).toList()) {

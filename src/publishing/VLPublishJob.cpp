@@ -24,10 +24,12 @@
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLOperationQueue.h"
 #include "servers/VLServer.h"
+#include "weblogs/VLTwitterConnection.h"
 #include "weblogs/VLWeblogConnection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -367,7 +369,10 @@ void VLPublishJob::didFinishLastFile()
         updateWeblog();
         return;
     }
-    // The announcement stage would come here once it exists.
+    if (needsToSendAnnouncements()) {
+        startSendingAnnouncements();
+        return;
+    }
     finishPublishJob();
 }
 

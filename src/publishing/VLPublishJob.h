@@ -3,6 +3,7 @@
 #include "platform/VLError.h"
 #include "publishing/VLUploadDictionary.h"
 #include "servers/VLServerConnection.h"
+#include "weblogs/VLSharingConnection.h"
 #include "weblogs/VLWeblogConnectionDelegate.h"
 
 #include <QDateTime>
@@ -19,7 +20,9 @@
 class VLFeed;
 class VLFeedItem;
 class VLFileUpload;
+class QTimer;
 class VLOperationQueue;
+class VLTwitterConnection;
 class VLWeblogConnection;
 
 // Publishes one feed, once: uploads its pending files and a fresh feed file one after another, stamps each
@@ -31,6 +34,7 @@ class VLWeblogConnection;
 // items posted there before its feed file goes up, which is held back until then.
 class VLPublishJob : public VLServerConnectionDelegate,
                      public VLWeblogConnectionDelegate,
+                     public VLSharingConnectionDelegate,
                      public std::enable_shared_from_this<VLPublishJob>
 {
 public:
@@ -92,8 +96,17 @@ public:
     QUrl feedSourceURL() const;
     // YES when the feed's record names a weblog and the feed file is part of this publish.
     bool postingToWeblog() const;
-    // The announcement stage is not part of the job yet.
-    bool needsToSendAnnouncements() const { return false; }
+    // The announcement stage, in VLPublishJobAnnouncements.cpp: YES when the feed's Twitter settings send
+    // updates with an authorized account and an item is due to be announced.
+    bool needsToSendAnnouncements() const;
+    // Never published, and status 1, or status 2 with a date before now.
+    static bool shouldAnnounceItem(VLFeedItem &item);
+    const std::shared_ptr<VLFeedItem> &currentAnnouncementItem() const { return m_currentAnnouncementItem; }
+    const std::shared_ptr<VLTwitterConnection> &twitterConnection() const { return m_twitterConnection; }
+    qsizetype numberOfItemsToAnnounce() const { return m_itemsToAnnounce.size(); }
+    qsizetype numberOfItemsAnnounced() const;
+    // How long one announcement may take before the stage gives up on it.
+    static constexpr int AnnouncementTimeLimitMilliseconds = 120 * 1000;
 
     // The weblog stage, in VLPublishJobWeblog.cpp.
     const std::shared_ptr<VLWeblogConnection> &weblogConnection() const { return m_weblogConnection; }
@@ -128,6 +141,12 @@ public:
                                        const VLWeblogEntryPointer &post) override;
     void weblogConnectionDidEncounterError(VLWeblogConnection &connection, const VLError &error) override;
 
+    // Twitter connection callbacks (main thread).
+    void sharingConnectionDidEnd(VLSharingConnection &connection) override;
+    void sharingConnectionDidEncounterAuthorizationError(VLSharingConnection &connection,
+                                                         const VLError &error) override;
+    void sharingConnectionDidEncounterError(VLSharingConnection &connection, const VLError &error) override;
+
 private:
     explicit VLPublishJob(std::shared_ptr<VLFeed> feed);
 
@@ -157,6 +176,15 @@ private:
     {
         return m_weblogConnection.get() == &connection;
     }
+
+    // The announcement stage: the due items newest first, one update each, then completion. Failures end
+    // the stage, never the job.
+    void startSendingAnnouncements();
+    void sendAnnouncementForItem(const std::shared_ptr<VLFeedItem> &item);
+    void announcementDidFail(const QString &line);
+    // Ends the stage once and goes to completion.
+    void finishSendingAnnouncements();
+    bool isCurrentTwitterConnection(const VLSharingConnection &connection) const;
 
     // Completion, in VLPublishJobCompletion.cpp: the only way a job ends successfully. Runs once.
     void finishPublishJob();
@@ -211,6 +239,12 @@ private:
     // Set while the post of the current item is fetched by the ID its GUID names, because it is older
     // than the recent posts.
     bool m_lookingUpPostOfItem = false;
+
+    QList<std::shared_ptr<VLFeedItem>> m_itemsToAnnounce;
+    std::shared_ptr<VLFeedItem> m_currentAnnouncementItem;
+    std::shared_ptr<VLTwitterConnection> m_twitterConnection;
+    std::unique_ptr<QTimer> m_announcementTimer;
+    bool m_announcementStageEnded = false;
 
     bool m_ended = false;
     bool m_didPostStart = false;

@@ -4,6 +4,9 @@
 #include "app/VLAppController.h"
 #include "app/VLLaunchArguments.h"
 #include "editors/VLItemEditManager.h"
+#include "platform/VLLog.h"
+#include "platform/VLNotificationCenter.h"
+#include "weblogs/VLTwitterConnection.h"
 
 class VLAppControllerEditorsTest : public VLLibraryTestFixture
 {
@@ -29,4 +32,22 @@ TEST_F(VLAppControllerEditorsTest, AFeedLeavingTheLibraryClosesTheEditorsOfItsIt
     controller.libraryManagerCloseAllEditorsForFeed(manager(), *feed);
     EXPECT_TRUE(editors.editors().isEmpty());
     VLTest::closeAllItemEditors();
+}
+
+TEST(VLAppControllerLinks, ATwitterAuthorizationLinkIsPostedForTheWaitingConnection)
+{
+    VLLogCapture log;
+    VLAppController controller(VLLaunchArguments{});
+    QList<QUrl> posted;
+    const auto token = VLNotificationCenter::defaultCenter().addObserver(
+        VLTwitterAuthorizationCallbackReceivedNotification, nullptr,
+        [&posted](const VLNotification &notification) {
+            posted.append(notification.userInfo.value(QStringLiteral("URL")).toUrl());
+        });
+    const QUrl link(QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=v"));
+    controller.openURL(link);
+    controller.openURL(QUrl(QStringLiteral("https://example.org/")));
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(posted, QList<QUrl>({link}));
+    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Opening Twitter authorization URL.")}));
 }

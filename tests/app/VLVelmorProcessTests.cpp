@@ -1,3 +1,4 @@
+#include "app/VLLaunchArguments.h"
 #include "app/VLSingleInstance.h"
 #include "model/VLApplicationInfo.h"
 
@@ -112,6 +113,34 @@ TEST(VLSingleInstance, ASecondProcessReachesTheListeningOne)
     EXPECT_TRUE(VLTest::waitUntil([&] { return reopened == 1; }));
 }
 
+TEST(VLSingleInstance, ASecondProcessHandsOnItsLinkWithinTheLengthLimit)
+{
+    VLSingleInstance instance;
+    VLError error;
+    ASSERT_TRUE(instance.listen(&error)) << error.toString().toStdString();
+    QList<QUrl> opened;
+    QObject::connect(&instance, &VLSingleInstance::openURLRequested, [&opened](const QUrl &url) { opened.append(url); });
+
+    const QString link = QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=x%20y");
+    QProcess second;
+    second.start(VLTest::testProgramPath(), {QStringLiteral("--child"), QStringLiteral("askToOpenURL"), link});
+    ASSERT_TRUE(VLTest::waitUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(VLTest::waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.first(), QUrl(link, QUrl::StrictMode));
+
+    // A link longer than a request may be is not sent.
+    const QString tooLong = link + QStringLiteral("&pad=") + QString(5000, QLatin1Char('p'));
+    EXPECT_FALSE(VLSingleInstance::askRunningInstanceToOpenURL(QUrl(tooLong)));
+    EXPECT_EQ(opened.size(), 1);
+
+    // A launch names such links apart from the files.
+    const VLLaunchArguments arguments =
+        VLLaunchArguments::parse({QStringLiteral("velmor"), link, QStringLiteral("/tmp/My.vllib")});
+    EXPECT_EQ(arguments.urls, QList<QUrl>({QUrl(link, QUrl::StrictMode)}));
+    EXPECT_EQ(arguments.filePaths, QStringList({QStringLiteral("/tmp/My.vllib")}));
+}
+
 namespace {
 
 int askToReopen(const QStringList &)
@@ -120,6 +149,13 @@ int askToReopen(const QStringList &)
 }
 
 VL_TEST_CHILD(askToReopen, askToReopen);
+
+int askToOpenURL(const QStringList &arguments)
+{
+    return VLSingleInstance::askRunningInstanceToOpenURL(QUrl(arguments.value(0), QUrl::StrictMode)) ? 0 : 1;
+}
+
+VL_TEST_CHILD(askToOpenURL, askToOpenURL);
 
 } // namespace
 
