@@ -100,6 +100,13 @@ protected:
 
     qsizetype countOf(const QString &name) const { return m_events.count(name); }
 
+    // The publish log takes its lines through the main queue, so a line can arrive after the job ended.
+    static bool publishLogReceives(const QString &text)
+    {
+        return VLTest::waitUntil([&] { return VLPublishLogController::sharedLogController().text().contains(text); },
+                                 std::chrono::seconds(10));
+    }
+
     VLSharingPeer m_peer;
     VLOperationQueue m_queue{1};
     std::shared_ptr<VLLibrary> m_library;
@@ -147,8 +154,7 @@ TEST_F(VLPublishJobAnnouncementTest, AFailedAnnouncementEndsTheStageButNotTheJob
     EXPECT_EQ(m_peer.postedStatuses().size(), 2);
     EXPECT_EQ(countOf(VLPublishJobDidSendAnnouncementNotification), 1);
     EXPECT_EQ(countOf(VLPublishJobDidEndNotification), 1);
-    EXPECT_TRUE(VLPublishLogController::sharedLogController().text().contains(
-        QLatin1String("Error posting to Twitter: Status is a duplicate.")));
+    EXPECT_TRUE(publishLogReceives(QStringLiteral("Error posting to Twitter: Status is a duplicate.")));
 }
 
 TEST_F(VLPublishJobAnnouncementTest, NoAuthorizedAccountMeansNoStage)
@@ -179,7 +185,7 @@ TEST_F(VLPublishJobAnnouncementTest, ATokenLostWhileShorteningEndsTheStageAndPub
     ASSERT_TRUE(publish());
     EXPECT_TRUE(m_peer.postedStatuses().isEmpty());
     EXPECT_EQ(countOf(VLPublishJobDidEndNotification), 1);
-    EXPECT_TRUE(VLPublishLogController::sharedLogController().text().contains(QLatin1String("Error posting to Twitter:")));
+    EXPECT_TRUE(publishLogReceives(QStringLiteral("Error posting to Twitter:")));
     // The queue is free for the next job.
     addItem(QStringLiteral("Two"));
     EXPECT_TRUE(publish());
