@@ -10,8 +10,8 @@ class VLXMLWriterElement;
 // (VLFeedItemKept) until one of its values changes, so a save after one change encodes one item and
 // copies the others. What is kept names the form it was written in (pretty printing, the extensions the
 // feed uses, the description form, the item's number when the feed numbers its episodes); another form
-// encodes again. An item whose element names an upload record's server address is encoded every time:
-// that address follows the server's settings, not the item's values.
+// encodes again. An item whose element names an artwork upload record's server address is encoded every
+// time: that address follows the server's settings, not the item's values.
 class VLFeedItemWriting
 {
 public:

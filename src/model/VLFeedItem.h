@@ -215,6 +215,10 @@ public:
     // Adds the item's errors ("Feed Item" 10001 for its own fields; the enclosure, its upload record,
     // the categories and the used extensions as sub-dictionaries); NO when it added anything.
     bool isValid(VLValidationErrors &errors);
+    // The two halves of isValid: the enclosure's upload record, whose check looks at its file on disk, and
+    // everything else, which depends on the item's values alone.
+    bool isEnclosureUploadValid(VLValidationErrors &errors) const;
+    bool isValidApartFromEnclosureUpload(VLValidationErrors &errors);
     // Key validators for the editor's text fields: they clean the value in place and never refuse it.
     // Title, GUID, author and source lose line breaks, control and unassigned characters; the description
     // loses only NUL and unassigned characters. A missing (null) value stays missing.

@@ -33,12 +33,12 @@ bool VLFeedItemChecking::checkItem(VLFeedItem &item, VLValidationErrors &errors)
     const quint64 categoryChanges = VLFeedItemKept::changesOfCategories(item.categories());
     if (!kept.isChecked || kept.checkForm != m_form || kept.checkedCategoryChanges != categoryChanges) {
         VLValidationErrors checked;
-        kept.checkedValid = item.isValid(checked);
+        kept.checkedValid = item.isValidApartFromEnclosureUpload(checked);
         kept.checkedErrors = checked;
         kept.checkForm = m_form;
         kept.checkedCategoryChanges = categoryChanges;
         kept.isChecked = true;
     }
     errors = kept.checkedErrors;
-    return kept.checkedValid;
+    return item.isEnclosureUploadValid(errors) && kept.checkedValid;
 }

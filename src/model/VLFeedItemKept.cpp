@@ -8,7 +8,7 @@
 bool VLFeedItemKept::canKeep(const VLFeedItem &item)
 {
     const VLFeedItemAttributes *record = item.itemAttributes().get();
-    return !(record && (record->enclosureUpload() || record->mediaThumbnailUpload() || record->iTunesImageUpload())) &&
+    return !(record && (record->mediaThumbnailUpload() || record->iTunesImageUpload())) &&
            !item.iTunesAttributes()->imageUpload();
 }
 

@@ -16,8 +16,9 @@ class VLFeedItem;
 // remember how often those had changed.
 struct VLFeedItemKept
 {
-    // Whether anything may be kept for the item: not while it has an upload record, whose server address
-    // and checks follow the server's settings and the file on disk rather than the item's values.
+    // Whether anything may be kept for the item: not while it has artwork with an upload record, whose
+    // written server address and checks follow the server's settings and the file on disk rather than the
+    // item's values. (The enclosure's upload record is written nowhere and checked apart.)
     static bool canKeep(const VLFeedItem &item);
     // The sum of the categories' change counts: it grows with any change of any of them.
     static quint64 changesOfCategories(const QList<std::shared_ptr<VLCategory>> &categories);

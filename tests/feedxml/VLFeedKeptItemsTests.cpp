@@ -11,8 +11,10 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
 #include "model/VLItemEnclosure.h"
 #include "platform/VLUserDefaults.h"
+#include "publishing/VLEnclosureUpload.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QFile>
@@ -73,7 +75,10 @@ QString validationDump(VLFeed &feed)
 class KeptItemsEditor
 {
 public:
-    KeptItemsEditor(VLFeed &feed, quint32 seed) : m_feed(feed), m_random(seed) {}
+    KeptItemsEditor(VLFeed &feed, const QString &folder, quint32 seed)
+        : m_feed(feed), m_folder(folder), m_random(seed)
+    {
+    }
 
     // One random change of the kinds a user makes: item fields, the enclosure, shared categories, the
     // extension objects, the order and number of items, and the feed switches items are written by.
@@ -116,6 +121,16 @@ public:
                 item.mediaAttributes()->setThumbnailURL(QUrl(QStringLiteral("https://example.com/") + word()));
             },
             [&](VLFeedItem &item) { item.weblogAttributes()->setTags({word()}); },
+            // The enclosure's upload record is checked against its file, which comes and goes outside.
+            [&](VLFeedItem &item) {
+                const QString path = m_folder + QStringLiteral("/episode.mp3");
+                if (!item.itemAttributes()->enclosureUpload())
+                    item.itemAttributes()->setEnclosureUpload(VLEnclosureUpload::enclosureUploadForFile(path));
+                else if (QFile::exists(path))
+                    QFile::remove(path);
+                else
+                    QFile(path).open(QIODevice::WriteOnly);
+            },
             [&](VLFeedItem &item) { m_feed.moveItem(item.shared_from_this(), m_random.bounded(int(m_feed.countOfItems()))); },
             [&](VLFeedItem &) {
                 if (m_random.bounded(2))
@@ -169,6 +184,7 @@ private:
     }
 
     VLFeed &m_feed;
+    const QString m_folder;
     QRandomGenerator m_random;
 };
 
@@ -185,7 +201,7 @@ TEST(VLFeedKeptItemsTest, SavesAndValidationsAfterRandomEditsEqualFullOnes)
         feed->feedAttributes()->setAutoUpdateLastBuildDate(false);
         feed->setUseiTunesExtension(true);
         feed->setTitle(QStringLiteral("Kept"));
-        KeptItemsEditor editor(*feed, seed);
+        KeptItemsEditor editor(*feed, folder, seed);
         while (feed->countOfItems() < 500)
             editor.addItem();
 
