@@ -20,7 +20,6 @@ class VLXMLWriterElement
 public:
     VLXMLWriterElement() = default;
 
-    bool isNull() const { return m_writer == nullptr; }
     explicit operator bool() const { return m_writer != nullptr; }
 
     // A new child element named name, or prefix:name, with the text as its content when not empty. A child
@@ -64,7 +63,6 @@ public:
     VLXMLWriter(const VLXMLWriter &) = delete;
     VLXMLWriter &operator=(const VLXMLWriter &) = delete;
 
-    bool isPrettyPrinting() const { return m_prettyPrint; }
     // <?name text?> before the root element; a "?>" in the text is written "?&gt;".
     void addProcessingInstruction(const QString &name, const QString &text);
     // Starts the one root element.
