@@ -6,7 +6,9 @@
 // The publish job rows send the same kind of files as given files of one job, so they add what the job
 // does per file (notifications handed to the main thread, the record stamped) to the connection's work.
 //
-// Counters: our and curl's throughput in MiB/s and their ratio (ours / curl's; the goal is at least 0.9).
+// The two sides take turns in the order ours, curl, curl, ours..., so that neither always runs on a
+// server and a disk warmed by the other. Counters: our and curl's throughput in MiB/s and their ratio
+// (curl's time / ours; the goal is at least 0.95 for the small files, 0.9 otherwise).
 // Needs root (vsftpd). velmor_bench --benchmark_filter=BM_FTPUpload
 #include "../tests/support/VLVsftpdServer.h"
 #include "VLUploadBenchSupport.h"
@@ -162,16 +164,27 @@ void BM_FTPUpload(benchmark::State &state, const char *name, int count, qint64 s
     const QStringList paths = localFiles(QString::fromUtf8(name), count, size);
     double velmorSeconds = 0;
     double curlSeconds = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QString failure = uploader(paths);
-        velmorSeconds += timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        if (failure.isEmpty())
-            failure = uploadWithCurl(paths);
-        curlSeconds += timer.nsecsElapsed() / 1e9;
+        QString failure;
+        const auto timed = [&failure](Uploader upload, const QStringList &files) {
+            QElapsedTimer timer;
+            timer.start();
+            if (failure.isEmpty())
+                failure = upload(files);
+            return timer.nsecsElapsed() / 1e9;
+        };
+        double ours = 0;
+        if (oursFirst) {
+            ours = timed(uploader, paths);
+            curlSeconds += timed(uploadWithCurl, paths);
+        } else {
+            curlSeconds += timed(uploadWithCurl, paths);
+            ours = timed(uploader, paths);
+        }
+        oursFirst = !oursFirst;
+        velmorSeconds += ours;
+        state.SetIterationTime(ours);
         if (!failure.isEmpty()) {
             state.SkipWithError(failure.toUtf8().constData());
             return;
@@ -191,7 +204,7 @@ BENCHMARK_CAPTURE(BM_FTPUpload, OneGiBFile, "big", 1, qint64(1024) * 1024 * 1024
 BENCHMARK_CAPTURE(BM_FTPUpload, ThousandSmallFiles, "small", 1000, 8 * 1024, uploadWithVelmor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(4);
 BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobThousandFiles, "job", 1000, 10 * 1000, publishWithVelmor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

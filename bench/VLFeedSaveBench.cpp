@@ -3,8 +3,9 @@
 // libxml2 alone serialise the same file's tree and write its bytes, so that the rewrite is compared with
 // the bare work in the same run and on the same disk.
 //
-// Goal (reported, not enforced): the setter's rewrite within twice the bare serialisation and write, and
-// every term at 20,000 items about four times its value at 5,000. Results: bench/RESULTS.md. CI runs only
+// Goals (reported, not enforced): the setter's rewrite within twice the bare serialisation and write, the
+// rewrite and the validation after it within three times, and every term at 20,000 items about four times
+// its value at 5,000. Results: bench/RESULTS.md. CI runs only
 // the tiny cases, once: velmor_bench --benchmark_filter=Tiny
 #include "VLPodcastBenchSupport.h"
 
@@ -36,6 +37,10 @@ void measureChannelEdit(benchmark::State &state, const ChannelEdit &edit)
         state.SkipWithError("libxml2 could not parse the feed file.");
         return;
     }
+    // The first save after loading encodes every item, which the items keep for the saves after it: that
+    // one is left out, as the user's edits of a loaded feed after their first are what is measured.
+    edit(*feed);
+    feed->validate();
     const QString barePath = generator->feedFilePath() + QStringLiteral(".bare");
     double rewrite = 0;
     double validation = 0;
@@ -67,6 +72,7 @@ void measureChannelEdit(benchmark::State &state, const ChannelEdit &edit)
     state.counters["validate_ms"] = validation / iterations;
     state.counters["bare_ms"] = bare / iterations;
     state.counters["rewrite_per_bare"] = bare > 0 ? rewrite / bare : 0;
+    state.counters["rewrite_and_validate_per_bare"] = bare > 0 ? (rewrite + validation) / bare : 0;
 }
 
 void BM_SetTitleSaveAndValidate(benchmark::State &state)

@@ -6,6 +6,7 @@
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 const QString VLContentItemAttributes::ClassName = QStringLiteral("VLContentItemAttributes");
 
@@ -21,12 +22,12 @@ void VLContentItemAttributes::setEncoded(const QString &encoded)
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Episode Note"));
 }
 
-void VLContentItemAttributes::writeString(const QString &text, VLXMLElement &element) const
+void VLContentItemAttributes::writeString(const QString &text, VLXMLWriterElement &element) const
 {
     element.addElementWithPrefix(VLFeedNamespaces::ContentPrefix, EncodedKey).addCDATASection(text);
 }
 
-void VLContentItemAttributes::writeToElement(VLXMLElement &item) const
+void VLContentItemAttributes::writeToElement(VLXMLWriterElement &item) const
 {
     if (!m_encoded.isEmpty())
         writeString(m_encoded, item);

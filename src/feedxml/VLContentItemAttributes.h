@@ -17,9 +17,9 @@ public:
 
     // Appends to the element one "content:encoded" element holding the text as CDATA. The item writes its
     // podcast description this way, inside its "description" element.
-    void writeString(const QString &text, VLXMLElement &element) const;
+    void writeString(const QString &text, VLXMLWriterElement &element) const;
     // The episode notes through writeString, when there are any.
-    void writeToElement(VLXMLElement &item) const override;
+    void writeToElement(VLXMLWriterElement &item) const override;
     bool isEmpty() const override { return m_encoded.isEmpty(); }
     // "encoded" sets the episode notes; other names are ignored.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element) override;

@@ -7,6 +7,7 @@
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 const QString VLDublinCoreItemAttributes::ClassName = QStringLiteral("VLDublinCoreItemAttributes");
 
@@ -22,7 +23,7 @@ void VLDublinCoreItemAttributes::setCreator(const QString &creator)
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Creator"));
 }
 
-void VLDublinCoreItemAttributes::writeToElement(VLXMLElement &item) const
+void VLDublinCoreItemAttributes::writeToElement(VLXMLWriterElement &item) const
 {
     if (!m_creator.isEmpty())
         item.addElementWithPrefix(VLFeedNamespaces::DublinCorePrefix, CreatorKey, m_creator);

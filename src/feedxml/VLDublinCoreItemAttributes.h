@@ -16,7 +16,7 @@ public:
     void setCreator(const QString &creator);
 
     // "dc:creator" with the creator, when there is one.
-    void writeToElement(VLXMLElement &item) const override;
+    void writeToElement(VLXMLWriterElement &item) const override;
     bool isEmpty() const override { return m_creator.isEmpty(); }
     // "creator" sets the creator; other names ("date" among them) are ignored.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element) override;

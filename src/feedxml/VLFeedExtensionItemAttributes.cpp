@@ -9,7 +9,13 @@ void VLFeedExtensionItemAttributes::setFeedItem(const std::shared_ptr<VLFeedItem
     setUndoManager(feedItem ? feedItem->undoManager() : nullptr);
 }
 
-void VLFeedExtensionItemAttributes::writeToElement(VLXMLElement &) const {}
+void VLFeedExtensionItemAttributes::itemValueDidChange() const
+{
+    if (const std::shared_ptr<VLFeedItem> item = m_feedItem.lock())
+        item->itemValuesDidChange();
+}
+
+void VLFeedExtensionItemAttributes::writeToElement(VLXMLWriterElement &) const {}
 
 void VLFeedExtensionItemAttributes::readElementWithName(const QString &, const QString &,
                                                         const VLXMLElement &)

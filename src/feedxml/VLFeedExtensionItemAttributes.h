@@ -14,6 +14,7 @@ class VLKeyedArchiver;
 class VLKeyedUnarchiver;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // The base of an item's per-namespace attribute objects (appcast, Dublin Core, Media RSS, content). Each
 // belongs to one item, which it points back to weakly, and registers its undoable changes on the undo
@@ -29,11 +30,13 @@ public:
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
     // Stores the item, then takes its current undo manager (setUndoManager).
     void setFeedItem(const std::shared_ptr<VLFeedItem> &feedItem);
+    // Tells the item of a changed value (VLFeedItem::itemValuesDidChange).
+    void itemValueDidChange() const;
     VLUndoManager *undoManager() const { return m_undoManager; }
     virtual void setUndoManager(VLUndoManager *undoManager) { m_undoManager = undoManager; }
 
     // Appends the object's elements to an "item" element; the base class writes nothing.
-    virtual void writeToElement(VLXMLElement &item) const;
+    virtual void writeToElement(VLXMLWriterElement &item) const;
     // YES in the base class: there is nothing to write.
     virtual bool isEmpty() const { return true; }
     // Takes one child of a read "item" element in the object's namespace: its local name (without prefix),

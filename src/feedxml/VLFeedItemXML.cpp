@@ -18,6 +18,7 @@
 #include "model/VLURLExtensions.h"
 #include "platform/VLUserDefaults.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QHash>
@@ -27,13 +28,13 @@ namespace {
 const QString CategoryName = QStringLiteral("category");
 const QString EncodedName = QStringLiteral("encoded");
 
-void addItemTextElement(VLXMLElement &item, const QString &name, const QString &text)
+void addItemTextElement(VLXMLWriterElement &item, const QString &name, const QString &text)
 {
     if (!text.isEmpty())
         item.addElementWithName(name, text);
 }
 
-void addURLElement(VLXMLElement &item, const QString &name, const QUrl &url)
+void addURLElement(VLXMLWriterElement &item, const QString &name, const QUrl &url)
 {
     if (!url.isEmpty())
         item.addElementWithName(name, url.toString(QUrl::FullyEncoded));
@@ -41,10 +42,10 @@ void addURLElement(VLXMLElement &item, const QString &name, const QUrl &url)
 
 // Podcast directories want the description as episode notes, so a podcast feed nests a "content:encoded"
 // inside "description"; readers that take the text content of "description" still get the plain text.
-void writeDescription(VLXMLElement &item, const QString &text, bool podcast,
+void writeDescription(VLXMLWriterElement &item, const QString &text, bool podcast,
                       const VLContentItemAttributes &content)
 {
-    VLXMLElement description = item.addElementWithName(QStringLiteral("description"));
+    VLXMLWriterElement description = item.addElementWithName(QStringLiteral("description"));
     if (podcast && !VLUserDefaults::standardUserDefaults().boolForKey(
                        QStringLiteral("VLApplePodcastsUseLegacyDescription")))
         content.writeString(text, description);
@@ -52,7 +53,7 @@ void writeDescription(VLXMLElement &item, const QString &text, bool podcast,
         description.addCDATASection(text);
 }
 
-void writeExtension(VLXMLElement &item, bool used, const VLFeedExtensionItemAttributes &attributes)
+void writeExtension(VLXMLWriterElement &item, bool used, const VLFeedExtensionItemAttributes &attributes)
 {
     if (used && !attributes.isEmpty())
         attributes.writeToElement(item);
@@ -242,12 +243,12 @@ void readItemElement(ItemReading &reading, const VLXMLElement &element)
 
 } // namespace
 
-void VLFeedItem::writeToElement(VLXMLElement &parent) const
+VLXMLWriterElement VLFeedItem::writeToElement(VLXMLWriterElement &parent) const
 {
     const std::shared_ptr<VLFeed> feed = m_feed.lock();
     const bool podcast = feed && feed->useiTunesExtension();
 
-    VLXMLElement item = parent.addElementWithName(QStringLiteral("item"));
+    VLXMLWriterElement item = parent.addElementWithName(QStringLiteral("item"));
     addItemTextElement(item, QStringLiteral("title"), m_title);
     addURLElement(item, QStringLiteral("link"), m_link);
     if (!m_descriptionText.isEmpty())
@@ -265,12 +266,12 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
     if (!m_enclosure->url().isEmpty())
         m_enclosure->writeToElement(item);
     if (!m_guid.isEmpty()) {
-        VLXMLElement guid = item.addElementWithName(QStringLiteral("guid"), m_guid);
+        VLXMLWriterElement guid = item.addElementWithName(QStringLiteral("guid"), m_guid);
         guid.setAttribute(QStringLiteral("isPermaLink"),
                           m_isPermaLink ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (!m_source.isEmpty()) {
-        VLXMLElement source = item.addElementWithName(QStringLiteral("source"), m_source);
+        VLXMLWriterElement source = item.addElementWithName(QStringLiteral("source"), m_source);
         source.setAttribute(QStringLiteral("url"), m_sourceURL.toString(QUrl::FullyEncoded));
     }
     if (podcast)
@@ -278,6 +279,7 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
     writeExtension(item, feed && feed->useSparkleExtension(), *m_sparkleAttributes);
     writeExtension(item, feed && feed->useDublinCoreExtension(), *m_dublinCoreAttributes);
     writeExtension(item, feed && feed->useMediaExtension(), *m_mediaAttributes);
+    return item;
 }
 
 std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<VLFeed> &feed,

@@ -1,5 +1,6 @@
 #include "VLFeedXMLWriter.h"
 
+#include "feedxml/VLFeedItemWriting.h"
 #include "feedxml/VLFeedNamespaces.h"
 #include "feedxml/VLFlattrFeedAttributes.h"
 #include "feedxml/VLPublishFileFolder.h"
@@ -22,7 +23,7 @@
 #include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
-#include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,19 +41,19 @@ const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
 // scheduled minute.
 constexpr qint64 FutureItemGraceSeconds = 60;
 
-void addTextElement(VLXMLElement &channel, const QString &name, const QString &text)
+void addTextElement(VLXMLWriterElement &channel, const QString &name, const QString &text)
 {
     if (!text.isEmpty())
         channel.addElementWithName(name, text);
 }
 
-void addDateElement(VLXMLElement &channel, const QString &name, const QDateTime &date)
+void addDateElement(VLXMLWriterElement &channel, const QString &name, const QDateTime &date)
 {
     if (date.isValid())
         channel.addElementWithName(name, VLXMLDateExtensions::stringInRFC822Format(date));
 }
 
-void declareNamespaces(const VLFeed &feed, VLXMLElement &rss)
+void declareNamespaces(const VLFeed &feed, VLXMLWriterElement &rss)
 {
     using namespace VLFeedNamespaces;
     rss.declareNamespace(AtomPrefix, AtomURI);
@@ -69,7 +70,7 @@ void declareNamespaces(const VLFeed &feed, VLXMLElement &rss)
         rss.declareNamespace(MediaPrefix, MediaURI);
 }
 
-void writeStylesheets(const VLFeed &feed, VLXMLDocument &document)
+void writeStylesheets(const VLFeed &feed, VLXMLWriter &document)
 {
     for (const std::shared_ptr<VLXMLStylesheet> &stylesheet : feed.stylesheets()) {
         if (!stylesheet->isEmpty())
@@ -85,18 +86,18 @@ QUrl selfAddress(const VLFeedAttributes &record, const QUrl &uploadURL)
     return record.sourceURL();
 }
 
-void writeSelfLink(VLXMLElement &channel, const QUrl &address)
+void writeSelfLink(VLXMLWriterElement &channel, const QUrl &address)
 {
     if (address.isEmpty())
         return;
-    VLXMLElement link = channel.addElementWithPrefix(VLFeedNamespaces::AtomPrefix, QStringLiteral("link"));
+    VLXMLWriterElement link = channel.addElementWithPrefix(VLFeedNamespaces::AtomPrefix, QStringLiteral("link"));
     link.setAttribute(QStringLiteral("href"), address.toString(QUrl::FullyEncoded));
     link.setAttribute(QStringLiteral("rel"), QStringLiteral("self"));
     link.setAttribute(QStringLiteral("type"), QStringLiteral("application/rss+xml"));
 }
 
 // Rows 12 to 17: the channel's element types, each only when it has something valid to say.
-void writeChannelElements(const VLFeed &feed, VLXMLElement &channel)
+void writeChannelElements(const VLFeed &feed, VLXMLWriterElement &channel)
 {
     for (const std::shared_ptr<VLCategory> &category : feed.categories()) {
         if (category->isValid(nullptr))
@@ -113,7 +114,7 @@ void writeChannelElements(const VLFeed &feed, VLXMLElement &channel)
         QList<std::shared_ptr<VLFeedSkipHour>> hours = feed.skipHours();
         std::stable_sort(hours.begin(), hours.end(),
                          [](const auto &a, const auto &b) { return a->hour() < b->hour(); });
-        VLXMLElement skipHours = channel.addElementWithName(QStringLiteral("skipHours"));
+        VLXMLWriterElement skipHours = channel.addElementWithName(QStringLiteral("skipHours"));
         for (const std::shared_ptr<VLFeedSkipHour> &hour : std::as_const(hours))
             hour->writeToElement(skipHours);
     }
@@ -121,7 +122,7 @@ void writeChannelElements(const VLFeed &feed, VLXMLElement &channel)
         QList<std::shared_ptr<VLFeedSkipDay>> days = feed.skipDays();
         std::stable_sort(days.begin(), days.end(),
                          [](const auto &a, const auto &b) { return a->number() < b->number(); });
-        VLXMLElement skipDays = channel.addElementWithName(QStringLiteral("skipDays"));
+        VLXMLWriterElement skipDays = channel.addElementWithName(QStringLiteral("skipDays"));
         for (const std::shared_ptr<VLFeedSkipDay> &day : std::as_const(days))
             day->writeToElement(skipDays);
     }
@@ -129,19 +130,22 @@ void writeChannelElements(const VLFeed &feed, VLXMLElement &channel)
 
 // The publish form of a feed that holds back future items lists only those dated up to a minute from now
 // (undated ones never); the library form lists every item. Items keep the feed's order.
-void writeItems(const VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences)
+void writeItems(const VLFeed &feed, VLXMLWriterElement &channel, bool usePublishPreferences,
+                const VLFeedItemWriting &writing)
 {
     const bool holdsBackFutureItems =
         usePublishPreferences && feed.feedAttributes()->publishFutureItemsAction() != 0;
     const QDateTime latestPubDate = QDateTime::currentDateTimeUtc().addSecs(FutureItemGraceSeconds);
-    for (const std::shared_ptr<VLFeedItem> &item : feed.items()) {
-        if (!holdsBackFutureItems || (item->pubDate().isValid() && item->pubDate() <= latestPubDate))
-            item->writeToElement(channel);
+    const QList<std::shared_ptr<VLFeedItem>> &items = feed.items();
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const VLFeedItem &item = *items.at(index);
+        if (!holdsBackFutureItems || (item.pubDate().isValid() && item.pubDate() <= latestPubDate))
+            writing.writeItem(item, index + 1, channel);
     }
 }
 
-void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreferences, const QUrl &uploadURL,
-                  bool suppressGeneratorTag)
+void writeChannel(VLFeed &feed, VLXMLWriterElement &channel, bool usePublishPreferences, const QUrl &uploadURL,
+                  bool suppressGeneratorTag, const VLFeedItemWriting &writing)
 {
     const VLFeedAttributes &record = *feed.feedAttributes();
     addTextElement(channel, QStringLiteral("title"), feed.title());
@@ -173,7 +177,7 @@ void writeChannel(VLFeed &feed, VLXMLElement &channel, bool usePublishPreference
         feed.flattrAttributes()->writeToElement(channel);
     if (feed.useiTunesExtension())
         feed.iTunesAttributes()->writeToElement(channel);
-    writeItems(feed, channel, usePublishPreferences);
+    writeItems(feed, channel, usePublishPreferences, writing);
 }
 
 } // namespace
@@ -188,23 +192,16 @@ bool VLFeedXMLWriter::writeToFile(VLFeed &feed, const QString &path, bool usePub
     const bool suppressGeneratorTag = defaults.boolForKey(SuppressGeneratorTagKey);
     const bool formatXMLFiles = defaults.boolForKey(FormatXMLFilesKey);
 
-    VLXMLDocument document(QStringLiteral("rss"));
+    const VLFeedItemWriting writing(feed, formatXMLFiles);
+    VLXMLWriter document(formatXMLFiles, writing.expectedSize());
     writeStylesheets(feed, document);
-    VLXMLElement rss = document.rootElement();
-    rss.setAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
+    VLXMLWriterElement rss = document.startRootElement(QStringLiteral("rss"));
     declareNamespaces(feed, rss);
-    VLXMLElement channel = rss.addElementWithName(QStringLiteral("channel"));
-    writeChannel(feed, channel, usePublishPreferences, uploadURL, suppressGeneratorTag);
+    rss.setAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
+    VLXMLWriterElement channel = rss.addElementWithName(QStringLiteral("channel"));
+    writeChannel(feed, channel, usePublishPreferences, uploadURL, suppressGeneratorTag, writing);
 
-    const QByteArray data = document.XMLData(formatXMLFiles);
-    if (data.isEmpty()) {
-        VLLog::log("Couldn't create XML data: %@", QStringLiteral("<rss> document for %1").arg(path));
-        VLError::set(error,
-                     VLError::withDescription(
-                         QStringLiteral("Feed"), XMLDataGenerationError,
-                         QCoreApplication::translate("VLFeedXMLWriter", "XML data could not be generated.")));
-        return false;
-    }
+    const QByteArray data = document.finishedData();
     VLError writeError;
     if (!VLPropertyList::writeDataAtomically(data, path, &writeError)) {
         VLLog::log("Error writing XML data for feed %@: %@", path, writeError);

@@ -10,6 +10,7 @@
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -133,7 +134,7 @@ bool VLFlattrFeedAttributes::isValid(VLValidationErrors *errors) const
     return valid;
 }
 
-void VLFlattrFeedAttributes::writeToElement(VLXMLElement &channel) const
+void VLFlattrFeedAttributes::writeToElement(VLXMLWriterElement &channel) const
 {
     QStringList query;
     const auto append = [&query](const char *name, const QString &value) {
@@ -149,7 +150,7 @@ void VLFlattrFeedAttributes::writeToElement(VLXMLElement &channel) const
     append("hidden", m_hidden ? QStringLiteral("1") : QString());
     append("category", m_category ? m_category->identifier() : QString());
 
-    VLXMLElement link = channel.addElementWithPrefix(VLFeedNamespaces::AtomPrefix, QStringLiteral("link"));
+    VLXMLWriterElement link = channel.addElementWithPrefix(VLFeedNamespaces::AtomPrefix, QStringLiteral("link"));
     link.setAttribute(QStringLiteral("href"), autoSubmitEndpoint() + u'?' + query.join(u'&'));
     link.setAttribute(QStringLiteral("rel"), QStringLiteral("payment"));
     link.setAttribute(QStringLiteral("type"), QStringLiteral("text/html"));

@@ -14,6 +14,7 @@ class VLFeed;
 class VLFlattrCategory;
 class VLFlattrLanguage;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // A channel's Flattr payment link: the details of the thing being paid for. Every feed has one; it reaches
 // the feed file only when the feed uses the Flattr extension, as an "atom:link" with rel "payment" whose
@@ -69,7 +70,7 @@ public:
     // Appends the payment link: the query holds "user_id", "url", "title", "description", "language",
     // "tags", "hidden" ("1") and "category" in this order, each only when set, every character but the
     // unreserved ones of RFC 3986 percent-encoded.
-    void writeToElement(VLXMLElement &channel) const;
+    void writeToElement(VLXMLWriterElement &channel) const;
     // An "atom:link" with rel "payment" whose href begins with the auto-submit endpoint.
     static bool atomElementIsFlattrPaymentURL(const VLXMLElement &element);
     // Takes the values of a recognised link through the setters; NO with 10002 (no query) or the form

@@ -11,6 +11,7 @@
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "publishing/VLMediaThumbnailImageUpload.h"
 
 #include <vector>
@@ -96,10 +97,11 @@ void VLMediaItemAttributes::removeThumbnailURLObserver(qint64 token)
 
 void VLMediaItemAttributes::notifyThumbnailURLObservers()
 {
+    itemValueDidChange();
     m_observers.notify();
 }
 
-void VLMediaItemAttributes::writeToElement(VLXMLElement &item) const
+void VLMediaItemAttributes::writeToElement(VLXMLWriterElement &item) const
 {
     // A local file without its record has no address on the web, and its path is nobody's business.
     const auto upload = imageUpload();
@@ -108,7 +110,7 @@ void VLMediaItemAttributes::writeToElement(VLXMLElement &item) const
                                                         : m_thumbnailURL;
     if (address.isEmpty())
         return;
-    VLXMLElement thumbnail = item.addElementWithPrefix(VLFeedNamespaces::MediaPrefix, ThumbnailName);
+    VLXMLWriterElement thumbnail = item.addElementWithPrefix(VLFeedNamespaces::MediaPrefix, ThumbnailName);
     thumbnail.setAttribute(QStringLiteral("url"), address.toString(QUrl::FullyEncoded));
 }
 

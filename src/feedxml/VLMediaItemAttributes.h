@@ -44,7 +44,7 @@ public:
 
     // A self-closing "media:thumbnail" whose "url" is the upload record's address, else the stored web
     // address; nothing without either.
-    void writeToElement(VLXMLElement &item) const override;
+    void writeToElement(VLXMLWriterElement &item) const override;
     // Neither a thumbnail URL nor an upload record.
     bool isEmpty() const override;
     // "thumbnail": its "url" attribute without line breaks, stored as it is (no undo, no upload record);

@@ -9,6 +9,7 @@
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 const QString VLSparkleItemAttributes::ClassName = QStringLiteral("VLSparkleItemAttributes");
 
@@ -43,7 +44,7 @@ void VLSparkleItemAttributes::setIsCriticalUpdate(bool isCriticalUpdate)
                                   QT_TRANSLATE_NOOP("VLItemAttributes", "Set Criticial Update"));
 }
 
-void VLSparkleItemAttributes::writeToElement(VLXMLElement &item) const
+void VLSparkleItemAttributes::writeToElement(VLXMLWriterElement &item) const
 {
     using VLFeedNamespaces::SparklePrefix;
     if (!m_releaseNotesLink.isEmpty())

@@ -24,7 +24,7 @@ public:
 
     // "sparkle:releaseNotesLink", "sparkle:minimumSystemVersion" (each when set), then "sparkle:tags" holding
     // one empty "sparkle:criticalUpdate" when the update is critical.
-    void writeToElement(VLXMLElement &item) const override;
+    void writeToElement(VLXMLWriterElement &item) const override;
     // "releaseNotesLink" (line breaks removed), "minimumSystemVersion", and "tags", which clears the flag
     // without an undo step and sets it for each "sparkle:criticalUpdate" inside; other names are ignored.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element) override;

@@ -12,6 +12,7 @@
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -93,13 +94,9 @@ void VLSparkleItemEnclosure::readItemLevelVersionsFromElement(const VLXMLElement
     take(m_shortVersionString, "shortVersionString");
 }
 
-void VLSparkleItemEnclosure::writeToElement(VLXMLElement &parent) const
+// The appcast attributes that are not empty, in the order of appcastValues, after the base attributes.
+void VLSparkleItemEnclosure::writeExtraAttributes(VLXMLWriterElement &enclosure) const
 {
-    VLItemEnclosure::writeToElement(parent);
-    const QList<VLXMLElement> enclosures = parent.childElementsNamed(QStringLiteral("enclosure"));
-    if (enclosures.isEmpty())
-        return;
-    VLXMLElement enclosure = enclosures.last();
     for (const AppcastValue &value : appcastValues()) {
         if (!(this->*value.field).isEmpty())
             enclosure.addAttributeWithPrefix(VLFeedNamespaces::SparklePrefix, value.attributeName,

@@ -25,8 +25,6 @@ public:
     // Takes the "sparkle:version" and "sparkle:shortVersionString" children of an item element, as newer
     // appcast generators write them, for each value the enclosure's attributes did not give.
     void readItemLevelVersionsFromElement(const VLXMLElement &item);
-    // The base "enclosure" element, then the appcast attributes that are not empty, in the order above.
-    void writeToElement(VLXMLElement &parent) const override;
 
     // The enclosure itself when it already is an appcast enclosure; otherwise a new one with its url, type,
     // length, undo manager and item. None for none.
@@ -86,6 +84,10 @@ public:
     void encodeWithCoder(VLKeyedArchiver &coder) const override;
     static std::shared_ptr<VLSparkleItemEnclosure> initWithCoder(VLKeyedUnarchiver &coder);
     static void registerCodingClass();
+
+protected:
+    // The appcast attributes that are not empty, in the order above.
+    void writeExtraAttributes(VLXMLWriterElement &enclosure) const override;
 
 private:
     // One appcast value: its archive and editor key, its attribute name without the prefix, its field.

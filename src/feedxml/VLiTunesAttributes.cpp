@@ -13,6 +13,7 @@
 #include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "publishing/VLiTunesImageUpload.h"
 
 #include <QCoreApplication>
@@ -313,7 +314,7 @@ bool VLiTunesAttributes::validateSummary(QString &summary, VLError *error)
 
 // XML
 
-void VLiTunesAttributes::writeToElement(VLXMLElement &element) const
+void VLiTunesAttributes::writeToElement(VLXMLWriterElement &element) const
 {
     using VLFeedNamespaces::iTunesPrefix;
     for (const auto &[name, value] :

@@ -16,6 +16,7 @@
 class VLFeed;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 class VLiTunesImageUpload;
 
 // The podcast values the "itunes" namespace gives both a channel and an item: author, subtitle, summary,
@@ -113,7 +114,7 @@ public:
     // Appends "itunes:author", "itunes:subtitle", "itunes:summary", "itunes:keywords" (each when not
     // empty), "itunes:image" (its href the record's server address, else the stored one) and
     // "itunes:explicit" ("true" or "false"; nothing when not set).
-    void writeToElement(VLXMLElement &element) const;
+    void writeToElement(VLXMLWriterElement &element) const;
     // One "itunes:" child by local name: author, subtitle, summary, keywords, explicit, block, and image or
     // link (whose href replaces the stored address without undo). Other names are ignored.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);

@@ -7,6 +7,7 @@
 #include "model/VLLibraryManager.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 namespace {
 
@@ -178,9 +179,9 @@ std::shared_ptr<VLiTunesCategory> VLiTunesCategory::copy() const
     return copy;
 }
 
-void VLiTunesCategory::writeToElement(VLXMLElement &parent) const
+void VLiTunesCategory::writeToElement(VLXMLWriterElement &parent) const
 {
-    VLXMLElement element =
+    VLXMLWriterElement element =
         parent.addElementWithPrefix(VLFeedNamespaces::iTunesPrefix, QStringLiteral("category"));
     element.setAttribute(TextAttribute, m_text);
     for (const std::shared_ptr<VLiTunesCategory> &subcategory : m_subcategories)

@@ -9,6 +9,7 @@
 class VLLibraryObject;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 class VLiTunesChannelAttributes;
 
 // One podcast directory category or subcategory. The program knows the directory's categories from its
@@ -90,7 +91,7 @@ public:
 
     // Appends "itunes:category" with the attribute "text", holding one nested element per chosen
     // subcategory.
-    void writeToElement(VLXMLElement &parent) const;
+    void writeToElement(VLXMLWriterElement &parent) const;
 
 private:
     void saveFeed() const;

@@ -11,6 +11,7 @@
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -208,7 +209,7 @@ bool VLiTunesChannelAttributes::isValid(VLValidationErrors &errors) const
 
 // XML
 
-void VLiTunesChannelAttributes::writeToElement(VLXMLElement &channel) const
+void VLiTunesChannelAttributes::writeToElement(VLXMLWriterElement &channel) const
 {
     using VLFeedNamespaces::iTunesPrefix;
     VLiTunesAttributes::writeToElement(channel);

@@ -10,6 +10,7 @@
 
 class VLFeed;
 class VLXMLElement;
+class VLXMLWriterElement;
 class VLiTunesCategory;
 class VLiTunesOwner;
 
@@ -81,7 +82,7 @@ public:
 
     // The common elements, then "itunes:owner" (when not empty), "itunes:new-feed-url", "itunes:block"
     // ("yes"/"no"), "itunes:complete" (only "yes"), the categories and "itunes:type".
-    void writeToElement(VLXMLElement &channel) const;
+    void writeToElement(VLXMLWriterElement &channel) const;
     // owner, complete, category, new-feed-url and type; other names go to the common reader.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);
 

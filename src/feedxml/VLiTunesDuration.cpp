@@ -8,6 +8,7 @@
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -99,6 +100,8 @@ void VLiTunesDuration::changeField(quint64 &field, quint64 value, void (VLiTunes
             durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "Set Podcast Duration")));
     }
     field = value;
+    if (const VLiTunesItemAttributes *attributes = iTunesAttributes())
+        attributes->itemValueDidChange();
 }
 
 void VLiTunesDuration::setHours(quint64 hours)
@@ -158,7 +161,7 @@ QString VLiTunesDuration::storeDisplayString() const
     return durationTr(QT_TRANSLATE_NOOP("VLiTunesDuration", "%1 secs")).arg(m_seconds);
 }
 
-void VLiTunesDuration::writeToElement(VLXMLElement &item) const
+void VLiTunesDuration::writeToElement(VLXMLWriterElement &item) const
 {
     item.addElementWithPrefix(VLFeedNamespaces::iTunesPrefix, QStringLiteral("duration"), valueString());
 }

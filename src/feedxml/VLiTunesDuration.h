@@ -12,6 +12,7 @@ class VLKeyedUnarchiver;
 class VLLibraryObject;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 class VLiTunesItemAttributes;
 
 // An episode's "itunes:duration": hours, minutes and seconds as read, not normalised (75 minutes stay 75),
@@ -65,7 +66,7 @@ public:
     // "40 secs"; empty for an empty duration.
     QString storeDisplayString() const;
     // Appends "itunes:duration" with valueString.
-    void writeToElement(VLXMLElement &item) const;
+    void writeToElement(VLXMLWriterElement &item) const;
 
     // A new duration (its own identifier) with the same three values.
     std::shared_ptr<VLiTunesDuration> copy() const;

@@ -12,6 +12,7 @@
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "publishing/VLiTunesImageUpload.h"
 
 #include <limits>
@@ -40,6 +41,7 @@ void VLiTunesItemAttributes::setDuration(const std::shared_ptr<VLiTunesDuration>
     m_duration = duration ? duration : std::make_shared<VLiTunesDuration>();
     m_duration->setITunesAttributes(this);
     m_duration->setUndoManager(undoManager());
+    itemValueDidChange();
 }
 
 void VLiTunesItemAttributes::setUndoManager(VLUndoManager *undoManager)
@@ -77,6 +79,12 @@ void VLiTunesItemAttributes::takeImageUploadOfRecord(const std::shared_ptr<VLiTu
         storeImageUpload(imageUpload);
 }
 
+void VLiTunesItemAttributes::itemValueDidChange() const
+{
+    if (const std::shared_ptr<VLFeedItem> item = m_feedItem.lock())
+        item->itemValuesDidChange();
+}
+
 void VLiTunesItemAttributes::dataDidChange()
 {
     if (isBeingUpdated())
@@ -88,7 +96,7 @@ void VLiTunesItemAttributes::dataDidChange()
 
 // XML
 
-void VLiTunesItemAttributes::writeToElement(VLXMLElement &item) const
+void VLiTunesItemAttributes::writeToElement(VLXMLWriterElement &item) const
 {
     using VLFeedNamespaces::iTunesPrefix;
     VLiTunesAttributes::writeToElement(item);

@@ -9,6 +9,7 @@
 class VLFeedItem;
 class VLiTunesDuration;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // An item's podcast values: the common iTunes values plus the episode's duration, season, episode number,
 // type, title and closed-caption flag. Owned by its item, which it points back to weakly; its changes
@@ -62,7 +63,7 @@ public:
     // The common elements, then "itunes:duration" (when not empty), "itunes:block" (only "yes"),
     // "itunes:isClosedCaptioned" (only "Yes"), "itunes:order" (when the feed asks for it), "itunes:season"
     // and "itunes:episode" (each when above 0), "itunes:episodeType" and "itunes:title" (when not empty).
-    void writeToElement(VLXMLElement &item) const;
+    void writeToElement(VLXMLWriterElement &item) const;
     // duration, isClosedCaptioned (and the older isCloseCaptioned), season, episode, episodeType and title;
     // other names go to the common reader. "itunes:order" is the writer's own and not read back.
     void readElementWithName(const QString &name, const QString &value, const VLXMLElement &element);
@@ -70,6 +71,8 @@ public:
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
     // Stores the item, then takes its current undo manager.
     void setFeedItem(const std::shared_ptr<VLFeedItem> &feedItem);
+    // Tells the item of a changed value (VLFeedItem::itemValuesDidChange); the duration's too.
+    void itemValueDidChange() const;
 
     // A new object (its own identifier) with every value, copies of the duration and the upload record; no
     // item.
@@ -89,6 +92,7 @@ protected:
     VLiTunesItemAttributes() = default;
 
     void init() override;
+    void valueDidChange() override { itemValueDidChange(); }
     void decodeValues(VLKeyedUnarchiver &coder) override;
     // Also the item's record's, so that the artwork survives the record being bound to the item again.
     void storeImageUpload(const std::shared_ptr<VLiTunesImageUpload> &imageUpload) override;

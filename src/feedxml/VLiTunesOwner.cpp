@@ -7,6 +7,7 @@
 #include "model/VLStringText.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -92,10 +93,10 @@ bool VLiTunesOwner::validateEmail(QString &email, VLError *error)
     return VLiTunesAttributes::validateAuthor(email, error);
 }
 
-void VLiTunesOwner::writeToElement(VLXMLElement &channel) const
+void VLiTunesOwner::writeToElement(VLXMLWriterElement &channel) const
 {
     using VLFeedNamespaces::iTunesPrefix;
-    VLXMLElement owner = channel.addElementWithPrefix(iTunesPrefix, QStringLiteral("owner"));
+    VLXMLWriterElement owner = channel.addElementWithPrefix(iTunesPrefix, QStringLiteral("owner"));
     if (!m_name.isEmpty())
         owner.addElementWithPrefix(iTunesPrefix, OwnerNameKey, m_name);
     if (!m_email.isEmpty())

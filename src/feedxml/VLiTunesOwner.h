@@ -8,6 +8,7 @@
 
 class VLLibraryObject;
 class VLXMLElement;
+class VLXMLWriterElement;
 class VLiTunesChannelAttributes;
 
 // The "itunes:owner" of a podcast: the name and e-mail address the directory contacts. Its setters are
@@ -43,7 +44,7 @@ public:
     // Neither a name nor an address.
     bool isEmpty() const { return m_name.isEmpty() && m_email.isEmpty(); }
     // Appends "itunes:owner" holding "itunes:name" and "itunes:email", each only when not empty.
-    void writeToElement(VLXMLElement &channel) const;
+    void writeToElement(VLXMLWriterElement &channel) const;
     // Adds an error per faulty field (domain "iTunes"); NO when it added any.
     bool isValid(VLValidationErrors &errors) const;
 

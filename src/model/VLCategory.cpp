@@ -9,6 +9,7 @@
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -48,9 +49,9 @@ std::shared_ptr<VLCategory> VLCategory::categoryWithElement(const VLXMLElement &
     return categoryWithName(name, element.attributeValue(DomainKey));
 }
 
-void VLCategory::writeToElement(VLXMLElement &parent) const
+void VLCategory::writeToElement(VLXMLWriterElement &parent) const
 {
-    VLXMLElement element = parent.addElementWithName(ElementName, m_name);
+    VLXMLWriterElement element = parent.addElementWithName(ElementName, m_name);
     if (!m_domain.isEmpty())
         element.setAttribute(DomainKey, m_domain);
 }

@@ -13,6 +13,7 @@ class VLKeyedArchiver;
 class VLKeyedUnarchiver;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // Posted after a category's name changed (object: the category), so that editors showing it follow.
 inline const QString VLCategoryNameDidChangeNotification =
@@ -38,7 +39,7 @@ public:
     // None for an element without text.
     static std::shared_ptr<VLCategory> categoryWithElement(const VLXMLElement &element);
     // Appends a "category" element with the name as text, with a "domain" attribute only when there is one.
-    void writeToElement(VLXMLElement &parent) const;
+    void writeToElement(VLXMLWriterElement &parent) const;
 
     // The setters are undoable ("Set Category Name", "Set Category Domain") and save the feed of a
     // channel category; a changed name is then announced with VLCategoryNameDidChangeNotification.
@@ -55,6 +56,10 @@ public:
     void setFeed(VLFeed *feed) { m_feed = feed; }
     // The item editor's undo manager once the owning item handed one over, else the application-wide one.
     VLUndoManager *undoManager() const;
+    // How often the name or the domain changed: what the items sharing the category have written of it
+    // stays current while this stays the same.
+    quint64 changeCount() const { return m_changeCount; }
+    void itemValueDidChange() { ++m_changeCount; }
     void setUndoManager(VLUndoManager *undoManager) { m_undoManager = undoManager; }
 
     // YES when both name and domain are empty.
@@ -79,6 +84,7 @@ public:
     static void registerCodingClass();
 
 private:
+    quint64 m_changeCount = 0;
     void saveFeed() const;
 
     QString m_name;

@@ -4,6 +4,7 @@
 #include "model/VLLibraryManager.h"
 #include "model/VLUndoableChange.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 
@@ -32,9 +33,9 @@ std::shared_ptr<VLFeedCloud> VLFeedCloud::feedCloudWithElement(const VLXMLElemen
     return cloud;
 }
 
-void VLFeedCloud::writeToElement(VLXMLElement &parent) const
+void VLFeedCloud::writeToElement(VLXMLWriterElement &parent) const
 {
-    VLXMLElement element = parent.addElementWithName(QStringLiteral("cloud"));
+    VLXMLWriterElement element = parent.addElementWithName(QStringLiteral("cloud"));
     element.setAttribute(CloudDomainKey, m_domain);
     element.setAttribute(PortKey, QString::number(m_port));
     element.setAttribute(PathKey, m_path);

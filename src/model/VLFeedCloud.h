@@ -9,6 +9,7 @@
 class VLFeed;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // The RSS "cloud" element of a channel: the service that readers register with to hear of updates. A feed
 // always has one, empty when its channel has no cloud.
@@ -27,7 +28,7 @@ public:
     static std::shared_ptr<VLFeedCloud> feedCloudWithElement(const VLXMLElement &element);
     // Appends a childless "cloud" element with domain, port, path, registerProcedure and protocol, in
     // this order.
-    void writeToElement(VLXMLElement &parent) const;
+    void writeToElement(VLXMLWriterElement &parent) const;
 
     // The setters are undoable ("Set Cloud Domain", "Set Cloud Port", ...) and save the feed.
     const QString &domain() const { return m_domain; }

@@ -9,6 +9,7 @@
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "publishing/VLFeedImageUpload.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,9 @@ std::shared_ptr<VLFeedImage> VLFeedImage::feedImageWithElement(const VLXMLElemen
     return image;
 }
 
-void VLFeedImage::writeToElement(VLXMLElement &parent) const
+void VLFeedImage::writeToElement(VLXMLWriterElement &parent) const
 {
-    VLXMLElement image = parent.addElementWithName(QStringLiteral("image"));
+    VLXMLWriterElement image = parent.addElementWithName(QStringLiteral("image"));
     // The feed file names the uploaded picture, never the local file.
     const QUrl url = m_imageUpload ? m_imageUpload->fileURLOnServer() : m_url;
     image.addElementWithName(URLKey, url.toString(QUrl::FullyEncoded));

@@ -11,6 +11,7 @@ class VLFeed;
 class VLFeedImageUpload;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // The RSS "image" element of a channel: the picture feed readers show for the feed. A feed always has
 // one, empty when its channel has no image. The picture is either on the web (its URL) or a local file
@@ -41,7 +42,7 @@ public:
     static std::shared_ptr<VLFeedImage> feedImageWithElement(const VLXMLElement &element);
     // Appends "image" with url (the uploaded picture's address when there is an upload record), title and
     // link always, width and height when above 0 and description when not empty.
-    void writeToElement(VLXMLElement &parent) const;
+    void writeToElement(VLXMLWriterElement &parent) const;
 
     // The picture's address as the windows and the validation see it: a file URL of the upload record's
     // local file when there is one, else the stored URL.

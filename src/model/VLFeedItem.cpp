@@ -164,6 +164,7 @@ bool VLFeedItem::changeValue(T VLFeedItem::*field, void (VLFeedItem::*setter)(co
         return false;
     registerUndo([setter, current = this->*field](VLFeedItem &item) { (item.*setter)(current); }, actionName);
     this->*field = value;
+    itemValuesDidChange();
     return true;
 }
 
@@ -214,6 +215,7 @@ void VLFeedItem::setEnclosure(const std::shared_ptr<VLItemEnclosure> &enclosure)
     m_enclosure = newEnclosure;
     m_enclosure->setFeedItem(shared_from_this());
     m_enclosure->setUndoManager(m_undoManager);
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setGuid(const QString &guid)
@@ -235,6 +237,7 @@ void VLFeedItem::setIsPermaLink(bool isPermaLink)
     registerUndo([old = m_isPermaLink](VLFeedItem &item) { item.setIsPermaLink(old); },
                  QT_TRANSLATE_NOOP("VLFeedItem", "Set Unique ID is PermaLink"));
     m_isPermaLink = isPermaLink;
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setSource(const QString &source)
@@ -268,6 +271,7 @@ void VLFeedItem::setPubDateDate(const QDateTime &date)
     registerUndo([old = m_pubDate](VLFeedItem &item) { item.setPubDateDate(old); },
                  QT_TRANSLATE_NOOP("VLFeedItem", "Set Publication Date"));
     m_pubDate = combined;
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setPubDateTime(const QDateTime &time)
@@ -289,6 +293,7 @@ void VLFeedItem::setPubDateTime(const QDateTime &time)
         },
         QT_TRANSLATE_NOOP("VLFeedItem", "Set Publication Time"));
     m_pubDate = combined;
+    itemValuesDidChange();
 }
 
 // --- Plain setters
@@ -299,6 +304,7 @@ void VLFeedItem::setDescriptionText(const QString &descriptionText)
         return;
     m_descriptionText = descriptionText;
     m_plainDescriptionText = QString();
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setITunesAttributes(const std::shared_ptr<VLiTunesItemAttributes> &attributes)
@@ -306,6 +312,7 @@ void VLFeedItem::setITunesAttributes(const std::shared_ptr<VLiTunesItemAttribute
     m_iTunesAttributes = attributes;
     if (m_iTunesAttributes)
         m_iTunesAttributes->setFeedItem(shared_from_this());
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setSparkleAttributes(const std::shared_ptr<VLSparkleItemAttributes> &attributes)
@@ -313,6 +320,7 @@ void VLFeedItem::setSparkleAttributes(const std::shared_ptr<VLSparkleItemAttribu
     m_sparkleAttributes = attributes;
     if (m_sparkleAttributes)
         m_sparkleAttributes->setFeedItem(shared_from_this());
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setDublinCoreAttributes(const std::shared_ptr<VLDublinCoreItemAttributes> &attributes)
@@ -320,6 +328,7 @@ void VLFeedItem::setDublinCoreAttributes(const std::shared_ptr<VLDublinCoreItemA
     m_dublinCoreAttributes = attributes;
     if (m_dublinCoreAttributes)
         m_dublinCoreAttributes->setFeedItem(shared_from_this());
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setMediaAttributes(const std::shared_ptr<VLMediaItemAttributes> &attributes)
@@ -327,6 +336,7 @@ void VLFeedItem::setMediaAttributes(const std::shared_ptr<VLMediaItemAttributes>
     m_mediaAttributes = attributes;
     if (m_mediaAttributes)
         m_mediaAttributes->setFeedItem(shared_from_this());
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setWeblogAttributes(const std::shared_ptr<VLWeblogItemAttributes> &attributes)
@@ -334,11 +344,13 @@ void VLFeedItem::setWeblogAttributes(const std::shared_ptr<VLWeblogItemAttribute
     m_weblogAttributes = attributes;
     if (m_weblogAttributes)
         m_weblogAttributes->setFeedItem(shared_from_this());
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setContentAttributes(const std::shared_ptr<VLContentItemAttributes> &attributes)
 {
     m_contentAttributes = attributes;
+    itemValuesDidChange();
 }
 
 void VLFeedItem::setItemAttributes(const std::shared_ptr<VLFeedItemAttributes> &itemAttributes)
@@ -346,6 +358,7 @@ void VLFeedItem::setItemAttributes(const std::shared_ptr<VLFeedItemAttributes> &
     m_itemAttributes = itemAttributes;
     if (m_itemAttributes)
         m_itemAttributes->setItem(shared_from_this());
+    itemValuesDidChange();
     VLNotificationCenter::defaultCenter().postNotification(VLFeedItemAttributesDidChangeNotification, this);
 }
 
@@ -372,6 +385,7 @@ void VLFeedItem::setUndoManager(VLUndoManager *undoManager)
 void VLFeedItem::setCategories(const QList<std::shared_ptr<VLCategory>> &categories)
 {
     m_categories = categories;
+    itemValuesDidChange();
     const std::shared_ptr<VLFeed> feed = m_feed.lock();
     if (!feed)
         return;
@@ -390,6 +404,7 @@ void VLFeedItem::insertObjectInCategoriesAtIndex(const std::shared_ptr<VLCategor
 {
     registerUndo([index](VLFeedItem &item) { item.removeObjectFromCategoriesAtIndex(index); }, nullptr);
     m_categories.insert(index, category);
+    itemValuesDidChange();
 }
 
 void VLFeedItem::removeObjectFromCategoriesAtIndex(qsizetype index)
@@ -398,6 +413,7 @@ void VLFeedItem::removeObjectFromCategoriesAtIndex(qsizetype index)
                   index](VLFeedItem &item) { item.insertObjectInCategoriesAtIndex(category, index); },
                  nullptr);
     m_categories.removeAt(index);
+    itemValuesDidChange();
 }
 
 void VLFeedItem::addCategory(const std::shared_ptr<VLCategory> &category)
@@ -419,12 +435,14 @@ void VLFeedItem::removeAllCategories()
 {
     registerUndo([categories = m_categories](VLFeedItem &item) { item.addCategories(categories); }, nullptr);
     m_categories.clear();
+    itemValuesDidChange();
 }
 
 void VLFeedItem::addCategories(const QList<std::shared_ptr<VLCategory>> &categories)
 {
     registerUndo([categories](VLFeedItem &item) { item.removeCategories(categories); }, nullptr);
     m_categories.append(categories);
+    itemValuesDidChange();
 }
 
 void VLFeedItem::removeCategories(const QList<std::shared_ptr<VLCategory>> &categories)

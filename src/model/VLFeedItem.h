@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/VLFeedItemKept.h"
 #include "model/VLValidationErrors.h"
 #include "platform/VLCoding.h"
 #include "platform/VLError.h"
@@ -29,6 +30,8 @@ class VLSparkleItemAttributes;
 class VLUndoManager;
 class VLWeblogItemAttributes;
 class VLXMLElement;
+class VLXMLWriterElement;
+class VLXMLWriterElement;
 class VLiTunesItemAttributes;
 
 // Posted (sender: the item) whenever an item is given its per-item record, also while it is made.
@@ -212,6 +215,10 @@ public:
     // Adds the item's errors ("Feed Item" 10001 for its own fields; the enclosure, its upload record,
     // the categories and the used extensions as sub-dictionaries); NO when it added anything.
     bool isValid(VLValidationErrors &errors);
+    // The two halves of isValid: the enclosure's upload record, whose check looks at its file on disk, and
+    // everything else, which depends on the item's values alone.
+    bool isEnclosureUploadValid(VLValidationErrors &errors) const;
+    bool isValidApartFromEnclosureUpload(VLValidationErrors &errors);
     // Key validators for the editor's text fields: they clean the value in place and never refuse it.
     // Title, GUID, author and source lose line breaks, control and unassigned characters; the description
     // loses only NUL and unassigned characters. A missing (null) value stays missing.
@@ -276,11 +283,21 @@ public:
     static std::shared_ptr<VLFeedItem> initWithCoder(VLKeyedUnarchiver &coder);
 
     // --- The item element of the feed file.
-    // Appends an "item" element to the parent and fills it.
-    void writeToElement(VLXMLElement &parent) const;
+    // Appends an "item" element to the parent, fills it and answers it.
+    VLXMLWriterElement writeToElement(VLXMLWriterElement &parent) const;
     // A new item of the feed read from an "item" element; never none. The caller adds it to the feed.
     static std::shared_ptr<VLFeedItem> feedItemWithFeed(const std::shared_ptr<VLFeed> &feed,
                                                         const VLXMLElement &element);
+
+    // --- What the feed's writer and validation keep of the item (VLFeedItemKept).
+    VLFeedItemKept &kept() const { return m_kept; }
+    // The one path of every change to a value the item writes or checks: its own setters call it, and so
+    // do the enclosure and the extension objects it owns. Drops what is kept.
+    void itemValuesDidChange()
+    {
+        if (!m_kept.isEmpty())
+            m_kept = VLFeedItemKept();
+    }
 
 private:
     VLFeedItem() = default;
@@ -324,4 +341,5 @@ private:
     VLObserverList<> m_titleObservers;
     // Null until plainDescriptionText is asked for after a change of the description.
     mutable QString m_plainDescriptionText;
+    mutable VLFeedItemKept m_kept;
 };

@@ -65,6 +65,21 @@ bool VLFeedItem::validate()
 
 bool VLFeedItem::isValid(VLValidationErrors &errors)
 {
+    const bool uploadValid = isEnclosureUploadValid(errors);
+    return isValidApartFromEnclosureUpload(errors) && uploadValid;
+}
+
+bool VLFeedItem::isEnclosureUploadValid(VLValidationErrors &errors) const
+{
+    if (!m_itemAttributes || !m_itemAttributes->enclosureUpload())
+        return true;
+    VLValidationErrors uploadErrors;
+    const bool uploadValid = m_itemAttributes->enclosureUpload()->isValid(uploadErrors);
+    return addItemSubObjectErrors(errors, QStringLiteral("enclosureUpload"), uploadValid, uploadErrors);
+}
+
+bool VLFeedItem::isValidApartFromEnclosureUpload(VLValidationErrors &errors)
+{
     bool valid = true;
     const auto fail = [&](const char *key, const char *description, const char *failureReason) {
         VLValidation::addError(errors, QString::fromLatin1(key),
@@ -97,13 +112,6 @@ bool VLFeedItem::isValid(VLValidationErrors &errors)
         fail("source", QT_TRANSLATE_NOOP("VLFeedItem", "Source URL is specified, but not source."),
              QT_TRANSLATE_NOOP("VLFeedItem", "Enter a source or delete the text from the source URL field."));
 
-    if (m_itemAttributes && m_itemAttributes->enclosureUpload()) {
-        VLValidationErrors uploadErrors;
-        const bool uploadValid = m_itemAttributes->enclosureUpload()->isValid(uploadErrors);
-        valid =
-            addItemSubObjectErrors(errors, QStringLiteral("enclosureUpload"), uploadValid, uploadErrors) &&
-            valid;
-    }
     if (m_enclosure && !m_enclosure->isEmpty()) {
         VLValidationErrors enclosureErrors;
         const bool enclosureValid = m_enclosure->isValid(&enclosureErrors);

@@ -2,6 +2,7 @@
 
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QLocale>
 
@@ -61,7 +62,7 @@ QList<std::shared_ptr<VLFeedSkipDay>> VLFeedSkipDay::daysWithElement(const VLXML
     return days;
 }
 
-void VLFeedSkipDay::writeToElement(VLXMLElement &parent) const
+void VLFeedSkipDay::writeToElement(VLXMLWriterElement &parent) const
 {
     parent.addElementWithName(DayElementName, m_value);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // A weekday a channel asks readers not to poll, from its "skipDays" element. The objects are shared: every
 // feed that skips Monday holds the same object, taken from the process-wide list of the seven days.
@@ -31,7 +32,7 @@ public:
     static QList<std::shared_ptr<VLFeedSkipDay>> daysWithElement(const VLXMLElement &element);
 
     // Appends "day" with the English value.
-    void writeToElement(VLXMLElement &parent) const;
+    void writeToElement(VLXMLWriterElement &parent) const;
 
 private:
     VLFeedSkipDay(const QString &name, const QString &value, qint64 number);

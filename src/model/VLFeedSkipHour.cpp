@@ -2,6 +2,7 @@
 
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ QList<std::shared_ptr<VLFeedSkipHour>> VLFeedSkipHour::hoursWithElement(const VL
     return hours;
 }
 
-void VLFeedSkipHour::writeToElement(VLXMLElement &parent) const
+void VLFeedSkipHour::writeToElement(VLXMLWriterElement &parent) const
 {
     parent.addElementWithName(HourElementName, QString::number(m_hour));
 }

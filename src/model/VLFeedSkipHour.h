@@ -5,6 +5,7 @@
 #include <memory>
 
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // An hour of the day (0 to 23) a channel asks readers not to poll, from its "skipHours" element. The
 // objects are shared: every feed that skips hour 3 holds the same object, taken from the process-wide list
@@ -26,7 +27,7 @@ public:
     static QList<std::shared_ptr<VLFeedSkipHour>> hoursWithElement(const VLXMLElement &element);
 
     // Appends "hour" with the hour in decimal.
-    void writeToElement(VLXMLElement &parent) const;
+    void writeToElement(VLXMLWriterElement &parent) const;
 
 private:
     explicit VLFeedSkipHour(qint64 hour) : m_hour(hour) {}

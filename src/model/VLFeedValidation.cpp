@@ -10,6 +10,7 @@
 #include "model/VLFeedCloud.h"
 #include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
+#include "model/VLFeedItemChecking.h"
 #include "model/VLStringFileNames.h"
 #include "model/VLXMLStylesheet.h"
 #include "platform/VLLog.h"
@@ -215,10 +216,11 @@ bool VLFeed::validate()
     }
 
     m_itemErrors.clear();
+    const VLFeedItemChecking checking(*this);
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         const std::shared_ptr<VLFeedItem> &item = m_items.at(index);
         VLValidationErrors errors;
-        bool itemValid = item->isValid(errors);
+        bool itemValid = checking.checkItem(*item, errors);
         const QString &guid = item->guid();
         const auto group = guid.isEmpty() ? groups.cend() : groups.constFind(guid);
         if (group != groups.cend() && group->first == index) {

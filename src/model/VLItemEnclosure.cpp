@@ -15,6 +15,7 @@
 #include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -67,12 +68,21 @@ std::shared_ptr<VLItemEnclosure> VLItemEnclosure::enclosureWithElement(const VLX
     return enclosure;
 }
 
-void VLItemEnclosure::writeToElement(VLXMLElement &parent) const
+void VLItemEnclosure::writeToElement(VLXMLWriterElement &parent) const
 {
-    VLXMLElement enclosure = parent.addElementWithName(QStringLiteral("enclosure"));
+    VLXMLWriterElement enclosure = parent.addElementWithName(QStringLiteral("enclosure"));
     enclosure.setAttribute(EnclosureURLKey, m_url.toString(QUrl::FullyEncoded));
     enclosure.setAttribute(LengthKey, QString::number(m_length));
     enclosure.setAttribute(TypeKey, m_type);
+    writeExtraAttributes(enclosure);
+}
+
+void VLItemEnclosure::writeExtraAttributes(VLXMLWriterElement &) const {}
+
+void VLItemEnclosure::itemValueDidChange() const
+{
+    if (const std::shared_ptr<VLFeedItem> item = m_feedItem.lock())
+        item->itemValuesDidChange();
 }
 
 void VLItemEnclosure::setURL(const QUrl &url)

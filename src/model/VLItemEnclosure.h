@@ -14,6 +14,7 @@ class VLKeyedArchiver;
 class VLKeyedUnarchiver;
 class VLUndoManager;
 class VLXMLElement;
+class VLXMLWriterElement;
 
 // The RSS "enclosure" of an item: the address, byte size and MIME type of the media file an episode or a
 // release carries. Owned by its item, which it points back to weakly; changes never save anything, the
@@ -37,7 +38,8 @@ public:
     // missing or not a number) and type.
     static std::shared_ptr<VLItemEnclosure> enclosureWithElement(const VLXMLElement &element);
     // Appends a self-closing "enclosure" with url, length and type, always all three, in this order.
-    virtual void writeToElement(VLXMLElement &parent) const;
+    // A subclass adds its own attributes after these (writeExtraAttributes).
+    void writeToElement(VLXMLWriterElement &parent) const;
 
     // The undoable setters register on the enclosure's own undo manager only: "Set Enclosure URL",
     // "Set Enclosure Length", "Set Enclosure Type".
@@ -54,6 +56,8 @@ public:
 
     std::shared_ptr<VLFeedItem> feedItem() const { return m_feedItem.lock(); }
     void setFeedItem(const std::shared_ptr<VLFeedItem> &feedItem) { m_feedItem = feedItem; }
+    // Tells the item of a changed value (VLFeedItem::itemValuesDidChange).
+    void itemValueDidChange() const;
     // The item editor's undo manager, handed over by the item; none while the item is not edited.
     VLUndoManager *undoManager() const { return m_undoManager; }
     void setUndoManager(VLUndoManager *undoManager) { m_undoManager = undoManager; }
@@ -102,6 +106,8 @@ public:
     static void registerCodingClass();
 
 protected:
+    // Appends attributes of the subclass to the written "enclosure"; the base class adds none.
+    virtual void writeExtraAttributes(VLXMLWriterElement &enclosure) const;
     // The values a copy and a subclass's copy take over.
     void copyValuesTo(VLItemEnclosure &copy) const;
     // Reads the archive keys of this class into the receiver.

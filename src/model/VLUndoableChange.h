@@ -42,7 +42,8 @@ void registerInverse(VLUndoManager *undoManager, const std::weak_ptr<Base> &obje
 }
 
 // Stores the value in the field unless it is the same; the inverse calls the setter with the old value.
-// Answers whether the value was stored.
+// An object whose values an item writes into the feed file is told of the stored change through its
+// itemValueDidChange(). Answers whether the value was stored.
 template <typename T, typename V, typename Setter>
 bool changeValue(T &object, V &field, const V &value, Setter setter, const char *actionName)
 {
@@ -52,6 +53,8 @@ bool changeValue(T &object, V &field, const V &value, Setter setter, const char 
         object.undoManager(), object.weak_from_this(),
         [setter, old = field](T &target) { (target.*setter)(old); }, actionName);
     field = value;
+    if constexpr (requires { object.itemValueDidChange(); })
+        object.itemValueDidChange();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "model/VLUndoableChange.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -96,7 +97,7 @@ VLXMLStylesheet::stylesheetFromNode(const VLXMLProcessingInstruction &instructio
     return stylesheet;
 }
 
-void VLXMLStylesheet::writeToDocument(VLXMLDocument &document) const
+void VLXMLStylesheet::writeToDocument(VLXMLWriter &document) const
 {
     // Fully encoded, a URL holds neither a quote nor "?>", so the instruction stays well-formed.
     const QString text = QStringLiteral("type=\"%1\" href=\"%2\" media=\"%3\"")

@@ -9,7 +9,7 @@
 
 class VLFeed;
 class VLUndoManager;
-class VLXMLDocument;
+class VLXMLWriter;
 struct VLXMLProcessingInstruction;
 
 // One "xml-stylesheet" processing instruction of a feed file: the CSS or XSL stylesheet a browser uses to
@@ -37,7 +37,7 @@ public:
     static std::shared_ptr<VLXMLStylesheet> stylesheetFromNode(const VLXMLProcessingInstruction &instruction);
     // Puts the instruction before the document's root element, after the instructions already there, so
     // that a feed's stylesheets are written in list order.
-    void writeToDocument(VLXMLDocument &document) const;
+    void writeToDocument(VLXMLWriter &document) const;
 
     // The setters are undoable ("Set Stylesheet URL", "Set Stylesheet Type", "Set Stylesheet Media") and
     // save the feed.

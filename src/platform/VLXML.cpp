@@ -1,5 +1,6 @@
 #include "VLXML.h"
 
+#include "VLXMLCharacters.h"
 #include "VLXMLEncoding.h"
 #include "VLXMLTidy.h"
 
@@ -33,43 +34,21 @@ QString takeString(xmlChar *string)
     return result;
 }
 
-bool isXMLCharacter(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The UTF-8 of a text without the characters XML 1.0 does not allow (control characters, lone surrogates,
-// U+FFFE and U+FFFF), which libxml2 would write out as they are and so make the document unreadable.
+// The UTF-8 of a text without the characters XML 1.0 does not allow, which libxml2 would write out as they
+// are and so make the document unreadable.
 //
-// A feed file is rebuilt from the model on every change, and nearly all of its hundreds of thousands of
-// values are short and clean: those are encoded straight into a buffer on the stack (Qt's encoder, fast for
-// ASCII), and only a long text takes a heap buffer or a text with left-out characters a filtered copy.
-// libxml2 copies the bytes into its tree.
+// Nearly all values are short and clean: those are encoded straight into a buffer on the stack (Qt's
+// encoder, fast for ASCII), and only a long text takes a heap buffer or a text with left-out characters a
+// filtered copy. libxml2 copies the bytes into its tree.
 class XMLTextBytes
 {
 public:
     explicit XMLTextBytes(const QString &text)
     {
-        if (isAllowedText(text)) {
+        if (VLXMLCharacters::isAllowedText(text))
             encode(text);
-            return;
-        }
-        QString kept;
-        kept.reserve(text.size());
-        const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = characters[i];
-            if (QChar::isHighSurrogate(c)) {
-                if (i + 1 < text.size() && QChar::isLowSurrogate(characters[i + 1])) {
-                    kept.append(text.constData() + i, 2);
-                    ++i;
-                }
-            } else if (!QChar::isLowSurrogate(c) && isXMLCharacter(c)) {
-                kept.append(QChar(c));
-            }
-        }
-        encode(kept);
+        else
+            encode(VLXMLCharacters::allowedText(text));
     }
     XMLTextBytes(const XMLTextBytes &) = delete;
     XMLTextBytes &operator=(const XMLTextBytes &) = delete;
@@ -79,24 +58,6 @@ public:
     bool isEmpty() const { return m_size == 0; }
 
 private:
-    // Whether XML allows every character of the text. Every unit from the space to just below the
-    // surrogates is allowed, so only the others are looked at closely.
-    static bool isAllowedText(const QString &text)
-    {
-        const char16_t *characters = reinterpret_cast<const char16_t *>(text.constData());
-        const qsizetype length = text.size();
-        for (qsizetype i = 0; i < length; ++i) {
-            const char16_t c = characters[i];
-            if (c >= 0x20 && c < 0xD800)
-                continue;
-            if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(characters[i + 1]))
-                ++i;
-            else if (QChar::isSurrogate(c) || !isXMLCharacter(c))
-                return false;
-        }
-        return true;
-    }
-
     void encode(const QString &text)
     {
         QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -320,7 +281,7 @@ char32_t referencedCharacter(QStringView reference)
         if (character > 0x10FFFF)
             return 0;
     }
-    return isXMLCharacter(character) ? character : 0;
+    return VLXMLCharacters::isXMLCharacter(character) ? character : 0;
 }
 
 // The text with its character references and the five predefined entity references resolved; every

@@ -27,6 +27,8 @@ void VLWeblogItemAttributes::setTags(const QStringList &tags)
     m_tags = tags;
 
     const std::shared_ptr<VLFeedItem> item = feedItem();
+    if (item)
+        item->itemValuesDidChange();
     const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
     const std::shared_ptr<VLWeblog> weblog =
         feed && feed->feedAttributes() ? feed->feedAttributes()->weblog() : nullptr;

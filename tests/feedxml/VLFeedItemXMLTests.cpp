@@ -17,6 +17,7 @@
 #include "model/VLStringText.h"
 #include "platform/VLUserDefaults.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
 #include <QDir>
@@ -352,7 +353,7 @@ std::shared_ptr<VLFeed> podcastFeed()
 template <typename Attributes> class MarkedAttributes : public Attributes
 {
 public:
-    void writeToElement(VLXMLElement &item) const override
+    void writeToElement(VLXMLWriterElement &item) const override
     {
         item.addElementWithName(QStringLiteral("marker"));
     }

@@ -27,7 +27,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-#include <libxml/xmlmemory.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,35 +41,6 @@ const QString SuppressGeneratorTagKey = QStringLiteral("SuppressGeneratorTag");
 const QString FormatXMLFilesKey = QStringLiteral("VLFormatXMLFiles");
 const QDateTime PubDate(QDate(2024, 5, 17), QTime(8, 30, 0), Qt::UTC);
 const QDateTime LastBuildDate(QDate(2024, 5, 18), QTime(21, 0, 15), Qt::UTC);
-
-// libxml2 cannot allocate more than a small block at once while this lives: a document of many small
-// nodes is built as usual, but its serialisation runs out of memory.
-class LargeXMLAllocationsFail
-{
-public:
-    static constexpr size_t Limit = 64 * 1024;
-
-    LargeXMLAllocationsFail()
-    {
-        xmlMemGet(&m_free, &m_malloc, &m_realloc, &m_strdup);
-        xmlMemSetup(m_free, limitedMalloc, limitedRealloc, m_strdup);
-    }
-    ~LargeXMLAllocationsFail() { xmlMemSetup(m_free, m_malloc, m_realloc, m_strdup); }
-    LargeXMLAllocationsFail(const LargeXMLAllocationsFail &) = delete;
-    LargeXMLAllocationsFail &operator=(const LargeXMLAllocationsFail &) = delete;
-
-private:
-    static void *limitedMalloc(size_t size) { return size > Limit ? nullptr : std::malloc(size); }
-    static void *limitedRealloc(void *block, size_t size)
-    {
-        return size > Limit ? nullptr : std::realloc(block, size);
-    }
-
-    xmlFreeFunc m_free = nullptr;
-    xmlMallocFunc m_malloc = nullptr;
-    xmlReallocFunc m_realloc = nullptr;
-    xmlStrdupFunc m_strdup = nullptr;
-};
 
 QByteArray fileContents(const QString &path)
 {
@@ -444,39 +414,6 @@ TEST_F(VLFeedXMLWriterTest, AFailedWriteKeepsTheOldFileLogsAndLeavesUndoWorking)
         undoManager().undo();
         EXPECT_EQ(feed->title(), QStringLiteral("Morning <Show> & more"));
     }
-}
-
-TEST_F(VLFeedXMLWriterTest, AFailedSerialisationWritesNothingAndLeavesUndoWorking)
-{
-    const auto feed = fullFeed();
-    const QString path = m_folder + QStringLiteral("/feed.xml");
-    const QByteArray old = write(*feed);
-    // Many small items: each node is a small allocation, the whole file a large one.
-    for (int i = 0; i < 2000; ++i)
-        addItem(*feed, QStringLiteral("Item %1 with a title long enough to fill the file").arg(i), PubDate);
-
-    VLLogCapture log;
-    VLError error;
-    {
-        const LargeXMLAllocationsFail allocationsFail;
-        EXPECT_FALSE(VLFeedXMLWriter::writeXMLToFile(*feed, path, &error));
-    }
-    EXPECT_EQ(error.domain(), QStringLiteral("Feed"));
-    EXPECT_EQ(error.code(), VLFeedXMLWriter::XMLDataGenerationError);
-    EXPECT_EQ(error.localizedDescription(), QStringLiteral("XML data could not be generated."));
-    const QStringList lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
-        return line.startsWith(QStringLiteral("Couldn't create XML data: "));
-    })) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(fileContents(path), old);
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList({"feed.xml"}));
-
-    EXPECT_TRUE(undoManager().isUndoRegistrationEnabled());
-    undoManager().removeAllActions();
-    feed->setTitle(QStringLiteral("Edited"));
-    ASSERT_TRUE(undoManager().canUndo());
-    undoManager().undo();
-    EXPECT_EQ(feed->title(), QStringLiteral("Morning <Show> & more"));
 }
 
 TEST_F(VLFeedXMLWriterTest, ThePublishFormGoesToAPrivateFolderUnderAFreeName)

@@ -11,6 +11,7 @@
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QFile>
 
@@ -44,11 +45,13 @@ TEST(VLFlattrFeedAttributesTest, CopyTakesEveryValueButNotTheFeed)
 // The query of the payment link the attributes write.
 QString writtenQuery(const VLFlattrFeedAttributes &attributes)
 {
-    VLXMLDocument document(QStringLiteral("channel"));
-    VLXMLElement channel = document.rootElement();
+    VLXMLWriter writer(false);
+    VLXMLWriterElement channel = writer.startRootElement(QStringLiteral("channel"));
     channel.declareNamespace(QStringLiteral("atom"), QStringLiteral("http://www.w3.org/2005/Atom"));
     attributes.writeToElement(channel);
-    const VLXMLElement link = channel.firstChildForName(QStringLiteral("atom:link"));
+    std::optional<VLXMLDocument> document = VLXMLDocument::documentWithData(writer.finishedData(), nullptr);
+    const VLXMLElement link =
+        document ? document->rootElement().firstChildForName(QStringLiteral("atom:link")) : VLXMLElement();
     EXPECT_EQ(link.attributeValue(QStringLiteral("rel")), QStringLiteral("payment"));
     EXPECT_EQ(link.attributeValue(QStringLiteral("type")), QStringLiteral("text/html"));
     const QString href = link.attributeValue(QStringLiteral("href"));

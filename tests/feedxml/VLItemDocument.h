@@ -3,6 +3,7 @@
 #include "feedxml/VLFeedNamespaces.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QByteArray>
 
@@ -10,12 +11,12 @@
 // feed writer puts it there.
 inline QByteArray documentWithItem(const VLFeedItem &item)
 {
-    VLXMLDocument document(QStringLiteral("rss"));
-    VLXMLElement rss = document.rootElement();
+    VLXMLWriter document(false);
+    VLXMLWriterElement rss = document.startRootElement(QStringLiteral("rss"));
     const QHash<QString, QString> &prefixes = VLFeedNamespaces::prefixForNamespaceURI();
     for (auto it = prefixes.cbegin(); it != prefixes.cend(); ++it)
         rss.declareNamespace(it.value(), it.key());
-    VLXMLElement channel = rss.addElementWithName(QStringLiteral("channel"));
+    VLXMLWriterElement channel = rss.addElementWithName(QStringLiteral("channel"));
     item.writeToElement(channel);
-    return document.XMLData(false);
+    return document.finishedData();
 }

@@ -114,7 +114,7 @@ TEST_F(VLiTunesAttributesTest, WritesTheCommonElementsInOrderAndOnlyWhenSet)
 {
     const auto attributes = itemAttributes();
     const auto common = [&attributes] {
-        const QByteArray all = writtenITunesElements([&](VLXMLElement &e) { attributes->writeToElement(e); });
+        const QByteArray all = writtenITunesElements([&](VLXMLWriterElement &e) { attributes->writeToElement(e); });
         // The item's own elements follow the common ones, from the episode type on.
         return all.left(all.indexOf("<itunes:episodeType>"));
     };

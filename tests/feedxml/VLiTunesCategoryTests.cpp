@@ -169,7 +169,7 @@ TEST_F(VLiTunesCategoryTest, ElementsGiveTheirNamesAndNestedCategoriesOnly)
 
     // Written back with the directory's names, one element per chosen subcategory.
     EXPECT_EQ(
-        writtenITunesElements([&](VLXMLElement &channel) { news->writeToElement(channel); }).toStdString(),
+        writtenITunesElements([&](VLXMLWriterElement &channel) { news->writeToElement(channel); }).toStdString(),
         "<itunes:category text=\"News\"><itunes:category text=\"Tech News\"/></itunes:category>");
 }
 
@@ -216,7 +216,7 @@ TEST_F(VLiTunesCategoryTest, ChannelReadingMergesUpgradesAndSkipsTheUnknown)
     // Written back as read: each chosen category once, with its subcategories.
     const auto attributes = channelReading(cases[0].children);
     const QByteArray written =
-        writtenITunesElements([&](VLXMLElement &channel) { attributes->writeToElement(channel); });
+        writtenITunesElements([&](VLXMLWriterElement &channel) { attributes->writeToElement(channel); });
     EXPECT_NE(written.indexOf("<itunes:category text=\"News\"><itunes:category text=\"Daily News\"/>"
                               "<itunes:category text=\"Tech News\"/></itunes:category>"
                               "<itunes:category text=\"Arts\"/>"),

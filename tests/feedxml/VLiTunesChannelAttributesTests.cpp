@@ -165,7 +165,7 @@ TEST(VLiTunesChannelAttributesTest, CopyIsIndependentAndLeavesCompletionAndNewFe
 
 std::string channelElements(const VLiTunesChannelAttributes &attributes)
 {
-    return writtenITunesElements([&](VLXMLElement &channel) { attributes.writeToElement(channel); })
+    return writtenITunesElements([&](VLXMLWriterElement &channel) { attributes.writeToElement(channel); })
         .toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "feedxml/VLFeedNamespaces.h"
 #include "model/VLLibraryObject.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QByteArray>
 
@@ -19,11 +20,11 @@ template <typename Attributes> std::shared_ptr<Attributes> attributesWithoutUndo
 // What a writer appends to a "channel" element that declares the "itunes" prefix: the children as text.
 template <typename Writer> QByteArray writtenITunesElements(const Writer &write)
 {
-    VLXMLDocument document(QStringLiteral("channel"));
-    VLXMLElement channel = document.rootElement();
+    VLXMLWriter document(false);
+    VLXMLWriterElement channel = document.startRootElement(QStringLiteral("channel"));
     channel.declareNamespace(VLFeedNamespaces::iTunesPrefix, VLFeedNamespaces::iTunesURI);
     write(channel);
-    const QByteArray data = document.XMLData(false);
+    const QByteArray data = document.finishedData();
     const qsizetype start = data.indexOf('>', data.indexOf("<channel")) + 1;
     const qsizetype end = data.lastIndexOf("</channel>");
     return end < start ? QByteArray() : data.mid(start, end - start);

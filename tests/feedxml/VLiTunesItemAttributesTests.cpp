@@ -17,7 +17,7 @@ namespace {
 
 std::string itemElements(const VLiTunesItemAttributes &attributes)
 {
-    return writtenITunesElements([&](VLXMLElement &item) { attributes.writeToElement(item); }).toStdString();
+    return writtenITunesElements([&](VLXMLWriterElement &item) { attributes.writeToElement(item); }).toStdString();
 }
 
 TEST(VLiTunesItemAttributesTest, WritesTheEpisodeElementsInOrder)

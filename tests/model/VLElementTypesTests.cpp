@@ -8,6 +8,7 @@
 #include "model/VLXMLStylesheet.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <functional>
 #include <optional>
@@ -27,10 +28,10 @@ VLTest::ParsedXML parsedElement(const QByteArray &xml)
 // What the element writes into an empty "channel", without the XML declaration.
 template <typename T> QByteArray writtenElement(const T &object)
 {
-    VLXMLDocument document(QStringLiteral("channel"));
-    VLXMLElement channel = document.rootElement();
+    VLXMLWriter document(false);
+    VLXMLWriterElement channel = document.startRootElement(QStringLiteral("channel"));
     object.writeToElement(channel);
-    const QByteArray data = document.XMLData(false);
+    const QByteArray data = document.finishedData();
     return data.mid(data.indexOf("<channel>")).trimmed();
 }
 
@@ -506,7 +507,7 @@ TEST_F(VLElementTypesTest, StylesheetsRoundTripThroughAFileInListOrder)
         // Characters that would end the value or the instruction are escaped.
         {"https://example.com/x%22y%3F%3E.css", VLXMLStylesheet::XSLType, 9, 9},
     };
-    VLXMLDocument document(QStringLiteral("rss"));
+    VLXMLWriter document(false);
     for (const auto &sheet : sheets) {
         VLXMLStylesheet stylesheet;
         stylesheet.setURL(QUrl(QString::fromUtf8(sheet.URL), QUrl::StrictMode));
@@ -514,7 +515,8 @@ TEST_F(VLElementTypesTest, StylesheetsRoundTripThroughAFileInListOrder)
         stylesheet.setMedia(sheet.media);
         stylesheet.writeToDocument(document);
     }
-    const QByteArray data = document.XMLData(false);
+    document.startRootElement(QStringLiteral("rss"));
+    const QByteArray data = document.finishedData();
     EXPECT_TRUE(
         data.contains(R"(<?xml-stylesheet type="text/xsl" href="https://example.com/feed.xsl?a=1&b=2" )"
                       R"(media="print"?>)"))

@@ -2,6 +2,7 @@
 
 #include "model/VLFeedImage.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 #include "publishing/VLFeedImageUpload.h"
 
 #include <QImage>
@@ -29,10 +30,10 @@ QStringList errorList(const VLValidationErrors &errors)
 
 QString writtenImage(const VLFeedImage &image)
 {
-    VLXMLDocument document(QStringLiteral("channel"));
-    VLXMLElement channel = document.rootElement();
+    VLXMLWriter document(false);
+    VLXMLWriterElement channel = document.startRootElement(QStringLiteral("channel"));
     image.writeToElement(channel);
-    const QByteArray data = document.XMLData(false);
+    const QByteArray data = document.finishedData();
     return QString::fromUtf8(data.mid(data.indexOf("<channel>")));
 }
 

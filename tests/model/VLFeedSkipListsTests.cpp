@@ -2,6 +2,7 @@
 #include "model/VLFeedSkipHour.h"
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <VLTestSupport.h>
 
@@ -32,11 +33,11 @@ QStringList dayValues(const QList<std::shared_ptr<VLFeedSkipDay>> &days)
 // What the objects write into an element of the name, without the XML declaration.
 template <typename T> QByteArray written(const QString &elementName, const QList<std::shared_ptr<T>> &objects)
 {
-    VLXMLDocument document(elementName);
-    VLXMLElement parent = document.rootElement();
+    VLXMLWriter document(false);
+    VLXMLWriterElement parent = document.startRootElement(elementName);
     for (const auto &object : objects)
         object->writeToElement(parent);
-    const QByteArray data = document.XMLData(false);
+    const QByteArray data = document.finishedData();
     return data.mid(data.indexOf('<' + elementName.toUtf8())).trimmed();
 }
 

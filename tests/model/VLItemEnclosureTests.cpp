@@ -4,6 +4,7 @@
 #include "model/VLFeedItem.h"
 #include "model/VLItemEnclosure.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLWriter.h"
 
 #include <QLocale>
 
@@ -21,10 +22,10 @@ std::shared_ptr<VLItemEnclosure> readEnclosure(const QByteArray &xml)
 
 std::string writtenEnclosure(const VLItemEnclosure &enclosure)
 {
-    VLXMLDocument document(QStringLiteral("item"));
-    VLXMLElement item = document.rootElement();
+    VLXMLWriter document(false);
+    VLXMLWriterElement item = document.startRootElement(QStringLiteral("item"));
     enclosure.writeToElement(item);
-    const QByteArray data = document.XMLData(false);
+    const QByteArray data = document.finishedData();
     return data.mid(data.indexOf("<item>")).trimmed().toStdString();
 }
 
