@@ -5,6 +5,7 @@
 #include "VLPublishJob.h"
 
 #include "VLPublishJobNotifications.h"
+#include "VLFileUpload.h"
 #include "VLPublishingErrors.h"
 #include "VLTemporaryUploadFiles.h"
 
