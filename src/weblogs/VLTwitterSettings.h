@@ -30,6 +30,10 @@ public:
 protected:
     VLTwitterSettings() = default;
 
+    // Settings of an old library's archive, as Twitter settings or as the general sharing settings that
+    // preceded them: "sendUpdates", "accountName" and "accountIdentifier".
+    void decodeValues(VLKeyedUnarchiver &coder) override;
+
 private:
     friend class VLLibraryObject;
 
