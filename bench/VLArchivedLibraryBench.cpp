@@ -80,7 +80,8 @@ const QByteArray &archivedLibrary(int feedCount)
     // The archiver writes only registered classes; nothing in this process decodes these through the
     // registry, since the library's unarchiver has factories of its own for them.
     for (const char *name : {"VLLibrary", "VLFolder", "VLFeed", "VLFeedAttributes"}) {
-        VLCodingRegistry::registerClass(QString::fromLatin1(name), {QString::fromLatin1(name), QStringLiteral("NSObject")},
+        VLCodingRegistry::registerClass(QString::fromLatin1(name),
+                                        {QString::fromLatin1(name), QStringLiteral("NSObject")},
                                         [](VLKeyedUnarchiver &) { return VLCodingPointer(); });
     }
     QVariantList feeds;
@@ -91,19 +92,19 @@ const QByteArray &archivedLibrary(int feedCount)
             record->setItemGUID(QStringLiteral("https://example.com/feed-%1/episode-%2").arg(feed).arg(item));
             records.append(QVariant::fromValue(VLCodingPointer(record)));
         }
-        const QVariant attributes = archivedObject(
-            QStringLiteral("VLFeedAttributes"),
-            {{QStringLiteral("filename"), QStringLiteral("feed %1.xml").arg(feed)},
-             {QStringLiteral("limitNumberOfItems"), true},
-             {QStringLiteral("maxNumberOfItems"), qint64(50)},
-             {QStringLiteral("itemAttributes"), records}});
+        const QVariant attributes =
+            archivedObject(QStringLiteral("VLFeedAttributes"),
+                           {{QStringLiteral("filename"), QStringLiteral("feed %1.xml").arg(feed)},
+                            {QStringLiteral("limitNumberOfItems"), true},
+                            {QStringLiteral("maxNumberOfItems"), qint64(50)},
+                            {QStringLiteral("itemAttributes"), records}});
         feeds.append(archivedObject(QStringLiteral("VLFeed"),
                                     {{QStringLiteral("title"), QStringLiteral("Feed %1").arg(feed)},
                                      {QStringLiteral("feedAttributes"), attributes}}));
     }
-    const QVariant root = archivedObject(QStringLiteral("VLFolder"),
-                                         {{QStringLiteral("name"), QStringLiteral("Feeds")},
-                                          {QStringLiteral("items"), feeds}});
+    const QVariant root =
+        archivedObject(QStringLiteral("VLFolder"),
+                       {{QStringLiteral("name"), QStringLiteral("Feeds")}, {QStringLiteral("items"), feeds}});
     const auto library = std::make_shared<VLBenchArchivedObject>(
         QStringLiteral("VLLibrary"),
         QVariantMap{{QStringLiteral("libraryVersion"), qint64(300)}, {QStringLiteral("rootFolder"), root}});
@@ -132,7 +133,8 @@ void BM_ArchivedLibraryBareParse(benchmark::State &state)
 {
     const QByteArray &data = archivedLibrary(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(VLPropertyList::propertyListFromData(data, nullptr, VLPropertyList::ReadOption::AllowUIDs));
+        benchmark::DoNotOptimize(
+            VLPropertyList::propertyListFromData(data, nullptr, VLPropertyList::ReadOption::AllowUIDs));
     state.SetBytesProcessed(state.iterations() * data.size());
 }
 BENCHMARK(BM_ArchivedLibraryBareParse)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -145,15 +147,16 @@ QStringList draftFiles(int count)
     if (found != written.end())
         return found->second;
 
-    const QString folder =
-        QDir(VLBenchmarkHome::sharedHome().librariesFolder()).filePath(QStringLiteral("%1 drafts").arg(count));
+    const QString folder = QDir(VLBenchmarkHome::sharedHome().librariesFolder())
+                               .filePath(QStringLiteral("%1 drafts").arg(count));
     QDir().mkpath(folder);
     const auto feed = VLLibraryObject::create<VLFeed>();
     QStringList files;
     for (int index = 0; index < count; ++index) {
         const auto item = VLFeedItem::initWithFeed(feed);
         item->setTitle(QStringLiteral("Episode %1: a title of typical length").arg(index));
-        item->setDescriptionText(QStringLiteral("<p>What this episode is about, in a few sentences.</p>").repeated(8));
+        item->setDescriptionText(
+            QStringLiteral("<p>What this episode is about, in a few sentences.</p>").repeated(8));
         item->setGuid(QStringLiteral("https://example.com/episodes/%1").arg(index));
         const QString path = QDir(folder).filePath(QStringLiteral("%1.vldraft").arg(index));
         if (!item->writeDraftToURL(QUrl::fromLocalFile(path), nullptr))
@@ -183,8 +186,8 @@ void BM_DraftsBareParse(benchmark::State &state)
         for (const QString &file : files) {
             QFile draft(file);
             if (draft.open(QIODevice::ReadOnly))
-                benchmark::DoNotOptimize(VLPropertyList::propertyListFromData(draft.readAll(), nullptr,
-                                                                                    VLPropertyList::ReadOption::AllowUIDs));
+                benchmark::DoNotOptimize(VLPropertyList::propertyListFromData(
+                    draft.readAll(), nullptr, VLPropertyList::ReadOption::AllowUIDs));
         }
     }
     state.SetItemsProcessed(state.iterations() * files.size());

@@ -39,16 +39,15 @@ public:
     // class's decodeValues (VLLibraryObject::initWithCoder).
     template <typename T> static VLCodingRegistry::Factory factoryForClassName(const QString &className)
     {
-        return factoryWithMaker(className,
-                                [](VLKeyedUnarchiver &coder) { return VLLibraryObject::initWithCoder<T>(coder); });
+        return factoryWithMaker(
+            className, [](VLKeyedUnarchiver &coder) { return VLLibraryObject::initWithCoder<T>(coder); });
     }
     // The factory of a library object that starts new (its class's init and a fresh identifier) and
     // then reads its own keys (VLLibraryObject::initNewWithCoder).
     template <typename T> static VLCodingRegistry::Factory factoryForNewObject(const QString &className)
     {
-        return factoryWithMaker(className, [](VLKeyedUnarchiver &coder) {
-            return VLLibraryObject::initNewWithCoder<T>(coder);
-        });
+        return factoryWithMaker(
+            className, [](VLKeyedUnarchiver &coder) { return VLLibraryObject::initNewWithCoder<T>(coder); });
     }
 
     // The object under the key, null when the key is absent; one of another type fails the unarchiver.

@@ -52,7 +52,8 @@ void VLFeedAttributes::decodeValues(VLKeyedUnarchiver &coder)
     m_weblog = coder.decodeObjectOfClassForKey<VLWeblog>(key("weblog"), classes);
     m_lastPublished = coder.decodeDateForKey(key("lastPublished"));
     m_lastReloaded = coder.decodeDateForKey(key("lastReloaded"));
-    m_pingServices = VLArchivedLibraryRecord::decodeRecordsForKey<VLPingService>(coder, key("pingServices"), classes);
+    m_pingServices =
+        VLArchivedLibraryRecord::decodeRecordsForKey<VLPingService>(coder, key("pingServices"), classes);
 
     m_itemAttributes.clear();
     for (const QVariant &value : coder.decodeArrayForKey(key("itemAttributes"), classes)) {
@@ -64,7 +65,8 @@ void VLFeedAttributes::decodeValues(VLKeyedUnarchiver &coder)
         m_itemAttributes.append(record);
     }
 
-    m_itemTemplate = VLArchivedLibraryRecord::decodeRecordForKey<VLTemplate>(coder, key("itemTemplate"), classes);
+    m_itemTemplate =
+        VLArchivedLibraryRecord::decodeRecordForKey<VLTemplate>(coder, key("itemTemplate"), classes);
     // Only the feed's own template reports its changes through the record; a library template through the
     // library.
     if (m_itemTemplate && m_itemTemplate->templateType() == VLTemplate::FeedTemplateType)
@@ -113,8 +115,8 @@ void VLFeedAttributes::decodeValues(VLKeyedUnarchiver &coder)
     const auto sparkle = coder.decodeObjectOfClassForKey<VLSparkleSettings>(key("sparkleSettings"), classes);
     setSparkleSettings(sparkle ? sparkle : VLLibraryObject::create<VLSparkleSettings>());
     // Sharing settings of the older, general kind decode as Twitter settings with their three values.
-    const auto twitter =
-        VLArchivedLibraryRecord::decodeRecordForKey<VLTwitterSettings>(coder, key("twitterSettings"), classes);
+    const auto twitter = VLArchivedLibraryRecord::decodeRecordForKey<VLTwitterSettings>(
+        coder, key("twitterSettings"), classes);
     setTwitterSettings(twitter ? twitter : VLLibraryObject::create<VLTwitterSettings>());
 }
 

@@ -49,8 +49,8 @@ void VLFeed::decodeValues(VLKeyedUnarchiver &coder)
     m_title = coder.decodeStringForKey(QStringLiteral("title"));
     m_link = coder.decodeURLForKey(QStringLiteral("link"));
     m_descriptionText = coder.decodeStringForKey(QStringLiteral("descriptionText"));
-    if (const auto image =
-            VLArchivedObject<VLFeedImage>::decodeRecordForKey<VLFeedImage>(coder, QStringLiteral("image"), classes))
+    if (const auto image = VLArchivedObject<VLFeedImage>::decodeRecordForKey<VLFeedImage>(
+            coder, QStringLiteral("image"), classes))
         takeImage(image);
     if (const auto record = VLArchivedLibraryRecord::decodeRecordForKey<VLFeedAttributes>(
             coder, QStringLiteral("feedAttributes"), classes))
@@ -70,7 +70,7 @@ void VLFeed::decodeValues(VLKeyedUnarchiver &coder)
     }
     m_itemCategories = std::move(categories);
 
-    if (const auto iTunes =
-            coder.decodeObjectOfClassForKey<VLiTunesChannelAttributes>(QStringLiteral("iTunesAttributes"), classes))
+    if (const auto iTunes = coder.decodeObjectOfClassForKey<VLiTunesChannelAttributes>(
+            QStringLiteral("iTunesAttributes"), classes))
         setITunesAttributes(iTunes);
 }

@@ -61,14 +61,16 @@ QHash<QString, VLCodingRegistry::Factory> archivedLibraryFactories()
                      VLArchivedLibraryRecord::factoryForNewObject<VLFolder>(ArchivedFolderClassName));
     factories.insert(ArchivedFeedClassName,
                      VLArchivedLibraryRecord::factoryForNewObject<VLFeed>(ArchivedFeedClassName));
-    factories.insert(ArchivedFeedAttributesClassName, VLArchivedLibraryRecord::factoryForNewObject<VLFeedAttributes>(
-                                                          ArchivedFeedAttributesClassName));
+    factories.insert(
+        ArchivedFeedAttributesClassName,
+        VLArchivedLibraryRecord::factoryForNewObject<VLFeedAttributes>(ArchivedFeedAttributesClassName));
     factories.insert(ArchivedTemplateClassName,
                      VLArchivedLibraryRecord::factoryForClassName<VLTemplate>(ArchivedTemplateClassName));
     for (const QString &name : {ArchivedTwitterSettingsClassName, ArchivedSharingSettingsClassName})
         factories.insert(name, VLArchivedLibraryRecord::factoryForNewObject<VLTwitterSettings>(name));
     factories.insert(VLFeedImage::ArchivedClassName, VLFeedImage::archivedLibraryFactory());
-    factories.insert(VLScheduledPublishJob::ArchivedClassName, VLScheduledPublishJob::archivedLibraryFactory());
+    factories.insert(VLScheduledPublishJob::ArchivedClassName,
+                     VLScheduledPublishJob::archivedLibraryFactory());
     return factories;
 }
 
@@ -86,11 +88,12 @@ void registerArchivedLibraryCodingClasses()
 // Step 3 of decoding: answers whether the user chose a new library over quitting.
 bool userChoosesNewLibrary()
 {
-    const VLAlert alert{archiveUpgradeTr("Velmor cannot upgrade your current library."),
-                        archiveUpgradeTr("Your current library was saved with a version prior to Velmor 1.4. To "
-                                         "upgrade the library, run Velmor 1.4 or later and then run this "
-                                         "version."),
-                        {archiveUpgradeTr("Create New Library"), archiveUpgradeTr("Quit")}};
+    const VLAlert alert{
+        archiveUpgradeTr("Velmor cannot upgrade your current library."),
+        archiveUpgradeTr("Your current library was saved with a version prior to Velmor 1.4. To "
+                         "upgrade the library, run Velmor 1.4 or later and then run this "
+                         "version."),
+        {archiveUpgradeTr("Create New Library"), archiveUpgradeTr("Quit")}};
     return alert.runModal() == 0;
 }
 
@@ -100,11 +103,14 @@ const QSet<QString> &VLLibrary::archivedClasses()
 {
     static const QSet<QString> classes = [] {
         const auto names = archivedLibraryFactories().keys();
+        // Item records and what they hold; the items themselves live in the feed files.
+        QSet<QString> itemRecordClasses = VLFeedItem::archivedClasses();
+        itemRecordClasses.remove(VLFeedItem::ClassName);
         return QSet<QString>(names.cbegin(), names.cend())
-            .unite(VLFeedItem::archivedClasses())
+            .unite(itemRecordClasses)
             .unite(VLWeblog::archivedClasses())
-            .unite({ArchivedLibraryClassName, VLSparkleSettings::ClassName, VLiTunesChannelAttributes::ClassName,
-                    VLCategory::ClassName});
+            .unite({ArchivedLibraryClassName, VLSparkleSettings::ClassName,
+                    VLiTunesChannelAttributes::ClassName, VLCategory::ClassName});
     }();
     return classes;
 }
@@ -113,7 +119,8 @@ std::shared_ptr<VLLibrary> VLLibrary::libraryWithArchiveData(const QByteArray &d
 {
     registerArchivedLibraryCodingClasses();
     VLKeyedUnarchiver unarchiver(data);
-    unarchiver.setClassNameForArchivedName(QStringLiteral("VLMobileMeServer"), QStringLiteral("VLDotMacServer"));
+    unarchiver.setClassNameForArchivedName(QStringLiteral("VLMobileMeServer"),
+                                           QStringLiteral("VLDotMacServer"));
     unarchiver.setClassNameForArchivedName(ArchivedSharingSettingsClassName,
                                            QStringLiteral("VLFeedAnnouncementSettings"));
     // Servers here are the library's own records, not references to the open library's (as in drafts).
@@ -161,7 +168,8 @@ void VLLibrary::decodeValues(VLKeyedUnarchiver &coder)
     m_templates = VLArchivedLibraryRecord::decodeRecordsForKey<VLTemplate>(coder, TemplatesKey, classes);
     upgradeTemplates();
     m_rootFolder = VLArchivedLibraryRecord::decodeRecordForKey<VLFolder>(coder, RootFolderKey, classes);
-    m_selectedFeed = VLArchivedLibraryRecord::decodeRecordForKey<VLFeed>(coder, QStringLiteral("selectedFeed"), classes);
+    m_selectedFeed =
+        VLArchivedLibraryRecord::decodeRecordForKey<VLFeed>(coder, QStringLiteral("selectedFeed"), classes);
     m_servers = VLArchivedLibraryRecord::decodeRecordsForKey<VLServer>(coder, ServersKey, classes);
     m_weblogs.clear();
     for (const QVariant &value : coder.decodeArrayForKey(WeblogsKey, classes)) {
@@ -174,7 +182,8 @@ void VLLibrary::decodeValues(VLKeyedUnarchiver &coder)
     }
     m_defaultTemplate =
         VLArchivedLibraryRecord::decodeRecordForKey<VLTemplate>(coder, DefaultTemplateKey, classes);
-    m_pingServices = VLArchivedLibraryRecord::decodeRecordsForKey<VLPingService>(coder, PingServicesKey, classes);
+    m_pingServices =
+        VLArchivedLibraryRecord::decodeRecordsForKey<VLPingService>(coder, PingServicesKey, classes);
     m_scheduledJobs = VLArchivedObject<VLScheduledPublishJob>::decodeRecordsForKey<VLScheduledPublishJob>(
         coder, ScheduledJobsKey, classes);
     if (coder.hasFailed())
@@ -197,11 +206,10 @@ void VLLibrary::decodeValues(VLKeyedUnarchiver &coder)
             if (weblog->weblogSoftware() == VLWeblog::MovableTypeSoftware)
                 weblog->storeDecodedUserName(QString());
         }
-        m_servers.erase(std::remove_if(m_servers.begin(), m_servers.end(),
-                                       [](const auto &server) {
-                                           return server->protocol() == VLServerProtocolMobileMe;
-                                       }),
-                        m_servers.end());
+        m_servers.erase(
+            std::remove_if(m_servers.begin(), m_servers.end(),
+                           [](const auto &server) { return server->protocol() == VLServerProtocolMobileMe; }),
+            m_servers.end());
     }
 }
 

@@ -192,7 +192,7 @@ VLCodingRegistry::Factory VLScheduledPublishJob::archivedLibraryFactory()
         ArchivedClassName, [](VLKeyedUnarchiver &coder) {
             auto job = std::make_shared<VLScheduledPublishJob>();
             job->m_feed = VLArchivedLibraryRecord::decodeRecordForKey<VLFeed>(coder, FeedKey,
-                                                                             VLLibrary::archivedClasses());
+                                                                              VLLibrary::archivedClasses());
             job->m_itemGUID = coder.decodeStringForKey(ItemGUIDKey);
             job->m_fireDate = coder.decodeDateForKey(FireDateKey);
             return job;

@@ -44,8 +44,9 @@ write(sys.argv[1], Obj('VLLibrary', {'libraryVersion': 200,
                                   {path, withFeed ? QStringLiteral("feed") : QStringLiteral("none")});
 }
 
-const QByteArray NewsFeed = "<rss version=\"2.0\"><channel><title>News</title><link>https://example.com/</link>"
-                            "<description>Daily</description></channel></rss>";
+const QByteArray NewsFeed =
+    "<rss version=\"2.0\"><channel><title>News</title><link>https://example.com/</link>"
+    "<description>Daily</description></channel></rss>";
 
 QByteArray contents(const QString &path)
 {
@@ -295,15 +296,14 @@ TEST(VLAppControllerLaunch, SecondLayoutInTheDefaultFolderIsUpgradedInPlace)
     EXPECT_EQ(contents(old), archive);
 
     // The package as another program reads it: this version's layout, the feed in its tree and its record.
-    const QJsonObject data =
-        VLTest::readPropertyListWithPython(fixture.defaultLibraryPackage() + QStringLiteral("/Library.vllibdata"));
+    const QString package = fixture.defaultLibraryPackage();
+    const QJsonObject data = VLTest::readPropertyListWithPython(package + QStringLiteral("/Library.vllibdata"));
     EXPECT_EQ(data.value("libraryVersion").toInt(), 300);
     const QJsonArray items = data.value("rootFolder").toObject().value("items").toArray();
     ASSERT_EQ(items.size(), 1);
     const QString feedIdentifier = items.first().toObject().value("libraryObjectIdentifier").toString();
     const QJsonObject record = VLTest::readPropertyListWithPython(
-        fixture.defaultLibraryPackage() + QStringLiteral("/Feed Data/") + feedIdentifier +
-        QStringLiteral(".vlfeed/Feed Attributes"));
+        package + QStringLiteral("/Feed Data/") + feedIdentifier + QStringLiteral(".vlfeed/Feed Attributes"));
     EXPECT_EQ(record.value("filename").toString(), QStringLiteral("feed.xml"));
 
     // The next launch opens the package.

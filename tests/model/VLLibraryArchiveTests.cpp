@@ -89,7 +89,8 @@ protected:
     QByteArray archiveOf(const QString &root)
     {
         VLTest::runKeyedArchivePython(
-            QStringLiteral("from keyed_archive import Obj, URL, Raw, write, archive\nimport plistlib\n") + root,
+            QStringLiteral("from keyed_archive import Obj, URL, Raw, write, archive\nimport plistlib\n") +
+                root,
             {archivePath()});
         QFile file(archivePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -229,7 +230,8 @@ TEST_F(VLLibraryArchiveTest, VersionGatesOfTheUpgradeSteps)
                   row.stepA ? QStringLiteral("images") : QStringLiteral("old-images"));
         EXPECT_EQ(show->feedAttributes()->enclosuresPath(),
                   row.stepA ? QStringLiteral("media") : QStringLiteral("old-media"));
-        EXPECT_EQ(other->feedAttributes()->imagesPath(), row.stepA ? QStringLiteral("idisk-images") : QString());
+        EXPECT_EQ(other->feedAttributes()->imagesPath(),
+                  row.stepA ? QStringLiteral("idisk-images") : QString());
         EXPECT_EQ(library->pingServices().size() > 1, row.stepA);
 
         // Step B: this computer only, no MobileMe server (the feed keeps naming it), no MovableType user.
@@ -241,8 +243,7 @@ TEST_F(VLLibraryArchiveTest, VersionGatesOfTheUpgradeSteps)
         EXPECT_EQ(library->servers().size(), row.stepB ? 1 : 2);
         EXPECT_TRUE(other->feedAttributes()->imagesServer());
         if (!row.stepA) {
-            EXPECT_EQ(library->weblogs().at(1)->userName(),
-                      row.stepB ? QString() : QStringLiteral("me"));
+            EXPECT_EQ(library->weblogs().at(1)->userName(), row.stepB ? QString() : QStringLiteral("me"));
             // Blogger weblogs of those libraries read with the Atom protocol.
             EXPECT_EQ(library->weblogs().first()->weblogProtocol(), VLWeblog::BloggerProtocol);
         }
@@ -259,10 +260,12 @@ TEST_F(VLLibraryArchiveTest, LibrariesTooOldToUpgradeAskForANewLibraryOrQuit)
     const auto created = decoded(data);
     ASSERT_TRUE(created);
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("Velmor cannot upgrade your current library."));
-    EXPECT_EQ(alerts.alerts.first().informativeText,
-              QStringLiteral("Your current library was saved with a version prior to Velmor 1.4. To upgrade the "
-                             "library, run Velmor 1.4 or later and then run this version."));
+    EXPECT_EQ(alerts.alerts.first().messageText,
+              QStringLiteral("Velmor cannot upgrade your current library."));
+    EXPECT_EQ(
+        alerts.alerts.first().informativeText,
+        QStringLiteral("Your current library was saved with a version prior to Velmor 1.4. To upgrade the "
+                       "library, run Velmor 1.4 or later and then run this version."));
     EXPECT_EQ(alerts.alerts.first().buttonTitles,
               (QStringList{QStringLiteral("Create New Library"), QStringLiteral("Quit")}));
     // A new library of this version: nothing of the archive.
@@ -299,7 +302,8 @@ TEST_F(VLLibraryArchiveTest, TheManagerLoadsAnOldLibraryIntoThePackage)
     QDir(packagePath()).removeRecursively();
 
     VLError error;
-    ASSERT_TRUE(manager().loadLibrary(QUrl::fromLocalFile(archivePath()), &error)) << error.toString().toStdString();
+    ASSERT_TRUE(manager().loadLibrary(QUrl::fromLocalFile(archivePath()), &error))
+        << error.toString().toStdString();
     manager().operationQueue().waitUntilAllOperationsAreFinished();
     const auto library = manager().library();
     ASSERT_TRUE(library);
@@ -315,8 +319,8 @@ TEST_F(VLLibraryArchiveTest, TheManagerLoadsAnOldLibraryIntoThePackage)
     ASSERT_EQ(servers.size(), 1);
     EXPECT_EQ(servers.first().toObject().value(QStringLiteral("libraryObjectIdentifier")).toString(),
               OldFTPIdentifier);
-    const QString recordFile = packagePath() + QStringLiteral("/Feed Data/") + show->libraryObjectIdentifier() +
-                               QStringLiteral(".vlfeed/Feed Attributes");
+    const QString recordFile = packagePath() + QStringLiteral("/Feed Data/") +
+                               show->libraryObjectIdentifier() + QStringLiteral(".vlfeed/Feed Attributes");
     const QJsonObject record = VLTest::readPropertyListWithPython(recordFile);
     EXPECT_EQ(record.value(QStringLiteral("filename")).toString(), QStringLiteral("show.xml"));
     EXPECT_EQ(record.value(QStringLiteral("server")).toString(), OldFTPIdentifier);
@@ -334,9 +338,8 @@ TEST_F(VLLibraryArchiveTest, HostileArchivesGiveAnErrorAndNoLibrary)
         {"unknown class", "write(sys.argv[1], Obj('VLLibrary', {'rootFolder': Obj('NSTask', {})}))"},
         {"root of another class", "write(sys.argv[1], Obj('VLFolder', {'name': 'Feeds'}))"},
         {"no folder tree", "write(sys.argv[1], Obj('VLLibrary', {'libraryVersion': 300}))"},
-        {"folder inside itself",
-         "f = Obj('VLFolder', {'name': 'Feeds'})\nf.fields['items'] = [f]\n"
-         "write(sys.argv[1], Obj('VLLibrary', {'rootFolder': f}))"},
+        {"folder inside itself", "f = Obj('VLFolder', {'name': 'Feeds'})\nf.fields['items'] = [f]\n"
+                                 "write(sys.argv[1], Obj('VLLibrary', {'rootFolder': f}))"},
         {"reference out of range",
          "write(sys.argv[1], Obj('VLLibrary', {'rootFolder': Raw(plistlib.UID(9999))}))"},
         {"wrong type under a key", "write(sys.argv[1], Obj('VLLibrary', {'libraryVersion': 'new'}))"},
