@@ -35,6 +35,11 @@ void VLFolder::decodeValues(VLKeyedUnarchiver &coder)
     m_items = VLArchivedLibraryRecord::decodeRecordsForKey<VLFolderItem>(coder, ItemsKey,
                                                                          VLLibrary::archivedClasses());
     for (const auto &item : std::as_const(m_items)) {
+        // One object per archived node: a node listed twice would be in two places at once.
+        if (item->parentFolder()) {
+            coder.failWithReason(QStringLiteral("A folder or feed stands in two places of the tree."));
+            return;
+        }
         // Only the link to the parent: the directories and files are where the old library left them.
         item->setIsBeingUpdated(true);
         item->VLFolderItem::setParentFolder(self);
@@ -49,11 +54,18 @@ void VLFeed::decodeValues(VLKeyedUnarchiver &coder)
     m_title = coder.decodeStringForKey(QStringLiteral("title"));
     m_link = coder.decodeURLForKey(QStringLiteral("link"));
     m_descriptionText = coder.decodeStringForKey(QStringLiteral("descriptionText"));
-    if (const auto image = VLArchivedObject<VLFeedImage>::decodeRecordForKey<VLFeedImage>(
-            coder, QStringLiteral("image"), classes))
+    const auto image = VLArchivedObject<VLFeedImage>::decodeRecordForKey<VLFeedImage>(
+        coder, QStringLiteral("image"), classes);
+    const auto record = VLArchivedLibraryRecord::decodeRecordForKey<VLFeedAttributes>(
+        coder, QStringLiteral("feedAttributes"), classes);
+    // One object per archived reference: another feed's record or image would be shared by two feeds.
+    if ((image && image->feed()) || (record && record->feed())) {
+        coder.failWithReason(QStringLiteral("Two feeds share a record or an image."));
+        return;
+    }
+    if (image)
         takeImage(image);
-    if (const auto record = VLArchivedLibraryRecord::decodeRecordForKey<VLFeedAttributes>(
-            coder, QStringLiteral("feedAttributes"), classes))
+    if (record)
         setFeedAttributes(record);
     const QString nameKey = QStringLiteral("name");
     if (coder.containsValueForKey(nameKey))

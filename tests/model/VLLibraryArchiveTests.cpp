@@ -351,6 +351,14 @@ TEST_F(VLLibraryArchiveTest, HostileArchivesGiveAnErrorAndNoLibrary)
         {"feed file elsewhere",
          "write(sys.argv[1], Obj('VLLibrary', {'rootFolder': Obj('VLFolder', {'name': 'Feeds', 'items': "
          "[Obj('VLFeed', {'feedAttributes': Obj('VLFeedAttributes', {'filename': '../../x.xml'})})]})}))"},
+        {"feed in two folders",
+         "feed = Obj('VLFeed', {})\nwrite(sys.argv[1], Obj('VLLibrary', {'rootFolder': Obj('VLFolder', "
+         "{'name': "
+         "'Feeds', 'items': [feed, Obj('VLFolder', {'name': 'News', 'items': [feed]})]})}))"},
+        {"record of two feeds", "record = Obj('VLFeedAttributes', {})\nwrite(sys.argv[1], Obj('VLLibrary', "
+                                "{'rootFolder': Obj('VLFolder', "
+                                "{'name': 'Feeds', 'items': [Obj('VLFeed', {'feedAttributes': record}), "
+                                "Obj('VLFeed', {'feedAttributes': record})]})}))"},
         {"deep nesting",
          "sys.setrecursionlimit(20000)\nf = Obj('VLFolder', {'name': 'Feeds'})\nroot = f\n"
          "for i in range(200):\n    g = Obj('VLFolder', {'name': 'n%d' % i})\n    f.fields['items'] = [g]\n"
