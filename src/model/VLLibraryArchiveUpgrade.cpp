@@ -39,11 +39,11 @@ const QString ArchivedTemplateClassName = QStringLiteral("VLTemplate");
 const QString ArchivedTwitterSettingsClassName = QStringLiteral("VLTwitterSettings");
 const QString ArchivedSharingSettingsClassName = QStringLiteral("VLFeedSharingSettings");
 
-// Versions 1 to this one cannot be upgraded here; the steps below need what 1.4 added.
+// Versions 1 to this one cannot be upgraded here: they lack what the upgrade below builds on.
 constexpr qint64 LastUnupgradableVersion = 139;
-// Up to this version libraries had weblogs of the old kind and no default upload paths (step A).
+// Up to this version libraries had weblogs of an old kind and no default upload paths.
 constexpr qint64 LastVersionWithoutUploadPaths = 199;
-// Up to this version libraries had no devices (step B).
+// Up to this version libraries had no devices.
 constexpr qint64 LastSingleFileVersion = 299;
 
 QString archiveUpgradeTr(const char *text)
@@ -85,7 +85,7 @@ void registerArchivedLibraryCodingClasses()
     });
 }
 
-// Step 3 of decoding: answers whether the user chose a new library over quitting.
+// For a library too old to upgrade: answers whether the user chose a new library over quitting.
 bool userChoosesNewLibrary()
 {
     const VLAlert alert{

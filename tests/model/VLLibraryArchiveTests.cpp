@@ -40,6 +40,7 @@ sparkle = Obj('VLTemplate', {'libraryObjectIdentifier': sys.argv[4], 'identifier
                              'name': 'Old appcast', 'templateType': 2, 'version': 1,
                              'iTunesViewSettings': {'iTunesOptions': True}})
 itunesu = Obj('VLTemplate', {'identifier': 'VLiTunesUPodcastingTemplate', 'templateType': 2, 'version': 1})
+custom = Obj('VLTemplate', {'name': 'Custom', 'templateType': 1, 'iTunesViewSettings': {'iTunesOptions': True}})
 own = Obj('VLTemplate', {'name': 'Mine', 'templateType': 0,
                          'sparkleEnclosureDefaultValues': {'minimumSystemVersion': '10.4'}})
 ping = Obj('VLPingService', {'name': 'Pinger', 'url': URL('http://rpc.example.com/RPC2'),
@@ -60,7 +61,7 @@ show = Obj('VLFeed', {'identifier': 'show-1', 'title': 'Show', 'link': URL('http
                           'maxNumberOfItems': 25, 'itemAttributes': [record]})})
 other = Obj('VLFeed', {'title': 'Other', 'feedAttributes': Obj('VLFeedAttributes', {
     'filename': 'other.xml', 'imagesServer': dotmac})})
-library = {'templates': [sparkle, itunesu], 'selectedFeed': show, 'servers': [ftp, dotmac],
+library = {'templates': [sparkle, itunesu, custom], 'selectedFeed': show, 'servers': [ftp, dotmac],
            'rootFolder': Obj('VLFolder', {'name': 'Feeds', 'isExpanded': True, 'items': [
                Obj('VLFolder', {'name': 'News', 'items': [show]}), other]}),
            'weblogs': [blogger, movable], 'pingServices': [ping],
@@ -224,7 +225,8 @@ TEST_F(VLLibraryArchiveTest, VersionGatesOfTheUpgradeSteps)
         const auto other = feedTitled(*library, QStringLiteral("Other"));
         ASSERT_TRUE(show && other);
 
-        // Step A: no weblogs, the default servers' default paths, both iTunes rows, the built-in pings.
+        // Versions 140 to 199: no weblogs, the default servers' default paths, both iTunes rows, the
+        // built-in ping services.
         EXPECT_EQ(library->weblogs().isEmpty(), row.stepA);
         EXPECT_EQ(show->feedAttributes()->imagesPath(),
                   row.stepA ? QStringLiteral("images") : QStringLiteral("old-images"));
@@ -233,8 +235,15 @@ TEST_F(VLLibraryArchiveTest, VersionGatesOfTheUpgradeSteps)
         EXPECT_EQ(other->feedAttributes()->imagesPath(),
                   row.stepA ? QStringLiteral("idisk-images") : QString());
         EXPECT_EQ(library->pingServices().size() > 1, row.stepA);
+        const auto custom =
+            std::find_if(library->templates().cbegin(), library->templates().cend(),
+                         [](const auto &itemTemplate) { return itemTemplate->name() == "Custom"; });
+        ASSERT_NE(custom, library->templates().cend());
+        const QVariantMap iTunesRows = (*custom)->iTunesViewSettings();
+        EXPECT_EQ(iTunesRows.contains(QStringLiteral("iTunesOptions")), !row.stepA);
+        EXPECT_EQ(iTunesRows.value(QStringLiteral("iTunesBlock")).toBool(), row.stepA);
 
-        // Step B: this computer only, no MobileMe server (the feed keeps naming it), no MovableType user.
+        // Below 300: this computer only, no MobileMe server (the feed keeps naming it), no MovableType user.
         EXPECT_EQ(library->devices().size(), row.stepB ? 1 : 0);
         if (row.stepB) {
             EXPECT_EQ(library->devices().first()->deviceIdentifier(),
