@@ -4,6 +4,7 @@
 #include "VLLibraryPicker.h"
 
 #include "model/VLConflictResolution.h"
+#include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/ui/VLResolveConflictPanel.h"
 #include "platform/VLAlert.h"
@@ -162,6 +163,11 @@ bool VLAppController::failUpgrade(const QString &message, const QString &informa
 
 bool VLAppController::failLoad(const VLError &error)
 {
+    // The user already chose Quit at the library's own alert.
+    if (error.domain() == VLLibraryErrorDomain && error.code() == VLLibrary::UpgradeDeclinedError) {
+        m_userChoseQuit = true;
+        return false;
+    }
     VLAlert{tr("An error occurred opening the library."), error.localizedDescription(), {tr("Quit")}}
         .runModal();
     return false;

@@ -550,6 +550,9 @@ protected:
 
     void init() override;
     const VLPropertyKeyTable &propertyKeys() const override;
+    // An old library's feed, after the feed's own init: only library-side values, since the channel and
+    // items come from the feed file.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

@@ -76,6 +76,11 @@ public:
     // The display name; none while it equals the channel title. Not undoable (the feed's setName is).
     const QString &name() const { return m_name; }
     void setName(const QString &name);
+    // For the feed's decoding from an old library: the name alone, told to no one.
+    void storeDecodedName(const QString &name) { m_name = name; }
+    // For an old library's upgrade: the images and enclosures paths become the default paths of the
+    // default images and enclosures servers (none without one), told to no one.
+    void storeDefaultUploadPaths();
     // The feed file's name in its folder's directory. Another name than the stored one renames the file in
     // the library tree and, for a linked feed, the feed file the link leads to in its own directory (the
     // link then leads to it under its new name); a failure is shown in an alert (only logged while the
@@ -294,6 +299,8 @@ protected:
 
     void init() override;
     const VLPropertyKeyTable &propertyKeys() const override;
+    // The record inside an old library's feed, after init: the archived values stored directly.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

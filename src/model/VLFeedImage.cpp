@@ -1,11 +1,14 @@
 #include "VLFeedImage.h"
 
+#include "model/VLArchivedLibraryRecord.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLSetterEquality.h"
 #include "model/VLURLExtensions.h"
 #include "model/VLUndoableChange.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLXML.h"
@@ -346,4 +349,16 @@ std::shared_ptr<VLFeedImage> VLFeedImage::copy() const
     if (m_imageUpload)
         image->storeImageUpload(std::static_pointer_cast<VLFeedImageUpload>(m_imageUpload->copy()));
     return image;
+}
+
+const QString VLFeedImage::ArchivedClassName = QStringLiteral("VLFeedImage");
+
+VLCodingRegistry::Factory VLFeedImage::archivedLibraryFactory()
+{
+    return VLArchivedObject<VLFeedImage>::factoryWithMaker(ArchivedClassName, [](VLKeyedUnarchiver &coder) {
+        auto image = std::make_shared<VLFeedImage>();
+        image->storeImageUpload(coder.decodeObjectOfClassForKey<VLFeedImageUpload>(
+            QStringLiteral("imageUpload"), VLFeedItem::archivedClasses()));
+        return image;
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/VLValidationErrors.h"
+#include "platform/VLCodingRegistry.h"
 
 #include <QString>
 #include <QUrl>
@@ -96,6 +97,11 @@ public:
 
     // A new image with the same six values, a copy of the upload record and no feed.
     std::shared_ptr<VLFeedImage> copy() const;
+
+    // "VLFeedImage": an image inside an old library's archived feed holds only its upload record, under
+    // "imageUpload"; the rest comes from the feed file. The factory yields VLArchivedObject<VLFeedImage>.
+    static const QString ArchivedClassName;
+    static VLCodingRegistry::Factory archivedLibraryFactory();
 
 private:
     template <typename V, typename Setter>

@@ -92,6 +92,9 @@ protected:
     VLFolder() = default;
 
     const VLPropertyKeyTable &propertyKeys() const override;
+    // An old library's folder: the node's keys, "name", "isExpanded" and "items", whose elements get the
+    // folder as parent without moving anything on disk.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

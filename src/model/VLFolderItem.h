@@ -47,6 +47,8 @@ protected:
     VLFolderItem() = default;
 
     void init() override;
+    // The node's part of an old library's archive: "identifier", when not empty.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     QString m_identifier;

@@ -48,6 +48,9 @@ public:
     enum ErrorCode {
         // The data file was written by a newer version (its "libraryVersion" is above CurrentLibraryVersion).
         NewerLibraryVersionError = 40001,
+        // An old library's archive was not upgraded: the user chose Quit at the alert for libraries too
+        // old to upgrade.
+        UpgradeDeclinedError = 40002,
     };
 
     static const QString RootFolderKey;
@@ -219,6 +222,17 @@ public:
     // the retired iTunes U template. Changes the list directly: no save, no notification. Run on every read
     // of the data file.
     void upgradeTemplates();
+
+    // --- Old single-file libraries, which were keyed archives.
+    // The library decoded from the archive data, upgraded to this version's layout in memory: versions 140
+    // to 199 lose their weblogs, take their feeds' default upload paths, template rows and built-in ping
+    // services; below 300 this computer becomes the only device, MovableType user names and MobileMe
+    // servers go. Versions 1 to 139 cannot be upgraded: an alert offers a new empty library (the answer)
+    // or Quit (none, with UpgradeDeclinedError). Nothing is saved, posted or registered for undo. None
+    // with the unarchiver's error for an archive that cannot be read.
+    static std::shared_ptr<VLLibrary> libraryWithArchiveData(const QByteArray &data, VLError *error);
+    // The classes an old library's archive may hold.
+    static const QSet<QString> &archivedClasses();
     // Libraries of the second layout kept one "iTunesOptions" row for what are now the advisory and block
     // rows: every template that showed it shows both instead.
     void upgradeTemplatesForVersion2();
@@ -250,6 +264,8 @@ protected:
     // A new library: a root folder named "Feeds", the standard and default templates, the built-in ping
     // services, and this computer as the only device and the device for scheduled feeds.
     void init() override;
+    // The archive's library keys after the version gate of libraryWithArchiveData, then the upgrade.
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

@@ -76,6 +76,8 @@ public:
     void setReadOnly(bool readOnly);
 
     bool loadLibrary(const QUrl &url, VLError *error);
+    // Reads an old single-file library (VLLibrary::libraryWithArchiveData) and makes it the library. An
+    // unreadable archive gives ArchivedLibraryUnreadableError; a declined upgrade VLLibrary's error.
     bool loadArchivedLibrary(const QUrl &url, VLError *error);
     bool saveLibrary(VLError *error);
     bool saveFullLibrary(VLError *error);

@@ -12,6 +12,7 @@
 #include "platform/VLApplication.h"
 #include "platform/VLFileCoordinator.h"
 #include "platform/VLLog.h"
+#include "platform/VLPropertyList.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUnfinishedWriteCleanup.h"
 
@@ -90,16 +91,21 @@ bool VLLibraryManager::loadLibrary(const QUrl &url, VLError *error)
         return saveFullLibrary(error);
     }
 
+    const bool archived = url.toLocalFile().endsWith(QLatin1String(".vllibrary"));
     VLError loadError;
     VLFileCoordinator coordinator;
     const bool loaded = coordinator.coordinateReadingItemAtURL(
-        url, &loadError, [this](const QUrl &packageURL, VLError *readError) {
-            if (packageURL.toLocalFile().endsWith(QLatin1String(".vllibrary")))
-                return loadArchivedLibrary(packageURL, readError);
-            return readLibraryPackage(packageURL, readError);
+        url, &loadError, [this, archived](const QUrl &packageURL, VLError *readError) {
+            return archived ? loadArchivedLibrary(packageURL, readError)
+                            : readLibraryPackage(packageURL, readError);
         });
     if (loaded)
         return finishLoading(created, error);
+    // An old library is only read: nothing is rebuilt in its place.
+    if (archived) {
+        VLError::set(error, loadError);
+        return false;
+    }
     return recoverFromFailedLoad(url, loadError, error);
 }
 
@@ -114,16 +120,37 @@ bool VLLibraryManager::readLibraryPackage(const QUrl &url, VLError *error)
 
 bool VLLibraryManager::loadArchivedLibrary(const QUrl &url, VLError *error)
 {
-    // Libraries of the single-file layout are keyed archives; reading them needs the archive codec, which
-    // this version does not have. Saying so beats opening an empty library in their place.
-    VLError::set(error, VLError::withDescription(
-                            VLLibraryManagerErrorDomain, ArchivedLibraryUnreadableError,
-                            libraryManagerLoadingTr("The library couldn't be opened."),
-                            libraryManagerLoadingTr(
-                                "The library \"%1\" was saved in an older format that this version of Velmor "
-                                "cannot read.")
-                                .arg(QFileInfo(url.toLocalFile()).fileName())));
-    return false;
+    const QString path = url.toLocalFile();
+    const QString name = QFileInfo(path).fileName();
+    const auto unreadable = [&](const QString &reason) {
+        VLLog::log("Cannot read archived library %@: %@", path, reason);
+        VLError archiveError = VLError::withDescription(
+            VLLibraryManagerErrorDomain, ArchivedLibraryUnreadableError,
+            libraryManagerLoadingTr("The library couldn't be opened."),
+            libraryManagerLoadingTr("The library \"%1\" is damaged or is no Velmor library.").arg(name));
+        VLError::set(error, archiveError);
+        return false;
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    if (file.size() > VLPropertyList::MaximumFileSize)
+        return unreadable(QStringLiteral("The file is larger than a library can be."));
+    const QByteArray data = file.readAll();
+
+    VLError decodeError;
+    std::shared_ptr<VLLibrary> library = VLLibrary::libraryWithArchiveData(data, &decodeError);
+    if (!library) {
+        if (decodeError.domain() == VLLibraryErrorDomain &&
+            decodeError.code() == VLLibrary::UpgradeDeclinedError) {
+            VLError::set(error, decodeError);
+            return false;
+        }
+        return unreadable(decodeError.toString());
+    }
+    setLibrary(std::move(library));
+    return true;
 }
 
 bool VLLibraryManager::finishLoading(bool createdFolders, VLError *error)

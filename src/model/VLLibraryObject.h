@@ -68,6 +68,14 @@ public:
         object->registerObject();
         return object;
     }
+    // An object of an old library's archive whose base keys carry no meaning there: made new (its class's
+    // defaults and a fresh identifier), then given the archive's keys through decodeValues.
+    template <typename T> static std::shared_ptr<T> initNewWithCoder(VLKeyedUnarchiver &coder)
+    {
+        std::shared_ptr<T> object = create<T>();
+        object->decodeValues(coder);
+        return object;
+    }
     // An object read from its file, without the class's defaults; null with the error when reading fails.
     template <typename T> static std::shared_ptr<T> initWithFileAtURL(const QUrl &url, VLError *error)
     {

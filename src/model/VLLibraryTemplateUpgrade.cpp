@@ -11,6 +11,14 @@ namespace {
 const QString RetiredTemplateIdentifier = QStringLiteral("VLiTunesUPodcastingTemplate");
 const QString CombinedITunesOptionsRow = QStringLiteral("iTunesOptions");
 
+std::shared_ptr<VLTemplate> templateOfDefaultType(const QList<std::shared_ptr<VLTemplate>> &templates)
+{
+    const auto found = std::find_if(templates.cbegin(), templates.cend(), [](const auto &itemTemplate) {
+        return itemTemplate->isDefaultTemplate();
+    });
+    return found == templates.cend() ? nullptr : *found;
+}
+
 } // namespace
 
 void VLLibrary::upgradeTemplates()
@@ -20,7 +28,11 @@ void VLLibrary::upgradeTemplates()
 
     QList<std::shared_ptr<VLTemplate>> added;
     for (const auto &candidate : std::as_const(candidates)) {
-        const std::shared_ptr<VLTemplate> own = templateWithIdentifier(candidate->identifier());
+        // The default template has no identifier: it is the library's template of its type. Matching the
+        // empty identifier instead would give the user's own templates, which have none either, its settings.
+        const std::shared_ptr<VLTemplate> own = candidate->identifier().isEmpty()
+                                                    ? templateOfDefaultType(m_templates)
+                                                    : templateWithIdentifier(candidate->identifier());
         // The library's object (and its identifier, which feeds refer to) stays; only its settings change.
         if (own && own->version() < candidate->version())
             own->setValuesFromTemplate(*candidate);

@@ -270,6 +270,8 @@ protected:
     // Type 0, version 372, the default template's item and feed-pane rows, every other dictionary empty.
     void init() override;
     const VLPropertyKeyTable &propertyKeys() const override;
+    // An old library's template, decoded on the bare object (the base keys first, see initWithCoder).
+    void decodeValues(VLKeyedUnarchiver &coder) override;
 
 private:
     friend class VLLibraryObject;

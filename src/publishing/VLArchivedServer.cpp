@@ -1,5 +1,6 @@
 #include "VLArchivedServer.h"
 
+#include "model/VLArchivedLibraryRecord.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLLibraryObject.h"
@@ -56,6 +57,19 @@ VLCodingPointer VLArchivedServer::initWithCoder(VLKeyedUnarchiver &coder)
     const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library();
     return std::make_shared<VLArchivedServer>(
         library && !identifier.isEmpty() ? library->serverWithIdentifier(identifier) : nullptr);
+}
+
+std::shared_ptr<VLServer> VLArchivedServer::decodeServerForKey(VLKeyedUnarchiver &coder, const QString &key)
+{
+    const VLCodingPointer object = coder.decodeObjectForKey(key, archivedClasses());
+    if (!object)
+        return nullptr;
+    if (const auto reference = std::dynamic_pointer_cast<VLArchivedServer>(object))
+        return reference->server();
+    const auto record = VLArchivedLibraryRecord::heldRecord<VLServer>(object);
+    if (!record)
+        coder.failWithReason(QStringLiteral("The object for key “%1” is no server.").arg(key));
+    return record;
 }
 
 void VLArchivedServer::registerCodingClass()

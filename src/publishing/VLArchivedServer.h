@@ -25,6 +25,9 @@ public:
     QString className() const override;
     void encodeWithCoder(VLKeyedArchiver &coder) const override;
     static VLCodingPointer initWithCoder(VLKeyedUnarchiver &coder);
+    // The server under the key of the object being decoded: the library's record for a reference, or the
+    // record itself inside an old library's archive, which makes its servers (see VLArchivedObject).
+    static std::shared_ptr<VLServer> decodeServerForKey(VLKeyedUnarchiver &coder, const QString &key);
     // Registers every server class name with the reading above.
     static void registerCodingClass();
     // The class names a "server" key may hold.

@@ -325,9 +325,7 @@ void VLFileUpload::decodeValues(VLKeyedUnarchiver &coder)
 {
     m_lastKnownFilename = coder.decodeStringForKey(LastKnownFilenameKey);
     m_aliasData = coder.decodeDataForKey(AliasDataKey);
-    const auto server =
-        coder.decodeObjectOfClassForKey<VLArchivedServer>(ServerKey, VLArchivedServer::archivedClasses());
-    m_server = server ? server->server() : nullptr;
+    m_server = VLArchivedServer::decodeServerForKey(coder, ServerKey);
     m_serverFilename = coder.decodeStringForKey(ServerFilenameKey);
     m_serverPath = coder.decodeStringForKey(ServerPathKey);
     m_dateLastUploaded = coder.decodeDateForKey(DateLastUploadedKey);

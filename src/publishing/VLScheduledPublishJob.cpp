@@ -3,12 +3,14 @@
 #include "VLPublishJob.h"
 #include "VLPublishManager.h"
 
+#include "model/VLArchivedLibraryRecord.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedItem.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLPropertyKeyTable.h"
 #include "platform/VLClock.h"
+#include "platform/VLKeyedUnarchiver.h"
 #include "platform/VLLog.h"
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLPreciseTimer.h"
@@ -21,6 +23,7 @@ const QString VLScheduledPublishJob::ItemGUIDKey = QStringLiteral("itemGUID");
 const QString VLScheduledPublishJob::LibraryObjectIdentifierKey = QStringLiteral("libraryObjectIdentifier");
 const QString VLScheduledPublishJob::FireDateKey = QStringLiteral("fireDate");
 const QString VLScheduledPublishJob::FeedKey = QStringLiteral("feed");
+const QString VLScheduledPublishJob::ArchivedClassName = QStringLiteral("VLScheduledPublishJob");
 const QString VLScheduledPublishJob::RetryAfterErrorKey = QStringLiteral("VLScheduledPublishRetryAfterError");
 const QString VLScheduledPublishJob::RetryCountKey = QStringLiteral("VLScheduledPublishRetryCount");
 const QString VLScheduledPublishJob::RetryMinutesIntervalKey =
@@ -181,4 +184,17 @@ void VLScheduledPublishJob::arm(const QDateTime &moment, ManagerAction action)
 QString VLScheduledPublishJob::feedName() const
 {
     return m_feed ? m_feed->name() : QString();
+}
+
+VLCodingRegistry::Factory VLScheduledPublishJob::archivedLibraryFactory()
+{
+    return VLArchivedObject<VLScheduledPublishJob>::factoryWithMaker(
+        ArchivedClassName, [](VLKeyedUnarchiver &coder) {
+            auto job = std::make_shared<VLScheduledPublishJob>();
+            job->m_feed = VLArchivedLibraryRecord::decodeRecordForKey<VLFeed>(coder, FeedKey,
+                                                                              VLLibrary::archivedClasses());
+            job->m_itemGUID = coder.decodeStringForKey(ItemGUIDKey);
+            job->m_fireDate = coder.decodeDateForKey(FireDateKey);
+            return job;
+        });
 }

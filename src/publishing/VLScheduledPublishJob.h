@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/VLCodingRegistry.h"
 #include "platform/VLPreciseTimer.h"
 
 #include <QDateTime>
@@ -78,6 +79,11 @@ public:
     void setValuesFromPropertyListRepresentation(const QVariantMap &dictionary);
     // Whether each of the four keys is absent, null or of its kind (a string, or a date for "fireDate").
     static bool hasValuesOfTheirKinds(const QVariantMap &dictionary);
+
+    // "VLScheduledPublishJob": a job of an old library's archive, "feed" (the tree's feed object),
+    // "itemGUID" and "fireDate". The factory yields VLArchivedObject<VLScheduledPublishJob>.
+    static const QString ArchivedClassName;
+    static VLCodingRegistry::Factory archivedLibraryFactory();
 
     // Arms the job for its fire date, or for 5 seconds from now when that date has passed; without a
     // fire date it only disarms. A job whose run is queued or under way is left as it is, so that it

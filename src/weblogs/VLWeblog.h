@@ -84,6 +84,8 @@ public:
     void setSiteURL(const QUrl &siteURL);
     const QString &userName() const { return m_userName; }
     void setUserName(const QString &userName);
+    // For an old library's upgrade: the name alone, without undo, save or secret store.
+    void storeDecodedUserName(const QString &userName) { m_userName = userName; }
 
     // The held password; while none is held, the one the secret store keeps for the site and user name
     // (posting VLServerPasswordRetrievedNotification when that changed what is held).

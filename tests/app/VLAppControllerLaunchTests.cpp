@@ -17,7 +17,6 @@ namespace {
 const QString OpeningError = QStringLiteral("An error occurred opening the library.");
 const QString UpgradeError = QStringLiteral("An error occurred while trying to upgrade the library.");
 const QString ChooseLibrary = QStringLiteral("Choose Velmor Library");
-const QString Unreadable = QStringLiteral("Velmor couldn't open its library file.");
 // What the sleep monitor logs when it starts without a system bus, as in these launches.
 const QString FollowsSleepAndWake =
     QStringLiteral("No system bus: scheduled publishing does not follow sleep and wake");
@@ -29,6 +28,25 @@ void writeFile(const QString &path, const QByteArray &data = "old library")
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
 }
+
+// An old single-file library: a keyed archive of version 200 whose tree holds one feed, "feed.xml" in the
+// folder of feeds beside it, or no feed.
+void writeOldLibrary(const QString &path, bool withFeed = true)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    VLTest::runKeyedArchivePython(QStringLiteral(R"(
+from keyed_archive import Obj, write
+feed = Obj('VLFeed', {'title': 'News', 'feedAttributes': Obj('VLFeedAttributes', {'filename': 'feed.xml'})})
+items = [feed] if sys.argv[2] == 'feed' else []
+write(sys.argv[1], Obj('VLLibrary', {'libraryVersion': 200,
+                                     'rootFolder': Obj('VLFolder', {'name': 'Feeds', 'items': items})}))
+)"),
+                                  {path, withFeed ? QStringLiteral("feed") : QStringLiteral("none")});
+}
+
+const QByteArray NewsFeed =
+    "<rss version=\"2.0\"><channel><title>News</title><link>https://example.com/</link>"
+    "<description>Daily</description></channel></rss>";
 
 QByteArray contents(const QString &path)
 {
@@ -203,18 +221,13 @@ TEST(VLAppControllerLaunch, AFailedLoadOfALibraryArgumentRestoresTheLocationBefo
     writeFile(old);
     writeFile(fixture.root + QStringLiteral("/Old/Feeds/feed.xml"), "<rss/>");
 
-    // Second-layout file opened: upgraded beside itself, so the package named in the manager's alert lies
-    // there; its archive cannot be read, and "Quit" in the manager's alert ends the launch.
-    const QJsonObject result = fixture.launch("1,0", "none", {old});
+    // Second-layout file opened, upgraded beside itself; its archive cannot be read, which ends the
+    // launch: nothing is rebuilt in its place.
+    const QJsonObject result = fixture.launch("0", "none", {old});
     expectEndedWithoutLibrary(result, 1);
-    EXPECT_EQ(VLLaunchFixture::alertMessages(result), (QStringList{Unreadable, OpeningError}));
-    EXPECT_TRUE(result.value("alerts")
-                    .toArray()
-                    .first()
-                    .toObject()
-                    .value("informative")
-                    .toString()
-                    .contains(fixture.root + QStringLiteral("/Old/Velmor Library.vllib\"")));
+    EXPECT_EQ(VLLaunchFixture::alertMessages(result), QStringList{OpeningError});
+    EXPECT_EQ(result.value("alerts").toArray().first().toObject().value("informative").toString(),
+              QStringLiteral("The library couldn't be opened."));
     EXPECT_TRUE(result.value("custom").toString().isEmpty());
     EXPECT_EQ(contents(old), "old library");
     EXPECT_FALSE(QFileInfo::exists(fixture.root + QStringLiteral("/Old/Velmor Library.vllib")));
@@ -224,19 +237,16 @@ TEST(VLAppControllerLaunch, FirstLayoutIsCopiedIntoTheDefaultFolder)
 {
     const VLLaunchFixture fixture;
     const QString oldFolder = fixture.root + QStringLiteral("/home/Library/Velmor");
-    writeFile(oldFolder + QStringLiteral("/Velmor Library"));
-    writeFile(oldFolder + QStringLiteral("/Feeds/News/feed.xml"), "<rss/>");
+    writeOldLibrary(oldFolder + QStringLiteral("/Velmor Library"));
+    writeFile(oldFolder + QStringLiteral("/Feeds/feed.xml"), NewsFeed);
 
-    // The copy is loaded as a second-layout file, which this version cannot read: the manager's alert,
-    // then the load alert; nothing is written in the new layout.
-    const QJsonObject result = fixture.launch("1,0", "none");
-    EXPECT_EQ(VLLaunchFixture::alertMessages(result), (QStringList{Unreadable, OpeningError}));
-    expectEndedWithoutLibrary(result, 1);
-    EXPECT_EQ(contents(fixture.defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllibrary")),
-              "old library");
-    EXPECT_EQ(contents(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/News/feed.xml")), "<rss/>");
-    EXPECT_EQ(contents(oldFolder + QStringLiteral("/Velmor Library")), "old library");
-    EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+    // The copy is loaded as a second-layout file and written in the package layout; the old folder stays.
+    const QJsonObject result = fixture.launch("-", "none");
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_TRUE(VLLaunchFixture::alertMessages(result).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(fixture.defaultLibraryPackage() + QStringLiteral("/Library.vllibdata")));
+    EXPECT_EQ(contents(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/feed.xml")), NewsFeed);
+    EXPECT_TRUE(QFileInfo::exists(oldFolder + QStringLiteral("/Velmor Library")));
 }
 
 TEST(VLAppControllerLaunch, AFailedFirstLayoutCopyNeverMakesALibrary)
@@ -275,15 +285,29 @@ TEST(VLAppControllerLaunch, SecondLayoutInTheDefaultFolderIsUpgradedInPlace)
 {
     const VLLaunchFixture fixture;
     const QString old = fixture.defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllibrary");
-    writeFile(old);
-    writeFile(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/feed.xml"), "<rss/>");
+    writeOldLibrary(old);
+    writeFile(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/feed.xml"), NewsFeed);
+    const QByteArray archive = contents(old);
 
-    const QJsonObject result = fixture.launch("1,0", "none");
-    EXPECT_EQ(VLLaunchFixture::alertMessages(result), (QStringList{Unreadable, OpeningError}));
-    expectEndedWithoutLibrary(result, 1);
+    const QJsonObject result = fixture.launch("-", "none");
+    EXPECT_TRUE(launchedFully(result));
+    EXPECT_TRUE(VLLaunchFixture::alertMessages(result).isEmpty());
     EXPECT_TRUE(result.value("custom").toString().isEmpty());
-    EXPECT_EQ(contents(old), "old library");
-    EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
+    EXPECT_EQ(contents(old), archive);
+
+    // The package as another program reads it: this version's layout, the feed in its tree and its record.
+    const QString package = fixture.defaultLibraryPackage();
+    const QJsonObject data = VLTest::readPropertyListWithPython(package + QStringLiteral("/Library.vllibdata"));
+    EXPECT_EQ(data.value("libraryVersion").toInt(), 300);
+    const QJsonArray items = data.value("rootFolder").toObject().value("items").toArray();
+    ASSERT_EQ(items.size(), 1);
+    const QString feedIdentifier = items.first().toObject().value("libraryObjectIdentifier").toString();
+    const QJsonObject record = VLTest::readPropertyListWithPython(
+        package + QStringLiteral("/Feed Data/") + feedIdentifier + QStringLiteral(".vlfeed/Feed Attributes"));
+    EXPECT_EQ(record.value("filename").toString(), QStringLiteral("feed.xml"));
+
+    // The next launch opens the package.
+    EXPECT_TRUE(launchedFully(fixture.launch("-", "none")));
 }
 
 TEST(VLAppControllerLaunch, SecondLayoutElsewhereIsCopiedIntoTheDefaultFolder)
@@ -296,19 +320,19 @@ TEST(VLAppControllerLaunch, SecondLayoutElsewhereIsCopiedIntoTheDefaultFolder)
         QStringList alerts;
         bool launched;
     } cases[] = {
-        // The archive cannot be read: "Rebuild" in the manager's alert, so that the upgrade goes on.
-        {"copied", true, "0", {Unreadable}, true},
+        {"copied", true, "-", {}, true},
         {"copy failed, Quit", false, "0", {UpgradeError}, false},
-        {"copy failed, Continue", false, "1,0", {UpgradeError, Unreadable}, true},
+        {"copy failed, Continue", false, "1", {UpgradeError}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         VLLaunchFixture fixture;
         const QString old = fixture.root + QStringLiteral("/Old/Velmor Library.vllibrary");
-        writeFile(old);
-        // A folder of feeds; feed files would each be read by the rebuild and alert about their content.
+        // Without feeds beside it the library names none, so that the launch has no feed file to miss.
+        writeOldLibrary(old, c.feedsBesideIt);
+        const QByteArray archive = contents(old);
         if (c.feedsBesideIt)
-            QDir().mkpath(fixture.root + QStringLiteral("/Old/Feeds/News"));
+            writeFile(fixture.root + QStringLiteral("/Old/Feeds/feed.xml"), NewsFeed);
         fixture.secondLayoutLibrary = old;
         const QString copy = fixture.defaultLibraryFolder() + QStringLiteral("/Velmor Library.vllibrary");
         const QString trashedCopy =
@@ -316,7 +340,7 @@ TEST(VLAppControllerLaunch, SecondLayoutElsewhereIsCopiedIntoTheDefaultFolder)
 
         const QJsonObject result = fixture.launch(c.answers, "none");
         EXPECT_EQ(VLLaunchFixture::alertMessages(result), c.alerts);
-        EXPECT_EQ(contents(old), "old library");
+        EXPECT_EQ(contents(old), archive);
         if (!c.launched) {
             expectEndedWithoutLibrary(result, 0);
             EXPECT_FALSE(QFileInfo::exists(fixture.defaultLibraryPackage()));
@@ -325,9 +349,9 @@ TEST(VLAppControllerLaunch, SecondLayoutElsewhereIsCopiedIntoTheDefaultFolder)
             EXPECT_TRUE(launchedFully(result));
             EXPECT_TRUE(result.value("custom").toString().isEmpty());
             EXPECT_TRUE(QFileInfo(fixture.defaultLibraryPackage()).isDir());
-            EXPECT_TRUE(QFileInfo(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/News")).isDir());
+            EXPECT_EQ(contents(fixture.defaultLibraryFolder() + QStringLiteral("/Feeds/feed.xml")), NewsFeed);
             EXPECT_FALSE(QFileInfo::exists(copy));
-            EXPECT_EQ(contents(trashedCopy), "old library");
+            EXPECT_EQ(contents(trashedCopy), archive);
         } else {
             // Goes on with the old file where it lies, upgraded beside it; nothing goes to the Trash.
             EXPECT_TRUE(launchedFully(result));

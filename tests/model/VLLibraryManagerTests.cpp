@@ -323,7 +323,7 @@ TEST_F(VLLibraryManagerTest, UndoManagerIsOneObjectOnTheMainThreadOnly)
     EXPECT_EQ(offMain, nullptr);
 }
 
-TEST_F(VLLibraryManagerTest, ArchivedLibraryIsRefusedWithAnError)
+TEST_F(VLLibraryManagerTest, AnArchiveThatIsNoLibraryIsRefusedWithAnError)
 {
     const QString archive = m_folder + QStringLiteral("/Velmor Library.vllibrary");
     QFile file(archive);
