@@ -114,6 +114,8 @@ public:
 
     // --- The rows of Edit mode, made with the window.
     VLConfigurableView *configurableView() const { return m_configurableView; }
+    // The rows take their new heights (a pane's section changed its content).
+    void reloadConfigurableView();
     // The candidate rows in order, each of which the item template can switch on.
     QStringList itemIdentifiers() const { return m_itemIdentifiers; }
     QWidget *itemViewForIdentifier(const QString &identifier) const { return m_itemViews.value(identifier); }

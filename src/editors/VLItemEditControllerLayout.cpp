@@ -2,6 +2,7 @@
 
 #include "VLConfigurableView.h"
 #include "VLEditorFieldView.h"
+#include "VLItemEditPaneRows.h"
 #include "VLExpandableView.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorVisibleRows.h"
@@ -185,6 +186,27 @@ void VLItemEditController::makeItemRows()
     sourceSection->setDetailView(sourceView);
     sourceSection->hide();
     addRow(QStringLiteral("source"), sourceSection);
+
+    // The rows of the panes, in pane order.
+    for (int kind = int(VLItemEditorMenuRules::Pane::Enclosure); kind <= int(VLItemEditorMenuRules::Pane::WordPress);
+         ++kind) {
+        const auto *paneRows = dynamic_cast<const VLItemEditPaneRows *>(pane(VLItemEditorMenuRules::Pane(kind)));
+        if (!paneRows)
+            continue;
+        for (const QString &identifier : paneRows->itemIdentifiers()) {
+            if (QWidget *row = paneRows->itemViewForIdentifier(identifier); row && !m_itemViews.contains(identifier)) {
+                row->setParent(rowParent);
+                row->hide();
+                addRow(identifier, row);
+            }
+        }
+    }
+}
+
+void VLItemEditController::reloadConfigurableView()
+{
+    if (m_configurableView && m_configurableView->dataSource())
+        m_configurableView->reloadViews();
 }
 
 void VLItemEditController::refreshFields()
