@@ -143,7 +143,7 @@ QString defaultArchiveName(const QString &path)
             return QStringLiteral("%1_%2.zip").arg(info.displayName, info.version);
         return info.displayName + QStringLiteral(".zip");
     }
-    return QFileInfo(QDir::cleanPath(path)).fileName() + QStringLiteral(".zip");
+    return applicationDisplayName(path) + QStringLiteral(".zip");
 }
 
 TagValues tagValues(const TagSources &sources)

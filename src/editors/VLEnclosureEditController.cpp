@@ -329,7 +329,8 @@ void VLEnclosureEditController::acceptEnclosureFileAtPath(const QString &path)
     const std::shared_ptr<VLFeedItem> edited = item();
     if (!edited || !shouldAcceptEnclosureFileAtPath(path) || QFileInfo(path).isDir())
         return;
-    VLEnclosureUpload::enclosureUploadForItem(edited, QUrl::fromLocalFile(path));
+    edited->itemAttributes()->setEnclosureUpload(
+        VLEnclosureUpload::enclosureUploadForItem(edited, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())));
     fetchEnclosureAttributesFromFileAtPath(path);
 }
 
