@@ -32,25 +32,11 @@ namespace {
 
 constexpr int itemRowHeight = 30;
 constexpr int itemRowWidth = 600;
-constexpr int itemRowTitleX = 20;
 
 // A labelled row of one control, sized to its own height and laid out for any width.
 VLEditorFieldView *makeItemFieldRow(const QString &title, QWidget *control, QWidget *parent)
 {
-    auto *row = new VLEditorFieldView(parent);
-    row->resize(itemRowWidth, itemRowHeight);
-    auto *label = new QLabel(title, row);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(itemRowTitleX, 0, 0, itemRowHeight);
-    control->setParent(row);
-    // A control placed by hand has no layout to hint a size: its least height stands for it.
-    const int controlHeight = std::max(control->sizeHint().height(), control->minimumHeight());
-    control->setGeometry(itemRowTitleX, (itemRowHeight - controlHeight) / 2, 0, controlHeight);
-    row->setTitleField(label);
-    row->setView(control, true);
-    row->setTitleWidth(row->bestWidthForTitle());
-    row->hide();
-    return row;
+    return VLEditorFieldView::itemRow(title, control, parent);
 }
 
 VLAutoCompleteField *makeItemField(const QString &autoCompleteKey)
@@ -194,11 +180,16 @@ void VLItemEditController::makeItemRows()
         if (!paneRows)
             continue;
         for (const QString &identifier : paneRows->itemIdentifiers()) {
-            if (QWidget *row = paneRows->itemViewForIdentifier(identifier); row && !m_itemViews.contains(identifier)) {
-                row->setParent(rowParent);
-                row->hide();
+            QWidget *row = paneRows->itemViewForIdentifier(identifier);
+            if (!row || m_itemViews.contains(identifier))
+                continue;
+            row->setParent(rowParent);
+            row->hide();
+            // The podcast text switcher follows the rows whatever the template says.
+            if (identifier == VLItemEditorVisibleRows::ITunesTextSwitcher)
+                m_itemViews.insert(identifier, row);
+            else
                 addRow(identifier, row);
-            }
         }
     }
 }

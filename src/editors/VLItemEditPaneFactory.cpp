@@ -2,6 +2,7 @@
 
 #include "VLEnclosureEditController.h"
 #include "VLItemEditController.h"
+#include "VLiTunesItemEditController.h"
 
 namespace VLItemEditPaneFactory {
 
@@ -16,6 +17,12 @@ QObject *makePane(VLItemEditorMenuRules::Pane pane, VLItemEditController &editor
             return guarded ? VLItemEditController::SaveResult(guarded->saveMediaFile()) : VLItemEditController::Saved;
         });
         return enclosurePane;
+    }
+    case VLItemEditorMenuRules::Pane::ITunes: {
+        auto *podcastPane = new VLiTunesItemEditController(editor);
+        QPointer<VLiTunesItemEditController> guarded(podcastPane);
+        editor.addCommitStep([guarded] { return !guarded || guarded->commitEditing(); });
+        return podcastPane;
     }
     default:
         // The other extensions' panes are not built yet: the editor's commands for them stay disabled.
