@@ -341,11 +341,14 @@ void VLiTunesItemEditController::insertTextFromDescription(QObject *)
         return;
     itemEditController().commitDescriptionTextToItem();
     const QString text = VLString::stringByRemovingHTMLMarkup(edited->descriptionText()).trimmed();
+    VLUndoManager *undo = undoManager();
+    undo->beginUndoGrouping();
     m_summaryTextView->endTypingBurst();
     m_summaryTextView->insertPlainText(text);
     m_summaryTextView->endTypingBurst();
-    undoManager()->setActionName(tr("Insert Description"));
     commitEditing();
+    undo->setActionName(tr("Insert Description"));
+    undo->endUndoGrouping();
 }
 
 void VLiTunesItemEditController::insertTextFromSummary(QObject *)
@@ -353,10 +356,14 @@ void VLiTunesItemEditController::insertTextFromSummary(QObject *)
     const std::shared_ptr<VLFeedItem> edited = item();
     if (!edited || m_showingSummary || !m_descriptionTextView || !podcastAttributes(*edited))
         return;
+    VLUndoManager *undo = undoManager();
+    undo->beginUndoGrouping();
     m_descriptionTextView->endTypingBurst();
     m_descriptionTextView->insertPlainText(podcastAttributes(*edited)->summary());
     m_descriptionTextView->endTypingBurst();
-    undoManager()->setActionName(tr("Insert Episode Summary"));
+    itemEditController().commitDescriptionTextToItem();
+    undo->setActionName(tr("Insert Episode Summary"));
+    undo->endUndoGrouping();
 }
 
 // --- Artwork
