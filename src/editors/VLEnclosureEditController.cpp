@@ -1,5 +1,6 @@
 #include "VLEnclosureEditController.h"
 
+#include "VLCompressEnclosurePanel.h"
 #include "VLEnclosureAttributeRules.h"
 #include "VLEnclosureAttributesFetch.h"
 #include "VLExpandableView.h"
@@ -327,11 +328,38 @@ bool VLEnclosureEditController::shouldAcceptEnclosureFileAtPath(const QString &p
 void VLEnclosureEditController::acceptEnclosureFileAtPath(const QString &path)
 {
     const std::shared_ptr<VLFeedItem> edited = item();
-    if (!edited || !shouldAcceptEnclosureFileAtPath(path) || QFileInfo(path).isDir())
+    if (!edited || !shouldAcceptEnclosureFileAtPath(path))
         return;
+    if (QFileInfo(path).isDir()) {
+        compressApplicationAtPath(path);
+        return;
+    }
     edited->itemAttributes()->setEnclosureUpload(
         VLEnclosureUpload::enclosureUploadForItem(edited, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())));
     fetchEnclosureAttributesFromFileAtPath(path);
+}
+
+void VLEnclosureEditController::compressApplicationAtPath(const QString &path)
+{
+    if (!m_compressPanel)
+        m_compressPanel = new VLCompressEnclosurePanel(this);
+    m_compressPanel->showSheetToCompressApplicationAtPath(path, parentWindow(), [this](int returnCode) {
+        if (returnCode != 1)
+            return;
+        const std::shared_ptr<VLFeedItem> edited = item();
+        const std::shared_ptr<VLFeed> feed = m_editor.feed();
+        const QString original = m_compressPanel->originalPath();
+        if (edited && feed && feed->useSparkleExtension() && VLEnclosureAttributeRules::isApplicationBundle(original)) {
+            const VLEnclosureAttributeRules::ApplicationInfo info = VLEnclosureAttributeRules::applicationInfo(original);
+            if (edited->title().isEmpty() && !info.title().isEmpty())
+                edited->setTitle(info.title());
+            if (auto *enclosure = dynamic_cast<VLSparkleItemEnclosure *>(edited->enclosure().get())) {
+                enclosure->setVersion(info.version);
+                enclosure->setShortVersionString(info.shortVersionString);
+            }
+        }
+        acceptEnclosureFileAtPath(m_compressPanel->zipFilename());
+    });
 }
 
 std::optional<bool> VLEnclosureEditController::fileDropViewShouldAcceptFiles(VLFileDropView *, const QStringList &files)

@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class VLArtworkView;
 class VLAutoCompleteField;
+class VLCompressEnclosurePanel;
 class VLEnclosureAttributesFetch;
 class VLEnclosureUpload;
 class VLEnclosureUploadSettingsPanel;
@@ -122,6 +123,8 @@ private:
     void reportFetchError(const VLError &error);
     void showUploadSettingsSheet();
     VLUndoManager *undoManager() const;
+    // A folder becomes its zip archive, which is then accepted.
+    void compressApplicationAtPath(const QString &path);
 
     VLItemEditController &m_editor;
     std::weak_ptr<VLFeedItem> m_item;
@@ -149,5 +152,6 @@ private:
     VLItemObjectController *m_enclosureController = nullptr;
     VLEnclosureAttributesFetch *m_fetch = nullptr;
     QPointer<VLEnclosureUploadSettingsPanel> m_uploadSettingsPanel;
+    VLCompressEnclosurePanel *m_compressPanel = nullptr;
     QList<quint64> m_observers;
 };

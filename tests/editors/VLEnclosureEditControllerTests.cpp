@@ -8,6 +8,7 @@
 #include "../feedxml/VLTestMedia.h"
 
 #include "controls/VLArtworkView.h"
+#include "controls/VLFileDialogSheet.h"
 #include "editors/VLEnclosureAttributesFetch.h"
 #include "editors/VLEnclosureEditController.h"
 #include "editors/VLExpandableView.h"
@@ -28,6 +29,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QMenu>
 
@@ -528,4 +530,110 @@ TEST_F(VLEnclosureEditControllerTests, AnMPEG4EpisodeSavesInTheBackground)
                                                      .value(QStringLiteral("tags")).toObject()
                                                      .value(QStringLiteral("title")).toString() == QStringLiteral("Background Title"); },
                                   std::chrono::seconds(60)));
+}
+
+// --- Applications of an appcast
+
+class VLEnclosureApplicationTests : public VLEnclosureEditControllerTests
+{
+protected:
+    void SetUp() override
+    {
+        VLEnclosureEditControllerTests::SetUp();
+        m_previousDialogs = VLFileDialogSheet::setPresenter([this](QFileDialog *dialog, VLFileDialogSheet::Completion done) {
+            proposedNames.append(dialog->selectedFiles().value(0));
+            if (chosenArchive.isEmpty()) {
+                done(false);
+                return;
+            }
+            dialog->selectFile(chosenArchive);
+            done(true);
+        });
+    }
+
+    void TearDown() override
+    {
+        VLFileDialogSheet::setPresenter(m_previousDialogs);
+        VLEnclosureEditControllerTests::TearDown();
+    }
+
+    // "Tool.app" with an executable, a link inside it and one pointing outside, and the Info.plist.
+    QString makeTool(const QString &plistExpression) const
+    {
+        const QString application = m_folder + QStringLiteral("/Tool.app");
+        VLTest::runPython(QStringLiteral("import os, plistlib, sys\n"
+                                         "app = sys.argv[1]\n"
+                                         "os.makedirs(app + '/Contents/MacOS')\n"
+                                         "with open(app + '/Contents/Info.plist', 'wb') as f:\n"
+                                         "    plistlib.dump(%1, f)\n"
+                                         "with open(app + '/Contents/MacOS/Tool', 'w') as f:\n"
+                                         "    f.write('#!/bin/sh\\necho tool\\n')\n"
+                                         "os.chmod(app + '/Contents/MacOS/Tool', 0o755)\n"
+                                         "os.symlink('MacOS/Tool', app + '/Contents/Current')\n"
+                                         "os.symlink('/etc/hostname', app + '/Contents/Outside')\n")
+                              .arg(plistExpression),
+                          {application});
+        return application;
+    }
+
+    QString chosenArchive;
+    QStringList proposedNames;
+    VLFileDialogSheet::Presenter m_previousDialogs;
+};
+
+TEST_F(VLEnclosureApplicationTests, AnApplicationBecomesAZipKeepingItsLinksAndNamesTheRelease)
+{
+    m_feed->setUseSparkleExtension(true);
+    const QString application =
+        makeTool(QStringLiteral("{'CFBundleVersion': '42', 'CFBundleShortVersionString': '1.2'}"));
+    VLEnclosureEditController *pane = openPane();
+    m_editor->item()->setEnclosure(VLSparkleItemEnclosure::sparkleEnclosureWithEnclosure(m_editor->item()->enclosure()));
+    m_editor->item()->setTitle(QString());
+    ASSERT_TRUE(pane->shouldAcceptEnclosureFileAtPath(application));
+
+    // A cancelled sheet changes nothing.
+    pane->acceptEnclosureFileAtPath(application);
+    EXPECT_EQ(pane->mode(), VLEnclosureEditController::Mode::Manual);
+    EXPECT_TRUE(m_editor->item()->title().isEmpty());
+    ASSERT_EQ(proposedNames.size(), 1);
+    EXPECT_EQ(QFileInfo(proposedNames.first()).fileName(), QStringLiteral("Tool_42.zip"));
+
+    // An existing archive is replaced only when the user says so.
+    chosenArchive = m_folder + QStringLiteral("/Release.zip");
+    writeBytes(m_folder, QStringLiteral("Release.zip"), "old");
+    pane->acceptEnclosureFileAtPath(application);
+    ASSERT_EQ(sheets.pending.size(), 1);
+    EXPECT_EQ(sheets.pending.first().alert.messageText,
+              QStringLiteral("“Release.zip” already exists. Do you want to replace it?"));
+    sheets.answer(1);
+    EXPECT_EQ(QFile(chosenArchive).size(), 3);
+    pane->acceptEnclosureFileAtPath(application);
+    sheets.answer(0);
+    ASSERT_TRUE(VLTest::waitUntil([pane] { return pane->mode() == VLEnclosureEditController::Mode::Upload; },
+                                  std::chrono::seconds(60)));
+    EXPECT_EQ(m_editor->item()->title(), QStringLiteral("Tool 1.2"));
+    auto *sparkle = dynamic_cast<VLSparkleItemEnclosure *>(&enclosure());
+    ASSERT_NE(sparkle, nullptr);
+    EXPECT_EQ(sparkle->version(), QStringLiteral("42"));
+    EXPECT_EQ(sparkle->shortVersionString(), QStringLiteral("1.2"));
+    EXPECT_EQ(m_editor->item()->itemAttributes()->enclosureUpload()->localFilename(), chosenArchive);
+    EXPECT_EQ(enclosure().length(), quint64(QFileInfo(chosenArchive).size()));
+
+    const QByteArray listing = VLTest::runPython(
+        QStringLiteral("import stat, sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                       "    for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
+                       "        mode = i.external_attr >> 16\n"
+                       "        kind = 'link' if stat.S_ISLNK(mode) else 'dir' if i.is_dir() else 'file'\n"
+                       "        body = z.read(i).decode() if kind == 'link' else ''\n"
+                       "        print(i.filename, kind, oct(mode & 0o111), body)\n"),
+        {chosenArchive});
+    EXPECT_EQ(QString::fromUtf8(listing),
+              QStringLiteral("Tool.app/ dir 0o111 \n"
+                             "Tool.app/Contents/ dir 0o111 \n"
+                             "Tool.app/Contents/Current link 0o111 MacOS/Tool\n"
+                             "Tool.app/Contents/Info.plist file 0o0 \n"
+                             "Tool.app/Contents/MacOS/ dir 0o111 \n"
+                             "Tool.app/Contents/MacOS/Tool file 0o111 \n"
+                             "Tool.app/Contents/Outside link 0o111 /etc/hostname\n"));
 }
