@@ -277,7 +277,7 @@ void VLiTunesItemEditController::refresh()
         m_summaryTextView->setPlainText(summary);
     }
     QVariantList keywords;
-    for (const QString &keyword : VLiTunesItemEditRules::keywordSet({attributes->keywords()}))
+    for (const QString &keyword : VLiTunesItemEditRules::keywordsOfLists({attributes->keywords()}))
         keywords.append(keyword);
     const QSignalBlocker blocker(m_keywordsField);
     m_keywordsField->setObjectValue(keywords);
@@ -519,7 +519,7 @@ QStringList VLiTunesItemEditController::tokenFieldCompletionsForSubstring(VLToke
                     lists.append(feedItem->iTunesAttributes()->keywords());
             }
         }
-        m_keywords = VLiTunesItemEditRules::keywordSet(lists);
+        m_keywords = VLiTunesItemEditRules::keywordsOfLists(lists);
     }
     return VLiTunesItemEditRules::keywordCompletions(*m_keywords, substring, tokenField->tokenTitles());
 }

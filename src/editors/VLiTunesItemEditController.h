@@ -6,7 +6,6 @@
 #include "controls/VLTokenFieldDelegate.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <optional>
 
@@ -103,6 +102,6 @@ private:
     QString m_textStatus;
     bool m_showingSummary = false;
     // Every keyword of the feed and its items, gathered on first use and dropped when the items change.
-    std::optional<QSet<QString>> m_keywords;
+    std::optional<QStringList> m_keywords;
     QList<quint64> m_observers;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMimeDatabase>
+#include <QSet>
 
 namespace VLiTunesItemEditRules {
 
@@ -35,20 +36,23 @@ int selectedTextIndexForStoredValue(qint64 stored)
     return stored == 1 ? 1 : 0;
 }
 
-QSet<QString> keywordSet(const QStringList &keywordLists)
+QStringList keywordsOfLists(const QStringList &keywordLists)
 {
-    QSet<QString> keywords;
+    QSet<QString> seen;
+    QStringList keywords;
     for (const QString &list : keywordLists) {
         for (const QString &keyword : list.split(u',')) {
             const QString trimmed = trimmedOfSpacesAndTabs(keyword);
-            if (!trimmed.isEmpty())
-                keywords.insert(trimmed);
+            if (!trimmed.isEmpty() && !seen.contains(trimmed)) {
+                seen.insert(trimmed);
+                keywords.append(trimmed);
+            }
         }
     }
     return keywords;
 }
 
-QStringList keywordCompletions(const QSet<QString> &keywords, const QString &typed, const QStringList &tokens)
+QStringList keywordCompletions(const QStringList &keywords, const QString &typed, const QStringList &tokens)
 {
     QStringList completions;
     for (const QString &keyword : keywords) {

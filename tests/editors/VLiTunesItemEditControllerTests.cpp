@@ -31,14 +31,14 @@ TEST(VLiTunesItemEditRules, TheSummaryCountsDownFromTheModelsLimit)
 
 TEST(VLiTunesItemEditRules, KeywordsAreOfferedOnceWithTheTypedCapitalisationKept)
 {
-    const QSet<QString> keywords =
-        VLiTunesItemEditRules::keywordSet({QStringLiteral(" Science, History ,,\tscience"), QStringLiteral("Scifi")});
-    EXPECT_EQ(keywords, (QSet<QString>{"Science", "History", "science", "Scifi"}));
+    const QStringList keywords =
+        VLiTunesItemEditRules::keywordsOfLists({QStringLiteral(" Science, History ,,\tscience"), QStringLiteral("Scifi, History")});
+    EXPECT_EQ(keywords, (QStringList{"Science", "History", "science", "Scifi"}));
     QStringList offers = VLiTunesItemEditRules::keywordCompletions(keywords, QStringLiteral("sci"), {});
     offers.sort();
     EXPECT_EQ(offers, (QStringList{"science", "science", "scifi"}));
     offers = VLiTunesItemEditRules::keywordCompletions(
-        VLiTunesItemEditRules::keywordSet({QStringLiteral("Science, Scifi")}), QStringLiteral("sci"),
+        VLiTunesItemEditRules::keywordsOfLists({QStringLiteral("Science, Scifi")}), QStringLiteral("sci"),
         {QStringLiteral("Scifi")});
     EXPECT_EQ(offers, QStringList{"science"});
     EXPECT_TRUE(VLiTunesItemEditRules::keywordCompletions(keywords, QStringLiteral("x"), {}).isEmpty());
