@@ -63,7 +63,9 @@ void VLItemEditController::loadEditLayout()
     m_window->setCentralWidget(m_configurableView);
     makeItemRows();
 
-    auto *descriptionArea = new QWidget;
+    // Owned by the rows' view also while the podcast pane's text area stands in for it.
+    auto *descriptionArea = new QWidget(m_configurableView);
+    descriptionArea->hide();
     auto *descriptionLayout = new QVBoxLayout(descriptionArea);
     descriptionLayout->setContentsMargins(0, 0, 0, 0);
     m_descriptionView = new VLHTMLTextView(descriptionArea);

@@ -637,3 +637,27 @@ TEST_F(VLEnclosureApplicationTests, AnApplicationBecomesAZipKeepingItsLinksAndNa
                              "Tool.app/Contents/MacOS/Tool file 0o111 \n"
                              "Tool.app/Contents/Outside link 0o111 /etc/hostname\n"));
 }
+
+// The editor of a podcast episode with its section in each mode, saved to build/screenshots/ for a look
+// by eye. On a real X server: QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/editors/editors_tests
+// --gtest_filter='*Screenshot*'
+TEST_F(VLEnclosureEditControllerTests, ScreenshotsOfTheSectionsModesInAPodcastEpisode)
+{
+    m_feed->setUseiTunesExtension(true);
+    VLEnclosureEditController *pane = openPane();
+    pane->enclosureExpandableView()->setDetailVisible(true);
+    m_editor->window()->resize(760, 900);
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto save = [this, &folder](const QString &name) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_editor->window()->grab().save(folder + u'/' + name)) << name.toStdString();
+    };
+    setEnclosure(QUrl(QStringLiteral("https://example.com/show.mp3")), 12345, QStringLiteral("audio/mpeg"));
+    pane->updateEnclosureView();
+    save(QStringLiteral("enclosure-manual.png"));
+    pane->acceptEnclosureFileAtPath(makeMP3WithCover(m_folder));
+    save(QStringLiteral("enclosure-media.png"));
+    pane->acceptEnclosureFileAtPath(writeBytes(m_folder, QStringLiteral("notes.pdf"), QByteArray(99, 'p')));
+    save(QStringLiteral("enclosure-upload.png"));
+}
