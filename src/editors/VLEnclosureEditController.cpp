@@ -600,6 +600,13 @@ void VLEnclosureEditController::fetchEnclosureAttributesFromFileAtPath(const QSt
     if (feed && feed->useSparkleExtension())
         addSparkleAttributesToEnclosureAtPath(path);
     refreshDetailFields();
+    refreshPodcastPane();
+}
+
+void VLEnclosureEditController::refreshPodcastPane() const
+{
+    if (QObject *podcastPane = m_editor.pane(VLItemEditorMenuRules::Pane::ITunes))
+        QMetaObject::invokeMethod(podcastPane, "refresh");
 }
 
 void VLEnclosureEditController::addSparkleAttributesToEnclosureAtPath(const QString &path)
@@ -733,6 +740,8 @@ void VLEnclosureEditController::fetchTagsFromFile(QObject *)
     undo->setActionName(tr("Fetch Tags From File"));
     undo->endUndoGrouping();
     setMediaFile(m_mediaFile);
+    m_editor.refreshFields();
+    refreshPodcastPane();
 }
 
 int VLEnclosureEditController::saveMediaFile()

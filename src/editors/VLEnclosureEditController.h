@@ -125,6 +125,8 @@ private:
     VLUndoManager *undoManager() const;
     // A folder becomes its zip archive, which is then accepted.
     void compressApplicationAtPath(const QString &path);
+    // The podcast pane shows the duration and author read from the file.
+    void refreshPodcastPane() const;
 
     VLItemEditController &m_editor;
     std::weak_ptr<VLFeedItem> m_item;

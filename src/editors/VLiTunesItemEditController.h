@@ -66,6 +66,8 @@ public:
     bool fileDropFieldDidAcceptFiles(VLFileDropTextField *field, const QStringList &paths) override;
 
 public slots:
+    // The fields show the item's values again (another pane changed them).
+    void refresh();
     void insertTextFromDescription(QObject *sender = nullptr);
     void insertTextFromSummary(QObject *sender = nullptr);
     void insertFeedITunesImageURLIntoArtwork(QObject *sender = nullptr);
@@ -82,7 +84,6 @@ private:
     void makeTextArea();
     void updateStatus();
     void setImageURL(const QUrl &url);
-    void refresh();
     QUrl feedITunesImageURL() const;
     QUrl feedImageURL() const;
     QUrl mediaThumbnailURL() const;

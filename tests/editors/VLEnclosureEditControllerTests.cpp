@@ -30,6 +30,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 
@@ -336,6 +337,13 @@ TEST_F(VLEnclosureEditControllerTests, AnEpisodeTakesItsDurationFromTheFile)
     EXPECT_EQ(duration->minutes(), 2u);
     EXPECT_EQ(duration->seconds(), 5u);
     EXPECT_EQ(enclosure().length(), quint64(QFileInfo(path).size()));
+    // The podcast pane shows it.
+    QWidget *durationRow = m_editor->itemViewForIdentifier(QStringLiteral("iTunesDuration"));
+    ASSERT_NE(durationRow, nullptr);
+    QStringList shown;
+    for (const QLineEdit *field : durationRow->findChildren<QLineEdit *>())
+        shown.append(field->text());
+    EXPECT_EQ(shown, (QStringList{"1", "2", "5"}));
 }
 
 TEST_F(VLEnclosureEditControllerTests, AppcastFilesAreSignedAndAFailedSigningKeepsTheOldSignature)
