@@ -89,6 +89,7 @@ VLEnclosureEditController::VLEnclosureEditController(const std::shared_ptr<VLFee
     m_expandableView = new VLExpandableView;
     m_expandableView->setTitle(tr("Enclosure"));
     m_expandableView->setIdentifier(QStringLiteral("EnclosureExpandableView"));
+    m_expandableView->setDelegate(&editor);
     connect(m_expandableView->errorButton(), &QAbstractButton::clicked, this, [this] { showEnclosureError(); });
     m_expandableView->setDetailView(m_detailStack);
     m_expandableView->hide();

@@ -272,6 +272,9 @@ void VLItemEditController::storeExpandedState(const VLExpandableView &expandable
 void VLItemEditController::updateExpandableViewErrorButtons()
 {
     updateExpandableViewErrorButton(m_sourceExpandableView, {QStringLiteral("source"), QStringLiteral("sourceURL")});
+    if (const auto *enclosurePane = qobject_cast<VLEnclosureEditController *>(pane(VLItemEditorMenuRules::Pane::Enclosure)))
+        updateExpandableViewErrorButton(enclosurePane->enclosureExpandableView(),
+                                        {QStringLiteral("enclosure"), QStringLiteral("enclosureUpload")});
 }
 
 void VLItemEditController::updateExpandableViewErrorButton(VLExpandableView *section, const QStringList &errorKeys)

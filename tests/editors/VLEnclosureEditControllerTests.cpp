@@ -8,6 +8,7 @@
 #include "../feedxml/VLTestMedia.h"
 
 #include "controls/VLArtworkView.h"
+#include "controls/VLErrorButton.h"
 #include "controls/VLFileDialogSheet.h"
 #include "editors/VLEnclosureAttributesFetch.h"
 #include "editors/VLEnclosureEditController.h"
@@ -473,6 +474,23 @@ TEST_F(VLEnclosureEditControllerTests, TheMenuCommandsFollowTheFileAndItsArtwork
     EXPECT_FALSE(pane->validateAction("removeArtwork"));
     EXPECT_FALSE(pane->validateAction("scaleArtworkToFit"));
     EXPECT_TRUE(pane->validateAction("chooseArtwork"));
+}
+
+TEST_F(VLEnclosureEditControllerTests, TheCollapsedSectionWarnsOfEnclosureErrors)
+{
+    VLEnclosureEditController *pane = openPane();
+    VLExpandableView *section = pane->enclosureExpandableView();
+    section->setDetailVisible(false);
+    setEnclosure(QUrl(QStringLiteral("ftp://example.com/show.mp3")), 5, QStringLiteral("no type"));
+    m_editor->validateItemForSave(false, true);
+    EXPECT_TRUE(section->errorButton()->isVisibleTo(section));
+    const VLError shown = pane->enclosureError();
+    EXPECT_EQ(shown.localizedDescription(), QStringLiteral("There are 2 errors with this enclosure."));
+
+    setEnclosure(QUrl(QStringLiteral("https://example.com/show.mp3")), 5, QStringLiteral("audio/mpeg"));
+    m_editor->validateItemForSave(false, true);
+    EXPECT_FALSE(section->errorButton()->isVisibleTo(section));
+    EXPECT_TRUE(pane->enclosureError().isNull());
 }
 
 // --- Saving tags
