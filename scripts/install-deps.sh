@@ -22,6 +22,7 @@ packages=(
   libhunspell-dev hunspell-en-us
   libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
   libtag1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg sox python3-mutagen
+  libzip-dev zip
 )
 
 # The SFTP tests log in by password to a local sshd, which needs a system account. It stays locked: the

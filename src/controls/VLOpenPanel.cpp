@@ -3,7 +3,9 @@
 #include "platform/VLPresenterSlot.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImageReader>
+#include <QSortFilterProxyModel>
 
 namespace {
 
@@ -20,6 +22,28 @@ QString imageFilesFilter()
         patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
     return QFileDialog::tr("Images (%1)").arg(patterns.join(u' '));
 }
+
+// Hides the entries the request's rule does not enable.
+class VLOpenPanelEntryFilter : public QSortFilterProxyModel
+{
+public:
+    VLOpenPanelEntryFilter(std::function<bool(const QString &path)> shouldEnable, QObject *parent)
+        : QSortFilterProxyModel(parent), m_shouldEnable(std::move(shouldEnable))
+    {
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        return m_shouldEnable(files->filePath(files->index(row, 0, parent)));
+    }
+
+private:
+    std::function<bool(const QString &path)> m_shouldEnable;
+};
 
 void showOpenFileDialog(const VLOpenPanel::Request &request, VLOpenPanel::Completion completion)
 {
@@ -42,6 +66,10 @@ void showOpenFileDialog(const VLOpenPanel::Request &request, VLOpenPanel::Comple
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.startFolder.isEmpty())
         dialog->setDirectory(request.startFolder);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    if (request.shouldEnable)
+        dialog->setProxyModel(new VLOpenPanelEntryFilter(request.shouldEnable, dialog));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         const QStringList files = dialog->selectedFiles();
         completion(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());

@@ -23,6 +23,10 @@ struct Request
     QStringList fileTypes;
     // The folder the chooser opens in; the dialog's own choice when empty.
     QString startFolder;
+    // The name the chooser proposes; none when empty.
+    QString fileName;
+    // Which entries the chooser shows (folders included); every entry when not set.
+    std::function<bool(const QString &path)> shouldEnable;
 };
 
 // Hands the chosen file's path to the completion, or an empty path when the user cancelled.

@@ -5,13 +5,34 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int fieldRowInset = 20;
+constexpr int itemRowHeight = 30;
+constexpr int itemRowWidth = 600;
 
 } // namespace
+
+VLEditorFieldView *VLEditorFieldView::itemRow(const QString &title, QWidget *control, QWidget *parent)
+{
+    auto *row = new VLEditorFieldView(parent);
+    row->resize(itemRowWidth, itemRowHeight);
+    auto *label = new QLabel(title, row);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(fieldRowInset, 0, 0, itemRowHeight);
+    control->setParent(row);
+    // A control placed by hand has no layout to hint a size: its least height stands for it.
+    const int controlHeight = std::max(control->sizeHint().height(), control->minimumHeight());
+    control->setGeometry(fieldRowInset, (itemRowHeight - controlHeight) / 2, 0, controlHeight);
+    row->setTitleField(label);
+    row->setView(control, true);
+    row->setTitleWidth(row->bestWidthForTitle());
+    row->hide();
+    return row;
+}
 
 VLEditorFieldView::VLEditorFieldView(QWidget *parent)
     : QWidget(parent)

@@ -13,6 +13,9 @@ class VLEditorFieldView : public QWidget
 
 public:
     explicit VLEditorFieldView(QWidget *parent = nullptr);
+    // A hidden row of the item editor titled as given around the control, sized to the control's own
+    // height and laid out for any width.
+    static VLEditorFieldView *itemRow(const QString &title, QWidget *control, QWidget *parent);
 
     QLabel *titleField() const { return m_titleField; }
     // Shows the label in the secondary text colour.

@@ -114,6 +114,10 @@ public:
 
     // --- The rows of Edit mode, made with the window.
     VLConfigurableView *configurableView() const { return m_configurableView; }
+    // The rows take their new heights (a pane's section changed its content).
+    void reloadConfigurableView();
+    // The fields show the edited item's values again (a pane changed them).
+    void refreshFields();
     // The candidate rows in order, each of which the item template can switch on.
     QStringList itemIdentifiers() const { return m_itemIdentifiers; }
     QWidget *itemViewForIdentifier(const QString &identifier) const { return m_itemViews.value(identifier); }
@@ -402,7 +406,6 @@ private:
     // Makes the rows of Edit mode, the description area and the fields' bindings in the new window.
     void loadEditLayout();
     void makeItemRows();
-    void refreshFields();
 
     void startObservingTemplates();
     bool commitTemplateMode();

@@ -1,5 +1,7 @@
 #include "VLItemEditController.h"
 
+#include "VLEnclosureEditController.h"
+
 #include "VLItemEditWindow.h"
 
 #include "VLExpandableView.h"
@@ -174,14 +176,24 @@ QStringList VLItemEditController::completionsForField(VLAutoCompleteField *field
 
 // The enclosure's address field hands drops to the enclosure pane, which this editor does not have yet:
 // every field refuses them.
-std::optional<bool> VLItemEditController::fileDropFieldShouldAcceptFiles(VLFileDropTextField *, const QStringList &)
+std::optional<bool> VLItemEditController::fileDropFieldShouldAcceptFiles(VLFileDropTextField *field,
+                                                                         const QStringList &paths)
 {
-    return false;
+    // Files dropped on the enclosure's address are the enclosure pane's to judge.
+    const auto *enclosurePane = qobject_cast<VLEnclosureEditController *>(pane(VLItemEditorMenuRules::Pane::Enclosure));
+    if (!enclosurePane || field != enclosurePane->urlField() || paths.isEmpty())
+        return false;
+    return enclosurePane->shouldAcceptEnclosureFileAtPath(paths.first());
 }
 
-bool VLItemEditController::fileDropFieldDidAcceptFiles(VLFileDropTextField *, const QStringList &)
+bool VLItemEditController::fileDropFieldDidAcceptFiles(VLFileDropTextField *field, const QStringList &paths)
 {
-    return false;
+    auto *enclosurePane = qobject_cast<VLEnclosureEditController *>(pane(VLItemEditorMenuRules::Pane::Enclosure));
+    if (!enclosurePane || field != enclosurePane->urlField() || paths.isEmpty() ||
+        !enclosurePane->shouldAcceptEnclosureFileAtPath(paths.first()))
+        return false;
+    enclosurePane->acceptEnclosureFileAtPath(paths.first());
+    return true;
 }
 
 // --- Placeholders and the publication date
@@ -260,6 +272,9 @@ void VLItemEditController::storeExpandedState(const VLExpandableView &expandable
 void VLItemEditController::updateExpandableViewErrorButtons()
 {
     updateExpandableViewErrorButton(m_sourceExpandableView, {QStringLiteral("source"), QStringLiteral("sourceURL")});
+    if (const auto *enclosurePane = qobject_cast<VLEnclosureEditController *>(pane(VLItemEditorMenuRules::Pane::Enclosure)))
+        updateExpandableViewErrorButton(enclosurePane->enclosureExpandableView(),
+                                        {QStringLiteral("enclosure"), QStringLiteral("enclosureUpload")});
 }
 
 void VLItemEditController::updateExpandableViewErrorButton(VLExpandableView *section, const QStringList &errorKeys)

@@ -2,6 +2,7 @@
 
 #include "VLConfigurableView.h"
 #include "VLEditorFieldView.h"
+#include "VLItemEditPaneRows.h"
 #include "VLExpandableView.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorVisibleRows.h"
@@ -31,25 +32,11 @@ namespace {
 
 constexpr int itemRowHeight = 30;
 constexpr int itemRowWidth = 600;
-constexpr int itemRowTitleX = 20;
 
 // A labelled row of one control, sized to its own height and laid out for any width.
 VLEditorFieldView *makeItemFieldRow(const QString &title, QWidget *control, QWidget *parent)
 {
-    auto *row = new VLEditorFieldView(parent);
-    row->resize(itemRowWidth, itemRowHeight);
-    auto *label = new QLabel(title, row);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(itemRowTitleX, 0, 0, itemRowHeight);
-    control->setParent(row);
-    // A control placed by hand has no layout to hint a size: its least height stands for it.
-    const int controlHeight = std::max(control->sizeHint().height(), control->minimumHeight());
-    control->setGeometry(itemRowTitleX, (itemRowHeight - controlHeight) / 2, 0, controlHeight);
-    row->setTitleField(label);
-    row->setView(control, true);
-    row->setTitleWidth(row->bestWidthForTitle());
-    row->hide();
-    return row;
+    return VLEditorFieldView::itemRow(title, control, parent);
 }
 
 VLAutoCompleteField *makeItemField(const QString &autoCompleteKey)
@@ -76,7 +63,9 @@ void VLItemEditController::loadEditLayout()
     m_window->setCentralWidget(m_configurableView);
     makeItemRows();
 
-    auto *descriptionArea = new QWidget;
+    // Owned by the rows' view also while the podcast pane's text area stands in for it.
+    auto *descriptionArea = new QWidget(m_configurableView);
+    descriptionArea->hide();
     auto *descriptionLayout = new QVBoxLayout(descriptionArea);
     descriptionLayout->setContentsMargins(0, 0, 0, 0);
     m_descriptionView = new VLHTMLTextView(descriptionArea);
@@ -185,6 +174,32 @@ void VLItemEditController::makeItemRows()
     sourceSection->setDetailView(sourceView);
     sourceSection->hide();
     addRow(QStringLiteral("source"), sourceSection);
+
+    // The rows of the panes, in pane order.
+    for (int kind = int(VLItemEditorMenuRules::Pane::Enclosure); kind <= int(VLItemEditorMenuRules::Pane::WordPress);
+         ++kind) {
+        const auto *paneRows = dynamic_cast<const VLItemEditPaneRows *>(pane(VLItemEditorMenuRules::Pane(kind)));
+        if (!paneRows)
+            continue;
+        for (const QString &identifier : paneRows->itemIdentifiers()) {
+            QWidget *row = paneRows->itemViewForIdentifier(identifier);
+            if (!row || m_itemViews.contains(identifier))
+                continue;
+            row->setParent(rowParent);
+            row->hide();
+            // The podcast text switcher follows the rows whatever the template says.
+            if (identifier == VLItemEditorVisibleRows::ITunesTextSwitcher)
+                m_itemViews.insert(identifier, row);
+            else
+                addRow(identifier, row);
+        }
+    }
+}
+
+void VLItemEditController::reloadConfigurableView()
+{
+    if (m_configurableView && m_configurableView->dataSource())
+        m_configurableView->reloadViews();
 }
 
 void VLItemEditController::refreshFields()

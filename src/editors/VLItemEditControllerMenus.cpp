@@ -1,5 +1,6 @@
 #include "VLItemEditController.h"
 
+#include "VLItemEditPaneRows.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorModes.h"
 #include "VLItemTemplateController.h"
@@ -141,8 +142,18 @@ void VLItemEditController::validateMenu(QMenu *menu)
 
 void VLItemEditController::setPane(VLItemEditorMenuRules::Pane paneKind, QObject *paneController)
 {
-    if (QObject *previous = m_panes.value(int(paneKind)); previous && previous != paneController)
+    if (QObject *previous = m_panes.value(int(paneKind)); previous && previous != paneController) {
+        // Its rows go with it.
+        if (const auto *paneRows = dynamic_cast<const VLItemEditPaneRows *>(previous)) {
+            for (const QString &identifier : paneRows->itemIdentifiers()) {
+                if (m_itemViews.value(identifier) == paneRows->itemViewForIdentifier(identifier)) {
+                    m_itemViews.remove(identifier);
+                    m_itemIdentifiers.removeAll(identifier);
+                }
+            }
+        }
         delete previous;
+    }
     if (paneController)
         paneController->setParent(this);
     m_panes.insert(int(paneKind), paneController);

@@ -5,6 +5,7 @@
 #include "VLEditorFieldView.h"
 #include "VLItemCategoriesController.h"
 #include "VLItemEditPaneFactory.h"
+#include "VLiTunesItemEditController.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorModes.h"
 #include "VLItemObjectController.h"
@@ -68,6 +69,9 @@ void VLItemEditController::updateStretchyView()
         if (const QObject *podcastPane = pane(VLItemEditorMenuRules::Pane::ITunes)) {
             if (auto *textView = podcastPane->property("textView").value<QWidget *>())
                 stretchy = textView;
+            // The description is edited in the podcast pane's text area.
+            if (auto *podcastEditor = qobject_cast<const VLiTunesItemEditController *>(podcastPane))
+                const_cast<VLiTunesItemEditController *>(podcastEditor)->adoptDescriptionView(m_descriptionView);
         }
     }
     if (stretchy && stretchy != m_configurableView->stretchyView())

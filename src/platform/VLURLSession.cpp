@@ -130,6 +130,9 @@ VLURLSessionTask *VLURLSession::dataTaskWithRequest(const VLURLRequest &request,
     QNetworkReply *reply = nullptr;
     if (!request.body.isEmpty()) {
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+    } else if (request.method == "HEAD") {
+        // Sent as HEAD, so that the answer's Content-Length is not waited for as a body.
+        reply = m_manager->head(networkRequest);
     } else {
         reply = m_manager->sendCustomRequest(networkRequest, request.method);
     }

@@ -10,6 +10,7 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItemAttributes.h"
+#include "model/VLItemEnclosure.h"
 #include "model/VLStringHTMLParagraphs.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"

@@ -8,7 +8,8 @@
 #include <QUrl>
 
 // Python's HTTP server on 127.0.0.1 for what Apache does not do on cue (http_helper.py beside this file):
-// "/stall" sends part of an answer and goes silent, "/silent" never answers, "/status/<code>" answers with the code, "/auth/<file>"
+// "/stall" sends part of an answer and goes silent, "/silent" never answers, "/status/<code>" answers with the code,
+// "/nolength/<file>" names no length to HEAD and answers ranges, "/auth/<file>"
 // asks for a Basic log-in (realm "feeds") and "/<file>" serves a file of documentFolder(). Every request's
 // path and headers are recorded. Killed by its own process id when destroyed.
 class VLHTTPHelperServer

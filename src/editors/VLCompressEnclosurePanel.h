@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// The sheet that turns a folder the user gave as an enclosure (an application) into a zip archive: it
+// asks where to write the archive ("<name>_<version>.zip" for an application, "<name>.zip" otherwise),
+// asks before replacing a file, and writes the archive in the background with a progress sheet. The
+// folder's symbolic links are kept as links. Main thread; one archive at a time.
+class VLCompressEnclosurePanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // 1 when the archive was written; 0 after a cancel or a failure (said why).
+    using CompletionHandler = std::function<void(int returnCode)>;
+
+    explicit VLCompressEnclosurePanel(QObject *parent = nullptr);
+    ~VLCompressEnclosurePanel() override;
+
+    void showSheetToCompressApplicationAtPath(const QString &path, QWidget *window, CompletionHandler handler);
+    // The folder compressed last, and the archive written.
+    QString originalPath() const { return m_originalPath; }
+    QString zipFilename() const { return m_zipFilename; }
+    // The progress sheet while an archive is written; none otherwise.
+    QProgressDialog *window() const { return m_progress; }
+    bool isRunning() const { return m_running; }
+
+private:
+    void askToReplace(const QString &zipPath);
+    void startWriting(const QString &zipPath);
+    void finish(int returnCode);
+
+    QPointer<QWidget> m_parentWindow;
+    QPointer<QProgressDialog> m_progress;
+    CompletionHandler m_handler;
+    QString m_originalPath;
+    QString m_zipFilename;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    bool m_running = false;
+};
