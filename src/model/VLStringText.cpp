@@ -4,8 +4,8 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>

@@ -97,6 +97,7 @@ public:
 
 private:
     friend class VLXMLDocument;
+    friend class VLXMLStreamReader;
     explicit VLXMLElement(_xmlNode *node) : m_node(node) {}
 
     _xmlNode *m_node = nullptr;
@@ -177,6 +178,8 @@ public:
     QByteArray XMLData(bool prettyPrint) const;
 
 private:
+    friend class VLXMLStreamReader;
+
     struct DocumentDeleter
     {
         void operator()(_xmlDoc *document) const;

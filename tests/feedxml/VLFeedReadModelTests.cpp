@@ -61,7 +61,8 @@ void appendValueLines(QStringList &lines, const QString &path, const QVariant &v
     } else if (value.typeId() == QMetaType::QDateTime) {
         lines.append(path + QStringLiteral(": ") + modelDateText(value.toDateTime()));
     } else if (value.canConvert<VLPropertyListUID>() && value.typeId() == qMetaTypeId<VLPropertyListUID>()) {
-        lines.append(path + QStringLiteral(": UID ") + QString::number(value.value<VLPropertyListUID>().value));
+        lines.append(path + QStringLiteral(": UID ") +
+                     QString::number(value.value<VLPropertyListUID>().value));
     } else if (value.typeId() == QMetaType::QByteArray) {
         lines.append(path + QStringLiteral(": ") + QString::fromLatin1(value.toByteArray().toHex()));
     } else {
@@ -77,7 +78,8 @@ QStringList archiveLines(const VLCodingPointer &object)
     const QByteArray archive = VLKeyedArchiver::archivedDataWithRootObject(object, &error);
     EXPECT_FALSE(archive.isEmpty()) << error.localizedDescription().toStdString() << " "
                                     << error.localizedFailureReason().toStdString();
-    const QVariant plist = VLPropertyList::propertyListFromData(archive, &error, VLPropertyList::ReadOption::AllowUIDs);
+    const QVariant plist =
+        VLPropertyList::propertyListFromData(archive, &error, VLPropertyList::ReadOption::AllowUIDs);
     EXPECT_TRUE(plist.isValid()) << error.localizedDescription().toStdString();
     QStringList lines;
     appendValueLines(lines, QString(), plist);
@@ -217,10 +219,11 @@ QByteArray generatedFeed(int itemCount)
         data += "<enclosure url=\"https://cdn.example.com/" + n + ".mp3\" length=\"" +
                 QByteArray::number(1000 + i) + "\" type=\"audio/mpeg\"/>\n";
         data += "<itunes:duration>" + QByteArray::number(i % 3600) + "</itunes:duration>\n";
-        data += "<itunes:episode>" + n + "</itunes:episode><itunes:season>" + QByteArray::number(1 + i / 500) +
-                "</itunes:season>\n";
+        data += "<itunes:episode>" + n + "</itunes:episode><itunes:season>" +
+                QByteArray::number(1 + i / 500) + "</itunes:season>\n";
         if (i % 6 == 0)
-            data += "<itunes:summary>Summary " + n + "</itunes:summary><itunes:explicit>true</itunes:explicit>\n";
+            data +=
+                "<itunes:summary>Summary " + n + "</itunes:summary><itunes:explicit>true</itunes:explicit>\n";
         if (i % 8 == 0)
             data += "<dc:creator>Creator " + n + "</dc:creator>\n";
         if (i % 10 == 0)
@@ -244,7 +247,8 @@ void expectKeptModel(const QString &name, const QByteArray &data, bool itemDiges
     VLFeedItem::registerArchivedClasses();
     auto feed = VLLibraryObject::create<VLFeed>();
     VLError error;
-    ASSERT_TRUE(VLFeedXMLReader::readFromData(*feed, data, &error)) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(VLFeedXMLReader::readFromData(*feed, data, &error))
+        << error.localizedDescription().toStdString();
     QStringList lines = modelLines(*feed, itemDigests);
     for (QString &line : lines)
         line.replace(u'\\', QStringLiteral("\\\\")).replace(u'\n', QStringLiteral("\\n"));
