@@ -52,10 +52,11 @@ void writeDescription(VLXMLElement &item, const QString &text, bool podcast,
         description.addCDATASection(text);
 }
 
-void writeExtension(VLXMLElement &item, bool used, const VLFeedExtensionItemAttributes &attributes)
+// A missing extension object writes nothing, as an empty one.
+void writeExtension(VLXMLElement &item, bool used, const VLFeedExtensionItemAttributes *attributes)
 {
-    if (used && !attributes.isEmpty())
-        attributes.writeToElement(item);
+    if (used && attributes && !attributes->isEmpty())
+        attributes->writeToElement(item);
 }
 
 // RSS 2.0 takes a guid for a permalink unless it says otherwise, yet many feeds leave the attribute out of
@@ -251,7 +252,7 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
     addItemTextElement(item, QStringLiteral("title"), m_title);
     addURLElement(item, QStringLiteral("link"), m_link);
     if (!m_descriptionText.isEmpty())
-        writeDescription(item, m_descriptionText, podcast, *m_contentAttributes);
+        writeDescription(item, m_descriptionText, podcast, *contentAttributes());
     addItemTextElement(item, QStringLiteral("author"), m_author);
     if (m_pubDate.isValid())
         item.addElementWithName(QStringLiteral("pubDate"),
@@ -259,8 +260,10 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
     for (const std::shared_ptr<VLCategory> &category : m_categories)
         category->writeToElement(item);
     // Blog tags travel as plain categories; the channel reader turns them back into tags.
-    for (const QString &tag : m_weblogAttributes->tags())
-        addItemTextElement(item, CategoryName, tag);
+    if (m_weblogAttributes) {
+        for (const QString &tag : m_weblogAttributes->tags())
+            addItemTextElement(item, CategoryName, tag);
+    }
     addURLElement(item, QStringLiteral("comments"), m_comments);
     if (!m_enclosure->url().isEmpty())
         m_enclosure->writeToElement(item);
@@ -274,10 +277,10 @@ void VLFeedItem::writeToElement(VLXMLElement &parent) const
         source.setAttribute(QStringLiteral("url"), m_sourceURL.toString(QUrl::FullyEncoded));
     }
     if (podcast)
-        m_iTunesAttributes->writeToElement(item);
-    writeExtension(item, feed && feed->useSparkleExtension(), *m_sparkleAttributes);
-    writeExtension(item, feed && feed->useDublinCoreExtension(), *m_dublinCoreAttributes);
-    writeExtension(item, feed && feed->useMediaExtension(), *m_mediaAttributes);
+        iTunesAttributes()->writeToElement(item);
+    writeExtension(item, feed && feed->useSparkleExtension(), m_sparkleAttributes.get());
+    writeExtension(item, feed && feed->useDublinCoreExtension(), m_dublinCoreAttributes.get());
+    writeExtension(item, feed && feed->useMediaExtension(), m_mediaAttributes.get());
 }
 
 std::shared_ptr<VLFeedItem> VLFeedItem::feedItemWithFeed(const std::shared_ptr<VLFeed> &feed,
