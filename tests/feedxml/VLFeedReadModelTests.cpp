@@ -6,22 +6,12 @@
 // builds, run the test program with VELMOR_WRITE_READ_MODELS=1 to write them anew, and read every changed
 // line before keeping them.
 
+#include "VLFeedModelDump.h"
 #include "VLTestSupport.h"
 
 #include "feedxml/VLFeedXMLReader.h"
-#include "feedxml/VLFlattrFeedAttributes.h"
-#include "feedxml/VLiTunesCategory.h"
-#include "feedxml/VLiTunesChannelAttributes.h"
-#include "feedxml/VLiTunesOwner.h"
-#include "model/VLCategory.h"
 #include "model/VLFeed.h"
-#include "model/VLFeedCloud.h"
-#include "model/VLFeedImage.h"
 #include "model/VLFeedItem.h"
-#include "model/VLFeedLanguage.h"
-#include "model/VLFeedSkipDay.h"
-#include "model/VLFeedSkipHour.h"
-#include "model/VLXMLStylesheet.h"
 #include "platform/VLKeyedArchiver.h"
 #include "platform/VLPropertyList.h"
 
@@ -33,19 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString modelDateText(const QDateTime &date)
-{
-    return date.isValid() ? date.toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("none");
-}
-
-QString modelCategoriesText(const QList<std::shared_ptr<VLCategory>> &categories)
-{
-    QStringList texts;
-    for (const auto &category : categories)
-        texts.append(category->name() + u'|' + category->domain());
-    return texts.join(u", ");
-}
 
 // One line per value, nested keys joined by "/"; line breaks in values written as "\n".
 void appendValueLines(QStringList &lines, const QString &path, const QVariant &value)
@@ -59,7 +36,7 @@ void appendValueLines(QStringList &lines, const QString &path, const QVariant &v
         for (qsizetype i = 0; i < list.size(); ++i)
             appendValueLines(lines, path + u'/' + QString::number(i), list.at(i));
     } else if (value.typeId() == QMetaType::QDateTime) {
-        lines.append(path + QStringLiteral(": ") + modelDateText(value.toDateTime()));
+        lines.append(path + QStringLiteral(": ") + VLFeedModelDump::dateText(value.toDateTime()));
     } else if (value.canConvert<VLPropertyListUID>() && value.typeId() == qMetaTypeId<VLPropertyListUID>()) {
         lines.append(path + QStringLiteral(": UID ") +
                      QString::number(value.value<VLPropertyListUID>().value));
@@ -90,69 +67,16 @@ QStringList archiveLines(const VLCodingPointer &object)
     return lines;
 }
 
+// The channel as the golden files' tests see it, and what those leave out.
 QStringList channelLines(const VLFeed &feed)
 {
-    const VLiTunesChannelAttributes &podcast = *feed.iTunesAttributes();
-    QStringList lines = {
+    QStringList lines = VLFeedModelDump::channelDump(feed);
+    lines += {
         "version: " + feed.version(),
-        "title: " + feed.title(),
-        "link: " + feed.link().toString(QUrl::FullyEncoded),
-        "description: " + feed.descriptionText(),
-        "language: " + (feed.language() ? feed.language()->code() : QStringLiteral("none")),
-        "copyright: " + feed.copyright(),
-        "managingEditor: " + feed.managingEditor(),
-        "webMaster: " + feed.webMaster(),
         "docs: " + feed.docs(),
-        "ttl: " + QString::number(feed.ttl()),
-        "pubDate: " + modelDateText(feed.pubDate()),
-        "lastBuildDate: " + modelDateText(feed.lastBuildDate()),
-        "categories: " + modelCategoriesText(feed.categories()),
-        "item categories: " + modelCategoriesText(feed.itemCategories()),
-        QStringLiteral("cloud: %1 %2 %3 %4 %5")
-            .arg(feed.cloud()->domain())
-            .arg(feed.cloud()->port())
-            .arg(feed.cloud()->path(), feed.cloud()->registerProcedure(), feed.cloud()->protocol()),
-        QStringLiteral("image: %1 %2 %3 %4x%5 %6")
-            .arg(feed.image()->url().toString(QUrl::FullyEncoded), feed.image()->title(),
-                 feed.image()->link().toString(QUrl::FullyEncoded))
-            .arg(feed.image()->width())
-            .arg(feed.image()->height())
-            .arg(feed.image()->descriptionText()),
-        QStringLiteral("extensions: iTunes %1 Sparkle %2 Dublin Core %3 Media %4 Flattr %5")
-            .arg(feed.useiTunesExtension())
-            .arg(feed.useSparkleExtension())
-            .arg(feed.useDublinCoreExtension())
-            .arg(feed.useMediaExtension())
-            .arg(feed.useFlattrExtension()),
-        QStringLiteral("itunes owner: %1 %2").arg(podcast.owner()->name(), podcast.owner()->email()),
-        QStringLiteral("itunes new feed %1 complete %2 type %3")
-            .arg(podcast.storeNewFeedURL().toString(QUrl::FullyEncoded))
-            .arg(podcast.complete())
-            .arg(podcast.podcastType()),
+        "item categories: " + VLFeedModelDump::categoriesText(feed.itemCategories()),
+        QStringLiteral("Flattr: %1").arg(feed.useFlattrExtension()),
     };
-    for (const auto &category : podcast.categories()) {
-        QStringList subcategories;
-        for (const auto &subcategory : category->subcategories())
-            subcategories.append(subcategory->text());
-        lines.append("itunes category: " + category->text() + u'>' + subcategories.join(u','));
-    }
-    lines.append(QStringList{"itunes: " + podcast.author(), podcast.subtitle(), podcast.summary(),
-                             podcast.keywords(), podcast.storedImageURL().toString(QUrl::FullyEncoded),
-                             QString::number(podcast.explicitFlag()), QString::number(podcast.blockFlag())}
-                     .join(u'|'));
-    QStringList hours;
-    for (const auto &hour : feed.skipHours())
-        hours.append(QString::number(hour->hour()));
-    lines.append("skipHours: " + hours.join(u' '));
-    QStringList days;
-    for (const auto &day : feed.skipDays())
-        days.append(day->value());
-    lines.append("skipDays: " + days.join(u' '));
-    for (const auto &stylesheet : feed.stylesheets())
-        lines.append(QStringLiteral("stylesheet: %1 type %2 media %3")
-                         .arg(stylesheet->URL().toString(QUrl::FullyEncoded))
-                         .arg(stylesheet->type())
-                         .arg(stylesheet->media()));
     return lines;
 }
 
