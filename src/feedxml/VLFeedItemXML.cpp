@@ -20,7 +20,7 @@
 #include "platform/VLXML.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
-#include <QHash>
+#include <QList>
 
 namespace {
 
@@ -127,10 +127,11 @@ void readDescription(ItemReading &reading, const VLXMLElement &element)
 using ItemElementReader = void (*)(ItemReading &reading, const VLXMLElement &element);
 
 // The elements with a rule of their own, by qualified name. Only these names reach the item's fields, so an
-// element named like an internal property (feed, isPermaLink...) changes nothing.
-const QHash<QString, ItemElementReader> &itemElementReaders()
+// element named like an internal property (feed, isPermaLink...) changes nothing. A short list, compared
+// with each element's name as the parser holds it: no string is made for the name of an RSS element.
+const QList<std::pair<QString, ItemElementReader>> &itemElementReaders()
 {
-    static const QHash<QString, ItemElementReader> readers = {
+    static const QList<std::pair<QString, ItemElementReader>> readers = {
         {QStringLiteral("source"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setSourceURL(
@@ -227,11 +228,13 @@ void readItemLevelAppcastVersions(VLFeedItem &item, const VLXMLElement &element)
 
 void readItemElement(ItemReading &reading, const VLXMLElement &element)
 {
-    const QString name = element.name();
-    if (const ItemElementReader reader = itemElementReaders().value(name)) {
-        reader(reading, element);
-        return;
+    for (const auto &[readerName, reader] : itemElementReaders()) {
+        if (element.hasName(readerName)) {
+            reader(reading, element);
+            return;
+        }
     }
+    const QString name = element.name();
     const qsizetype colon = name.indexOf(u':');
     if (colon > 0 &&
         readExtensionElement(reading, QStringView(name).left(colon), name.mid(colon + 1), element))

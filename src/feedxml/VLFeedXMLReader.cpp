@@ -283,13 +283,13 @@ VLFeedXMLReader::RSSRead VLFeedXMLReader::readRSSFromReader(VLFeed &feed, VLXMLS
     reader.enterCurrentElement();
     const int channelDepth = reader.depth();
     while (!iTunesLate && reader.nextChildElement(channelDepth)) {
-        const QString name = reader.currentElement().name();
-        if (name == u"item") {
+        const VLXMLElement child = reader.currentElement();
+        if (child.hasName(u"item")) {
             if (const VLXMLElement item = reader.expandCurrentElement(false))
                 items.append(VLFeedItem::feedItemWithFeed(sharedFeed, item));
             continue;
         }
-        if (isiTunesElementName(name) && !feed.useiTunesExtension()) {
+        if (!feed.useiTunesExtension() && isiTunesElementName(child.name())) {
             iTunesLate = !items.isEmpty();
             feed.setUseiTunesExtension(true);
         }

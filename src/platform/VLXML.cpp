@@ -271,6 +271,43 @@ QString VLXMLElement::name() const
     return m_node ? qualifiedName(m_node->name, m_node->ns) : QString();
 }
 
+namespace {
+
+// Whether the UTF-8 bytes (none: empty) hold the text. Names are nearly always ASCII: those are compared
+// unit by unit; any other text through a conversion.
+bool bytesEqualText(const xmlChar *bytes, QStringView text)
+{
+    const char *chars = reinterpret_cast<const char *>(bytes ? bytes : reinterpret_cast<const xmlChar *>(""));
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x80)
+            return QString::fromUtf8(chars) == text;
+        if (chars[i] != char(unit))
+            return false;
+    }
+    return chars[i] == '\0';
+}
+
+} // namespace
+
+bool VLXMLElement::hasName(QStringView name) const
+{
+    if (!m_node)
+        return false;
+    const xmlChar *prefix = m_node->ns ? m_node->ns->prefix : nullptr;
+    if (!prefix)
+        return bytesEqualText(m_node->name, name);
+    const qsizetype colon = name.indexOf(u':');
+    return colon > 0 && bytesEqualText(prefix, name.left(colon)) &&
+           bytesEqualText(m_node->name, name.mid(colon + 1));
+}
+
+bool VLXMLElement::hasPrefix(QStringView prefix) const
+{
+    return m_node && bytesEqualText(m_node->ns ? m_node->ns->prefix : nullptr, prefix);
+}
+
 QString VLXMLElement::localName() const
 {
     return m_node ? QString::fromUtf8(reinterpret_cast<const char *>(m_node->name)) : QString();

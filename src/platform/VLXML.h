@@ -34,6 +34,10 @@ public:
 
     // The qualified name: prefix, ":" and local name, or the local name alone.
     QString name() const;
+    // Whether the qualified name, or the prefix alone (empty: none), is the text: compared with the
+    // parser's bytes, without making a string for the name.
+    bool hasName(QStringView name) const;
+    bool hasPrefix(QStringView prefix) const;
     // The name without its prefix, and the URI of the namespace it is in (empty when in none): what a
     // reader of a format whose documents choose their own prefixes compares.
     QString localName() const;
