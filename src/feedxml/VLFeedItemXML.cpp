@@ -20,7 +20,7 @@
 #include "platform/VLXML.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
-#include <QList>
+#include <QHash>
 
 namespace {
 
@@ -127,18 +127,18 @@ void readDescription(ItemReading &reading, const VLXMLElement &element)
 using ItemElementReader = void (*)(ItemReading &reading, const VLXMLElement &element);
 
 // The elements with a rule of their own, by qualified name. Only these names reach the item's fields, so an
-// element named like an internal property (feed, isPermaLink...) changes nothing. A short list, compared
-// with each element's name as the parser holds it: no string is made for the name of an RSS element.
-const QList<std::pair<QString, ItemElementReader>> &itemElementReaders()
+// element named like an internal property (feed, isPermaLink...) changes nothing. Keyed by the UTF-8 name
+// and looked up with the parser's bytes of each element's name, so that no string is made for it.
+const QHash<QByteArray, ItemElementReader> &itemElementReaders()
 {
-    static const QList<std::pair<QString, ItemElementReader>> readers = {
-        {QStringLiteral("source"),
+    static const QHash<QByteArray, ItemElementReader> readers = {
+        {QByteArrayLiteral("source"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setSourceURL(
                  VLURLExtensions::URLFromFeedText(element.attributeValue(QStringLiteral("url"))));
              reading.item.setSource(element.stringValue());
          }},
-        {QStringLiteral("guid"),
+        {QByteArrayLiteral("guid"),
          [](ItemReading &reading, const VLXMLElement &element) {
              const QString guid = element.stringValue();
              const QString permaLink = element.attributeValue(QStringLiteral("isPermaLink"));
@@ -146,31 +146,31 @@ const QList<std::pair<QString, ItemElementReader>> &itemElementReaders()
                                                             : permaLink == u"true");
              reading.item.setGuid(guid);
          }},
-        {QStringLiteral("link"),
+        {QByteArrayLiteral("link"),
          [](ItemReading &reading, const VLXMLElement &element) {
              const QString text = VLString::stringByRemovingNewlines(element.stringValue());
              if (!text.isEmpty())
                  reading.item.setLink(VLURLExtensions::URLFromFeedText(text));
          }},
-        {QStringLiteral("comments"),
+        {QByteArrayLiteral("comments"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setComments(VLURLExtensions::URLFromFeedText(element.stringValue()));
          }},
-        {CategoryName, readCategory},
+        {QByteArrayLiteral("category"), readCategory},
         // Dublin Core's subject is a category, never a Dublin Core value.
-        {QStringLiteral("dc:subject"), readCategory},
-        {QStringLiteral("enclosure"), readEnclosure},
-        {QStringLiteral("pubDate"),
+        {QByteArrayLiteral("dc:subject"), readCategory},
+        {QByteArrayLiteral("enclosure"), readEnclosure},
+        {QByteArrayLiteral("pubDate"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setPubDate(
                  VLXMLDateExtensions::dateFromRFC822String(element.stringValue().trimmed()));
          }},
-        {QStringLiteral("description"), readDescription},
-        {QStringLiteral("title"),
+        {QByteArrayLiteral("description"), readDescription},
+        {QByteArrayLiteral("title"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setTitle(element.stringValue());
          }},
-        {QStringLiteral("author"),
+        {QByteArrayLiteral("author"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setAuthor(element.stringValue());
          }},
@@ -228,11 +228,13 @@ void readItemLevelAppcastVersions(VLFeedItem &item, const VLXMLElement &element)
 
 void readItemElement(ItemReading &reading, const VLXMLElement &element)
 {
-    for (const auto &[readerName, reader] : itemElementReaders()) {
-        if (element.hasName(readerName)) {
-            reader(reading, element);
-            return;
-        }
+    char buffer[64];
+    QByteArray longName;
+    const QByteArrayView nameBytes = element.qualifiedNameBytes(buffer, sizeof buffer, longName);
+    if (const ItemElementReader reader =
+            itemElementReaders().value(QByteArray::fromRawData(nameBytes.data(), nameBytes.size()))) {
+        reader(reading, element);
+        return;
     }
     const QString name = element.name();
     const qsizetype colon = name.indexOf(u':');

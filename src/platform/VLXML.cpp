@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string_view>
 
 const QString VLXMLDocument::ErrorDomain = QStringLiteral("NSXMLParserErrorDomain");
@@ -301,6 +302,27 @@ bool VLXMLElement::hasName(QStringView name) const
     const qsizetype colon = name.indexOf(u':');
     return colon > 0 && bytesEqualText(prefix, name.left(colon)) &&
            bytesEqualText(m_node->name, name.mid(colon + 1));
+}
+
+QByteArrayView VLXMLElement::qualifiedNameBytes(char *buffer, qsizetype capacity, QByteArray &fallback) const
+{
+    if (!m_node)
+        return {};
+    const char *prefix = m_node->ns ? reinterpret_cast<const char *>(m_node->ns->prefix) : nullptr;
+    const QByteArrayView localName(reinterpret_cast<const char *>(m_node->name));
+    if (!prefix)
+        return localName;
+    const QByteArrayView prefixBytes(prefix);
+    const qsizetype size = prefixBytes.size() + 1 + localName.size();
+    char *out = buffer;
+    if (size > capacity) {
+        fallback.resize(size);
+        out = fallback.data();
+    }
+    std::memcpy(out, prefixBytes.data(), std::size_t(prefixBytes.size()));
+    out[prefixBytes.size()] = ':';
+    std::memcpy(out + prefixBytes.size() + 1, localName.data(), std::size_t(localName.size()));
+    return QByteArrayView(out, size);
 }
 
 bool VLXMLElement::hasPrefix(QStringView prefix) const

@@ -38,6 +38,9 @@ public:
     // parser's bytes, without making a string for the name.
     bool hasName(QStringView name) const;
     bool hasPrefix(QStringView prefix) const;
+    // The qualified name's UTF-8 bytes written into the buffer when they fit it, else into the
+    // fallback; a view of them, for lookups that make no string.
+    QByteArrayView qualifiedNameBytes(char *buffer, qsizetype capacity, QByteArray &fallback) const;
     // The name without its prefix, and the URI of the namespace it is in (empty when in none): what a
     // reader of a format whose documents choose their own prefixes compares.
     QString localName() const;
