@@ -325,11 +325,6 @@ QByteArrayView VLXMLElement::qualifiedNameBytes(char *buffer, qsizetype capacity
     return QByteArrayView(out, size);
 }
 
-bool VLXMLElement::hasPrefix(QStringView prefix) const
-{
-    return m_node && bytesEqualText(m_node->ns ? m_node->ns->prefix : nullptr, prefix);
-}
-
 QString VLXMLElement::localName() const
 {
     return m_node ? QString::fromUtf8(reinterpret_cast<const char *>(m_node->name)) : QString();

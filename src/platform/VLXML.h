@@ -34,10 +34,9 @@ public:
 
     // The qualified name: prefix, ":" and local name, or the local name alone.
     QString name() const;
-    // Whether the qualified name, or the prefix alone (empty: none), is the text: compared with the
-    // parser's bytes, without making a string for the name.
+    // Whether the qualified name is the text: compared with the parser's bytes, without making a string
+    // for the name.
     bool hasName(QStringView name) const;
-    bool hasPrefix(QStringView prefix) const;
     // The qualified name's UTF-8 bytes written into the buffer when they fit it, else into the
     // fallback; a view of them, for lookups that make no string.
     QByteArrayView qualifiedNameBytes(char *buffer, qsizetype capacity, QByteArray &fallback) const;

@@ -304,7 +304,7 @@ TEST(VLXMLTests, ChildLookupsNamespacesAndInnerXML)
     EXPECT_EQ(VLXMLElement().innerXML(), QString());
 }
 
-// hasName and hasPrefix answer what comparing name() and its prefix would, without making the name.
+// hasName answers what comparing name() would, without making the name.
 TEST(VLXMLTests, NamesComparedInPlaceMatchTheQualifiedName)
 {
     const std::optional<VLXMLDocument> document =
@@ -316,11 +316,8 @@ TEST(VLXMLTests, NamesComparedInPlaceMatchTheQualifiedName)
     const QStringList names = {"it:author", "author", "it", "caf\u00e9", "cafe", "it:x", "x", "", "it:"};
     for (const VLXMLElement &child : children) {
         SCOPED_TRACE(child.name().toStdString());
-        const QString prefix = child.name().section(u':', 0, -2);
-        for (const QString &name : names) {
+        for (const QString &name : names)
             EXPECT_EQ(child.hasName(name), child.name() == name) << name.toStdString();
-            EXPECT_EQ(child.hasPrefix(name), prefix == name) << name.toStdString();
-        }
     }
     EXPECT_FALSE(VLXMLElement().hasName(QString()));
 }
