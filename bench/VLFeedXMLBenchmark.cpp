@@ -6,6 +6,7 @@
 // bare serialisation. Results and the command line: bench/RESULTS.md. CI runs only the tiny case, once:
 // velmor_bench --benchmark_filter=Tiny
 #include "VLBenchmarkHome.h"
+#include "VLPodcastFeedData.h"
 
 #include "feedxml/VLFeedXMLReader.h"
 #include "feedxml/VLFeedXMLWriter.h"
@@ -15,7 +16,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSaveFile>
@@ -28,69 +28,6 @@ namespace {
 
 constexpr int TinyItemCount = 200;
 
-// A deterministic podcast feed of the given number of items, newest first: a channel with an iTunes
-// author, an image and a category; items with a title holding an entity, a link, a GUID, a date, a CDATA
-// description of about 60 words, an enclosure and the usual iTunes episode elements.
-QByteArray podcastFeed(int itemCount)
-{
-    static const char *const words[] = {"morning",  "studio", "guest",    "story",  "music",
-                                        "city",     "river",  "question", "answer", "archive",
-                                        "listener", "letter", "garden"};
-    static const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    QByteArray data;
-    data.reserve(qsizetype(itemCount) * 1100 + 2000);
-    data += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\" "
-            "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\" "
-            "xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n<channel>\n"
-            "<title>The Long Show</title>\n<link>https://podcast.example.com/</link>\n"
-            "<description>Conversations, every day.</description>\n<language>en-us</language>\n"
-            "<category>Society</category>\n"
-            "<image><url>https://podcast.example.com/art.png</url><title>The Long Show</title>"
-            "<link>https://podcast.example.com/</link><width>144</width><height>144</height></image>\n"
-            "<itunes:author>Long Show Productions</itunes:author>\n";
-    for (int index = 0; index < itemCount; ++index) {
-        const int number = itemCount - index;
-        // One item a day, backwards from 30 June 2024; names written by hand, as the writer does.
-        const QDate date = QDate(2024, 6, 30).addDays(-index);
-        const QByteArray pubDate = QByteArray(weekdays[date.dayOfWeek() % 7]) + ", " +
-                                   QByteArray::number(date.day()).rightJustified(2, '0') + ' ' +
-                                   QByteArray(months).mid((date.month() - 1) * 3, 3) + ' ' +
-                                   QByteArray::number(date.year()) + " 06:00:00 +0000";
-        QByteArray description;
-        for (int word = 0; word < 60; ++word)
-            description += QByteArray(words[(index + word * 7) % 13]) + (word % 12 == 11 ? ". " : " ");
-        data += "<item>\n<title>Episode " + QByteArray::number(number) +
-                ": Rock &amp; Roll</title>\n"
-                "<link>https://podcast.example.com/episodes/" +
-                QByteArray::number(number) +
-                "</link>\n"
-                "<description><![CDATA[<p>" +
-                description +
-                "</p>]]></description>\n"
-                "<pubDate>" +
-                pubDate +
-                "</pubDate>\n"
-                "<enclosure url=\"https://media.example.com/long-show/" +
-                QByteArray::number(number) + ".mp3\" length=\"" + QByteArray::number(30000000 + number) +
-                "\" type=\"audio/mpeg\"/>\n"
-                "<guid isPermaLink=\"false\">long-show-" +
-                QByteArray::number(number) +
-                "</guid>\n"
-                "<itunes:duration>00:52:" +
-                QByteArray::number(10 + number % 50) +
-                "</itunes:duration>\n"
-                "<itunes:episode>" +
-                QByteArray::number(number) +
-                "</itunes:episode>\n"
-                "<itunes:episodeType>full</itunes:episodeType>\n<itunes:explicit>false</itunes:explicit>\n"
-                "</item>\n";
-    }
-    data += "</channel>\n</rss>\n";
-    return data;
-}
-
 double elapsedSeconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
@@ -99,7 +36,7 @@ double elapsedSeconds(const QElapsedTimer &timer)
 // The four steps of one round, each timed on its own; the iteration's time is our read and write.
 void BM_FeedXMLReadWrite(benchmark::State &state)
 {
-    const QByteArray data = podcastFeed(int(state.range(0)));
+    const QByteArray data = VLPodcastFeedData::podcastFeed(int(state.range(0)));
     const QString folder =
         QDir(VLBenchmarkHome::sharedHome().librariesFolder()).filePath(QStringLiteral("FeedXML"));
     if (!QDir().mkpath(folder)) {

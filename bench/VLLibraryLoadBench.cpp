@@ -1,8 +1,10 @@
 // Loading the library at start-up: a package of feeds in a folder tree, each with its feed record and its
 // item records, loaded with its files in the page cache (warm: repeated loads in one process) and with
-// their pages dropped before each load (cold: as after a restart). At 100 and 200 feeds the time should
-// grow in step with the feeds. Each iteration loads the library and closes it; closing saves the data
-// file and is not timed.
+// their pages dropped before each load (cold: as after a restart). At 100, 200 and 400 feeds the time
+// should grow in step with the feeds. Each iteration loads the library and closes it; closing saves the
+// data file and is not timed. Beside each load, in the same cache state and taking turns with it, every
+// file of the package is read whole (untimed for the benchmark itself): read_ratio is the load's time over
+// that bare reading of what the load could need (goal: cold at 100 feeds within twice).
 //
 // CI runs only the tiny case, once: velmor_bench --benchmark_filter=Tiny
 #include "VLBenchmarkHome.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +76,22 @@ void dropCachedPages(const QString &folder)
     }
 }
 
+// Reads every file below the folder whole; answers the seconds it took.
+double readEveryFile(const QString &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 bytes = 0;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 bool closeLibrary(VLError *error)
 {
     const bool closed = VLLibraryManager::sharedManager().closeLibrary(error);
@@ -128,13 +147,19 @@ void loadLibraryRepeatedly(benchmark::State &state, PageCache cache)
         return;
     }
 
+    QElapsedTimer loadTimer;
+    double loading = 0, bareReading = 0;
     for (auto _ : state) {
-        if (cache == PageCache::Cold) {
-            state.PauseTiming();
+        state.PauseTiming();
+        if (cache == PageCache::Cold)
             dropCachedPages(folder);
-            state.ResumeTiming();
-        }
+        bareReading += readEveryFile(VLLibraryPackageGenerator::packagePath(folder));
+        if (cache == PageCache::Cold)
+            dropCachedPages(folder);
+        state.ResumeTiming();
+        loadTimer.start();
         const bool loaded = manager.loadLibrary(url, &error);
+        loading += double(loadTimer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
         if (!loaded || !closeLibrary(&error)) {
             const QString failed =
@@ -144,9 +169,13 @@ void loadLibraryRepeatedly(benchmark::State &state, PageCache cache)
         }
         state.ResumeTiming();
     }
-    // Time per feed: equal at both sizes when loading grows linearly.
+    // Time per feed: equal at every size when loading grows linearly.
     state.counters["per_feed"] = benchmark::Counter(feedCount, benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);
+    if (bareReading > 0) {
+        state.counters["ms_per_feed"] = 1000 * loading / double(state.iterations()) / feedCount;
+        state.counters["read_ratio"] = loading / bareReading;
+    }
 }
 
 void BM_LoadLibraryCold(benchmark::State &state)
@@ -163,12 +192,14 @@ BENCHMARK(BM_LoadLibraryCold)
     ->ArgNames({"feeds", "items"})
     ->Args({100, 200})
     ->Args({200, 200})
+    ->Args({400, 200})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLibraryWarm)
     ->ArgNames({"feeds", "items"})
     ->Args({100, 200})
     ->Args({200, 200})
+    ->Args({400, 200})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -53,10 +53,11 @@ void writeDescription(VLXMLWriterElement &item, const QString &text, bool podcas
         description.addCDATASection(text);
 }
 
-void writeExtension(VLXMLWriterElement &item, bool used, const VLFeedExtensionItemAttributes &attributes)
+// A missing extension object writes nothing, as an empty one.
+void writeExtension(VLXMLWriterElement &item, bool used, const VLFeedExtensionItemAttributes *attributes)
 {
-    if (used && !attributes.isEmpty())
-        attributes.writeToElement(item);
+    if (used && attributes && !attributes->isEmpty())
+        attributes->writeToElement(item);
 }
 
 // RSS 2.0 takes a guid for a permalink unless it says otherwise, yet many feeds leave the attribute out of
@@ -127,17 +128,18 @@ void readDescription(ItemReading &reading, const VLXMLElement &element)
 using ItemElementReader = void (*)(ItemReading &reading, const VLXMLElement &element);
 
 // The elements with a rule of their own, by qualified name. Only these names reach the item's fields, so an
-// element named like an internal property (feed, isPermaLink...) changes nothing.
-const QHash<QString, ItemElementReader> &itemElementReaders()
+// element named like an internal property (feed, isPermaLink...) changes nothing. Keyed by the UTF-8 name
+// and looked up with the parser's bytes of each element's name, so that no string is made for it.
+const QHash<QByteArray, ItemElementReader> &itemElementReaders()
 {
-    static const QHash<QString, ItemElementReader> readers = {
-        {QStringLiteral("source"),
+    static const QHash<QByteArray, ItemElementReader> readers = {
+        {QByteArrayLiteral("source"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setSourceURL(
                  VLURLExtensions::URLFromFeedText(element.attributeValue(QStringLiteral("url"))));
              reading.item.setSource(element.stringValue());
          }},
-        {QStringLiteral("guid"),
+        {QByteArrayLiteral("guid"),
          [](ItemReading &reading, const VLXMLElement &element) {
              const QString guid = element.stringValue();
              const QString permaLink = element.attributeValue(QStringLiteral("isPermaLink"));
@@ -145,31 +147,31 @@ const QHash<QString, ItemElementReader> &itemElementReaders()
                                                             : permaLink == u"true");
              reading.item.setGuid(guid);
          }},
-        {QStringLiteral("link"),
+        {QByteArrayLiteral("link"),
          [](ItemReading &reading, const VLXMLElement &element) {
              const QString text = VLString::stringByRemovingNewlines(element.stringValue());
              if (!text.isEmpty())
                  reading.item.setLink(VLURLExtensions::URLFromFeedText(text));
          }},
-        {QStringLiteral("comments"),
+        {QByteArrayLiteral("comments"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setComments(VLURLExtensions::URLFromFeedText(element.stringValue()));
          }},
-        {CategoryName, readCategory},
+        {QByteArrayLiteral("category"), readCategory},
         // Dublin Core's subject is a category, never a Dublin Core value.
-        {QStringLiteral("dc:subject"), readCategory},
-        {QStringLiteral("enclosure"), readEnclosure},
-        {QStringLiteral("pubDate"),
+        {QByteArrayLiteral("dc:subject"), readCategory},
+        {QByteArrayLiteral("enclosure"), readEnclosure},
+        {QByteArrayLiteral("pubDate"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setPubDate(
                  VLXMLDateExtensions::dateFromRFC822String(element.stringValue().trimmed()));
          }},
-        {QStringLiteral("description"), readDescription},
-        {QStringLiteral("title"),
+        {QByteArrayLiteral("description"), readDescription},
+        {QByteArrayLiteral("title"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setTitle(element.stringValue());
          }},
-        {QStringLiteral("author"),
+        {QByteArrayLiteral("author"),
          [](ItemReading &reading, const VLXMLElement &element) {
              reading.item.setAuthor(element.stringValue());
          }},
@@ -227,11 +229,15 @@ void readItemLevelAppcastVersions(VLFeedItem &item, const VLXMLElement &element)
 
 void readItemElement(ItemReading &reading, const VLXMLElement &element)
 {
-    const QString name = element.name();
-    if (const ItemElementReader reader = itemElementReaders().value(name)) {
+    char buffer[64];
+    QByteArray longName;
+    const QByteArrayView nameBytes = element.qualifiedNameBytes(buffer, sizeof buffer, longName);
+    if (const ItemElementReader reader =
+            itemElementReaders().value(QByteArray::fromRawData(nameBytes.data(), nameBytes.size()))) {
         reader(reading, element);
         return;
     }
+    const QString name = element.name();
     const qsizetype colon = name.indexOf(u':');
     if (colon > 0 &&
         readExtensionElement(reading, QStringView(name).left(colon), name.mid(colon + 1), element))
@@ -252,7 +258,7 @@ VLXMLWriterElement VLFeedItem::writeToElement(VLXMLWriterElement &parent) const
     addItemTextElement(item, QStringLiteral("title"), m_title);
     addURLElement(item, QStringLiteral("link"), m_link);
     if (!m_descriptionText.isEmpty())
-        writeDescription(item, m_descriptionText, podcast, *m_contentAttributes);
+        writeDescription(item, m_descriptionText, podcast, *contentAttributes());
     addItemTextElement(item, QStringLiteral("author"), m_author);
     if (m_pubDate.isValid())
         item.addElementWithName(QStringLiteral("pubDate"),
@@ -260,8 +266,10 @@ VLXMLWriterElement VLFeedItem::writeToElement(VLXMLWriterElement &parent) const
     for (const std::shared_ptr<VLCategory> &category : m_categories)
         category->writeToElement(item);
     // Blog tags travel as plain categories; the channel reader turns them back into tags.
-    for (const QString &tag : m_weblogAttributes->tags())
-        addItemTextElement(item, CategoryName, tag);
+    if (m_weblogAttributes) {
+        for (const QString &tag : m_weblogAttributes->tags())
+            addItemTextElement(item, CategoryName, tag);
+    }
     addURLElement(item, QStringLiteral("comments"), m_comments);
     if (!m_enclosure->url().isEmpty())
         m_enclosure->writeToElement(item);
@@ -275,10 +283,10 @@ VLXMLWriterElement VLFeedItem::writeToElement(VLXMLWriterElement &parent) const
         source.setAttribute(QStringLiteral("url"), m_sourceURL.toString(QUrl::FullyEncoded));
     }
     if (podcast)
-        m_iTunesAttributes->writeToElement(item);
-    writeExtension(item, feed && feed->useSparkleExtension(), *m_sparkleAttributes);
-    writeExtension(item, feed && feed->useDublinCoreExtension(), *m_dublinCoreAttributes);
-    writeExtension(item, feed && feed->useMediaExtension(), *m_mediaAttributes);
+        iTunesAttributes()->writeToElement(item);
+    writeExtension(item, feed && feed->useSparkleExtension(), m_sparkleAttributes.get());
+    writeExtension(item, feed && feed->useDublinCoreExtension(), m_dublinCoreAttributes.get());
+    writeExtension(item, feed && feed->useMediaExtension(), m_mediaAttributes.get());
     return item;
 }
 

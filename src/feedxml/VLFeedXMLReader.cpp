@@ -21,6 +21,7 @@
 #include "model/VLXMLStylesheet.h"
 #include "platform/VLLog.h"
 #include "platform/VLXML.h"
+#include "platform/VLXMLStreamReader.h"
 #include "weblogs/VLWeblog.h"
 #include "weblogs/VLWeblogItemAttributes.h"
 
@@ -102,7 +103,7 @@ void takeImageValues(VLFeed &feed, const VLFeedImage &image)
     own.setHeight(image.height());
 }
 
-// The switches follow the prefixes the file declares; after normalising, a known namespace is always
+// The switches follow the prefixes the root declares; after normalising, a known namespace is always
 // declared under our prefix for it.
 void setExtensionSwitches(VLFeed &feed, const VLXMLElement &rss)
 {
@@ -119,18 +120,41 @@ void setExtensionSwitches(VLFeed &feed, const VLXMLElement &rss)
     feed.setUseMediaExtension(media);
 }
 
-// Whether the root is an "rss" element, by its local name: RSS 2.0 has no namespace, yet some files put
-// its elements into one under a prefix of their own ("rss:rss", "rss:channel"). Those elements are taken
-// out of it, so that they read like everybody's; the namespaces of our extensions are never taken.
-bool takeRSSElementsOutOfTheirNamespace(VLXMLDocument &document)
+// What reading the "rss" root changed in a feed before the read is known to succeed, so that a read that
+// fails part way leaves the feed as it was: the extension switches, which the items read by, and the item
+// categories the items added.
+class RSSReadChanges
 {
-    const VLXMLElement root = document.rootElement();
-    if (root.localName() != u"rss")
-        return false;
-    const QString namespaceURI = root.namespaceURI();
-    if (!namespaceURI.isEmpty() && !VLFeedNamespaces::prefixForNamespaceURI().contains(namespaceURI))
-        document.removeNamespaceFromElements(namespaceURI);
-    return true;
+public:
+    explicit RSSReadChanges(VLFeed &feed)
+        : m_feed(feed), m_iTunes(feed.useiTunesExtension()), m_sparkle(feed.useSparkleExtension()),
+          m_dublinCore(feed.useDublinCoreExtension()), m_media(feed.useMediaExtension()),
+          m_itemCategoryCount(feed.itemCategories().size())
+    {
+    }
+
+    void revert()
+    {
+        const QList<std::shared_ptr<VLCategory>> added = m_feed.itemCategories().mid(m_itemCategoryCount);
+        for (const std::shared_ptr<VLCategory> &category : added)
+            m_feed.removeItemCategory(category);
+        m_feed.setUseiTunesExtension(m_iTunes);
+        m_feed.setUseSparkleExtension(m_sparkle);
+        m_feed.setUseDublinCoreExtension(m_dublinCore);
+        m_feed.setUseMediaExtension(m_media);
+    }
+
+private:
+    VLFeed &m_feed;
+    const bool m_iTunes, m_sparkle, m_dublinCore, m_media;
+    const qsizetype m_itemCategoryCount;
+};
+
+bool isiTunesElementName(const QString &name)
+{
+    return name.size() > VLFeedNamespaces::iTunesPrefix.size() &&
+           name.startsWith(VLFeedNamespaces::iTunesPrefix) &&
+           name.at(VLFeedNamespaces::iTunesPrefix.size()) == u':';
 }
 
 } // namespace
@@ -139,18 +163,34 @@ bool VLFeedXMLReader::readFromData(VLFeed &feed, const QByteArray &data, VLError
 {
     VLFeedReadScope scope(feed);
     VLError failure;
-    std::optional<VLXMLDocument> document = VLFeedReadScope::parse(data, VLXMLDocument::Strict, &failure);
-    if (!document) {
-        VLLog::log("Couldn't read XML, trying with tidy option: %@", failure);
+    // Well-formed RSS is read as it streams by; a read that must start again knowing the podcast
+    // switch does so once.
+    RSSRead read = RSSRead::iTunesLate;
+    for (bool iTunesKnown = false; read == RSSRead::iTunesLate; iTunesKnown = true) {
+        VLXMLStreamReader reader(data);
+        reader.setPrefixForNamespaceURI(VLFeedNamespaces::prefixForNamespaceURI());
         failure = {};
-        document = VLFeedReadScope::parse(data, VLXMLDocument::Repair, &failure);
+        read = readRSSFromReader(feed, reader, iTunesKnown, true, &failure);
     }
-    if (document) {
-        checkForStylesheetsInDocument(feed, *document);
-        if (takeRSSElementsOutOfTheirNamespace(*document))
-            scope.setSucceeded(readChannelFromDocument(feed, *document, &failure));
-        else
-            scope.setSucceeded(readChannelFromAtomDocument(feed, *document, &failure));
+    if (read == RSSRead::Succeeded) {
+        scope.setSucceeded(true);
+    } else if (read == RSSRead::NotRSS || read == RSSRead::Malformed) {
+        // Atom, or data that is not well-formed: parsed whole, and repaired when it must be.
+        std::optional<VLXMLDocument> document;
+        if (read == RSSRead::NotRSS)
+            document = VLFeedReadScope::parse(data, VLXMLDocument::Strict, &failure);
+        if (!document) {
+            VLLog::log("Couldn't read XML, trying with tidy option: %@", failure);
+            failure = {};
+            document = VLFeedReadScope::parse(data, VLXMLDocument::Repair, &failure);
+        }
+        if (document) {
+            checkForStylesheetsInDocument(feed, *document);
+            if (document->rootElement().localName() == u"rss")
+                scope.setSucceeded(readChannelFromDocument(feed, *document, &failure));
+            else
+                scope.setSucceeded(readChannelFromAtomDocument(feed, *document, &failure));
+        }
     }
     if (!scope.succeeded())
         VLError::set(error, failure);
@@ -159,7 +199,12 @@ bool VLFeedXMLReader::readFromData(VLFeed &feed, const QByteArray &data, VLError
 
 void VLFeedXMLReader::checkForStylesheetsInDocument(VLFeed &feed, const VLXMLDocument &document)
 {
-    for (const VLXMLProcessingInstruction &instruction : document.processingInstructions()) {
+    addStylesheets(feed, document.processingInstructions());
+}
+
+void VLFeedXMLReader::addStylesheets(VLFeed &feed, const QList<VLXMLProcessingInstruction> &instructions)
+{
+    for (const VLXMLProcessingInstruction &instruction : instructions) {
         if (instruction.name != u"xml-stylesheet")
             continue;
         if (std::shared_ptr<VLXMLStylesheet> stylesheet = VLXMLStylesheet::stylesheetFromNode(instruction))
@@ -169,28 +214,105 @@ void VLFeedXMLReader::checkForStylesheetsInDocument(VLFeed &feed, const VLXMLDoc
 
 bool VLFeedXMLReader::readChannelFromDocument(VLFeed &feed, const VLXMLDocument &document, VLError *error)
 {
-    const VLXMLElement rss = document.firstChildForName(QStringLiteral("rss"));
-    if (!rss) {
+    RSSRead read = RSSRead::iTunesLate;
+    for (bool iTunesKnown = false; read == RSSRead::iTunesLate; iTunesKnown = true) {
+        VLXMLStreamReader reader(document);
+        read = readRSSFromReader(feed, reader, iTunesKnown, false, error);
+    }
+    if (read == RSSRead::NotRSS)
         VLError::set(error, VLFeedReadScope::readError(RSSTagNotFound, "Unable to find the \"rss\" tag."));
-        return false;
-    }
-    const VLXMLElement channel = rss.firstChildForName(QStringLiteral("channel"));
-    if (!channel) {
-        VLError::set(error,
-                     VLFeedReadScope::readError(ChannelTagNotFound, "Unable to find the \"channel\" tag."));
-        return false;
-    }
-    feed.setVersion(rss.attributeValue(QStringLiteral("version")));
-    setExtensionSwitches(feed, rss);
-    for (const VLXMLElement &element : channel.childElements())
-        readChannelElement(feed, element);
+    return read == RSSRead::Succeeded;
+}
 
+// One pass over the document: the root, the first "channel" in it and the channel's children. Item elements
+// become items as they stream by, and the reader frees each once it is read; the channel's other elements
+// are kept (they are few) and read into the feed once the whole document has proved well-formed, so that
+// data failing part way changes nothing. The items are read by the feed's extension switches, which the
+// root sets and a podcast element of the channel switches on; one coming after an item, when the podcast
+// switch was off, makes the read start again with it on (iTunesKnown), as the items must be read so.
+VLFeedXMLReader::RSSRead VLFeedXMLReader::readRSSFromReader(VLFeed &feed, VLXMLStreamReader &reader,
+                                                            bool iTunesKnown, bool takeStylesheets,
+                                                            VLError *error)
+{
+    if (!reader.readRootElement()) {
+        VLError::set(error, reader.error());
+        return RSSRead::Malformed;
+    }
+    const VLXMLElement rss = reader.currentElement();
+    if (rss.localName() != u"rss")
+        return RSSRead::NotRSS;
+    // RSS 2.0 has no namespace, yet some files put its elements into one under a prefix of their own
+    // ("rss:rss", "rss:channel"). Those elements are taken out of it, so that they read like everybody's;
+    // the namespaces of our extensions are never taken.
+    const QString namespaceURI = rss.namespaceURI();
+    if (!namespaceURI.isEmpty() && !VLFeedNamespaces::prefixForNamespaceURI().contains(namespaceURI))
+        reader.removeNamespaceFromElements(namespaceURI);
+
+    const auto refuse = [&](qint64 code, const char *description) {
+        if (!reader.finish(error))
+            return RSSRead::Malformed;
+        if (takeStylesheets)
+            addStylesheets(feed, reader.processingInstructions());
+        VLError::set(error, VLFeedReadScope::readError(code, description));
+        return RSSRead::Refused;
+    };
+    if (rss.name() != u"rss")
+        return refuse(RSSTagNotFound, "Unable to find the \"rss\" tag.");
+    const int rssDepth = reader.depth();
+    bool hasChannel = false;
+    while (!hasChannel && reader.nextChildElement(rssDepth))
+        hasChannel = reader.currentElement().name() == u"channel";
+    if (!hasChannel) {
+        if (reader.failed()) {
+            VLError::set(error, reader.error());
+            return RSSRead::Malformed;
+        }
+        return refuse(ChannelTagNotFound, "Unable to find the \"channel\" tag.");
+    }
+
+    RSSReadChanges changes(feed);
+    const QString version = rss.attributeValue(QStringLiteral("version"));
+    setExtensionSwitches(feed, rss);
+    if (iTunesKnown)
+        feed.setUseiTunesExtension(true);
+    const std::shared_ptr<VLFeed> sharedFeed = feed.sharedFeed();
+    const VLFeedReadScope::TrustedLookups trustedLookups(feed);
+    QList<VLXMLElement> channelElements;
+    QList<std::shared_ptr<VLFeedItem>> items;
+    bool iTunesLate = false;
+    reader.enterCurrentElement();
+    const int channelDepth = reader.depth();
+    while (!iTunesLate && reader.nextChildElement(channelDepth)) {
+        const VLXMLElement child = reader.currentElement();
+        if (child.hasName(u"item")) {
+            if (const VLXMLElement item = reader.expandCurrentElement(false))
+                items.append(VLFeedItem::feedItemWithFeed(sharedFeed, item));
+            continue;
+        }
+        if (!feed.useiTunesExtension() && isiTunesElementName(child.name())) {
+            iTunesLate = !items.isEmpty();
+            feed.setUseiTunesExtension(true);
+        }
+        if (const VLXMLElement element = reader.expandCurrentElement(true))
+            channelElements.append(element);
+    }
+    if (iTunesLate || !reader.finish(error)) {
+        items.clear();
+        changes.revert();
+        return iTunesLate ? RSSRead::iTunesLate : RSSRead::Malformed;
+    }
+
+    if (takeStylesheets)
+        addStylesheets(feed, reader.processingInstructions());
+    feed.setVersion(version);
+    for (const VLXMLElement &element : channelElements)
+        readChannelElement(feed, element);
     // From here the feed holds what its file holds, so the stored records find their items.
     feed.setIsLoaded(true);
-    feed.readItemsFromChannelElement(channel);
+    feed.appendReadItems(items);
     takeWeblogCategories(feed);
     turnWeblogTagCategoriesIntoTags(feed);
-    return true;
+    return RSSRead::Succeeded;
 }
 
 void VLFeedXMLReader::readChannelElement(VLFeed &feed, const VLXMLElement &element)
@@ -227,14 +349,10 @@ void VLFeedXMLReader::readChannelElement(VLFeed &feed, const VLXMLElement &eleme
     }
 }
 
-void VLFeed::readItemsFromChannelElement(const VLXMLElement &channel)
+void VLFeed::appendReadItems(const QList<std::shared_ptr<VLFeedItem>> &items)
 {
-    const std::shared_ptr<VLFeed> feed = sharedFeed();
-    {
-        const VLFeedReadScope::TrustedLookups trustedLookups(*this);
-        for (const VLXMLElement &element : channel.childElementsNamed(QStringLiteral("item")))
-            appendReadItem(VLFeedItem::feedItemWithFeed(feed, element));
-    }
+    for (const std::shared_ptr<VLFeedItem> &item : items)
+        appendReadItem(item);
     distributeItemAttributes();
 }
 

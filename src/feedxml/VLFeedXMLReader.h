@@ -3,6 +3,7 @@
 #include "platform/VLError.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,8 @@ class VLFeed;
 class VLFeedItem;
 class VLXMLDocument;
 class VLXMLElement;
+class VLXMLStreamReader;
+struct VLXMLProcessingInstruction;
 
 // Reads RSS or Atom data into a feed that the caller has emptied or just made. Whatever happens, the undo
 // actions of the application's undo manager are dropped (reading registers none: the setters it uses
@@ -47,6 +50,16 @@ public:
     static std::shared_ptr<VLFeedItem> readAtomEntryElement(VLFeed &feed, const VLXMLElement &entry);
 
 private:
+    enum class RSSRead {
+        Succeeded,
+        Refused,    // 10001 or 10002, in well-formed data
+        NotRSS,     // the root is no "rss"
+        Malformed,  // the data is not well-formed (VLXMLDocument::ErrorDomain)
+        iTunesLate, // to be read again with the podcast switch on
+    };
+    static RSSRead readRSSFromReader(VLFeed &feed, VLXMLStreamReader &reader, bool iTunesKnown,
+                                     bool takeStylesheets, VLError *error);
+    static void addStylesheets(VLFeed &feed, const QList<VLXMLProcessingInstruction> &instructions);
     static void readChannelElement(VLFeed &feed, const VLXMLElement &element);
     static void takeWeblogCategories(VLFeed &feed);
     static void turnWeblogTagCategoriesIntoTags(VLFeed &feed);

@@ -93,6 +93,8 @@ protected:
 
     void init() override;
     void valueDidChange() override { itemValueDidChange(); }
+    // Stored in its item's file: there is no file of its own to present.
+    bool presentsOwnFile() const override { return false; }
     void decodeValues(VLKeyedUnarchiver &coder) override;
     // Also the item's record's, so that the artwork survives the record being bound to the item again.
     void storeImageUpload(const std::shared_ptr<VLiTunesImageUpload> &imageUpload) override;

@@ -356,10 +356,9 @@ public:
     void moveItem(const std::shared_ptr<VLFeedItem> &item, qsizetype index);
     // Empties the list: no undo, records, schedules or file (the first step of a reload).
     void removeAllItems();
-    // The reader's step for the items: appends one item per "item" child of the channel, in document
-    // order, without the index operations' bookkeeping (each append observed, see addItemsObserver), then
-    // distributeItemAttributes.
-    void readItemsFromChannelElement(const VLXMLElement &channel);
+    // The reader's step for the items: appends the items read, in document order, without the index
+    // operations' bookkeeping (each append observed, see addItemsObserver), then distributeItemAttributes.
+    void appendReadItems(const QList<std::shared_ptr<VLFeedItem>> &items);
     // The readers' append: no undo, records, schedules or file; the items observers see the insertion.
     void appendReadItem(const std::shared_ptr<VLFeedItem> &item);
     // Observers of the items list, told of every single insertion (the readers' appends and

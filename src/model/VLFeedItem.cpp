@@ -72,13 +72,7 @@ std::shared_ptr<VLFeedItem> VLFeedItem::initWithFeed(const std::shared_ptr<VLFee
     item->m_feed = feed;
     item->setEnclosure(item->makeEmptyEnclosure());
     item->m_categories.reserve(10);
-    item->setITunesAttributes(VLLibraryObject::create<VLiTunesItemAttributes>());
-    item->setSparkleAttributes(std::make_shared<VLSparkleItemAttributes>());
-    item->setDublinCoreAttributes(std::make_shared<VLDublinCoreItemAttributes>());
-    item->setMediaAttributes(std::make_shared<VLMediaItemAttributes>());
     item->setItemAttributes(VLLibraryObject::create<VLFeedItemAttributes>());
-    item->setWeblogAttributes(std::make_shared<VLWeblogItemAttributes>());
-    item->m_contentAttributes = std::make_shared<VLContentItemAttributes>();
     return item;
 }
 
@@ -137,14 +131,20 @@ std::shared_ptr<VLFeedItem> VLFeedItem::copy() const
     copy->setSource(m_source);
     copy->setSourceURL(m_sourceURL);
     copy->setPubDate(m_pubDate);
-    copy->setITunesAttributes(m_iTunesAttributes->copy());
-    copy->setSparkleAttributes(m_sparkleAttributes->copy());
-    copy->setDublinCoreAttributes(m_dublinCoreAttributes->copy());
-    copy->setMediaAttributes(m_mediaAttributes->copy());
-    copy->setWeblogAttributes(m_weblogAttributes->copy());
+    if (m_iTunesAttributes)
+        copy->setITunesAttributes(m_iTunesAttributes->copy());
+    if (m_sparkleAttributes)
+        copy->setSparkleAttributes(m_sparkleAttributes->copy());
+    if (m_dublinCoreAttributes)
+        copy->setDublinCoreAttributes(m_dublinCoreAttributes->copy());
+    if (m_mediaAttributes)
+        copy->setMediaAttributes(m_mediaAttributes->copy());
+    if (m_weblogAttributes)
+        copy->setWeblogAttributes(m_weblogAttributes->copy());
     copy->setOtherValues(m_otherValues);
     copy->setItemAttributes(m_itemAttributes->copy());
-    copy->setContentAttributes(m_contentAttributes->copy());
+    if (m_contentAttributes)
+        copy->setContentAttributes(m_contentAttributes->copy());
     return copy;
 }
 
@@ -307,6 +307,60 @@ void VLFeedItem::setDescriptionText(const QString &descriptionText)
     itemValuesDidChange();
 }
 
+// --- Extension objects
+
+template <typename T>
+const std::shared_ptr<T> &
+VLFeedItem::extensionObject(std::shared_ptr<T> VLFeedItem::*field,
+                            void (VLFeedItem::*setter)(const std::shared_ptr<T> &)) const
+{
+    if (!(this->*field)) {
+        // Items live in shared pointers and are never made const: the item itself takes the new object.
+        auto &self = const_cast<VLFeedItem &>(*this);
+        std::shared_ptr<T> made;
+        if constexpr (std::is_base_of_v<VLLibraryObject, T>)
+            made = VLLibraryObject::create<T>();
+        else
+            made = std::make_shared<T>();
+        (self.*setter)(made);
+        if constexpr (!std::is_same_v<T, VLContentItemAttributes>) {
+            if (m_undoManager)
+                made->setUndoManager(m_undoManager);
+        }
+    }
+    return this->*field;
+}
+
+const std::shared_ptr<VLiTunesItemAttributes> &VLFeedItem::iTunesAttributes() const
+{
+    return extensionObject(&VLFeedItem::m_iTunesAttributes, &VLFeedItem::setITunesAttributes);
+}
+
+const std::shared_ptr<VLSparkleItemAttributes> &VLFeedItem::sparkleAttributes() const
+{
+    return extensionObject(&VLFeedItem::m_sparkleAttributes, &VLFeedItem::setSparkleAttributes);
+}
+
+const std::shared_ptr<VLDublinCoreItemAttributes> &VLFeedItem::dublinCoreAttributes() const
+{
+    return extensionObject(&VLFeedItem::m_dublinCoreAttributes, &VLFeedItem::setDublinCoreAttributes);
+}
+
+const std::shared_ptr<VLMediaItemAttributes> &VLFeedItem::mediaAttributes() const
+{
+    return extensionObject(&VLFeedItem::m_mediaAttributes, &VLFeedItem::setMediaAttributes);
+}
+
+const std::shared_ptr<VLWeblogItemAttributes> &VLFeedItem::weblogAttributes() const
+{
+    return extensionObject(&VLFeedItem::m_weblogAttributes, &VLFeedItem::setWeblogAttributes);
+}
+
+const std::shared_ptr<VLContentItemAttributes> &VLFeedItem::contentAttributes() const
+{
+    return extensionObject(&VLFeedItem::m_contentAttributes, &VLFeedItem::setContentAttributes);
+}
+
 void VLFeedItem::setITunesAttributes(const std::shared_ptr<VLiTunesItemAttributes> &attributes)
 {
     m_iTunesAttributes = attributes;
@@ -373,11 +427,17 @@ void VLFeedItem::setUndoManager(VLUndoManager *undoManager)
     for (const std::shared_ptr<VLCategory> &category : std::as_const(m_categories))
         category->setUndoManager(undoManager);
     m_enclosure->setUndoManager(undoManager);
-    m_iTunesAttributes->setUndoManager(undoManager);
-    m_sparkleAttributes->setUndoManager(undoManager);
-    m_dublinCoreAttributes->setUndoManager(undoManager);
-    m_mediaAttributes->setUndoManager(undoManager);
-    m_weblogAttributes->setUndoManager(undoManager);
+    // Extension objects made later get it when they are made.
+    if (m_iTunesAttributes)
+        m_iTunesAttributes->setUndoManager(undoManager);
+    if (m_sparkleAttributes)
+        m_sparkleAttributes->setUndoManager(undoManager);
+    if (m_dublinCoreAttributes)
+        m_dublinCoreAttributes->setUndoManager(undoManager);
+    if (m_mediaAttributes)
+        m_mediaAttributes->setUndoManager(undoManager);
+    if (m_weblogAttributes)
+        m_weblogAttributes->setUndoManager(undoManager);
 }
 
 // --- Categories
@@ -500,8 +560,9 @@ bool VLFeedItem::containsString(const QString &string) const
     const std::shared_ptr<VLFeed> feed = m_feed.lock();
     if (!feed || !feed->useiTunesExtension())
         return false;
-    return VLString::containsString(m_iTunesAttributes->summary(), string) ||
-           VLString::containsString(m_iTunesAttributes->subtitle(), string) ||
-           VLString::containsString(m_iTunesAttributes->title(), string) ||
-           VLString::containsString(m_contentAttributes->encoded(), string);
+    // Missing extension objects hold no text.
+    return (m_iTunesAttributes && (VLString::containsString(m_iTunesAttributes->summary(), string) ||
+                                   VLString::containsString(m_iTunesAttributes->subtitle(), string) ||
+                                   VLString::containsString(m_iTunesAttributes->title(), string))) ||
+           (m_contentAttributes && VLString::containsString(m_contentAttributes->encoded(), string));
 }

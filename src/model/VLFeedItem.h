@@ -67,7 +67,7 @@ public:
     static QString pboardType() { return QStringLiteral("VLFeedItemPboardType"); }
 
     // A new empty item of the feed (or of none): a fresh identifier, no GUID, an empty enclosure of the
-    // feed's kind, empty extension attribute objects and a new record, all pointing back to the item.
+    // feed's kind and a new record, both pointing back to the item; extension objects come when needed.
     static std::shared_ptr<VLFeedItem> initWithFeed(const std::shared_ptr<VLFeed> &feed);
     // initWithFeed, then the template's defaults.
     static std::shared_ptr<VLFeedItem> feedItemWithFeed(const std::shared_ptr<VLFeed> &feed);
@@ -122,21 +122,20 @@ public:
     const QDateTime &pubDateTime() const { return m_pubDate; }
     void setPubDateTime(const QDateTime &time);
 
-    // --- Owned extension objects; the setters hand them the item (content attributes: stored only).
-    const std::shared_ptr<VLiTunesItemAttributes> &iTunesAttributes() const { return m_iTunesAttributes; }
+    // --- Owned extension objects; the setters hand them the item (content attributes: stored only). Each
+    // is made empty when first asked for, and given the item's undo manager then: an item that never needs
+    // one holds none, and answers as an empty one would.
+    const std::shared_ptr<VLiTunesItemAttributes> &iTunesAttributes() const;
     void setITunesAttributes(const std::shared_ptr<VLiTunesItemAttributes> &attributes);
-    const std::shared_ptr<VLSparkleItemAttributes> &sparkleAttributes() const { return m_sparkleAttributes; }
+    const std::shared_ptr<VLSparkleItemAttributes> &sparkleAttributes() const;
     void setSparkleAttributes(const std::shared_ptr<VLSparkleItemAttributes> &attributes);
-    const std::shared_ptr<VLDublinCoreItemAttributes> &dublinCoreAttributes() const
-    {
-        return m_dublinCoreAttributes;
-    }
+    const std::shared_ptr<VLDublinCoreItemAttributes> &dublinCoreAttributes() const;
     void setDublinCoreAttributes(const std::shared_ptr<VLDublinCoreItemAttributes> &attributes);
-    const std::shared_ptr<VLMediaItemAttributes> &mediaAttributes() const { return m_mediaAttributes; }
+    const std::shared_ptr<VLMediaItemAttributes> &mediaAttributes() const;
     void setMediaAttributes(const std::shared_ptr<VLMediaItemAttributes> &attributes);
-    const std::shared_ptr<VLWeblogItemAttributes> &weblogAttributes() const { return m_weblogAttributes; }
+    const std::shared_ptr<VLWeblogItemAttributes> &weblogAttributes() const;
     void setWeblogAttributes(const std::shared_ptr<VLWeblogItemAttributes> &attributes);
-    const std::shared_ptr<VLContentItemAttributes> &contentAttributes() const { return m_contentAttributes; }
+    const std::shared_ptr<VLContentItemAttributes> &contentAttributes() const;
     void setContentAttributes(const std::shared_ptr<VLContentItemAttributes> &attributes);
 
     // The per-item record; never none after creation. The setter hands the record the item and posts
@@ -309,6 +308,11 @@ private:
     bool changeValue(T VLFeedItem::*field, void (VLFeedItem::*setter)(const T &), const T &value,
                      const char *actionName);
     std::shared_ptr<VLItemEnclosure> makeEmptyEnclosure() const;
+    // The extension object in the field, made empty through the setter (and given the undo manager) when
+    // there is none yet.
+    template <typename T>
+    const std::shared_ptr<T> &extensionObject(std::shared_ptr<T> VLFeedItem::*field,
+                                              void (VLFeedItem::*setter)(const std::shared_ptr<T> &)) const;
     // Puts back a description with the record's stored format and Markdown source, registering the
     // state it replaces as its own inverse.
     void restoreDescriptionForEditor(const QString &descriptionText, quint64 storedFormat,
@@ -326,12 +330,13 @@ private:
     QString m_source;
     QUrl m_sourceURL;
     QDateTime m_pubDate;
-    std::shared_ptr<VLiTunesItemAttributes> m_iTunesAttributes;
-    std::shared_ptr<VLSparkleItemAttributes> m_sparkleAttributes;
-    std::shared_ptr<VLDublinCoreItemAttributes> m_dublinCoreAttributes;
-    std::shared_ptr<VLMediaItemAttributes> m_mediaAttributes;
-    std::shared_ptr<VLWeblogItemAttributes> m_weblogAttributes;
-    std::shared_ptr<VLContentItemAttributes> m_contentAttributes;
+    // None until first needed (see iTunesAttributes).
+    mutable std::shared_ptr<VLiTunesItemAttributes> m_iTunesAttributes;
+    mutable std::shared_ptr<VLSparkleItemAttributes> m_sparkleAttributes;
+    mutable std::shared_ptr<VLDublinCoreItemAttributes> m_dublinCoreAttributes;
+    mutable std::shared_ptr<VLMediaItemAttributes> m_mediaAttributes;
+    mutable std::shared_ptr<VLWeblogItemAttributes> m_weblogAttributes;
+    mutable std::shared_ptr<VLContentItemAttributes> m_contentAttributes;
     std::weak_ptr<VLFeed> m_feed;
     QVariantMap m_otherValues;
     std::shared_ptr<VLFeedItemAttributes> m_itemAttributes;

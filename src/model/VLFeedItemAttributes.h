@@ -23,7 +23,9 @@ inline const QString VLItemEnclosureUploadDidChangeNotification =
 // its enclosure, media thumbnail and episode image, when it was last edited and published, its publication
 // status and the editor text format of its description (with the Markdown source while that is Markdown).
 // Stored as "Item Attributes/<libraryObjectIdentifier>.vlitem" in the feed's library folder while its item
-// belongs to a loaded feed; travels inside draft archives otherwise. Main thread only.
+// belongs to a loaded feed; travels inside draft archives otherwise. A record presents no file of its own:
+// its feed presents the folder and hands a record file's outside change to the record with the file's
+// identifier. Main thread only.
 class VLFeedItemAttributes : public VLLibraryObject, public VLCoding
 {
 public:
@@ -104,6 +106,7 @@ protected:
     VLFeedItemAttributes() = default;
 
     void init() override;
+    bool presentsOwnFile() const override { return false; }
     void decodeValues(VLKeyedUnarchiver &coder) override;
     const VLPropertyKeyTable &propertyKeys() const override;
 

@@ -113,12 +113,12 @@ void VLFeedItem::encodeWithCoder(VLKeyedArchiver &coder) const
     coder.encodeURL(SourceURLKey, m_sourceURL);
     coder.encodeDate(PubDateKey, m_pubDate);
     coder.encodeObject(ItemAttributesKey, m_itemAttributes);
-    coder.encodeObject(ITunesAttributesKey, m_iTunesAttributes);
-    coder.encodeObject(SparkleAttributesKey, m_sparkleAttributes);
-    coder.encodeObject(DublinCoreAttributesKey, m_dublinCoreAttributes);
-    coder.encodeObject(MediaAttributesKey, m_mediaAttributes);
-    coder.encodeObject(WeblogAttributesKey, m_weblogAttributes);
-    coder.encodeObject(ContentAttributesKey, m_contentAttributes);
+    coder.encodeObject(ITunesAttributesKey, iTunesAttributes());
+    coder.encodeObject(SparkleAttributesKey, sparkleAttributes());
+    coder.encodeObject(DublinCoreAttributesKey, dublinCoreAttributes());
+    coder.encodeObject(MediaAttributesKey, mediaAttributes());
+    coder.encodeObject(WeblogAttributesKey, weblogAttributes());
+    coder.encodeObject(ContentAttributesKey, contentAttributes());
     coder.encodeDictionary(OtherValuesKey, m_otherValues);
 }
 

@@ -60,8 +60,8 @@ void VLFeedItem::addSeasonAndEpisodeIfNecessary()
     const qint64 season = feed->currentPodcastSeason();
     if (season <= 0)
         return;
-    m_iTunesAttributes->setSeason(season);
-    m_iTunesAttributes->setEpisode(feed->currentPodcastEpisode() + 1);
+    iTunesAttributes()->setSeason(season);
+    iTunesAttributes()->setEpisode(feed->currentPodcastEpisode() + 1);
 }
 
 void VLFeedItem::populateWithDefaultValues()
@@ -83,16 +83,16 @@ void VLFeedItem::populateWithDefaultValues()
         setValues(*m_enclosure, itemTemplate->enclosureDefaultValues());
     // The template's own switches decide, not the feed's: the defaults are those the template was made with.
     if (itemTemplate->useiTunesExtension() && itemTemplate->hasiTunesDefaults())
-        setValues(*m_iTunesAttributes, itemTemplate->iTunesDefaultValues());
+        setValues(*iTunesAttributes(), itemTemplate->iTunesDefaultValues());
     if (itemTemplate->useSparkleExtension() && itemTemplate->hasSparkleDefaults()) {
-        setValues(*m_sparkleAttributes, itemTemplate->sparkleAttributesDefaultValues());
+        setValues(*sparkleAttributes(), itemTemplate->sparkleAttributesDefaultValues());
         // After the plain enclosure defaults, so that the appcast's value wins for a key in both.
         setValues(*m_enclosure, itemTemplate->sparkleEnclosureDefaultValues());
     }
     if (itemTemplate->useDublinCoreExtension() && itemTemplate->hasDublinCoreDefaults())
-        setValues(*m_dublinCoreAttributes, itemTemplate->dublinCoreDefaultValues());
+        setValues(*dublinCoreAttributes(), itemTemplate->dublinCoreDefaultValues());
     if (itemTemplate->useMediaExtension() && itemTemplate->hasMediaDefaults())
-        setValues(*m_mediaAttributes, itemTemplate->mediaDefaultValues());
+        setValues(*mediaAttributes(), itemTemplate->mediaDefaultValues());
 }
 
 void VLFeedItem::setValueForKey(const QString &key, const QVariant &value)

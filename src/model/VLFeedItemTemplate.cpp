@@ -73,7 +73,7 @@ void VLFeed::updateTemplateForExtensions()
 
     QString builtIn;
     if (m_useiTunesExtension && !templateUses(itemTemplate, &VLTemplate::useiTunesExtension))
-        builtIn = m_iTunesAttributes->podcastType() == VLiTunesChannelAttributes::SerialPodcastType
+        builtIn = iTunesAttributes()->podcastType() == VLiTunesChannelAttributes::SerialPodcastType
                       ? VLiTunesPodcastSerialTemplate
                       : VLiTunesPodcastingTemplate;
     else if (m_useSparkleExtension && !templateUses(itemTemplate, &VLTemplate::useSparkleExtension))

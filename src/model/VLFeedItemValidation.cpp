@@ -133,17 +133,17 @@ bool VLFeedItem::isValidApartFromEnclosureUpload(VLValidationErrors &errors)
     const std::shared_ptr<VLFeed> feed = m_feed.lock();
     if (feed && feed->useiTunesExtension()) {
         VLValidationErrors iTunesErrors;
-        const bool iTunesValid = m_iTunesAttributes->isValid(iTunesErrors);
+        const bool iTunesValid = iTunesAttributes()->isValid(iTunesErrors);
         valid = addItemSubObjectErrors(errors, QStringLiteral("iTunesAttributes"), iTunesValid, iTunesErrors) &&
                 valid;
     }
     if (feed && feed->useSparkleExtension())
-        valid = addExtensionErrors(errors, QStringLiteral("sparkleAttributes"), m_sparkleAttributes) && valid;
+        valid = addExtensionErrors(errors, QStringLiteral("sparkleAttributes"), sparkleAttributes()) && valid;
     if (feed && feed->useDublinCoreExtension())
-        valid = addExtensionErrors(errors, QStringLiteral("dublinCoreAttributes"), m_dublinCoreAttributes) &&
+        valid = addExtensionErrors(errors, QStringLiteral("dublinCoreAttributes"), dublinCoreAttributes()) &&
                 valid;
     if (feed && feed->useMediaExtension())
-        valid = addExtensionErrors(errors, QStringLiteral("media"), m_mediaAttributes) && valid;
+        valid = addExtensionErrors(errors, QStringLiteral("media"), mediaAttributes()) && valid;
     return valid;
 }
 

@@ -302,9 +302,7 @@ void VLFeed::presentedSubitemDidChangeAtURL(const QUrl &url)
     if (QFileInfo(path).suffix() == VLFeedItemAttributes::FileExtension) {
         if (!QFileInfo::exists(path) || isForeignLibraryEntry(path))
             return;
-        // Only a record made for its item presents its own file; one read with the folder (at launch, in a
-        // feed loaded later or not at all) hears nothing, so the feed hands every record file's change
-        // over. A record that presents its file does the same under the same key: it is read once.
+        // Records present no file of their own: the feed hands every record file's change to its record.
         VLLibraryObject::readFileChangedElsewhere(path, [weakSelf = weak_from_this(), path] {
             const auto self = weakSelf.lock();
             return self ? itemRecordOfFile(static_cast<VLFeed &>(*self), path) : nullptr;

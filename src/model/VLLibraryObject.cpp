@@ -65,6 +65,8 @@ void VLLibraryObject::decodeLibraryObjectKeys(VLKeyedUnarchiver &coder)
 void VLLibraryObject::registerObject()
 {
     Q_ASSERT(!m_registered);
+    if (!presentsOwnFile())
+        return;
     m_registered = true;
     m_closeObserver = VLNotificationCenter::defaultCenter().addObserver(
         VLLibraryManagerWillCloseLibraryNotification, nullptr,

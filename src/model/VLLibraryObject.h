@@ -167,6 +167,10 @@ protected:
 
     // The class's own initialisation: defaults and a fresh identifier. Overrides call the base first.
     virtual void init();
+    // Whether objects of the class present their own file (hearing its outside changes) and observe the
+    // library's closing. A class whose files the folder holding them presents for it answers NO: an object
+    // made by the thousand then registers nothing.
+    virtual bool presentsOwnFile() const { return true; }
 
     // The persistent properties of the class; overrides chain their table to the base class's.
     virtual const VLPropertyKeyTable &propertyKeys() const;

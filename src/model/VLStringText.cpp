@@ -4,13 +4,14 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -197,10 +198,16 @@ quint64 numberOfOccurencesOfString(const QString &receiver, const QString &strin
 
 QString UUIDString()
 {
-    // A version 4 UUID from the system's random source, as QUuid::createUuid makes it, written straight
-    // into upper-case text: reading a feed makes two for every item.
-    std::array<quint32, 4> words;
-    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    // A version 4 UUID needs uniqueness, not secrecy: each thread draws from its own generator, seeded once
+    // from the system's random source, instead of asking the system for every identifier (reading a feed
+    // makes two for every item). The 128 random bits are written straight into upper-case text.
+    thread_local std::mt19937_64 generator = [] {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), qsizetype(seed.size()));
+        std::seed_seq sequence(seed.begin(), seed.end());
+        return std::mt19937_64(sequence);
+    }();
+    const std::array<quint64, 2> words = {generator(), generator()};
     std::array<unsigned char, 16> bytes;
     std::memcpy(bytes.data(), words.data(), bytes.size());
     bytes[6] = (bytes[6] & 0x0F) | 0x40;

@@ -3,6 +3,7 @@
 #include "VLXMLCharacters.h"
 #include "VLXMLEncoding.h"
 #include "VLXMLTidy.h"
+#include "VLXMLParsing.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -14,7 +15,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
+#include <cstring>
 #include <string_view>
 
 const QString VLXMLDocument::ErrorDomain = QStringLiteral("NSXMLParserErrorDomain");
@@ -114,22 +115,6 @@ private:
     QByteArray m_utf8;
 };
 
-// libxml2 is told once, before its first use, never to load an external entity or DTD from anywhere:
-// the parse options already keep it from doing so, and this holds for every other use in the process.
-xmlParserInputPtr refuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
-{
-    return nullptr;
-}
-
-void initializeLibXML()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xmlSetExternalEntityLoader(refuseExternalEntity);
-    });
-}
-
 // prefix:name, or the name alone when it has no prefix.
 QString qualifiedName(const xmlChar *name, xmlNsPtr ns)
 {
@@ -145,100 +130,6 @@ xmlNsPtr namespaceForPrefix(xmlNodePtr node, const QString &prefix)
     return node ? xmlSearchNs(node->doc, node, XMLNodeName(prefix).bytes()) : nullptr;
 }
 
-// Measures the text that the document's entity references stand for. libxml2 refuses nested expansion
-// (the billion laughs) while parsing, but without entity substitution it lets through a large entity
-// referenced many times, which reading the text would then expand to gigabytes.
-class EntityExpansion
-{
-public:
-    explicit EntityExpansion(qint64 limit) : m_limit(limit) {}
-
-    // Whether the references of the document together stand for more than the limit.
-    bool exceedsLimit(xmlDocPtr document)
-    {
-        addReferencesInList(document->children);
-        return m_total > m_limit;
-    }
-
-private:
-    void add(qint64 length) { m_total = std::min(m_total + length, m_limit + 1); }
-
-    void addReferencesInList(xmlNodePtr node)
-    {
-        for (; node && m_total <= m_limit; node = node->next) {
-            if (node->type == XML_ENTITY_REF_NODE) {
-                add(entityLength(xmlGetDocEntity(node->doc, node->name)));
-            } else if (node->type == XML_ELEMENT_NODE) {
-                for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
-                    addReferencesInList(attribute->children);
-                addReferencesInList(node->children);
-            }
-        }
-    }
-
-    // The length of the entity's text with the entities it refers to expanded; a reference to an entity
-    // still being measured (a loop, which libxml2 refuses anyway) counts nothing.
-    qint64 entityLength(xmlEntityPtr entity)
-    {
-        if (!entity)
-            return 0;
-        const auto known = m_lengths.constFind(entity);
-        if (known != m_lengths.constEnd())
-            return *known;
-        m_lengths.insert(entity, 0);
-        qint64 length = 0;
-        for (xmlNodePtr node = entity->children; node && length <= m_limit; node = node->next)
-            length = std::min(length + expandedLength(node), m_limit + 1);
-        m_lengths.insert(entity, length);
-        return length;
-    }
-
-    qint64 expandedLength(xmlNodePtr node)
-    {
-        switch (node->type) {
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            return xmlStrlen(node->content);
-        case XML_ENTITY_REF_NODE:
-            return entityLength(xmlGetDocEntity(node->doc, node->name));
-        case XML_ELEMENT_NODE: {
-            qint64 length = 0;
-            for (xmlNodePtr child = node->children; child && length <= m_limit; child = child->next)
-                length = std::min(length + expandedLength(child), m_limit + 1);
-            return length;
-        }
-        default:
-            return 0;
-        }
-    }
-
-    const qint64 m_limit;
-    qint64 m_total = 0;
-    QHash<const xmlEntity *, qint64> m_lengths;
-};
-
-// Calls the function with the element and every element below it, depth first and without recursion, so
-// that a deep document cannot exhaust the stack.
-template <typename Function> void forEachElement(xmlNodePtr root, const Function &function)
-{
-    xmlNodePtr node = root;
-    while (node) {
-        function(node);
-        xmlNodePtr next = node->children;
-        while (next && next->type != XML_ELEMENT_NODE)
-            next = next->next;
-        if (!next) {
-            for (xmlNodePtr up = node; up && up != root && up->type == XML_ELEMENT_NODE && !next;
-                 up = up->parent) {
-                next = up->next;
-                while (next && next->type != XML_ELEMENT_NODE)
-                    next = next->next;
-            }
-        }
-        node = next;
-    }
-}
-
 // Whether the node is an element with the local name in the namespace (none for an empty URI).
 bool hasLocalName(xmlNodePtr node, const QByteArray &localName, const QByteArray &namespaceURI)
 {
@@ -246,12 +137,6 @@ bool hasLocalName(xmlNodePtr node, const QByteArray &localName, const QByteArray
         return false;
     return node->ns && node->ns->href ? xmlStrEqual(node->ns->href, xmlString(namespaceURI))
                                       : namespaceURI.isEmpty();
-}
-
-VLError parseError(int code, const QString &reason)
-{
-    return VLError::withDescription(VLXMLDocument::ErrorDomain, code,
-                                    QStringLiteral("The XML document could not be read."), reason);
 }
 
 // The character a reference stands for ("amp", "#233", "#xE9": the text between "&" and ";"), or 0
@@ -313,19 +198,6 @@ QString resolvingReferences(const QString &text)
     return result;
 }
 
-// The error of a parse that failed at the line and column for the reason libxml2 gives.
-VLError parseFailure(const xmlError *failure)
-{
-    if (!failure || failure->code == 0)
-        return parseError(XML_ERR_DOCUMENT_EMPTY, QStringLiteral("The document is not well-formed XML."));
-    const QString message = QString::fromUtf8(failure->message).trimmed();
-    return parseError(
-        failure->code,
-        failure->line > 0
-            ? QStringLiteral("Line %1, column %2: %3").arg(failure->line).arg(failure->int2).arg(message)
-            : message);
-}
-
 // Keeps the first error of a parse, the one that says what is wrong: the last one is often only its
 // consequence ("Premature end of data" after a mismatched tag). It is the parser context's own
 // structured handler, so no process-wide error handler is touched.
@@ -361,6 +233,59 @@ private:
 QString VLXMLElement::name() const
 {
     return m_node ? qualifiedName(m_node->name, m_node->ns) : QString();
+}
+
+namespace {
+
+// Whether the UTF-8 bytes (none: empty) hold the text. Names are nearly always ASCII: those are compared
+// unit by unit; any other text through a conversion.
+bool bytesEqualText(const xmlChar *bytes, QStringView text)
+{
+    const char *chars = reinterpret_cast<const char *>(bytes ? bytes : reinterpret_cast<const xmlChar *>(""));
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x80)
+            return QString::fromUtf8(chars) == text;
+        if (chars[i] != char(unit))
+            return false;
+    }
+    return chars[i] == '\0';
+}
+
+} // namespace
+
+bool VLXMLElement::hasName(QStringView name) const
+{
+    if (!m_node)
+        return false;
+    const xmlChar *prefix = m_node->ns ? m_node->ns->prefix : nullptr;
+    if (!prefix)
+        return bytesEqualText(m_node->name, name);
+    const qsizetype colon = name.indexOf(u':');
+    return colon > 0 && bytesEqualText(prefix, name.left(colon)) &&
+           bytesEqualText(m_node->name, name.mid(colon + 1));
+}
+
+QByteArrayView VLXMLElement::qualifiedNameBytes(char *buffer, qsizetype capacity, QByteArray &fallback) const
+{
+    if (!m_node)
+        return {};
+    const char *prefix = m_node->ns ? reinterpret_cast<const char *>(m_node->ns->prefix) : nullptr;
+    const QByteArrayView localName(reinterpret_cast<const char *>(m_node->name));
+    if (!prefix)
+        return localName;
+    const QByteArrayView prefixBytes(prefix);
+    const qsizetype size = prefixBytes.size() + 1 + localName.size();
+    char *out = buffer;
+    if (size > capacity) {
+        fallback.resize(size);
+        out = fallback.data();
+    }
+    std::memcpy(out, prefixBytes.data(), std::size_t(prefixBytes.size()));
+    out[prefixBytes.size()] = ':';
+    std::memcpy(out + prefixBytes.size() + 1, localName.data(), std::size_t(localName.size()));
+    return QByteArrayView(out, size);
 }
 
 QString VLXMLElement::localName() const
@@ -635,7 +560,7 @@ VLXMLDocument::VLXMLDocument(_xmlDoc *document) : m_document(document) {}
 
 VLXMLDocument::VLXMLDocument(const QString &rootElementName)
 {
-    initializeLibXML();
+    VLXMLParsing::initializeLibXML();
     m_document.reset(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
     // Element and attribute names come from a small set: interned in the document's dictionary, as the
     // parser does, each is stored once instead of being copied into (and freed from) every node.
@@ -650,10 +575,11 @@ VLXMLDocument::~VLXMLDocument() = default;
 
 std::optional<VLXMLDocument> VLXMLDocument::documentWithHTMLData(const QByteArray &data, VLError *error)
 {
-    initializeLibXML();
+    VLXMLParsing::initializeLibXML();
     if (data.size() > MaximumDataSize || data.size() > INT_MAX) {
-        VLError::set(error, parseError(XML_ERR_INTERNAL_ERROR,
-                                       QStringLiteral("The page is larger than %1 MB.").arg(MaximumDataSize >> 20)));
+        VLError::set(error, VLXMLParsing::parseError(
+                                XML_ERR_INTERNAL_ERROR,
+                                QStringLiteral("The page is larger than %1 MB.").arg(MaximumDataSize >> 20)));
         return std::nullopt;
     }
     // The HTML parser never loads a DTD or an entity from outside, and never the network with NONET.
@@ -663,7 +589,7 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithHTMLData(const QByteArra
     if (document && xmlDocGetRootElement(document))
         return VLXMLDocument(document);
     xmlFreeDoc(document);
-    VLError::set(error, parseFailure(xmlGetLastError()));
+    VLError::set(error, VLXMLParsing::parseFailure(xmlGetLastError()));
     return std::nullopt;
 }
 
@@ -675,24 +601,15 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &d
 std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &data, ParseMode mode,
                                                              VLError *error)
 {
-    initializeLibXML();
-    if (data.size() > MaximumDataSize) {
-        VLError::set(
-            error,
-            parseError(XML_ERR_INTERNAL_ERROR,
-                       QStringLiteral("The document is larger than %1 MB.").arg(MaximumDataSize >> 20)));
+    VLXMLParsing::initializeLibXML();
+    const std::optional<QByteArray> parsedData = VLXMLParsing::dataForParser(data, mode == Repair, error);
+    if (!parsedData)
         return std::nullopt;
-    }
-    const QByteArray decodedData = VLXMLEncoding::dataForParser(data);
-    const QByteArray parsedData = mode == Repair ? VLXMLTidy::tidiedData(decodedData) : decodedData;
-    if (parsedData.size() > INT_MAX) {
-        VLError::set(error, parseError(XML_ERR_INTERNAL_ERROR, QStringLiteral("The document is too large.")));
-        return std::nullopt;
-    }
     const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
                                                                              xmlFreeParserCtxt);
     if (!context) {
-        VLError::set(error, parseError(XML_ERR_NO_MEMORY, QStringLiteral("No XML parser could be made.")));
+        VLError::set(error, VLXMLParsing::parseError(XML_ERR_NO_MEMORY,
+                                                     QStringLiteral("No XML parser could be made.")));
         return std::nullopt;
     }
     const FirstParseError firstError(context.get());
@@ -702,7 +619,7 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &d
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (mode == Repair)
         options |= XML_PARSE_RECOVER;
-    xmlDocPtr document = xmlCtxtReadMemory(context.get(), parsedData.constData(), int(parsedData.size()),
+    xmlDocPtr document = xmlCtxtReadMemory(context.get(), parsedData->constData(), int(parsedData->size()),
                                            nullptr, nullptr, options);
     // A recovering parse answers a document for nearly anything; it has failed when it found no root
     // element or when libxml2 stopped it (an entity loop or another of its limits), which leaves the
@@ -711,20 +628,18 @@ std::optional<VLXMLDocument> VLXMLDocument::documentWithData(const QByteArray &d
         document && (mode == Strict ? context->wellFormed != 0
                                     : context->disableSAX == 0 && xmlDocGetRootElement(document));
     if (read) {
-        // As much expansion as libxml2 allows when it substitutes entities: ten times the input.
-        EntityExpansion expansion(std::max<qint64>(10 * data.size(), 1 << 20));
+        VLXMLParsing::EntityExpansion expansion(VLXMLParsing::entityExpansionLimit(data.size()));
         if (!expansion.exceedsLimit(document))
             return VLXMLDocument(document);
         xmlFreeDoc(document);
-        VLError::set(error, parseError(XML_ERR_ENTITY_LOOP,
-                                       QStringLiteral("Its entity references expand to too much text.")));
+        VLError::set(error, VLXMLParsing::entityExpansionError());
         return std::nullopt;
     }
     xmlFreeDoc(document);
     // A recovering parse reads past the first error; what made it give up is the last one.
-    VLError::set(error,
-                 parseFailure(mode == Strict && firstError.error() ? firstError.error()
-                                                                   : xmlCtxtGetLastError(context.get())));
+    VLError::set(error, VLXMLParsing::parseFailure(mode == Strict && firstError.error()
+                                                       ? firstError.error()
+                                                       : xmlCtxtGetLastError(context.get())));
     return std::nullopt;
 }
 
@@ -773,43 +688,16 @@ void VLXMLDocument::addProcessingInstruction(const QString &name, const QString 
 
 void VLXMLDocument::normalizeNamespacePrefixes(const QHash<QString, QString> &prefixForNamespaceURI)
 {
-    QHash<QByteArray, QByteArray> prefixes;
-    for (auto entry = prefixForNamespaceURI.constBegin(); entry != prefixForNamespaceURI.constEnd(); ++entry)
-        prefixes.insert(entry.key().toUtf8(), entry.value().toUtf8());
-
-    // Names are made from each node's namespace, so renaming a declaration renames every element and
-    // attribute bound to it. The default namespace has no prefix to rename and is left alone: giving it
-    // one would rename every unprefixed element.
-    const auto normalize = [&prefixes](xmlNodePtr element) {
-        for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
-            if (!ns->prefix || !ns->href)
-                continue;
-            const auto ours = prefixes.constFind(QByteArray(reinterpret_cast<const char *>(ns->href)));
-            if (ours == prefixes.constEnd() || *ours == reinterpret_cast<const char *>(ns->prefix))
-                continue;
-            const xmlChar *prefix = xmlString(*ours);
-            // Our prefix bound here or in an enclosing scope to another URI keeps its meaning; so does a
-            // declaration of it beside this one, which a renamed twin would duplicate.
-            const xmlNsPtr inScope = xmlSearchNs(element->doc, element, prefix);
-            bool declaredHere = false;
-            for (xmlNsPtr sibling = element->nsDef; sibling; sibling = sibling->next)
-                declaredHere = declaredHere || xmlStrEqual(sibling->prefix, prefix);
-            if (declaredHere || (inScope && !xmlStrEqual(inScope->href, ns->href)))
-                continue;
-            xmlFree(const_cast<xmlChar *>(ns->prefix));
-            ns->prefix = xmlStrdup(prefix);
-        }
-    };
-    forEachElement(xmlDocGetRootElement(m_document.get()), [&normalize](xmlNodePtr element) {
-        if (element->nsDef)
-            normalize(element);
+    const VLXMLParsing::PrefixTable prefixes = VLXMLParsing::prefixTable(prefixForNamespaceURI);
+    VLXMLParsing::forEachElement(xmlDocGetRootElement(m_document.get()), [&prefixes](xmlNodePtr element) {
+        VLXMLParsing::normalizeElementPrefixes(element, prefixes);
     });
 }
 
 void VLXMLDocument::removeNamespaceFromElements(const QString &namespaceURI)
 {
     const QByteArray uri = namespaceURI.toUtf8();
-    forEachElement(xmlDocGetRootElement(m_document.get()), [&uri](xmlNodePtr element) {
+    VLXMLParsing::forEachElement(xmlDocGetRootElement(m_document.get()), [&uri](xmlNodePtr element) {
         if (element->ns && xmlStrEqual(element->ns->href, xmlString(uri)))
             element->ns = nullptr;
     });

@@ -34,6 +34,12 @@ public:
 
     // The qualified name: prefix, ":" and local name, or the local name alone.
     QString name() const;
+    // Whether the qualified name is the text: compared with the parser's bytes, without making a string
+    // for the name.
+    bool hasName(QStringView name) const;
+    // The qualified name's UTF-8 bytes written into the buffer when they fit it, else into the
+    // fallback; a view of them, for lookups that make no string.
+    QByteArrayView qualifiedNameBytes(char *buffer, qsizetype capacity, QByteArray &fallback) const;
     // The name without its prefix, and the URI of the namespace it is in (empty when in none): what a
     // reader of a format whose documents choose their own prefixes compares.
     QString localName() const;
@@ -102,6 +108,7 @@ public:
 
 private:
     friend class VLXMLDocument;
+    friend class VLXMLStreamReader;
     explicit VLXMLElement(_xmlNode *node) : m_node(node) {}
 
     _xmlNode *m_node = nullptr;
@@ -182,6 +189,8 @@ public:
     QByteArray XMLData(bool prettyPrint) const;
 
 private:
+    friend class VLXMLStreamReader;
+
     struct DocumentDeleter
     {
         void operator()(_xmlDoc *document) const;

@@ -142,6 +142,8 @@ public:
 protected:
     VLFileUpload() = default;
 
+    // Stored inside its owner's record: there is no file of its own to present.
+    bool presentsOwnFile() const override { return false; }
     const VLPropertyKeyTable &propertyKeys() const override;
     void decodeValues(VLKeyedUnarchiver &coder) override;
     // Registers a class of the family under the first name of its "$classes" chain, together with the

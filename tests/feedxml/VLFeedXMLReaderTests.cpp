@@ -2,6 +2,7 @@
 
 #include "feedxml/VLDublinCoreItemAttributes.h"
 #include "feedxml/VLFeedXMLReader.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLCategory.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -271,6 +272,69 @@ TEST(VLFeedXMLReaderTest, MalformedFeedsAreReadAfterARepairingParse)
     readFeed(rssWithChannel("<title>AT&amp;T</title>"), &result, nullptr);
     EXPECT_TRUE(result);
     EXPECT_TRUE(log.lines().filter(QStringLiteral("tidy option")).isEmpty());
+}
+
+// The first parse reads items as they stream by; a fault after them must leave nothing of that parse
+// behind: for the repairing parse no item or shared category twice, and when that fails too, no category
+// or switch at all.
+TEST(VLFeedXMLReaderTest, AFaultAfterTheItemsLeavesNothingOfTheFirstParse)
+{
+    // Long enough for the fault to lie beyond what the parser reads ahead.
+    const QByteArray items =
+        "<item><title>One</title><category>News</category></item>"
+        "<item><title>Two</title><category>News</category><category>Sport</category></item>" +
+        QByteArray(8192, ' ');
+    const auto rss = [&items](const QByteArray &tail) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE rss [<!ENTITY a \"&b;\"><!ENTITY b "
+               "\"&a;\">]><rss version=\"2.0\" xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\">"
+               "<channel><title>Feed</title>" +
+               items + tail + "</channel></rss>";
+    };
+
+    bool result = false;
+    const auto repaired = readFeed(rss("<copyright>AT&T</copyright>"), &result, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(repaired->copyright(), QStringLiteral("AT&T"));
+    ASSERT_EQ(repaired->countOfItems(), 2);
+    EXPECT_EQ(repaired->items().at(1)->title(), QStringLiteral("Two"));
+    ASSERT_EQ(repaired->itemCategories().size(), 2);
+    EXPECT_EQ(repaired->items().at(0)->categories().first(), repaired->items().at(1)->categories().first());
+
+    // An entity loop stops either parse.
+    VLError error;
+    const auto failed = readFeed(rss("<copyright>&a;</copyright>"), &result, &error);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error.domain(), VLXMLDocument::ErrorDomain);
+    EXPECT_EQ(failed->countOfItems(), 0);
+    EXPECT_TRUE(failed->itemCategories().isEmpty());
+    EXPECT_FALSE(failed->useiTunesExtension());
+    EXPECT_TRUE(failed->title().isEmpty());
+}
+
+// A podcast element of the channel switches the podcast extension on for every item, also for items before
+// it: there the episode notes stand for the description even when they are shorter.
+TEST(VLFeedXMLReaderTest, APodcastElementAfterTheItemsStillMakesThemEpisodes)
+{
+    const QByteArray item = "<item><description>A long description of the episode</description>"
+                            "<content:encoded>Notes</content:encoded></item>";
+    const QByteArray iTunesElement = "<itunes:author>Someone</itunes:author>";
+    for (const bool podcastElementFirst : {false, true}) {
+        SCOPED_TRACE(podcastElementFirst ? "podcast element first" : "podcast element last");
+        const QByteArray channel =
+            podcastElementFirst ? iTunesElement + item + item : item + item + iTunesElement;
+        const QByteArray rss =
+            "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">"
+            "<channel xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\">" +
+            channel + "</channel></rss>";
+        bool result = false;
+        const auto feed = readFeed(rss, &result, nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(feed->useiTunesExtension());
+        ASSERT_EQ(feed->countOfItems(), 2);
+        for (const auto &read : feed->items())
+            EXPECT_EQ(read->descriptionText(), QStringLiteral("Notes"));
+        EXPECT_EQ(feed->iTunesAttributes()->author(), QStringLiteral("Someone"));
+    }
 }
 
 TEST(VLFeedXMLReaderTest, ExtensionSwitchesFollowTheDeclaredNamespaces)

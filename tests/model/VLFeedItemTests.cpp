@@ -268,7 +268,10 @@ TEST_F(VLFeedItemTest, UndoManagerReachesEnclosureCategoriesAndExtensionsButNotC
     const auto item = VLFeedItem::initWithFeed(m_feed);
     const auto category = VLCategory::categoryWithName(QStringLiteral("News"), QString());
     item->setCategories({category});
+    // Extension objects are made when first asked for: one made before the manager arrives gets it too.
+    const auto early = item->dublinCoreAttributes();
     item->setUndoManager(&m_undoManager);
+    EXPECT_EQ(item->dublinCoreAttributes(), early);
     EXPECT_EQ(category->undoManager(), &m_undoManager);
     EXPECT_EQ(item->enclosure()->undoManager(), &m_undoManager);
     EXPECT_EQ(item->iTunesAttributes()->undoManager(), &m_undoManager);

@@ -3,11 +3,15 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -204,6 +208,28 @@ TEST(VLStringText, UUIDStringIsNewUpperCaseUUID)
     const QUuid uuid(first);
     EXPECT_EQ(uuid.version(), QUuid::Random);
     EXPECT_EQ(uuid.variant(), QUuid::DCE);
+}
+
+// Each thread draws from a generator of its own: threads started together must not repeat each other.
+TEST(VLStringText, UUIDStringsOfConcurrentThreadsDiffer)
+{
+    constexpr int PerThread = 2000;
+    std::array<QStringList, 4> made;
+    std::vector<std::thread> threads;
+    for (QStringList &list : made)
+        threads.emplace_back([&list] {
+            for (int i = 0; i < PerThread; ++i)
+                list.append(VLString::UUIDString());
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QSet<QString> all;
+    for (const QStringList &list : made)
+        for (const QString &uuid : list) {
+            EXPECT_TRUE(VLString::isUUIDString(uuid)) << uuid.toStdString();
+            all.insert(uuid);
+        }
+    EXPECT_EQ(all.size(), qsizetype(made.size()) * PerThread);
 }
 
 TEST(VLStringText, IsUUIDStringAcceptsOnlyUpperCaseUUIDs)

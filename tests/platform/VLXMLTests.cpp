@@ -304,6 +304,24 @@ TEST(VLXMLTests, ChildLookupsNamespacesAndInnerXML)
     EXPECT_EQ(VLXMLElement().innerXML(), QString());
 }
 
+// hasName answers what comparing name() would, without making the name.
+TEST(VLXMLTests, NamesComparedInPlaceMatchTheQualifiedName)
+{
+    const std::optional<VLXMLDocument> document =
+        parsed("<feed xmlns=\"http://www.w3.org/2005/Atom\" xmlns:it=\"http://example.com/it\">"
+               "<it:author/><author/><caf\xc3\xa9/><it:x/></feed>");
+    ASSERT_TRUE(document);
+    const QList<VLXMLElement> children = document->rootElement().childElements();
+    ASSERT_EQ(children.size(), 4);
+    const QStringList names = {"it:author", "author", "it", "caf\u00e9", "cafe", "it:x", "x", "", "it:"};
+    for (const VLXMLElement &child : children) {
+        SCOPED_TRACE(child.name().toStdString());
+        for (const QString &name : names)
+            EXPECT_EQ(child.hasName(name), child.name() == name) << name.toStdString();
+    }
+    EXPECT_FALSE(VLXMLElement().hasName(QString()));
+}
+
 TEST(VLXMLTests, ResolvingEntitiesResolvesOnlyCharacterAndPredefinedReferences)
 {
     const struct
