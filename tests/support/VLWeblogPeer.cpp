@@ -68,18 +68,25 @@ QUrl VLWeblogPeer::siteURL() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
 }
 
-bool VLWeblogPeer::seedPosts(int count)
+QStringList VLWeblogPeer::seedPosts(int count, const QString &title)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
     if (!socket.waitForConnected(5000))
-        return false;
-    socket.write(
-        QStringLiteral("GET /seed?count=%1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n").arg(count).toLatin1());
+        return {};
+    const QString titleQuery =
+        title.isEmpty() ? QString() : QStringLiteral("&title=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+    socket.write(QStringLiteral("GET /seed?count=%1%2 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+                     .arg(count)
+                     .arg(titleQuery)
+                     .toLatin1());
     QByteArray answer;
     while (socket.waitForReadyRead(5000))
         answer += socket.readAll();
-    return answer.startsWith("HTTP/1.0 200") || answer.startsWith("HTTP/1.1 200");
+    if (!answer.startsWith("HTTP/1.0 200") && !answer.startsWith("HTTP/1.1 200"))
+        return {};
+    const QString body = QString::fromLatin1(answer.mid(answer.indexOf("\r\n\r\n") + 4));
+    return body.split(u' ', Qt::SkipEmptyParts).mid(1);
 }
 
 QList<QJsonObject> VLWeblogPeer::requests() const
