@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 namespace {
@@ -35,7 +36,11 @@ VLWeblogServerController::VLWeblogServerController(QObject *parent)
 {
 }
 
-VLWeblogServerController::~VLWeblogServerController() = default;
+VLWeblogServerController::~VLWeblogServerController()
+{
+    if (m_passwordObserver)
+        VLNotificationCenter::defaultCenter().removeObserver(m_passwordObserver);
+}
 
 void VLWeblogServerController::setWeblog(const std::shared_ptr<VLWeblog> &weblog)
 {
@@ -134,14 +139,11 @@ void VLWeblogServerController::buildView(QWidget *view, QFormLayout *form)
             m_weblog->setSavePassword(save);
     });
     QPointer<QLineEdit> passwordField(m_passwordField);
-    const VLNotificationCenter::Token passwordObserver = VLNotificationCenter::defaultCenter().addObserver(
+    m_passwordObserver = VLNotificationCenter::defaultCenter().addObserver(
         VLServerPasswordRetrievedNotification, nullptr, [this, passwordField](const VLNotification &notification) {
             if (passwordField && m_weblog && notification.object == static_cast<const void *>(m_weblog.get()))
                 passwordField->setText(m_weblog->password());
         });
-    connect(view, &QObject::destroyed, [passwordObserver] {
-        VLNotificationCenter::defaultCenter().removeObserver(passwordObserver);
-    });
 
     m_bloggerAuthView = new QWidget(m_authViewBox);
     auto *bloggerForm = new QFormLayout(m_bloggerAuthView);

@@ -75,6 +75,7 @@ private:
     bool m_blogFetchInProgress = false;
     std::shared_ptr<VLBloggerBlog> m_selectedBloggerBlog;
     QPointer<VLGoogleSignIn> m_signIn;
+    quint64 m_passwordObserver = 0;
     // Answers of blog lists and detections that arrive after the page has gone reach nobody.
     std::shared_ptr<VLWeblogServerController *> m_lifetime;
 
