@@ -69,7 +69,7 @@ void BM_MergeWeblogCategoriesIntoFeed(benchmark::State &state)
         timer.start();
         VLWeblogCategoryMerge::mergeWeblogIntoFeed(*weblog, *feed);
         const qint64 merged = timer.nsecsElapsed();
-        writes += VLFileOpenCounter::stop().writes.value(folder);
+        writes += VLFileOpenCounter::writesOfFile(VLFileOpenCounter::stop(), generator->feedFilePath());
         feed->feedXMLFileManager()->saveFeed(nullptr);
         const qint64 written = timer.nsecsElapsed();
         state.SetIterationTime(double(merged) / 1e9);

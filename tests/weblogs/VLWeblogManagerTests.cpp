@@ -237,7 +237,6 @@ TEST_F(VLWeblogManagerTests, TheMergeMovesTagNamedCategoriesIntoItemTagsWithOneW
     undoManager().removeAllActions();
     weblog->setTags({QStringLiteral("audio"), QString()});
 
-    // The feed file is written through a temporary file of its folder.
     VLFileOpenCounter::start(QFileInfo(m_folder->absoluteFilename()).absolutePath());
     weblog->setCategories({
         {{"categoryName", "News"}, {"htmlUrl", "https://blog.example/news"}},
@@ -253,7 +252,7 @@ TEST_F(VLWeblogManagerTests, TheMergeMovesTagNamedCategoriesIntoItemTagsWithOneW
     EXPECT_TRUE(plain->categories().isEmpty());
     EXPECT_EQ(tagged->weblogAttributes()->tags(), QStringList{"audio"});
     EXPECT_EQ(plain->weblogAttributes()->tags(), QStringList{"audio"});
-    EXPECT_EQ(counts.writes.value(m_folder->absoluteFilename()) + counts.writes.value(feed->absoluteFilename()), 1);
+    EXPECT_EQ(VLFileOpenCounter::writesOfFile(counts, feed->absoluteFilename()), 1);
     EXPECT_FALSE(undoManager().canUndo());
     EXPECT_TRUE(fileBytes(feed->absoluteFilename()).contains("<category domain=\"https://blog.example/news\">News"));
 }

@@ -27,22 +27,9 @@
 namespace {
 
 // Google's endpoints point at the peer; the browser is the test.
-class VLGoogleSignInTests : public ::testing::Test
+class VLGoogleSignInTests : public VLWeblogHTTPPeerSuite<VLWeblogHTTPPeer::Kind::Blogger>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_peer = new VLWeblogHTTPPeer(VLWeblogHTTPPeer::Kind::Blogger);
-        QString problem;
-        if (!s_peer->start(&problem))
-            FAIL() << problem.toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-    }
-
     void SetUp() override
     {
         VLBloggerAuthorization::removeFromKeychain();
@@ -88,7 +75,6 @@ protected:
         return socket.waitForConnected(2000);
     }
 
-    inline static VLWeblogHTTPPeer *s_peer = nullptr;
     VLOpenedURLRecorder m_opened;
     QNetworkAccessManager m_browser;
     qsizetype m_requestsBefore = 0;
@@ -153,6 +139,27 @@ TEST_F(VLGoogleSignInTests, SigningInStoresTheAuthorizationAndListsTheBlogsAndSi
     EXPECT_TRUE(storedItem().isEmpty());
     EXPECT_TRUE(weblog->userName().isEmpty());
     EXPECT_EQ(controller.bloggerSignInButton()->text(), QStringLiteral("Sign In…"));
+}
+
+TEST_F(VLGoogleSignInTests, ABlogListThatBloggerRefusesShowsItsErrorAndKeepsTheSignIn)
+{
+    // The stored sign-in holds a token the peer no longer accepts.
+    VLBloggerAuthorization stored;
+    stored.accessToken = QStringLiteral("revoked-token");
+    stored.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    stored.email = VLWeblogHTTPPeer::Email;
+    ASSERT_TRUE(stored.storeInKeychain());
+    VLScriptedAlerts alerts;
+    VLWeblogServerController controller;
+    controller.view();
+    auto weblog = VLWeblog::weblog();
+    weblog->setWeblogSoftware(VLWeblog::BloggerSoftware);
+    controller.setWeblog(weblog);
+    ASSERT_TRUE(VLTest::waitUntil([&] { return !alerts.alerts.isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("An error occurred fetching the list of blogs."));
+    EXPECT_EQ(alerts.alerts[0].informativeText, QStringLiteral("Invalid Credentials"));
+    EXPECT_EQ(weblog->userName(), VLWeblogHTTPPeer::Email);
+    EXPECT_FALSE(storedItem().isEmpty());
 }
 
 TEST_F(VLGoogleSignInTests, AnAnswerOfAnotherSignInCancelOrTheTimeLimitStoreNothingAndCloseTheListener)
