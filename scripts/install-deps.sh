@@ -16,7 +16,7 @@ packages=(
   libssh2-1-dev openssh-server python3-asyncssh
   apache2 apache2-utils
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-networkauth-dev
   xvfb xauth
   rsync xdg-utils
   libhunspell-dev hunspell-en-us

@@ -26,6 +26,7 @@
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
 #include "weblogs/VLTwitterConnection.h"
+#include "weblogs/VLWeblogManager.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -126,7 +127,8 @@ void VLAppController::applicationDidFinishLaunching()
         return;
     }
     m_libraryManager->setDelegate(this);
-    // The weblog manager starts here once weblogs have their manager.
+    // Its observers must be in place before any feed loads.
+    VLWeblogManager::sharedManager();
     VLDefaultsSetup::setupDefaults();
     // The activity window is taken here once it exists.
     continueAfterLibraryLoad();

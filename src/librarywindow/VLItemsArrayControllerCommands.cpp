@@ -8,12 +8,14 @@
 #include "editors/VLItemEditManager.h"
 #include "feedxml/VLFeedXMLFileManager.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
+#include "weblogs/VLWeblogManager.h"
 
 #include <QWidget>
 
@@ -108,9 +110,16 @@ void VLItemsArrayController::removeItems(const QList<std::shared_ptr<VLFeedItem>
     const std::shared_ptr<VLFeed> feed = m_selectedFeed;
     if (!feed || items.isEmpty())
         return;
-    // Deleting the posts is the weblog manager's, which this program does not have yet: the choice is
-    // kept by the remove sheet, and nothing is deleted on the weblog.
-    Q_UNUSED(removeFromWeblog);
+    // Drafts were never posted. The posts go in the background, by the items' GUIDs.
+    const std::shared_ptr<VLWeblog> &weblog = feed->feedAttributes()->weblog();
+    if (removeFromWeblog && weblog && !m_boundToDrafts) {
+        QStringList guids;
+        for (const std::shared_ptr<VLFeedItem> &item : items) {
+            if (!item->guid().isEmpty())
+                guids.append(item->guid());
+        }
+        VLWeblogManager::sharedManager().removePostsWithIDs(guids, weblog);
+    }
     VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(items);
     {
         VLItemsFeedBatch batch(*feed);

@@ -76,6 +76,11 @@ bool VLBloggerAuthorization::storeInKeychain() const
     return VLKeychainSetGenericPassword(KeychainService, KeychainAccount, QString::fromUtf8(JSONData()));
 }
 
+void VLBloggerAuthorization::removeFromKeychain()
+{
+    VLKeychainRemoveGenericPassword(KeychainService, KeychainAccount);
+}
+
 bool VLBloggerAuthorization::canAuthorize(const QDateTime &now) const
 {
     return !refreshToken.isEmpty() || (!accessToken.isEmpty() && !accessTokenHasExpired(now));

@@ -8,8 +8,9 @@
 
 // The Blogger account's OAuth 2 authorisation as the sign-in keeps it in the secret store: the generic item
 // "Velmor: Google Blogger", account "Velmor", whose value is the JSON object {"access_token",
-// "refresh_token", "expires_at" (ISO 8601, UTC), "email", "scope"}. The sign-in writes it; the Blogger
-// connection reads it before every operation and stores it again after a refresh.
+// "refresh_token", "expires_at" (ISO 8601, UTC), "email", "scope"}. The weblog page's Google sign-in writes
+// it and its sign-out deletes it; the Blogger connection reads it before every operation and stores it again
+// after a refresh.
 class VLBloggerAuthorization
 {
 public:
@@ -29,6 +30,8 @@ public:
     QByteArray JSONData() const;
     // Stores it under the item above; NO when the secret store refused.
     bool storeInKeychain() const;
+    // Deletes the item: the account is signed out.
+    static void removeFromKeychain();
 
     // Whether requests can be authorised: a refresh token, or an access token not yet expired.
     bool canAuthorize(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;

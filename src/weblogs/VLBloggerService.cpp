@@ -113,6 +113,11 @@ VLBloggerService::TicketPointer VLBloggerService::deletePost(const QString &blog
         {}, std::move(completion));
 }
 
+VLBloggerService::TicketPointer VLBloggerService::listBlogsOfSelf(Completion completion)
+{
+    return startQuery(QByteArrayLiteral("GET"), QStringLiteral("/users/self/blogs"), {}, std::move(completion));
+}
+
 VLBloggerService::TicketPointer VLBloggerService::startQuery(const QByteArray &method, const QString &path,
                                                              const QJsonObject &body, Completion completion)
 {

@@ -15,7 +15,7 @@ class VLURLSession;
 class VLURLSessionTask;
 
 // A small client of Blogger's API (version 3, JSON over HTTPS): the posts methods list, get, insert, update
-// and delete, each answered through a completion on the main thread with the answer object or an error.
+// and delete, and the signed-in account's blogs, each answered through a completion on the main thread with the answer object or an error.
 // Requests carry the authorisation's access token ("Authorization: Bearer"); an expired token is refreshed
 // first, once for all the queries waiting on it, and the new value is stored. A request that fails with a
 // 5xx status or a transport error is sent again at most twice after a short pause. HTTP errors become
@@ -53,6 +53,8 @@ public:
                              Completion completion);
     // Answers an empty object.
     TicketPointer deletePost(const QString &blogID, const QString &postID, Completion completion);
+    // The blogs of the account the authorisation belongs to: the answer's "items".
+    TicketPointer listBlogsOfSelf(Completion completion);
 
     // How long the pause before the first repeat lasts (the second waits twice as long).
     void setRetryDelayMilliseconds(int milliseconds) { m_retryDelayMilliseconds = milliseconds; }

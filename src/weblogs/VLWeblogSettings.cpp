@@ -85,3 +85,13 @@ QString VLWeblogSettings::googleOAuthClientSecret()
 {
     return weblogStringSetting("VLGoogleOAuthClientSecret", VELMOR_GOOGLE_OAUTH_CLIENT_SECRET);
 }
+
+QUrl VLWeblogSettings::googleOAuthAuthorizationURL()
+{
+    return weblogAddressSetting("VLGoogleOAuthAuthorizationURL", VELMOR_GOOGLE_OAUTH_AUTHORIZATION_URL);
+}
+
+QUrl VLWeblogSettings::googleUserInfoURL()
+{
+    return weblogAddressSetting("VLGoogleUserInfoURL", VELMOR_GOOGLE_USER_INFO_URL);
+}

@@ -23,8 +23,12 @@ QUrl bloggerAPIURL();
 // "VLGoogleOAuthTokenURL": where OAuth 2 access tokens are refreshed.
 QUrl googleOAuthTokenURL();
 // "VLGoogleOAuthClientID", "VLGoogleOAuthClientSecret": the program's OAuth 2 client; empty when the
-// build names none.
+// build names none. The secret of an installed program protects nothing and is never logged.
 QString googleOAuthClientID();
 QString googleOAuthClientSecret();
+// "VLGoogleOAuthAuthorizationURL", "VLGoogleUserInfoURL": the page of the Blogger sign-in in the user's
+// browser, and the address that names the signed-in account.
+QUrl googleOAuthAuthorizationURL();
+QUrl googleUserInfoURL();
 
 } // namespace VLWeblogSettings

@@ -54,10 +54,11 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The weblog manager, started right after the library loaded, heard of the feed pointed at a weblog.
 bool launchedFully(const QJsonObject &result)
 {
     return result.value("window").toBool() && !result.value("terminated").toBool() &&
-           result.value("version").toInt() == 372;
+           result.value("version").toInt() == 372 && result.value("weblogJobs").toInt() == 1;
 }
 
 // Ended at once: nothing after the failed step ran, and the exit status says why.
@@ -67,6 +68,7 @@ void expectEndedWithoutLibrary(const QJsonObject &result, int exitStatus)
     EXPECT_EQ(result.value("exitStatus").toInt(), exitStatus);
     EXPECT_FALSE(result.value("window").toBool());
     EXPECT_EQ(result.value("version").toInt(), 0);
+    EXPECT_EQ(result.value("weblogJobs").toInt(), 0);
 }
 
 } // namespace

@@ -6,11 +6,16 @@
 #include "app/VLLibraryPicker.h"
 #include "app/VLModifierSource.h"
 #include "librarywindow/VLLibraryController.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLLibraryManager.h"
 #include "model/ui/VLResolveConflictPanel.h"
 #include "platform/VLAlert.h"
 #include "platform/VLLog.h"
+#include "platform/VLNotificationCenter.h"
 #include "platform/VLUserDefaults.h"
+#include "weblogs/VLWeblog.h"
+#include "weblogs/VLWeblogManager.h"
 
 #include "VLTestChild.h"
 #include "VLTestSupport.h"
@@ -101,6 +106,14 @@ int runLaunch(const QStringList &arguments)
     conflictAnswerer.stop();
     VLTest::spinEventLoop(std::chrono::milliseconds(50));
 
+    // A feed pointed at a weblog gets a categories job only once the weblog manager has started.
+    int weblogJobs = 0;
+    const VLNotificationCenter::Token jobObserver = VLNotificationCenter::defaultCenter().addObserver(
+        VLWeblogManagerDidAddJobNotification, nullptr, [&](const VLNotification &) { ++weblogJobs; });
+    const auto probe = VLLibraryObject::create<VLFeed>();
+    probe->feedAttributes()->setWeblog(VLWeblog::weblog());
+    VLNotificationCenter::defaultCenter().removeObserver(jobObserver);
+
     const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
     const QJsonObject result{
         {"alerts", alerts},
@@ -115,6 +128,7 @@ int runLaunch(const QStringList &arguments)
         {"openFilenames", QJsonArray::fromStringList(controller.openFilenames())},
         {"log", QJsonArray::fromStringList(log.lines())},
         {"conflictRows", conflictRows},
+        {"weblogJobs", weblogJobs},
     };
     QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact);
     return 0;

@@ -18,7 +18,8 @@ struct VLLaunchFixture : VLChildHome
 
     // Runs the launch in a second process with scripted alert answers and held keys; answers what it saw:
     // "alerts", "terminated", "exitStatus", "window", "libraryLoaded", "custom", "version", "skipRestore",
-    // "runScheduledJobs", "openFilenames", "log", "conflictRows" (-1 without the conflict panel).
+    // "runScheduledJobs", "openFilenames", "log", "conflictRows" (-1 without the conflict panel), "weblogJobs"
+    // (the weblog jobs a feed pointed at a weblog after the launch got).
     QJsonObject launch(const QString &answers, const QString &modifiers, const QStringList &arguments = {},
                        const QString &picked = QStringLiteral("-")) const;
     static QStringList alertMessages(const QJsonObject &result);

@@ -6,6 +6,9 @@
 #include "librarywindow/VLItemsArrangement.h"
 #include "librarywindow/VLItemsListModel.h"
 #include "librarywindow/VLRemoveItemsPanel.h"
+#include "weblogs/VLDeletePostsWeblogJob.h"
+#include "weblogs/VLWeblog.h"
+#include "weblogs/VLWeblogManager.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -399,6 +402,38 @@ TEST_F(VLItemsArrayControllerTest, RemovingDraftsRemovesThemFromTheDrafts)
     EXPECT_EQ(feed->countOfDrafts(), 0);
     EXPECT_EQ(feed->countOfItems(), 1);
     EXPECT_EQ(undoManager().undoActionName(), QStringLiteral("Remove Item"));
+}
+
+TEST_F(VLItemsArrayControllerTest, RemovedItemsLeaveTheirPostsToTheWeblogManagerOnlyWhenAsked)
+{
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    // Without an endpoint the jobs only wait: nothing reaches a network.
+    auto weblog = VLWeblog::weblog();
+    weblog->setWeblogSoftware(VLWeblog::DrupalSoftware);
+    m_library->addWeblog(weblog);
+    feed->feedAttributes()->setWeblog(weblog);
+    feed->addDraft(feed->objectInItemsAtIndex(0)->copy());
+    QList<QStringList> deletions;
+    observe(VLWeblogManagerDidAddJobNotification, [&](const VLNotification &notification) {
+        if (const auto *job = dynamic_cast<const VLDeletePostsWeblogJob *>(notification.objectAs<VLWeblogJob>()))
+            deletions.append(job->postIDs());
+    });
+    VLItemsArrayController &controller = controllerFor(feed);
+    controller.setSelectionIndexes({0});
+    controller.removeItems(controller.selectedObjects(), false);
+    EXPECT_TRUE(deletions.isEmpty());
+    controller.setSelectionIndexes({0, 1});
+    controller.removeItems(controller.selectedObjects(), true);
+    ASSERT_EQ(deletions.size(), 1);
+    EXPECT_EQ(deletions[0], (QStringList{"b", "c"}));
+
+    // Drafts were never posted.
+    controller.bindArrayControllerToDrafts();
+    controller.setSelectionIndexes({0});
+    controller.removeItems(controller.selectedObjects(), true);
+    EXPECT_EQ(feed->countOfDrafts(), 0);
+    EXPECT_EQ(deletions.size(), 1);
+    EXPECT_TRUE(VLTest::waitUntil([] { return VLWeblogManager::sharedManager().jobs().isEmpty(); }));
 }
 
 TEST_F(VLItemsArrayControllerTest, TheRefreshShowsWhatTheSelectionAndTheFeedAllow)

@@ -247,7 +247,7 @@ TEST_F(VLPublishJobWeblogTests, AChangedOlderPostIsUpdatedWithoutItsUnchangedEnc
     ASSERT_TRUE(guid.contains(QLatin1String("?p="))) << guid.toStdString();
 
     // Ten newer posts push it out of the recent posts; then the item changes again.
-    ASSERT_TRUE(s_peer->seedPosts(10));
+    ASSERT_EQ(s_peer->seedPosts(10).size(), 10);
     item->setTitle(QStringLiteral("Episode, revised"));
     item->itemAttributes()->setLastEdited(QDateTime::currentDateTimeUtc().addSecs(5));
     m_requestsBefore = s_peer->requests().size();

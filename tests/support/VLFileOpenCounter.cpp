@@ -1,6 +1,7 @@
 #include "VLFileOpenCounter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <mutex>
@@ -87,4 +88,17 @@ void VLFileOpenCounter::noteOpenAt(int directory, const char *path, int flags)
     const ssize_t length = ::readlink(link.constData(), folder, sizeof folder);
     if (length > 0 && size_t(length) < sizeof folder)
         noteOpen((QByteArray(folder, length) + '/' + path).constData(), flags);
+}
+
+int VLFileOpenCounter::writesOfFile(const Counts &counts, const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    const QString folder = file.absolutePath();
+    const QString temporaryStart = folder + QStringLiteral("/.") + file.fileName() + QLatin1Char('.');
+    int writes = counts.writes.value(file.absoluteFilePath()) + counts.writes.value(folder);
+    for (auto written = counts.writes.cbegin(); written != counts.writes.cend(); ++written) {
+        if (written.key().startsWith(temporaryStart) && written.key().endsWith(QLatin1String(".tmp")))
+            writes += written.value();
+    }
+    return writes;
 }

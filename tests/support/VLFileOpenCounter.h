@@ -22,6 +22,9 @@ void start(const QString &folder);
 Counts stop();
 // The opens so far, counting on.
 Counts counts();
+// How often the file was written: opened itself, or replaced through a hidden temporary file beside it
+// (".<name>.<random>.tmp") or a temporary file opened in its folder.
+int writesOfFile(const Counts &counts, const QString &filePath);
 
 // For the hooks: whether open's flags carry a mode argument, and the note of one open (by openat: a
 // relative path is taken in the directory the descriptor stands for).

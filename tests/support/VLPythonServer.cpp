@@ -18,7 +18,7 @@ quint16 startPythonServer(QProcess &process, const QStringList &arguments, QStri
     return 0;
 }
 
-bool getFromPythonServer(quint16 port, const QString &pathAndQuery)
+bool getFromPythonServer(quint16 port, const QString &pathAndQuery, QByteArray *body)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -28,6 +28,8 @@ bool getFromPythonServer(quint16 port, const QString &pathAndQuery)
     QByteArray answer;
     while (socket.waitForReadyRead(5000))
         answer += socket.readAll();
+    if (body)
+        *body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
     return answer.startsWith("HTTP/1.0 200") || answer.startsWith("HTTP/1.1 200");
 }
 

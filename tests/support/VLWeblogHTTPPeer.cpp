@@ -11,6 +11,7 @@ const QString VLWeblogHTTPPeer::ClientID = QStringLiteral("123456789012-abc.apps
 const QString VLWeblogHTTPPeer::ClientSecret = QStringLiteral("Secret-24-characters-Ab");
 const QString VLWeblogHTTPPeer::RefreshToken = QStringLiteral("refresh-1");
 const QString VLWeblogHTTPPeer::AccessToken = QStringLiteral("access-0");
+const QString VLWeblogHTTPPeer::Email = QStringLiteral("walker@example.com");
 
 VLWeblogHTTPPeer::~VLWeblogHTTPPeer()
 {
@@ -32,7 +33,8 @@ bool VLWeblogHTTPPeer::start(QString *problem)
                           ClientID,
                           ClientSecret,
                           RefreshToken,
-                          AccessToken};
+                          AccessToken,
+                          Email};
     m_port = VLTest::startPythonServer(m_process, arguments, problem);
     return m_port != 0;
 }

@@ -11,8 +11,9 @@
 #include "VLPeerSuite.h"
 
 // A weblog's HTTP service of our own on loopback, run by Debian's Python: the Atom publishing weblog of
-// atom_peer.py (with a second listener on 127.0.0.2) or Blogger's API of blogger_peer.py. Each records every
-// request; modes are set through its "/control" address. Killed by its own process id when destroyed.
+// atom_peer.py (with a second listener on 127.0.0.2), or Blogger's API with Google's sign-in (authorization
+// page, token and user-info addresses) of blogger_peer.py. Each records every request; modes are set through
+// its "/control" address. Killed by its own process id when destroyed.
 class VLWeblogHTTPPeer
 {
 public:
@@ -26,6 +27,8 @@ public:
     static const QString ClientSecret;
     static const QString RefreshToken;
     static const QString AccessToken;
+    // The address of the account that signs in on the Blogger peer.
+    static const QString Email;
 
     explicit VLWeblogHTTPPeer(Kind kind) : m_kind(kind) {}
     ~VLWeblogHTTPPeer();

@@ -67,9 +67,14 @@ QUrl VLWeblogPeer::siteURL() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
 }
 
-bool VLWeblogPeer::seedPosts(int count)
+QStringList VLWeblogPeer::seedPosts(int count, const QString &title)
 {
-    return VLTest::getFromPythonServer(m_port, QStringLiteral("/seed?count=%1").arg(count));
+    const QString titleQuery =
+        title.isEmpty() ? QString() : QStringLiteral("&title=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+    QByteArray body;
+    if (!VLTest::getFromPythonServer(m_port, QStringLiteral("/seed?count=%1%2").arg(count).arg(titleQuery), &body))
+        return {};
+    return QString::fromLatin1(body).split(u' ', Qt::SkipEmptyParts).mid(1);
 }
 
 QList<QJsonObject> VLWeblogPeer::requests() const

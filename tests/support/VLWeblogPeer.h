@@ -4,6 +4,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -33,8 +34,9 @@ public:
     QUrl endpointURL(Mode mode = Mode::Blog) const;
     // The blog's home page address, with its trailing "/".
     QUrl siteURL() const;
-    // Adds posts to the blog directly; false when the peer did not take them.
-    bool seedPosts(int count);
+    // Adds posts to the blog directly, titled as given or "Filler N"; answers their post IDs, none when the
+    // peer did not take them. The blog refuses to delete a post titled "Protected".
+    QStringList seedPosts(int count, const QString &title = {});
 
     // The calls so far, oldest first: "path", "headers", "method" and "params" (each {"type", "value"}).
     QList<QJsonObject> requests() const;

@@ -1,11 +1,18 @@
 #!/usr/bin/python3
-"""Blogger's API (version 3) for tests, on 127.0.0.1 and a free port (printed first).
+"""Blogger's API (version 3) and Google's sign-in for tests, on 127.0.0.1 and a free port (printed first).
 
-Usage: blogger_peer.py RECORD_FILE CLIENT_ID CLIENT_SECRET REFRESH_TOKEN ACCESS_TOKEN
+Usage: blogger_peer.py RECORD_FILE CLIENT_ID CLIENT_SECRET REFRESH_TOKEN ACCESS_TOKEN EMAIL
 
   /v3/blogs/B/posts       GET (?maxResults, oldest first) lists, POST inserts
   /v3/blogs/B/posts/P     GET, PUT (the post with its id) and DELETE (204)
-  /token                  the refresh grant: checks client id, secret and refresh token, issues "access-N"
+  /v3/users/self/blogs    GET: the account's blogs
+  /token                  the refresh grant: checks client id, secret and refresh token, issues "access-N";
+                          the authorization-code grant: the client, the redirect_uri and the PKCE verifier
+                          (its S256 must be the challenge) must match, issues "code-access-N" and REFRESH_TOKEN
+  /token-notjson          answers HTML
+  /auth                   GET, the authorization page: redirects at once to redirect_uri with a code and the
+                          state (/auth-wrongstate answers another state); keeps the PKCE challenge for the code
+  /userinfo               GET: EMAIL for the access token
   /control?K=V&...        reset=1 (no posts, ACCESS_TOKEN valid again), seed=A,B,C (posts with those titles),
                           answer=notobject|noitems|wrongtypes (the list's answer), delay=SECONDS (every
                           posts answer waits), fail=N (the next N posts requests answer 503)
@@ -14,15 +21,18 @@ Posts requests need "Authorization: Bearer" with the token issued last; otherwis
 Every request is recorded in RECORD_FILE as one JSON object a line: method, path, headers, body.
 """
 
+import base64
+import hashlib
 import json
 import re
+import secrets
 import sys
 import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-record_file, client_id, client_secret, refresh_token, first_token = sys.argv[1:6]
+record_file, client_id, client_secret, refresh_token, first_token, email = sys.argv[1:7]
 lock = threading.Lock()
 state = {}
 port = [0]
@@ -30,7 +40,13 @@ port = [0]
 
 def reset():
     state.update({"posts": {}, "next": 1, "token": first_token, "refreshes": 0, "answer": "", "delay": 0,
-                  "fail": 0})
+                  "fail": 0, "codes": {}, "grants": 0})
+
+
+BLOGS = {"kind": "blogger#blogList", "items": [
+    {"id": "4001", "name": "Field Recordings", "url": "http://fieldrecordings.blogspot.com/"},
+    {"id": "4002", "name": "Night Walks", "url": "http://nightwalks.blogspot.com/"},
+]}
 
 
 def make_post(number, fields):
@@ -46,11 +62,13 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def answer(self, status, value=None):
-        body = b"" if value is None else json.dumps(value).encode()
+    def answer(self, status, value=None, content_type="application/json; charset=UTF-8", headers=()):
+        body = value if isinstance(value, bytes) else b"" if value is None else json.dumps(value).encode()
         self.send_response(status)
         if body:
-            self.send_header("Content-Type", "application/json; charset=UTF-8")
+            self.send_header("Content-Type", content_type)
+        for name, header in headers:
+            self.send_header(name, header)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -82,6 +100,16 @@ class Handler(BaseHTTPRequestHandler):
                                     "body": body.decode("utf-8", "replace")}) + "\n")
         if parsed.path == "/token":
             return self.token(dict(urllib.parse.parse_qsl(body.decode())))
+        if parsed.path == "/token-notjson":
+            return self.answer(200, b"<html><body>Service unavailable</body></html>", "text/html")
+        if parsed.path in ("/auth", "/auth-wrongstate"):
+            return self.authorize(parsed.path, dict(urllib.parse.parse_qsl(parsed.query)))
+        if parsed.path in ("/userinfo", "/v3/users/self/blogs"):
+            with lock:
+                token = state["token"]
+            if self.headers.get("Authorization") != "Bearer " + token:
+                return self.error(401, "Invalid Credentials")
+            return self.answer(200, {"email": email, "email_verified": True} if parsed.path == "/userinfo" else BLOGS)
         match = re.fullmatch(r"/v3/blogs/([^/]+)/posts/?([^/]*)", parsed.path)
         if not match:
             return self.error(404, "Not Found")
@@ -98,7 +126,36 @@ class Handler(BaseHTTPRequestHandler):
             return self.error(503, "Backend Error")
         return self.posts(match.group(2), body, urllib.parse.parse_qs(parsed.query))
 
+    def authorize(self, path, query):
+        if query.get("client_id") != client_id or "redirect_uri" not in query:
+            return self.answer(400, {"error": "invalid_request"})
+        code = secrets.token_urlsafe(12)
+        with lock:
+            state["codes"][code] = (query.get("code_challenge"), query["redirect_uri"])
+        answered_state = query.get("state", "")
+        if path == "/auth-wrongstate":
+            answered_state = "not-" + answered_state
+        target = query["redirect_uri"] + "?" + urllib.parse.urlencode({"code": code, "state": answered_state})
+        return self.answer(302, None, headers=[("Location", target)])
+
+    def exchange_code(self, form):
+        with lock:
+            challenge, redirect_uri = state["codes"].pop(form.get("code", ""), (None, None))
+        verifier = form.get("code_verifier", "")
+        computed = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
+        if (challenge is None or form.get("client_id") != client_id or form.get("redirect_uri") != redirect_uri
+                or computed != challenge):
+            return self.answer(400, {"error": "invalid_grant"})
+        with lock:
+            state["grants"] += 1
+            state["token"] = "code-access-%d" % state["grants"]
+            token = state["token"]
+        return self.answer(200, {"access_token": token, "refresh_token": refresh_token, "expires_in": 3600,
+                                 "token_type": "Bearer", "scope": form.get("scope", "")})
+
     def token(self, form):
+        if form.get("grant_type") == "authorization_code":
+            return self.exchange_code(form)
         if (form.get("grant_type") != "refresh_token" or form.get("client_id") != client_id or
                 form.get("client_secret") != client_secret or form.get("refresh_token") != refresh_token):
             return self.answer(400, {"error": "invalid_grant", "error_description": "Bad refresh request."})

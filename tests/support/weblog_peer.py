@@ -8,14 +8,15 @@ wp.getTags, metaWeblog.getRecentPosts, metaWeblog.getPost, metaWeblog.newPost, m
 blogger.deletePost. Every call is read with xmlrpc.client.loads (no builtin types, so dates stay
 DateTime text) and recorded in RECORD_FILE as one JSON object a line: path, headers, method and the
 parameters with their XML-RPC types. Wrong credentials and unknown posts answer faults; a post titled
-"Refused" is refused with a fault, and every new post is also filed under "From the blog". The first path component chooses the answer:
+"Refused" is refused with a fault, the deletion of a post titled "Protected" too, and every new post is also filed under "From the blog". The first path component chooses the answer:
   /xmlrpc     the blog
   /fault      every call answers fault 4 "No such blog"
   /http404    HTTP status 404          /http500   HTTP status 500
   /html       status 200 with an HTML page       /empty   status 200 with no body
   /delay      the blog, after 5 seconds (for cancel and timeout tests)
   /away       a 307 redirect to the blog under "localhost", another origin
-GET /seed?count=N adds N posts directly.
+GET /seed?count=N[&title=T] adds N posts directly (titled T when given) and answers
+"seeded" and their IDs.
 """
 
 import json
@@ -116,7 +117,8 @@ def call(method, params):
         return edit_post(*params)
     if method == "blogger.deletePost":
         check(params[2], params[3])
-        post_or_fault(params[1])
+        if post_or_fault(params[1]).get("title") == "Protected":
+            raise xmlrpc.client.Fault(401, "This post cannot be deleted.")
         del posts[str(params[1])]
         return True
     raise xmlrpc.client.Fault(-32601, "Unknown method " + method)
@@ -141,14 +143,18 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         url = urllib.parse.urlparse(self.path)
         if url.path == "/seed":
-            count = int(urllib.parse.parse_qs(url.query).get("count", ["1"])[0])
+            query = urllib.parse.parse_qs(url.query)
+            count = int(query.get("count", ["1"])[0])
+            title = query.get("title", [None])[0]
+            made = []
             with lock:
                 for _ in range(count):
                     post_id = str(next_id[0])
                     next_id[0] += 1
-                    posts[post_id] = {"postid": post_id, "title": "Filler " + post_id, "description": "",
+                    posts[post_id] = {"postid": post_id, "title": title or "Filler " + post_id, "description": "",
                                       "link": site() + "posts/" + post_id, "permaLink": site() + "?p=" + post_id}
-            self.answer(200, b"seeded", "text/plain")
+                    made.append(post_id)
+            self.answer(200, ("seeded " + " ".join(made)).encode(), "text/plain")
         else:
             self.answer(404, b"missing", "text/plain")
 

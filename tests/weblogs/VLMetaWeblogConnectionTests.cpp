@@ -136,7 +136,7 @@ TEST_F(VLMetaWeblogConnectionTest, NewAndEditedPostsAreSentAndFetchedBack)
 
 TEST_F(VLMetaWeblogConnectionTest, CategoriesTagsRecentPostsAndDeleteSendTheirMethods)
 {
-    ASSERT_TRUE(s_peer->seedPosts(12));
+    ASSERT_EQ(s_peer->seedPosts(12).size(), 12);
     const auto weblog = makeWeblog(VLWeblog::WordPressSoftware);
     const auto connection = connect(weblog);
     VLError error;

@@ -35,7 +35,7 @@
 #include "servers/ui/VLServerListModel.h"
 #include "servers/ui/VLWebDAVServerController.h"
 #include "weblogs/VLWeblog.h"
-#include "weblogs/ui/VLWeblogController.h"
+#include "weblogs/ui/VLWeblogServerController.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -186,7 +186,7 @@ VLServerController::VLServerController(QWidget *parent)
     : QWidget(parent), m_library(VLLibraryManager::sharedManager().library()),
       m_ftpController(new VLFTPServerController(this)), m_dotMacController(new VLMobileMeServerController(this)),
       m_fileController(new VLFileServerController(this)), m_amazonS3Controller(new VLAmazonS3ServerController(this)),
-      m_webDAVController(new VLWebDAVServerController(this)), m_weblogController(new VLWeblogController(this)),
+      m_webDAVController(new VLWebDAVServerController(this)), m_weblogController(new VLWeblogServerController(this)),
       m_pingController(new VLPingServerController(this))
 {
     setWindowTitle(tr("Servers"));

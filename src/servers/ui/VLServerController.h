@@ -30,7 +30,7 @@ class VLServerListModel;
 class VLServerObjectController;
 class VLTableView;
 class VLWebDAVServerController;
-class VLWeblogController;
+class VLWeblogServerController;
 
 // The Servers window: one list of the library's publishing servers, ping services and blogs, and beside it
 // the selected record's editor and, for publishing servers, its default folders. Records are added,
@@ -142,7 +142,7 @@ private:
     VLFileServerController *m_fileController;
     VLAmazonS3ServerController *m_amazonS3Controller;
     VLWebDAVServerController *m_webDAVController;
-    VLWeblogController *m_weblogController;
+    VLWeblogServerController *m_weblogController;
     VLPingServerController *m_pingController;
     QPointer<VLServerBrowserController> m_serverBrowser;
     QPointer<QFileDialog> m_localFolderDialog;
