@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLItemsArrangement.h"
+#include "VLSeasonsArrangement.h"
 
 #include "platform/VLNotificationCenter.h"
 
@@ -48,8 +49,10 @@ public:
     // Takes the list as it is now, arranges it and refreshes the views.
     void setContent(const QList<std::shared_ptr<VLFeedItem>> &content);
 
-    // --- Arranging.
+    // --- Arranging. A list grouped by season holds its header rows as null objects among them.
     const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const;
+    // The first arranged item, skipping header rows; none in an empty list.
+    std::shared_ptr<VLFeedItem> firstArrangedItem() const;
     QString searchString() const { return m_arrangement.searchString(); }
     void setSearchString(const QString &searchString);
     bool showErrorsOnly() const { return m_arrangement.showErrorsOnly(); }
@@ -131,7 +134,13 @@ signals:
     void selectionDidChange();
     void arrangedObjectsDidChange();
 
+protected:
+    // The rows of the list from the searched, filtered and sorted items; the plain lists keep them.
+    virtual VLSeasonsArrangement::Rows arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const;
+
 private:
+    // The next item row from the row on, in the direction; -1 when there is none.
+    qsizetype selectableRow(qsizetype row, int step) const;
     void observeNotifications();
     void observe(const QString &name, void (VLItemsArrayController::*reaction)(const VLNotification &));
     void reloadContent();

@@ -6,7 +6,8 @@
 
 VLLandscapeViewController::VLLandscapeViewController(VLLibraryItemsController *libraryItemsController,
                                                      QWidget *parent)
-    : VLItemsViewController(libraryItemsController, Qt::Vertical, QStringLiteral("VLLandscapeSplitView"), parent)
+    : VLItemsViewController(libraryItemsController, new VLItemsArrayController, Qt::Vertical,
+                            QStringLiteral("VLLandscapeSplitView"), parent)
 {
     setSplitLimits(0, 200);
     // Only this list keeps its order across launches: the other layouts' orders would overwrite it.

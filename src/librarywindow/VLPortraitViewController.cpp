@@ -1,5 +1,6 @@
 #include "VLPortraitViewController.h"
 
+#include "VLItemsArrayController.h"
 #include "VLItemsTableView.h"
 
 #include "controls/VLControlAction.h"
@@ -18,7 +19,8 @@ const char *const ToggleItemThumbnailsAction = "toggleItemThumbnails";
 
 VLPortraitViewController::VLPortraitViewController(VLLibraryItemsController *libraryItemsController,
                                                    QWidget *parent)
-    : VLItemsViewController(libraryItemsController, Qt::Horizontal, QStringLiteral("VLPortraitSplitView"), parent)
+    : VLItemsViewController(libraryItemsController, new VLItemsArrayController, Qt::Horizontal,
+                            QStringLiteral("VLPortraitSplitView"), parent)
 {
     setSplitLimits(150, 300);
 
