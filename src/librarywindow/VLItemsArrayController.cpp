@@ -284,6 +284,15 @@ void VLItemsArrayController::tableViewSwipeWithDelta(const QPointF &delta)
         selectPrevious();
 }
 
+bool VLItemsArrayController::rowOffersRemoveAction(qsizetype) const
+{
+    return false;
+}
+
+void VLItemsArrayController::removeRowItemBySwipe(qsizetype)
+{
+}
+
 void VLItemsArrayController::syncSelectionModel()
 {
     syncSelectionModel(selectionIndexes());

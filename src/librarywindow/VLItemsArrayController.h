@@ -37,7 +37,10 @@ public:
     ~VLItemsArrayController() override;
 
     VLLibraryItemsController *libraryItemsController() const { return m_libraryItemsController; }
-    void setLibraryItemsController(VLLibraryItemsController *controller) { m_libraryItemsController = controller; }
+    void setLibraryItemsController(VLLibraryItemsController *controller)
+    {
+        m_libraryItemsController = controller;
+    }
 
     // --- Content: the selected feed's items, or its drafts once bound to them.
     const std::shared_ptr<VLFeed> &selectedFeed() const { return m_selectedFeed; }
@@ -84,6 +87,10 @@ public:
     // A swipe on the table: a negative horizontal or vertical delta selects the next object, any other the
     // previous one.
     Q_INVOKABLE void tableViewSwipeWithDelta(const QPointF &delta);
+    // The trailing action a swipe over a row reveals: whether the row offers "Remove", and what it does.
+    // The landscape list offers none.
+    virtual bool rowOffersRemoveAction(qsizetype row) const;
+    virtual void removeRowItemBySwipe(qsizetype row);
 
     // --- Views.
     VLItemsTableView *itemsTable() const;
@@ -135,6 +142,7 @@ signals:
     void arrangedObjectsDidChange();
 
 protected:
+    QWidget *parentWindow() const;
     // The rows of the list from the searched, filtered and sorted items; the plain lists keep them.
     virtual VLSeasonsArrangement::Rows arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const;
 
@@ -161,7 +169,6 @@ private:
     // The same with the selected rows already known.
     void syncSelectionModel(const QList<qsizetype> &selectedRows);
     void moveSelectedItems(int offset);
-    QWidget *parentWindow() const;
 
     VLLibraryItemsController *m_libraryItemsController = nullptr;
     std::shared_ptr<VLFeed> m_selectedFeed;

@@ -66,6 +66,17 @@ void VLPortraitItemsArrayController::applyRowHeight() const
         table->verticalHeader()->setDefaultSectionSize(rowHeight());
 }
 
+bool VLPortraitItemsArrayController::rowOffersRemoveAction(qsizetype row) const
+{
+    return row >= 0 && row < arrangedObjects().size();
+}
+
+void VLPortraitItemsArrayController::removeRowItemBySwipe(qsizetype row)
+{
+    if (rowOffersRemoveAction(row))
+        removeItems({arrangedObjects().at(row)}, false);
+}
+
 QString VLPortraitItemsArrayController::tableViewHeaderDisplayNameForSortDescriptorKey(
     const VLPortraitTableHeaderView &, const QString &key) const
 {

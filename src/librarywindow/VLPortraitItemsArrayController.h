@@ -27,6 +27,10 @@ public:
     // The rows' height for the selected feed's list settings.
     int rowHeight() const;
 
+    // Every row; the swiped item goes at once, its weblog post kept, whatever the defaults say.
+    bool rowOffersRemoveAction(qsizetype row) const override;
+    void removeRowItemBySwipe(qsizetype row) override;
+
     QString tableViewHeaderDisplayNameForSortDescriptorKey(const VLPortraitTableHeaderView &header,
                                                            const QString &key) const override;
     QStringList

@@ -11,6 +11,11 @@ class VLSeasonsItemsArrayController : public VLItemsArrayController
 public:
     using VLItemsArrayController::VLItemsArrayController;
 
+    // Episode rows only. The swiped episode goes as the user defaults say: asked first with
+    // "VLAskBeforeRemovingItems", its row hidden meanwhile and back (reselected if it was) on Cancel.
+    bool rowOffersRemoveAction(qsizetype row) const override;
+    void removeRowItemBySwipe(qsizetype row) override;
+
 protected:
     VLSeasonsArrangement::Rows arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const override;
 };

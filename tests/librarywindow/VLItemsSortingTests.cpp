@@ -175,3 +175,24 @@ TEST_F(VLItemsSortingTest, TheLandscapeListsOrderComesFromItsDefault)
                        QStringLiteral("ItemTableSortDescriptors"));
     EXPECT_EQ(VLLandscapeViewController(nullptr).itemsArrayController()->sortDescriptors(), expected);
 }
+
+// A portrait swipe removes the swiped item at once, selected or not, never asking and keeping weblog posts.
+TEST_F(VLItemsSortingTest, APortraitSwipeRemovesAtOnce)
+{
+    relaunch();
+    auto feed = feedWithItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    m_controller->setSelectedFeed(feed);
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(true, QStringLiteral("VLAskBeforeRemovingItems"));
+    defaults.setObject(true, QStringLiteral("VLAlsoRemoveFromWeblog"));
+    m_controller->setSelectionIndexes({0});
+    ASSERT_TRUE(m_controller->rowOffersRemoveAction(1));
+    m_controller->removeRowItemBySwipe(1);
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"a", "c"}));
+    EXPECT_EQ(titlesOf(m_controller->selectedObjects()), QStringList{"a"});
+    EXPECT_FALSE(m_controller->rowOffersRemoveAction(2));
+    undoManager().undo();
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"a", "b", "c"}));
+}

@@ -2,6 +2,8 @@
 
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "librarywindow/VLItemsListModel.h"
+#include "librarywindow/VLItemsTableView.h"
+#include "librarywindow/VLRemoveItemsPanel.h"
 #include "librarywindow/VLSeasonsArrangement.h"
 #include "librarywindow/VLSeasonsItemsArrayController.h"
 
@@ -200,4 +202,49 @@ TEST_F(VLSeasonsListTest, HeaderRowsAreNeverSelected)
     controller.setSelectedObjects({});
     controller.refreshView();
     EXPECT_EQ(selectedTitles(), QStringList{"One"});
+}
+
+// A swiped episode goes as the defaults say: asked first, its row hidden meanwhile and back on Cancel,
+// reselected only if it was; a header offers nothing.
+TEST_F(VLSeasonsListTest, ASwipedEpisodeIsRemovedAsTheDefaultsSay)
+{
+    auto feed = podcastWith({{"One", 1, 1}, {"Two", 1, 2}, {"Three", 1, 3}}, true);
+    VLSeasonsItemsArrayController &controller = controllerFor(feed);
+    VLItemsTableView table;
+    table.setModel(controller.model());
+    table.setSelectionModel(controller.selectionModel());
+    controller.setItemsTable(&table);
+    // [Season 1], One, Two, Three
+    EXPECT_FALSE(controller.rowOffersRemoveAction(0));
+    ASSERT_TRUE(controller.rowOffersRemoveAction(1));
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("VLAskBeforeRemovingItems"));
+    VLRemoveItemsPanel &panel = VLRemoveItemsPanel::sharedPanel();
+
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        controller.setSelectionIndexes({selected ? 2 : 3});
+        controller.removeRowItemBySwipe(2);
+        EXPECT_TRUE(table.isRowHidden(2));
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_EQ(titlesOf(panel.itemsToRemove()), QStringList{"Two"});
+        panel.cancel();
+        EXPECT_FALSE(table.isRowHidden(2));
+        EXPECT_EQ(titlesOf(controller.selectedObjects()), QStringList{selected ? "Two" : "Three"});
+        EXPECT_EQ(feed->countOfItems(), 3);
+    }
+
+    // Removed, also while another episode is selected; one Undo brings it back.
+    controller.setSelectionIndexes({3});
+    controller.removeRowItemBySwipe(1);
+    panel.remove();
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"Two", "Three"}));
+    VLUserDefaults::standardUserDefaults().setObject(false, QStringLiteral("VLAskBeforeRemovingItems"));
+    controller.removeRowItemBySwipe(1);
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), QStringList{"Three"});
+    EXPECT_FALSE(panel.isVisible());
+    undoManager().undo();
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"Two", "Three"}));
 }
