@@ -1,5 +1,7 @@
 #include "VLItemsListModel.h"
 
+#include "VLItemCellText.h"
+
 #include "model/VLFeedItem.h"
 
 #include <algorithm>
@@ -70,7 +72,7 @@ QVariant VLItemsListModel::headerData(qsizetype row, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return header.season == 0 ? tr("No Season") : tr("Season %1").arg(header.season);
+        return VLItemCellText::seasonHeaderTitle(header.season);
     case HeaderRole:
         return QVariant::fromValue(header);
     default:
