@@ -6,7 +6,8 @@
 //
 // Goals (reported, not enforced; results in bench/RESULTS.md): a keystroke within 1.5 times the bare
 // filter plus the bare sort of its matches; each sort within twice the bare sort; 20,000 items about twice
-// 10,000; removing 500 items one feed write, within twice the bare write. CI runs only the tiny cases,
+// 10,000; removing 500 items one feed write, within twice the bare write; the seasons list's rearrange
+// within 1.5 times the plain list's. CI runs only the tiny cases,
 // once: velmor_bench --benchmark_filter=Tiny
 #include "VLPodcastBenchSupport.h"
 
@@ -17,6 +18,7 @@
 #include "librarywindow/VLItemsArrayController.h"
 #include "librarywindow/VLItemsListModel.h"
 #include "librarywindow/VLItemsTableView.h"
+#include "librarywindow/VLSeasonsItemsArrayController.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLNotificationCenter.h"
 
@@ -35,6 +37,7 @@ constexpr int ItemsListTinyCount = 200;
 const QString SearchWord = QStringLiteral("interview");
 
 // The list as the window has it: controller, table and preview, offscreen, ten items selected.
+template <typename Controller = VLItemsArrayController>
 struct VLBenchItemsList
 {
     explicit VLBenchItemsList(const std::shared_ptr<VLFeed> &feed)
@@ -46,7 +49,7 @@ struct VLBenchItemsList
         controller.setSelectedFeed(feed);
         controller.setSelectionIndexes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     }
-    VLItemsArrayController controller;
+    Controller controller;
     VLItemsTableView table;
     VLPreviewView preview;
 };
@@ -84,7 +87,7 @@ void BM_ItemsListKeystrokes(benchmark::State &state)
     const std::shared_ptr<VLFeed> feed = searchableFeed(state, library);
     if (!feed)
         return;
-    VLBenchItemsList list(feed);
+    VLBenchItemsList<> list(feed);
     QStringList texts;
     for (qsizetype length = 1; length <= SearchWord.size(); ++length)
         texts.append(SearchWord.left(length));
@@ -134,7 +137,7 @@ void measureSort(benchmark::State &state, const SortDescriptor &descriptor, bool
     const std::shared_ptr<VLFeed> feed = searchableFeed(state, library);
     if (!feed)
         return;
-    VLBenchItemsList list(feed);
+    VLBenchItemsList<> list(feed);
     list.controller.setShowErrorsOnly(errorsOnly);
     const auto bareLess = [&descriptor](const VLFeedItem *a, const VLFeedItem *b) {
         int comparison = 0;
@@ -221,7 +224,7 @@ void BM_ItemsListRemove500(benchmark::State &state)
     if (!feed)
         return;
     const XMLDocument document = parsedFeedFile(feed->absoluteFilename());
-    VLBenchItemsList list(feed);
+    VLBenchItemsList<> list(feed);
     const int count = std::min(500, int(feed->countOfItems()) / 2);
     int writes = 0;
     const VLNotificationCenter::Token token = VLNotificationCenter::defaultCenter().addObserver(
@@ -250,6 +253,54 @@ void BM_ItemsListRemove500(benchmark::State &state)
     state.counters["remove_per_bare_write"] = bare_ms > 0 ? remove_ms / bare_ms : 0;
 }
 
+// A whole rearrange of the seasons list (the base arrangement grouped into seasons, header rows and all)
+// against the plain list's rearrange of the same items by the same order, interleaved in one run. With
+// yearsAsSeasons the items' seasons are the years 2000-2024 first, which gives 2,024 header rows.
+void measureSeasons(benchmark::State &state, bool yearsAsSeasons)
+{
+    std::unique_ptr<OpenPodcastLibrary> library;
+    const std::shared_ptr<VLFeed> feed = searchableFeed(state, library);
+    if (!feed)
+        return;
+    if (yearsAsSeasons) {
+        const QList<std::shared_ptr<VLFeedItem>> &items = feed->items();
+        for (qsizetype index = 0; index < items.size(); ++index)
+            items.at(index)->iTunesAttributes()->setSeason(2000 + index % 25);
+    }
+    VLBenchItemsList<VLSeasonsItemsArrayController> seasons(feed);
+    VLBenchItemsList<> plain(feed);
+    double seasons_ms = 0;
+    double plain_ms = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        seasons.controller.rearrangeObjects();
+        const double grouped = double(timer.nsecsElapsed()) / 1e6;
+        seasons_ms += grouped;
+        state.SetIterationTime(grouped / 1e3);
+        timer.start();
+        plain.controller.rearrangeObjects();
+        plain_ms += double(timer.nsecsElapsed()) / 1e6;
+    }
+    const double iterations = double(state.iterations());
+    if (iterations == 0)
+        return;
+    state.counters["seasons_ms"] = seasons_ms / iterations;
+    state.counters["plain_ms"] = plain_ms / iterations;
+    state.counters["seasons_per_plain"] = plain_ms > 0 ? seasons_ms / plain_ms : 0;
+    state.counters["rows"] = double(seasons.controller.arrangedObjects().size());
+}
+
+void BM_ItemsListSeasons(benchmark::State &state)
+{
+    measureSeasons(state, false);
+}
+
+void BM_ItemsListSeasonsOfYears(benchmark::State &state)
+{
+    measureSeasons(state, true);
+}
+
 void itemsListSizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgName("items")->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -272,9 +323,12 @@ BENCHMARK(BM_ItemsListSortByDateDescending)->Apply(itemsListSizes);
 BENCHMARK(BM_ItemsListSortLandscapeDefault)->Apply(itemsListSizes);
 BENCHMARK(BM_ItemsListErrorsOnly)->Apply(itemsListSizes);
 BENCHMARK(BM_ItemsListRemove500)->Apply(itemsListOnce);
+BENCHMARK(BM_ItemsListSeasons)->Apply(itemsListSizes);
+BENCHMARK(BM_ItemsListSeasonsOfYears)->Apply(itemsListSizes);
 BENCHMARK(BM_ItemsListKeystrokes)->Name("BM_ItemsListKeystrokesTiny")->Apply(itemsListTiny);
 BENCHMARK(BM_ItemsListSortByTitle)->Name("BM_ItemsListSortByTitleTiny")->Apply(itemsListTiny);
 BENCHMARK(BM_ItemsListErrorsOnly)->Name("BM_ItemsListErrorsOnlyTiny")->Apply(itemsListTiny);
 BENCHMARK(BM_ItemsListRemove500)->Name("BM_ItemsListRemove500Tiny")->Apply(itemsListTiny);
+BENCHMARK(BM_ItemsListSeasons)->Name("BM_ItemsListSeasonsTiny")->Apply(itemsListTiny);
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VLTemplateCollectionView.h"
 #include "VLTemplateCollectionViewDelegate.h"
 
 #include "platform/VLNotificationCenter.h"
@@ -15,7 +16,6 @@ class QStandardItemModel;
 class VLChooseTemplateControllerDelegate;
 class VLLibrary;
 class VLTemplate;
-class VLTemplateCollectionView;
 
 // The template chooser: a grid of the open library's templates, the Default template first, with one
 // selected (the Default template at the start, and again when the selected one leaves the library).

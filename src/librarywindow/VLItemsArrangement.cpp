@@ -94,6 +94,11 @@ QList<VLItemsArrangement::SortDescriptor> VLItemsArrangement::defaultSortDescrip
     return {{ItemNumberSortKey, true, false}};
 }
 
+bool VLItemsArrangement::isSortableKey(const QString &key)
+{
+    return arrangedSortKey(key) != VLArrangedSortKey::None;
+}
+
 void VLItemsArrangement::setSearchString(const QString &searchString)
 {
     m_searchString = searchString;
@@ -131,8 +136,8 @@ VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &cont
     return matches;
 }
 
-QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::arrange(const QList<std::shared_ptr<VLFeedItem>> &content,
-                                                               const VLFeed *feed)
+QList<std::shared_ptr<VLFeedItem>>
+VLItemsArrangement::arrange(const QList<std::shared_ptr<VLFeedItem>> &content, const VLFeed *feed)
 {
     QList<Entry> entries = searchMatches(content);
     m_lastMatches = entries;

@@ -30,6 +30,8 @@ public:
     static QString JSONFromSortDescriptors(const QList<SortDescriptor> &descriptors);
     // By item number, ascending: the feed's own order.
     static QList<SortDescriptor> defaultSortDescriptors();
+    // Whether the lists sort by the key: "itemNumber", "title" or "pubDate".
+    static bool isSortableKey(const QString &key);
 
     const QString &searchString() const { return m_searchString; }
     void setSearchString(const QString &searchString);

@@ -147,7 +147,8 @@ void VLItemsArrayController::saveSortDescriptors() const
 void VLItemsArrayController::rearrangeObjects()
 {
     m_rearrangeQueued = false;
-    QList<std::shared_ptr<VLFeedItem>> arranged = m_arrangement.arrange(m_content, m_selectedFeed.get());
+    VLSeasonsArrangement::Rows rowsAndHeaders = arrangeObjects(m_arrangement.arrange(m_content, m_selectedFeed.get()));
+    QList<std::shared_ptr<VLFeedItem>> &arranged = rowsAndHeaders.items;
     const qsizetype selectedBefore = m_selectedObjects.size();
     const QList<qsizetype> rows = rowsOfObjects(arranged, m_selectedObjects);
     if (rows.size() != selectedBefore) {
@@ -161,11 +162,32 @@ void VLItemsArrayController::rearrangeObjects()
         });
     }
 
-    m_model->setArrangedObjects(std::move(arranged));
+    m_model->setArrangedObjects(std::move(arranged), std::move(rowsAndHeaders.headers));
     syncSelectionModel(rows);
     emit arrangedObjectsDidChange();
     if (m_selectedObjects.size() != selectedBefore)
         emit selectionDidChange();
+}
+
+VLSeasonsArrangement::Rows VLItemsArrayController::arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const
+{
+    return {std::move(arranged), {}};
+}
+
+std::shared_ptr<VLFeedItem> VLItemsArrayController::firstArrangedItem() const
+{
+    const qsizetype row = selectableRow(0, 1);
+    return row < 0 ? nullptr : arrangedObjects().at(row);
+}
+
+qsizetype VLItemsArrayController::selectableRow(qsizetype row, int step) const
+{
+    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
+    for (; row >= 0 && row < arranged.size(); row += step) {
+        if (arranged.at(row))
+            return row;
+    }
+    return -1;
 }
 
 void VLItemsArrayController::setNeedsRearrange()
@@ -228,13 +250,13 @@ std::shared_ptr<VLFeedItem> VLItemsArrayController::selection() const
 bool VLItemsArrayController::canSelectNext() const
 {
     const QList<qsizetype> rows = selectionIndexes();
-    return rows.isEmpty() ? !arrangedObjects().isEmpty() : rows.last() + 1 < arrangedObjects().size();
+    return selectableRow(rows.isEmpty() ? 0 : rows.last() + 1, 1) >= 0;
 }
 
 bool VLItemsArrayController::canSelectPrevious() const
 {
     const QList<qsizetype> rows = selectionIndexes();
-    return !rows.isEmpty() && rows.first() > 0;
+    return !rows.isEmpty() && selectableRow(rows.first() - 1, -1) >= 0;
 }
 
 void VLItemsArrayController::selectNext()
@@ -242,7 +264,7 @@ void VLItemsArrayController::selectNext()
     if (!canSelectNext())
         return;
     const QList<qsizetype> rows = selectionIndexes();
-    setSelectionIndexes({rows.isEmpty() ? 0 : rows.last() + 1});
+    setSelectionIndexes({selectableRow(rows.isEmpty() ? 0 : rows.last() + 1, 1)});
     refreshView();
 }
 
@@ -250,7 +272,7 @@ void VLItemsArrayController::selectPrevious()
 {
     if (!canSelectPrevious())
         return;
-    setSelectionIndexes({selectionIndexes().first() - 1});
+    setSelectionIndexes({selectableRow(selectionIndexes().first() - 1, -1)});
     refreshView();
 }
 
@@ -260,6 +282,15 @@ void VLItemsArrayController::tableViewSwipeWithDelta(const QPointF &delta)
         selectNext();
     else
         selectPrevious();
+}
+
+bool VLItemsArrayController::rowOffersRemoveAction(qsizetype) const
+{
+    return false;
+}
+
+void VLItemsArrayController::removeRowItemBySwipe(qsizetype)
+{
 }
 
 void VLItemsArrayController::syncSelectionModel()
@@ -293,6 +324,8 @@ void VLItemsArrayController::selectionModelDidChange()
     std::sort(rows.begin(), rows.end());
     for (const QModelIndex &index : std::as_const(rows)) {
         const std::shared_ptr<VLFeedItem> &item = arrangedObjects().at(index.row());
+        if (!item)
+            continue; // a header row, never part of the selection
         selectedNow.insert(item.get());
         if (!before.contains(item.get()))
             added.append(item);
@@ -394,8 +427,7 @@ void VLItemsArrayController::refreshView()
             preview->setItem(nullptr);
             preview->showMultipleView();
         }
-    } else if (!arrangedObjects().isEmpty()) {
-        const std::shared_ptr<VLFeedItem> first = arrangedObjects().first();
+    } else if (const std::shared_ptr<VLFeedItem> first = firstArrangedItem()) {
         setSelectedObjects({first});
         if (preview)
             preview->setItem(first);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLItemsArrangement.h"
+#include "VLSeasonsArrangement.h"
 
 #include "platform/VLNotificationCenter.h"
 
@@ -36,7 +37,10 @@ public:
     ~VLItemsArrayController() override;
 
     VLLibraryItemsController *libraryItemsController() const { return m_libraryItemsController; }
-    void setLibraryItemsController(VLLibraryItemsController *controller) { m_libraryItemsController = controller; }
+    void setLibraryItemsController(VLLibraryItemsController *controller)
+    {
+        m_libraryItemsController = controller;
+    }
 
     // --- Content: the selected feed's items, or its drafts once bound to them.
     const std::shared_ptr<VLFeed> &selectedFeed() const { return m_selectedFeed; }
@@ -48,8 +52,10 @@ public:
     // Takes the list as it is now, arranges it and refreshes the views.
     void setContent(const QList<std::shared_ptr<VLFeedItem>> &content);
 
-    // --- Arranging.
+    // --- Arranging. A list grouped by season holds its header rows as null objects among them.
     const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const;
+    // The first arranged item, skipping header rows; none in an empty list.
+    std::shared_ptr<VLFeedItem> firstArrangedItem() const;
     QString searchString() const { return m_arrangement.searchString(); }
     void setSearchString(const QString &searchString);
     bool showErrorsOnly() const { return m_arrangement.showErrorsOnly(); }
@@ -81,6 +87,10 @@ public:
     // A swipe on the table: a negative horizontal or vertical delta selects the next object, any other the
     // previous one.
     Q_INVOKABLE void tableViewSwipeWithDelta(const QPointF &delta);
+    // The trailing action a swipe over a row reveals: whether the row offers "Remove", and what it does.
+    // The landscape list offers none.
+    virtual bool rowOffersRemoveAction(qsizetype row) const;
+    virtual void removeRowItemBySwipe(qsizetype row);
 
     // --- Views.
     VLItemsTableView *itemsTable() const;
@@ -131,7 +141,14 @@ signals:
     void selectionDidChange();
     void arrangedObjectsDidChange();
 
+protected:
+    QWidget *parentWindow() const;
+    // The rows of the list from the searched, filtered and sorted items; the plain lists keep them.
+    virtual VLSeasonsArrangement::Rows arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const;
+
 private:
+    // The next item row from the row on, in the direction; -1 when there is none.
+    qsizetype selectableRow(qsizetype row, int step) const;
     void observeNotifications();
     void observe(const QString &name, void (VLItemsArrayController::*reaction)(const VLNotification &));
     void reloadContent();
@@ -152,7 +169,6 @@ private:
     // The same with the selected rows already known.
     void syncSelectionModel(const QList<qsizetype> &selectedRows);
     void moveSelectedItems(int offset);
-    QWidget *parentWindow() const;
 
     VLLibraryItemsController *m_libraryItemsController = nullptr;
     std::shared_ptr<VLFeed> m_selectedFeed;

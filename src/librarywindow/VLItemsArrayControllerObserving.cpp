@@ -97,7 +97,7 @@ void VLItemsArrayController::draftDidChange(const VLNotification &notification)
         return;
     const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
     for (qsizetype row = 0; row < arranged.size(); ++row) {
-        if (arranged.at(row)->guid() == draft->guid()) {
+        if (arranged.at(row) && arranged.at(row)->guid() == draft->guid()) {
             if (arranged.at(row).get() != draft)
                 m_model->reloadRow(int(row));
             return;

@@ -1,12 +1,29 @@
 #include "VLItemsListModel.h"
 
+#include "VLItemCellText.h"
+
 #include "model/VLFeedItem.h"
 
-void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects)
+#include <algorithm>
+
+void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects,
+                                          QList<VLSeasonHeader> headers)
 {
     beginResetModel();
     m_arrangedObjects = std::move(objects);
+    m_headers = std::move(headers);
+    m_headerRows.clear();
+    for (qsizetype row = 0; row < m_arrangedObjects.size() && m_headerRows.size() < m_headers.size(); ++row) {
+        if (!m_arrangedObjects.at(row))
+            m_headerRows.append(row);
+    }
+    Q_ASSERT(m_headerRows.size() == m_headers.size());
     endResetModel();
+}
+
+bool VLItemsListModel::isHeaderRow(qsizetype row) const
+{
+    return row >= 0 && row < m_arrangedObjects.size() && !m_arrangedObjects.at(row);
 }
 
 void VLItemsListModel::reloadRow(int row)
@@ -32,6 +49,8 @@ QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_arrangedObjects.size())
         return {};
     const std::shared_ptr<VLFeedItem> &item = m_arrangedObjects.at(index.row());
+    if (!item)
+        return headerData(index.row(), role);
     switch (role) {
     case Qt::DisplayRole:
         return item->title().isEmpty() ? tr("Untitled Item") : item->title();
@@ -42,4 +61,30 @@ QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QVariant VLItemsListModel::headerData(qsizetype row, int role) const
+{
+    const auto found = std::lower_bound(m_headerRows.cbegin(), m_headerRows.cend(), row);
+    if (found == m_headerRows.cend() || *found != row)
+        return {};
+    const VLSeasonHeader &header = m_headers.at(found - m_headerRows.cbegin());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return VLItemCellText::seasonHeaderTitle(header.season);
+    case HeaderRole:
+        return QVariant::fromValue(header);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags VLItemsListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (isHeaderRow(index.row()))
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }

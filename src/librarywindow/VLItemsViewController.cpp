@@ -13,11 +13,13 @@
 #include <QVBoxLayout>
 
 VLItemsViewController::VLItemsViewController(VLLibraryItemsController *libraryItemsController,
+                                             VLItemsArrayController *itemsArrayController,
                                              Qt::Orientation orientation, const QString &autosaveName,
                                              QWidget *parent)
-    : QWidget(parent), m_libraryItemsController(libraryItemsController), m_autosaveName(autosaveName)
+    : QWidget(parent), m_libraryItemsController(libraryItemsController),
+      m_itemsArrayController(itemsArrayController), m_autosaveName(autosaveName)
 {
-    m_itemsArrayController = new VLItemsArrayController(this);
+    m_itemsArrayController->setParent(this);
     m_itemsArrayController->setLibraryItemsController(libraryItemsController);
 
     m_itemsTable = new VLItemsTableView;
@@ -54,12 +56,14 @@ VLItemsViewController::~VLItemsViewController() = default;
 
 void VLItemsViewController::setSplitLimits(int listMinimum, int previewMinimum)
 {
+    // The list's side of the split: the table, or what holds it with its header.
+    QWidget *list = m_splitView->widget(0);
     const bool vertical = m_splitView->orientation() == Qt::Vertical;
     if (vertical) {
-        m_itemsTable->setMinimumHeight(listMinimum);
+        list->setMinimumHeight(listMinimum);
         m_previewContainerHost->setMinimumHeight(previewMinimum);
     } else {
-        m_itemsTable->setMinimumWidth(listMinimum);
+        list->setMinimumWidth(listMinimum);
         m_previewContainerHost->setMinimumWidth(previewMinimum);
     }
     m_splitView->setCollapsible(0, false);

@@ -36,8 +36,9 @@ public:
     void setPreviewContainerView(VLPreviewContainerView *container);
 
 protected:
-    VLItemsViewController(VLLibraryItemsController *libraryItemsController, Qt::Orientation orientation,
-                          const QString &autosaveName, QWidget *parent);
+    // The layout takes the list's controller.
+    VLItemsViewController(VLLibraryItemsController *libraryItemsController, VLItemsArrayController *itemsArrayController,
+                          Qt::Orientation orientation, const QString &autosaveName, QWidget *parent);
     // Minimum sizes along the split, in pixels, and whether the list and the preview may collapse.
     void setSplitLimits(int listMinimum, int previewMinimum);
 

@@ -295,8 +295,8 @@ void VLLibraryItemsController::showListLayout(VLItemsViewController *shown, VLIt
         m_landscapeViewController && !m_landscapeViewController->itemsArrayController()->selectedObjects().isEmpty();
     if (landscapeHasSelection && other)
         controller->setSelectedObjects(other->itemsArrayController()->selectedObjects());
-    else if (!controller->arrangedObjects().isEmpty())
-        controller->setSelectedObjects({controller->arrangedObjects().first()});
+    else if (const std::shared_ptr<VLFeedItem> first = controller->firstArrangedItem())
+        controller->setSelectedObjects({first});
     else
         controller->setSelectedObjects({});
     placeLayout(shown);

@@ -1,6 +1,7 @@
 #include "VLLibraryItemsController.h"
 
 #include "VLItemsArrayController.h"
+#include "VLTwitterPostPanel.h"
 
 #include "controls/VLControlAction.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
@@ -8,8 +9,9 @@
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLAlert.h"
-#include "platform/VLLog.h"
 #include "platform/VLSharingService.h"
+#include "weblogs/VLBatchSharingJob.h"
+#include "weblogs/VLSharingManager.h"
 #include "weblogs/VLTwitterSettings.h"
 #include "weblogs/VLWeblog.h"
 
@@ -162,6 +164,11 @@ void VLLibraryItemsController::postToTwitter()
             VLControlAction::sendAction("showSharingSettings", window(), nullptr, this);
         return;
     }
-    // Posting needs the program's Twitter connection, which it does not have yet.
-    VLLog::log("Not posting to Twitter: this version cannot post");
+    const QList<std::shared_ptr<VLFeedItem>> items = selectedItemsOf(itemsArrayController());
+    if (items.size() < 2) {
+        if (!items.isEmpty())
+            VLTwitterPostPanel::sharedPanel().showPanelToAnnounceItem(items.first(), window());
+        return;
+    }
+    VLSharingManager::sharedManager().addJob(VLBatchSharingJob::twitterSharingJobForFeed(*m_selectedFeed, items));
 }

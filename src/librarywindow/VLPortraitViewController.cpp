@@ -1,5 +1,8 @@
 #include "VLPortraitViewController.h"
 
+#include "VLPortraitItemsArrayController.h"
+#include "VLPortraitTableHeaderView.h"
+
 #include "VLItemsTableView.h"
 
 #include "controls/VLControlAction.h"
@@ -8,6 +11,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -18,24 +23,36 @@ const char *const ToggleItemThumbnailsAction = "toggleItemThumbnails";
 
 VLPortraitViewController::VLPortraitViewController(VLLibraryItemsController *libraryItemsController,
                                                    QWidget *parent)
-    : VLItemsViewController(libraryItemsController, Qt::Horizontal, QStringLiteral("VLPortraitSplitView"), parent)
+    : VLItemsViewController(libraryItemsController, new VLPortraitItemsArrayController, Qt::Horizontal,
+                            QStringLiteral("VLPortraitSplitView"), parent)
 {
+    // The sort header sits above the list, in the list's place in the split.
+    auto *list = new QWidget;
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    m_portraitHeaderView = new VLPortraitTableHeaderView;
+    splitView()->replaceWidget(0, list);
+    listLayout->addWidget(m_portraitHeaderView);
+    listLayout->addWidget(itemsTable());
     setSplitLimits(150, 300);
+    static_cast<VLPortraitItemsArrayController *>(itemsArrayController())
+        ->setPortraitHeaderView(m_portraitHeaderView);
 
     m_contextMenu = new QMenu(this);
     for (const char *name : {ToggleItemPreviewsAction, ToggleItemThumbnailsAction}) {
         QAction *action = m_contextMenu->addAction(QString());
         action->setObjectName(QString::fromLatin1(name));
         // The window's commands: the table sits in the library window, which answers them.
-        connect(action, &QAction::triggered, this, [this, name, action] {
-            VLControlAction::sendAction(name, window(), nullptr, action);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, name, action] { VLControlAction::sendAction(name, window(), nullptr, action); });
     }
     connect(m_contextMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_contextMenu); });
     VLItemsTableView *table = itemsTable();
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint &position) { m_contextMenu->popup(table->viewport()->mapToGlobal(position)); });
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint &position) {
+        m_contextMenu->popup(table->viewport()->mapToGlobal(position));
+    });
 }
 
 void VLPortraitViewController::menuNeedsUpdate(QMenu *menu) const

@@ -8,5 +8,6 @@ class VLSeasonsViewController : public VLItemsViewController
     Q_OBJECT
 
 public:
-    explicit VLSeasonsViewController(VLLibraryItemsController *libraryItemsController, QWidget *parent = nullptr);
+    explicit VLSeasonsViewController(VLLibraryItemsController *libraryItemsController,
+                                     QWidget *parent = nullptr);
 };

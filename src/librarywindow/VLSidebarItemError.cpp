@@ -19,8 +19,9 @@ VLError onlyError(const VLValidationErrors &errors)
     return {};
 }
 
-// A single entry that is an error, or a one-entry dictionary of an error, stands for that error.
-VLError singleError(const VLValidationErrors &errors)
+} // namespace
+
+VLError VLSidebarItemError::singleError(const VLValidationErrors &errors)
 {
     if (errors.size() != 1)
         return {};
@@ -31,8 +32,6 @@ VLError singleError(const VLValidationErrors &errors)
         return onlyError(entry.toMap());
     return {};
 }
-
-} // namespace
 
 VLError VLSidebarItemError::errorForFeed(const VLFeed &feed)
 {

@@ -12,6 +12,9 @@ class VLFeed;
 namespace VLSidebarItemError {
 
 VLError errorForFeed(const VLFeed &feed);
+// A dictionary's single entry when it is an error, or the single error of its single nested dictionary;
+// null otherwise.
+VLError singleError(const VLValidationErrors &errors);
 // The same from the feed's validation state: whether it has channel errors, the channel's dictionary of
 // errors and the item dictionaries by item number.
 VLError errorForValidationErrors(bool hasChannelErrors, const VLValidationErrors &channelErrors,

@@ -1,6 +1,8 @@
 #include "VLItemsTestFixture.h"
 
 #include "VLOpenedURLRecorder.h"
+#include "VLSharingPeer.h"
+#include "VLTestSupport.h"
 #include "VLScriptedAlerts.h"
 
 #include "editing/ui/VLPreviewContainerView.h"
@@ -16,14 +18,19 @@
 #include "librarywindow/VLPortraitViewController.h"
 #include "librarywindow/VLRemoveItemsPanel.h"
 #include "librarywindow/VLSeasonsViewController.h"
+#include "librarywindow/VLTwitterPostPanel.h"
 #include "model/VLItemEnclosure.h"
 #include "platform/VLSharingService.h"
+#include "servers/VLKeychainHelpers.h"
+#include "weblogs/VLTwitterConnection.h"
+#include "weblogs/VLTwitterSettings.h"
 #include "weblogs/VLWeblog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTest>
 
@@ -294,6 +301,55 @@ TEST_F(VLLibraryItemsControllerTest, TwitterWithoutAnAccountSaysHowToSetItUp)
     // An untitled item cannot be announced.
     feed->objectInItemsAtIndex(0)->setTitle(QString());
     EXPECT_FALSE(pane().canPostToTwitter());
+}
+
+// With an account, one item opens the post sheet and two go as one batch, both posting to the service.
+TEST_F(VLLibraryItemsControllerTest, TwitterPostsOneItemThroughTheSheetAndSeveralAsOneBatch)
+{
+    VLSharingPeer peer;
+    QString problem;
+    ASSERT_TRUE(peer.start(&problem)) << problem.toStdString();
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(peer.url().toString(), QStringLiteral("VLTwitterAPIURL"));
+    defaults.setObject(QString::fromLatin1(VLSharingPeer::ConsumerKey), QStringLiteral("VLTwitterConsumerKey"));
+    defaults.setObject(QString::fromLatin1(VLSharingPeer::ConsumerSecret), QStringLiteral("VLTwitterConsumerSecret"));
+    VLTwitterConnection::resetServiceConfiguration();
+
+    auto feed = feedWithItems({QStringLiteral("First"), QStringLiteral("Second")}, QStringLiteral("tweets.xml"));
+    const std::shared_ptr<VLTwitterSettings> &twitter = feed->feedAttributes()->twitterSettings();
+    twitter->setAccountName(QStringLiteral("peer"));
+    twitter->setAccountIdentifier(QStringLiteral("4321"));
+    VLKeychainSetGenericPassword(QStringLiteral("Velmor::OAuth::Twitter:4321"), QStringLiteral("Velmor"),
+                                 QStringLiteral("oauth_token=accessTokenKey0123456789ab&oauth_token_secret=accessTokenSecret"));
+    select(feed);
+
+    pane().itemsArrayController()->setSelectionIndexes({0});
+    pane().postToTwitter();
+    VLTwitterPostPanel &panel = VLTwitterPostPanel::sharedPanel();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.feedItem(), feed->objectInItemsAtIndex(0));
+    EXPECT_EQ(panel.titleText(), QStringLiteral("Post to Twitter (peer):"));
+    EXPECT_TRUE(panel.tweetText().startsWith(QStringLiteral("First")));
+    // Too long stays open; the edited text is what goes.
+    VLScriptedAlerts alerts(0);
+    panel.setTweetText(QString(VLTwitterPostPanel::MaximumTweetLength + 1, QLatin1Char('x')));
+    panel.postToTwitter();
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    EXPECT_TRUE(panel.isVisible());
+    panel.setTweetText(QStringLiteral("Edited tweet"));
+    QTest::keyClick(panel.findChild<QPlainTextEdit *>(), Qt::Key_Enter);
+    EXPECT_FALSE(panel.isVisible());
+    ASSERT_TRUE(VLTest::waitUntil([&] { return peer.postedStatuses().size() == 1; }));
+    EXPECT_EQ(peer.postedStatuses(), QStringList{QStringLiteral("Edited tweet")});
+
+    pane().itemsArrayController()->setSelectionIndexes({0, 1});
+    pane().postToTwitter();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return peer.postedStatuses().size() == 3; }));
+    EXPECT_TRUE(peer.postedStatuses().at(1).startsWith(QStringLiteral("First")));
+    EXPECT_TRUE(peer.postedStatuses().at(2).startsWith(QStringLiteral("Second")));
+    for (const char *key : {"VLTwitterAPIURL", "VLTwitterConsumerKey", "VLTwitterConsumerSecret"})
+        defaults.removeObjectForKey(QString::fromLatin1(key));
+    VLTwitterConnection::resetServiceConfiguration();
 }
 
 TEST_F(VLLibraryItemsControllerTest, TheEditorMenuChecksTheFormatAndOffersTheReadMoreBreakForWordPress)
