@@ -365,6 +365,58 @@ TEST_F(VLTemplateModeTests, TheStandardPaneChecksAuthorPermaLinkAndEnclosureType
     EXPECT_FALSE(controller.commitEditing()) << "every pane validates; the standard one fails";
 }
 
+TEST_F(VLTemplateModeTests, ThePodcastPaneChecksLengthsKeywordsAndArtworkWhileTheExtensionIsUsed)
+{
+    VLItemTemplateController controller;
+    controller.setItemTemplate(m_library->defaultTemplate());
+    VLTemplateViewController &podcast = *controller.templateControllers().at(1);
+    ASSERT_EQ(podcast.identifier(), u"VLiTunesTemplateViewController"_qs);
+    const QString words300 = QString(u"word "_qs).repeated(60);
+    const QString longArtwork = u"https://example.com/"_qs + QString(232, u'a') + u".gif"_qs;
+    ASSERT_EQ(longArtwork.size(), 256);
+    const struct
+    {
+        QVariantMap values;
+        QStringList errorKeys;
+        QString keywordsReason;
+        QString imageDescription;
+    } cases[] = {
+        {{{"author", QString(255, u'a')}, {"keywords", "one two"}, {"imageURL", "https://example.com/a.JPG"}},
+         {}, {}, {}},
+        {{{"author", QString(256, u'a')}}, {"author"}, {}, {}},
+        {{{"keywords", "one two three"}}, {"keywords"}, u"Use commas to separate keywords."_qs, {}},
+        {{{"keywords", "one, two three"}}, {}, {}, {}},
+        {{{"keywords", words300}}, {"keywords"}, u"Use commas to separate keywords."_qs, {}},
+        {{{"keywords", QString(256, u'k')}}, {"keywords"},
+         u"The Podcast Keywords field can contain a maximum of 255 characters but the current length of this "
+         "field is 256 characters."_qs,
+         {}},
+        {{{"imageURL", "https://example.com/cover.gif"}}, {"imageURL"}, {},
+         u"Podcast Image is not a JPEG or PNG image."_qs},
+        {{{"imageURL", longArtwork}}, {"imageURL"}, {}, u"Podcast Artwork URL is too long."_qs},
+    };
+    controller.itemTemplate()->setUseiTunesExtension(true);
+    for (const auto &check : cases) {
+        controller.itemTemplate()->setITunesDefaultValues(check.values);
+        EXPECT_EQ(podcast.validateTemplate(), check.errorKeys.isEmpty());
+        EXPECT_EQ(podcast.templateErrors().keys(), check.errorKeys);
+        if (!check.keywordsReason.isEmpty()) {
+            EXPECT_EQ(VLValidation::errorForKey(podcast.templateErrors(), u"keywords"_qs).localizedFailureReason(),
+                      check.keywordsReason);
+        }
+        if (!check.imageDescription.isEmpty()) {
+            const VLError error = VLValidation::errorForKey(podcast.templateErrors(), u"imageURL"_qs);
+            EXPECT_EQ(error.localizedDescription(), check.imageDescription);
+            EXPECT_EQ(error.domain(), u"iTunes"_qs);
+            EXPECT_EQ(error.code(), 10001);
+        }
+    }
+    controller.itemTemplate()->setUseiTunesExtension(false);
+    controller.itemTemplate()->setITunesDefaultValues({{"author", QString(300, u'a')}});
+    EXPECT_TRUE(podcast.validateTemplate());
+    EXPECT_TRUE(podcast.templateErrors().isEmpty());
+}
+
 TEST_F(VLTemplateModeTests, TheControllersOutliveTheWindowThatShowedThem)
 {
     auto editing = std::make_unique<VLEditTemplateController>();
