@@ -1,11 +1,13 @@
 #include "VLFeedInfoTestFixture.h"
 
+#include "editors/VLEditorSettingsInfoViewController.h"
 #include "editors/VLSparkleSettingsInfoViewController.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeed.h"
 #include "model/VLLibrary.h"
 #include "model/VLTemplate.h"
 #include "platform/VLNotificationCenter.h"
+#include "platform/VLUserDefaults.h"
 #include "VLTestSupport.h"
 
 #include <QCheckBox>
@@ -148,4 +150,32 @@ TEST_F(VLSparkleSettingsPaneTest, KeyFileChosenInTheDialogIsStoredUndoably)
     EXPECT_EQ(QDir(m_pane->openPanel()->directory()).canonicalPath(), QDir(folder).canonicalPath());
     m_pane->openPanel()->reject();
     endEvent();
+}
+
+TEST_F(VLFeedInfoTestFixture, EditorPaneFollowsTheDefaultFormatOnlyForFeedsThatFollowIt)
+{
+    auto &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(0, VLFeedAttributes::DefaultEditorTextFormatKey);
+    m_plain->feedAttributes()->setEditorTextFormat(VLFeedAttributes::FollowsDefaultEditorTextFormat);
+    m_podcast->feedAttributes()->setEditorTextFormat(1);
+    VLEditorSettingsInfoViewController pane;
+    pane.setSelectedFeed(m_plain);
+    QComboBox *popup = pane.formatPopup();
+    EXPECT_EQ(popup->itemText(2), u"Markdown"_qs);
+    EXPECT_EQ(popup->currentIndex(), 0);
+
+    defaults.setObject(2, VLFeedAttributes::DefaultEditorTextFormatKey);
+    EXPECT_TRUE(VLTest::waitUntil([&] { return popup->currentIndex() == 2; }));
+    pane.setSelectedFeed(m_podcast);
+    EXPECT_EQ(popup->currentIndex(), 1);
+    defaults.setObject(0, VLFeedAttributes::DefaultEditorTextFormatKey);
+    endEvent();
+    EXPECT_EQ(popup->currentIndex(), 1);
+
+    // Choosing the default's format keeps the feed following the default.
+    pane.setSelectedFeed(m_plain);
+    popup->setCurrentIndex(0);
+    emit popup->activated(0);
+    EXPECT_EQ(m_plain->feedAttributes()->editorTextFormat(), VLFeedAttributes::FollowsDefaultEditorTextFormat);
+    defaults.removeObjectForKey(VLFeedAttributes::DefaultEditorTextFormatKey);
 }
