@@ -1,6 +1,10 @@
 #include "VLFeedInfoTestFixture.h"
 
 #include "editors/VLEditorSettingsInfoViewController.h"
+#include "editors/VLFlattrInfoViewController.h"
+#include "feedxml/VLFlattrCategory.h"
+#include "feedxml/VLFlattrFeedAttributes.h"
+#include "platform/VLUndoManager.h"
 #include "editors/VLSparkleSettingsInfoViewController.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeed.h"
@@ -178,4 +182,34 @@ TEST_F(VLFeedInfoTestFixture, EditorPaneFollowsTheDefaultFormatOnlyForFeedsThatF
     emit popup->activated(0);
     EXPECT_EQ(m_plain->feedAttributes()->editorTextFormat(), VLFeedAttributes::FollowsDefaultEditorTextFormat);
     defaults.removeObjectForKey(VLFeedAttributes::DefaultEditorTextFormatKey);
+}
+
+TEST_F(VLFeedInfoTestFixture, FlattrPopupsListSortedEntriesAndSetTheFeedsChoice)
+{
+    VLFlattrInfoViewController pane;
+    pane.setSelectedFeed(m_plain);
+    QComboBox *popup = pane.categoriesPopup();
+    const auto &all = VLFlattrCategory::allCategories();
+    ASSERT_EQ(popup->count(), all.size() + 1);
+    EXPECT_EQ(popup->itemText(0), u"No Category"_qs);
+    EXPECT_EQ(pane.languagesPopup()->itemText(0), u"No Language"_qs);
+    EXPECT_EQ(popup->currentIndex(), 0);
+    for (int index = 2; index < popup->count(); ++index)
+        EXPECT_LE(popup->itemText(index - 1).compare(popup->itemText(index), Qt::CaseInsensitive), 0);
+
+    const int chosen = popup->count() - 1;
+    popup->setCurrentIndex(chosen);
+    emit popup->activated(chosen);
+    const auto &category = m_plain->flattrAttributes()->category();
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->localizedText(), popup->itemText(chosen));
+    EXPECT_EQ(undoManager().undoActionName(), u"Set Category"_qs);
+
+    // Shown again for the feed; "No Category" clears it.
+    pane.setSelectedFeed(m_podcast);
+    EXPECT_EQ(popup->currentIndex(), 0);
+    pane.setSelectedFeed(m_plain);
+    EXPECT_EQ(popup->currentIndex(), chosen);
+    emit popup->activated(0);
+    EXPECT_FALSE(m_plain->flattrAttributes()->category());
 }
