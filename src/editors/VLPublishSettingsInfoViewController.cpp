@@ -1,6 +1,7 @@
 #include "VLPublishSettingsInfoViewController.h"
 
 #include "VLPostPublishingScriptChoices.h"
+#include "controls/VLWillPopUpComboBox.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibrary.h"
@@ -27,20 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-// The scripts popup lists the folder afresh each time it opens, so that a script just put there shows.
-class VLScriptsPopUpButton : public QComboBox
-{
-public:
-    std::function<void()> willPopUp;
-
-    void showPopup() override
-    {
-        if (willPopUp)
-            willPopUp();
-        QComboBox::showPopup();
-    }
-};
 
 // The records sorted by name, ignoring case.
 template <typename Record>
@@ -205,8 +192,8 @@ QWidget *VLPublishSettingsInfoViewController::makeAdvancedView()
     weblogRow->addWidget(newWeblogButton);
     form->addRow(tr("Weblog:"), weblogRow);
 
-    auto *scriptsPopup = new VLScriptsPopUpButton;
-    scriptsPopup->setParent(view);
+    // Lists the folder afresh each time it opens, so that a script just put there shows.
+    auto *scriptsPopup = new VLWillPopUpComboBox(view);
     scriptsPopup->willPopUp = [this] { updateScriptsPopUp(); };
     m_scriptsPopup = scriptsPopup;
     connect(m_scriptsPopup, &QComboBox::activated, this, [this](int index) {

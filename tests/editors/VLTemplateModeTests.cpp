@@ -15,8 +15,10 @@
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "weblogs/VLWeblog.h"
+#include "VLPendingSheets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -415,6 +417,87 @@ TEST_F(VLTemplateModeTests, ThePodcastPaneChecksLengthsKeywordsAndArtworkWhileTh
     controller.itemTemplate()->setITunesDefaultValues({{"author", QString(300, u'a')}});
     EXPECT_TRUE(podcast.validateTemplate());
     EXPECT_TRUE(podcast.templateErrors().isEmpty());
+}
+
+TEST(VLTemplatesPopupEntriesTest, CustomDefaultSortedSavedTemplatesAndTheCommand)
+{
+    using Entry = VLTemplatesPopupEntry;
+    // Templates are equal by their settings: each gets a different one.
+    int made = 0;
+    const auto named = [&made](const QString &name, qint32 type) {
+        auto itemTemplate = VLTemplate::globalCustomTemplate();
+        itemTemplate->setName(name);
+        itemTemplate->setTemplateType(type);
+        itemTemplate->setItemDefaultValues({{u"title"_qs, QString::number(++made)}});
+        return itemTemplate;
+    };
+    const auto defaultTemplate = named(u"Default"_qs, VLTemplate::DefaultTemplateType);
+    const auto zebra = named(u"zebra"_qs, VLTemplate::CustomTemplateType);
+    const auto unnamedA = named(QString(), VLTemplate::CustomTemplateType);
+    const auto apple = named(u"Apple"_qs, VLTemplate::StandardTemplateType);
+    const auto unnamedB = named(QString(), VLTemplate::CustomTemplateType);
+    auto own = zebra->copy();
+    own->setTemplateType(VLTemplate::FeedTemplateType);
+    const auto describe = [](const QList<Entry> &entries) {
+        QStringList shown;
+        for (const Entry &entry : entries)
+            shown.append(entry.kind == Entry::Separator ? u"-"_qs : entry.title + (entry.isOn ? u"*"_qs : u""_qs));
+        return shown;
+    };
+    const QList<std::shared_ptr<VLTemplate>> all{defaultTemplate, zebra, unnamedA, apple, unnamedB};
+
+    EXPECT_EQ(describe(Entry::entries(own, defaultTemplate, all)),
+              (QStringList{u"Custom*"_qs, u"-"_qs, u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
+                           u"Untitled Template 2"_qs, u"Apple"_qs, u"zebra*"_qs, u"-"_qs, u"Edit Templates..."_qs}))
+        << "the feed's copy of zebra equals it";
+    const QList<Entry> forApple = Entry::entries(apple, defaultTemplate, all);
+    EXPECT_EQ(describe(forApple), (QStringList{u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
+                                               u"Untitled Template 2"_qs, u"Apple*"_qs, u"zebra"_qs, u"-"_qs,
+                                               u"Edit Templates..."_qs}));
+    EXPECT_EQ(forApple.at(2).itemTemplate, unnamedA);
+    EXPECT_EQ(forApple.last().kind, Entry::EditTemplates);
+    EXPECT_EQ(describe(Entry::entries(defaultTemplate, defaultTemplate, {defaultTemplate})),
+              (QStringList{u"Default*"_qs, u"-"_qs, u"Edit Templates..."_qs}));
+}
+
+TEST_F(VLTemplateModeTests, ThePopupFollowsTheChoiceRevertAndEditTemplates)
+{
+    auto saved = m_library->defaultTemplate()->copy();
+    saved->setName(u"Interviews"_qs);
+    saved->setTemplateType(VLTemplate::CustomTemplateType);
+    m_library->addTemplate(saved);
+    VLEditTemplateController editing;
+    editing.showTemplateForItem(feedItem(QStringLiteral("one")));
+    QComboBox *popup = editing.templatesPopup();
+    EXPECT_EQ(popup->currentText(), m_library->defaultTemplate()->name());
+
+    const int interviews = popup->findText(u"Interviews"_qs);
+    ASSERT_GE(interviews, 0);
+    popup->setCurrentIndex(interviews);
+    emit popup->activated(interviews);
+    EXPECT_EQ(editing.selectedTemplate(), saved);
+    EXPECT_FALSE(m_feed->feedAttributes()->itemTemplate()) << "the feed changes only when the mode ends";
+
+    VLPendingSheets sheets;
+    editing.revert();
+    ASSERT_EQ(sheets.pending.size(), 1);
+    EXPECT_EQ(sheets.asked.first().messageText, u"Are you sure you want to revert the changes made to the template?"_qs);
+    EXPECT_EQ(sheets.asked.first().informativeText, u"This cannot be undone."_qs);
+    EXPECT_EQ(sheets.asked.first().buttonTitles, (QStringList{u"Revert"_qs, u"Cancel"_qs}));
+    EXPECT_EQ(editing.selectedTemplate(), saved) << "nothing before the answer";
+    sheets.answer(0);
+    EXPECT_EQ(editing.selectedTemplate(), m_library->defaultTemplate());
+    EXPECT_EQ(popup->currentText(), m_library->defaultTemplate()->name());
+
+    int shown = 0;
+    const auto previous = VLEditTemplateController::setShowTemplatePreferencesHandler([&shown] { ++shown; });
+    const int command = popup->count() - 1;
+    EXPECT_EQ(popup->itemText(command), u"Edit Templates..."_qs);
+    popup->setCurrentIndex(command);
+    emit popup->activated(command);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(popup->currentText(), m_library->defaultTemplate()->name());
+    VLEditTemplateController::setShowTemplatePreferencesHandler(previous);
 }
 
 TEST_F(VLTemplateModeTests, TheControllersOutliveTheWindowThatShowedThem)
