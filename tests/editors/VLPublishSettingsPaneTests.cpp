@@ -6,9 +6,13 @@
 #include "model/VLFeed.h"
 #include "model/VLLibraryManager.h"
 #include "platform/VLUndoManager.h"
+#include "servers/VLFTPServer.h"
 #include "servers/VLFileServer.h"
+#include "servers/VLServerFile.h"
+#include "servers/ui/VLServerBrowserController.h"
 #include "VLOpenedURLRecorder.h"
 #include "VLScriptedAlerts.h"
+#include "VLVsftpdSuite.h"
 #include "VLTestSupport.h"
 
 #include <QComboBox>
@@ -409,4 +413,57 @@ TEST_F(VLPublishSettingsPaneTest, ServerPopupsAreSortedAndShowNoneForARemovedSer
     m_pane->setSelectedFeed(m_plain);
     EXPECT_EQ(popup->currentIndex(), 0);
     EXPECT_EQ(m_pane->pathField(VLPublishSettingsInfoViewController::FeedServerTag)->text(), QString());
+}
+
+// The podcast's images go to a folder of a real FTP server; the pane chooses it through the server browser.
+class VLPublishSettingsRemoteTest : public VLVsftpdSuite<VLFeedInfoTestFixture>
+{
+protected:
+    void SetUp() override
+    {
+        VLVsftpdSuite::SetUp();
+        requireServer();
+        QDir().mkpath(s_ftp->rootFolder() + u"/site/images/2024"_qs);
+        m_server = studioRecord(u"/site"_qs);
+        m_library->addServer(m_server);
+        m_podcast->feedAttributes()->setServer(m_server);
+        m_podcast->feedAttributes()->setImagesPath(u"images/2024"_qs);
+        m_pane = std::make_unique<VLPublishSettingsInfoViewController>();
+        m_pane->setSelectedFeed(m_podcast);
+        m_pane->show();
+    }
+
+    void TearDown() override
+    {
+        m_pane.reset();
+        VLFeedInfoTestFixture::TearDown();
+    }
+
+    std::shared_ptr<VLFTPServer> m_server;
+    std::unique_ptr<VLPublishSettingsInfoViewController> m_pane;
+};
+
+TEST_F(VLPublishSettingsRemoteTest, TheBrowsersChoiceBecomesTheFolder)
+{
+    for (const bool choose : {false, true}) {
+        m_pane->chooseImagesPath();
+        VLServerBrowserController *browser = m_pane->serverBrowser();
+        ASSERT_TRUE(VLTest::waitUntil([browser] {
+            const auto &folder = browser->state().currentFolder();
+            return browser->isVisible() && !browser->transferInProgress() && folder &&
+                   folder->path().endsWith(u"images/2024"_qs);
+        }, std::chrono::seconds(20)));
+        EXPECT_FALSE(browser->state().canBrowseBelowServerPath);
+        browser->showParent();
+        ASSERT_TRUE(VLTest::waitUntil([browser] {
+            const auto &folder = browser->state().currentFolder();
+            return !browser->transferInProgress() && folder && folder->path().endsWith(u"images"_qs);
+        }, std::chrono::seconds(20)));
+        if (choose)
+            browser->choose();
+        else
+            browser->cancel();
+        ASSERT_TRUE(VLTest::waitUntil([browser] { return !browser->isVisible(); }));
+        EXPECT_EQ(m_podcast->feedAttributes()->imagesPath(), choose ? u"images"_qs : u"images/2024"_qs);
+    }
 }
