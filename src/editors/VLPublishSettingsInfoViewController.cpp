@@ -489,7 +489,7 @@ void VLPublishSettingsInfoViewController::openPanelDidChangeToDirectory(const QS
     if (!m_openPanel || !m_openPanelBounds || !m_openPanelBounds->siteFolderExists() ||
         m_openPanelBounds->contains(path))
         return;
-    refuseFolderOutsideSite();
+    refuseFolderOutsideSite(m_openPanelBounds->siteFolderPath());
     m_openPanel->setDirectory(m_openPanelBounds->siteFolderPath());
 }
 
@@ -503,20 +503,18 @@ void VLPublishSettingsInfoViewController::openPanelDidEnd(int tag, int result)
     // A typed path skips the directory check: the chosen folder is checked again here.
     const auto relative = bounds->relativePath(chosen.first());
     if (!relative) {
-        m_openPanelBounds = bounds;
-        refuseFolderOutsideSite();
-        m_openPanelBounds.reset();
+        refuseFolderOutsideSite(bounds->siteFolderPath());
         return;
     }
     setPath(tag, *relative);
 }
 
-void VLPublishSettingsInfoViewController::refuseFolderOutsideSite()
+void VLPublishSettingsInfoViewController::refuseFolderOutsideSite(const QString &siteFolderPath)
 {
     VLAlert(tr("You cannot choose a folder that is not a subfolder of the web site folder."),
             tr("The web site is currently served from %1. You cannot choose a folder that is not a subfolder of "
                "this folder.")
-                .arg(m_openPanelBounds->siteFolderPath()))
+                .arg(siteFolderPath))
         .runModal();
 }
 

@@ -93,7 +93,7 @@ private:
     void chooseLocalPath(int tag, const std::shared_ptr<VLServer> &server);
     void openPanelDidChangeToDirectory(const QString &path);
     void openPanelDidEnd(int tag, int result);
-    void refuseFolderOutsideSite();
+    void refuseFolderOutsideSite(const QString &siteFolderPath);
 
     std::shared_ptr<VLLibrary> m_library;
     Location m_feedLocation;
