@@ -9,6 +9,7 @@
 #include "VLPrefsController.h"
 #include "VLSoftwareUpdater.h"
 
+#include "editors/VLEditTemplateController.h"
 #include "editors/VLItemEditManager.h"
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLLibraryToolbarController.h"
@@ -57,11 +58,18 @@ VLAppController::VLAppController(const VLLaunchArguments &arguments, QObject *pa
     // loads): the request is taken up once that work has returned to the event loop.
     m_previousTerminationHandler = VLApplication::setTerminationHandler(
         [this] { QTimer::singleShot(0, this, &VLAppController::terminate); });
+    // Template mode's "Edit Templates..." opens the Templates preferences.
+    m_previousTemplatePreferencesHandler = VLEditTemplateController::setShowTemplatePreferencesHandler([this] {
+        showPreferences();
+        if (m_prefsController)
+            m_prefsController->showItemTemplatePrefs();
+    });
 }
 
 VLAppController::~VLAppController()
 {
     VLApplication::setTerminationHandler(std::move(m_previousTerminationHandler));
+    VLEditTemplateController::setShowTemplatePreferencesHandler(std::move(m_previousTemplatePreferencesHandler));
     if (VLLibraryManager::sharedManager().delegate() == this)
         VLLibraryManager::sharedManager().setDelegate(nullptr);
 }

@@ -112,4 +112,5 @@ private:
     std::function<void(int)> m_exitHandler;
     SecondLayoutLocator m_secondLayoutLocator;
     VLApplication::TerminationHandler m_previousTerminationHandler;
+    std::function<void()> m_previousTemplatePreferencesHandler;
 };

@@ -8,6 +8,7 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLTemplate.h"
+#include "controls/VLWillPopUpComboBox.h"
 #include "platform/VLAlert.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,17 @@ VLEditTemplateController::VLEditTemplateController(QObject *parent)
     layout->addWidget(m_templateController->view(), 1);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 8);
+    auto *templatesPopup = new VLWillPopUpComboBox(m_view);
+    templatesPopup->setObjectName(QStringLiteral("templatesPopup"));
+    templatesPopup->willPopUp = [this] { updateTemplatesPopup(); };
+    connect(templatesPopup, &QComboBox::activated, this, &VLEditTemplateController::templatesPopupActivated);
+    m_templatesPopup = templatesPopup;
+    buttons->addWidget(m_templatesPopup);
     buttons->addStretch(1);
+    auto *revertButton = new QPushButton(tr("Revert"), m_view);
+    revertButton->setObjectName(QStringLiteral("revertButton"));
+    connect(revertButton, &QPushButton::clicked, this, &VLEditTemplateController::revert);
+    buttons->addWidget(revertButton);
     auto *saveAsButton = new QPushButton(tr("Save As..."), m_view);
     saveAsButton->setObjectName(QStringLiteral("saveAsButton"));
     connect(saveAsButton, &QPushButton::clicked, this, &VLEditTemplateController::saveAs);
@@ -69,10 +80,100 @@ bool VLEditTemplateController::hasUnsavedChanges() const
 void VLEditTemplateController::showTemplateForItem(const std::shared_ptr<VLFeedItem> &item)
 {
     m_item = item;
-    m_selectedTemplate = feedTemplateOrDefault();
-    m_originalTemplate = m_selectedTemplate;
+    m_originalTemplate = feedTemplateOrDefault();
     m_templateController->setItem(item);
-    m_templateController->setItemTemplate(m_selectedTemplate);
+    m_templateController->setItemTemplate(m_originalTemplate);
+    setSelectedTemplate(m_originalTemplate);
+}
+
+void VLEditTemplateController::setSelectedTemplate(const std::shared_ptr<VLTemplate> &selectedTemplate)
+{
+    m_selectedTemplate = selectedTemplate;
+    updateTemplatesPopup();
+}
+
+void VLEditTemplateController::updateTemplatesPopup()
+{
+    const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library();
+    m_popupEntries = VLTemplatesPopupEntry::entries(m_selectedTemplate, library ? library->defaultTemplate() : nullptr,
+                                                    library ? library->templates()
+                                                            : QList<std::shared_ptr<VLTemplate>>());
+    if (!m_templatesPopup)
+        return;
+    m_templatesPopup->clear();
+    int selected = -1;
+    for (qsizetype index = 0; index < m_popupEntries.size(); ++index) {
+        const VLTemplatesPopupEntry &entry = m_popupEntries.at(index);
+        if (entry.kind == VLTemplatesPopupEntry::Separator) {
+            m_templatesPopup->insertSeparator(m_templatesPopup->count());
+            continue;
+        }
+        m_templatesPopup->addItem(entry.title, int(index));
+        if (!entry.toolTip.isEmpty())
+            m_templatesPopup->setItemData(m_templatesPopup->count() - 1, entry.toolTip, Qt::ToolTipRole);
+        if (selected < 0 && entry.itemTemplate && entry.itemTemplate == m_selectedTemplate)
+            selected = m_templatesPopup->count() - 1;
+    }
+    m_templatesPopup->setCurrentIndex(selected);
+}
+
+void VLEditTemplateController::templatesPopupActivated(int index)
+{
+    if (!m_templatesPopup)
+        return;
+    const int entryIndex = m_templatesPopup->itemData(index).toInt();
+    if (entryIndex < 0 || entryIndex >= m_popupEntries.size())
+        return;
+    const VLTemplatesPopupEntry entry = m_popupEntries.at(entryIndex);
+    if (entry.kind == VLTemplatesPopupEntry::SavedTemplate)
+        chooseSavedTemplate(entry.itemTemplate);
+    else if (entry.kind == VLTemplatesPopupEntry::EditTemplates)
+        editTemplates();
+}
+
+void VLEditTemplateController::chooseSavedTemplate(const std::shared_ptr<VLTemplate> &itemTemplate)
+{
+    if (!itemTemplate)
+        return;
+    m_templateController->setItemTemplate(itemTemplate);
+    setSelectedTemplate(itemTemplate);
+}
+
+namespace {
+
+VLEditTemplateController::ShowTemplatePreferencesHandler &showTemplatePreferencesHandler()
+{
+    static VLEditTemplateController::ShowTemplatePreferencesHandler handler;
+    return handler;
+}
+
+} // namespace
+
+VLEditTemplateController::ShowTemplatePreferencesHandler
+VLEditTemplateController::setShowTemplatePreferencesHandler(ShowTemplatePreferencesHandler handler)
+{
+    return std::exchange(showTemplatePreferencesHandler(), std::move(handler));
+}
+
+void VLEditTemplateController::editTemplates()
+{
+    // The popup shows the current template again, not the command.
+    updateTemplatesPopup();
+    if (showTemplatePreferencesHandler())
+        showTemplatePreferencesHandler()();
+}
+
+void VLEditTemplateController::revert()
+{
+    const VLAlert alert(tr("Are you sure you want to revert the changes made to the template?"),
+                        tr("This cannot be undone."), {tr("Revert"), tr("Cancel")});
+    alert.beginSheetModalForWindow(m_editWindow, [self = QPointer<VLEditTemplateController>(this)](
+                                                     const VLAlert::Response &response) {
+        if (!self || response.button != 0)
+            return;
+        self->m_templateController->setItemTemplate(self->m_originalTemplate);
+        self->setSelectedTemplate(self->m_originalTemplate);
+    });
 }
 
 bool VLEditTemplateController::commitEditing()
@@ -111,6 +212,7 @@ bool VLEditTemplateController::commitEditing()
     // Editing goes on from what the feed now has, never from the object it keeps.
     m_originalTemplate = m_selectedTemplate;
     m_templateController->setItemTemplate(m_selectedTemplate);
+    updateTemplatesPopup();
     QVariantMap userInfo{{VLEditor, QVariant::fromValue(static_cast<void *>(this))}};
     if (m_delegate)
         userInfo.insert(VLDelegate, QVariant::fromValue(static_cast<void *>(m_delegate.data())));
@@ -135,18 +237,18 @@ void VLEditTemplateController::saveAs()
                 return;
             if (const std::shared_ptr<VLLibrary> &library = VLLibraryManager::sharedManager().library())
                 library->addTemplate(saved);
-            self->m_selectedTemplate = saved;
+            self->setSelectedTemplate(saved);
         });
 }
 
 void VLEditTemplateController::itemTemplateControllerDidChangeTemplate(VLItemTemplateController &,
                                                                        VLTemplate &)
 {
-    m_selectedTemplate = m_templateController->itemTemplate();
+    setSelectedTemplate(m_templateController->itemTemplate());
 }
 
 void VLEditTemplateController::itemTemplateDeleted(const VLNotification &notification)
 {
     if (m_selectedTemplate && notification.object == m_selectedTemplate.get())
-        m_selectedTemplate = feedTemplateOrDefault();
+        setSelectedTemplate(feedTemplateOrDefault());
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "VLItemTemplateControllerDelegate.h"
+#include "VLTemplatesPopupEntries.h"
 
 #include "platform/VLNotificationCenter.h"
 
 #include <QObject>
+#include <QComboBox>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -49,6 +52,20 @@ public:
     bool commitEditing();
     // Saves a copy of the template under a name asked in a sheet, as a saved custom template of the library.
     void saveAs();
+    // After asking on the window, drops the edits and shows the template Template mode opened with.
+    void revert();
+    // Shows the template in the editing view; the feed takes it only at commitEditing.
+    void chooseSavedTemplate(const std::shared_ptr<VLTemplate> &itemTemplate);
+    // Opens the Templates preferences through the handler the application installed.
+    void editTemplates();
+    // Installs who shows the Templates preferences; answers the one installed before.
+    using ShowTemplatePreferencesHandler = std::function<void()>;
+    static ShowTemplatePreferencesHandler setShowTemplatePreferencesHandler(ShowTemplatePreferencesHandler handler);
+
+    QComboBox *templatesPopup() const { return m_templatesPopup.data(); }
+    const QList<VLTemplatesPopupEntry> &templatesPopupEntries() const { return m_popupEntries; }
+    // Lists the templates afresh and selects the selected one.
+    void updateTemplatesPopup();
 
     void itemTemplateControllerDidChangeTemplate(VLItemTemplateController &controller,
                                                  VLTemplate &workingTemplate) override;
@@ -56,12 +73,17 @@ public:
 private:
     void itemTemplateDeleted(const VLNotification &notification);
     std::shared_ptr<VLTemplate> feedTemplateOrDefault() const;
+    void setSelectedTemplate(const std::shared_ptr<VLTemplate> &selectedTemplate);
+    void templatesPopupActivated(int index);
 
     VLItemTemplateController *m_templateController;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_editWindow;
     QPointer<QObject> m_delegate;
     VLSaveTemplatePanel *m_saveTemplatePanel = nullptr;
+    // Goes with the view.
+    QPointer<QComboBox> m_templatesPopup;
+    QList<VLTemplatesPopupEntry> m_popupEntries;
     std::shared_ptr<VLFeedItem> m_item;
     std::shared_ptr<VLTemplate> m_selectedTemplate;
     std::shared_ptr<VLTemplate> m_originalTemplate;

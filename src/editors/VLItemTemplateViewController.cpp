@@ -49,11 +49,9 @@ VLValidationErrors VLItemTemplateViewController::templateValidationErrors() cons
     const QString author = item.value(QStringLiteral("author")).toString();
     if (!author.isEmpty() && !VLString::containsEmailAddress(author))
         fail(QStringLiteral("author"), tr("Author does not contain an email address."),
-             tr("Enter an email address for the author, or remove the contents of the Author field. To "
-                "include "
-                "both an email address and a name, place the name in parentheses after the email address, "
-                "like "
-                "so: jane.doe@example.com (Jane Doe)."));
+             tr("Enter an email address for the author, or remove the contents of the Author field. To include "
+                "both an email address and a name, place the name in parentheses after the email address, like "
+                "so: name@example.com (Your Name)."));
     const QString guid = item.value(QStringLiteral("guid")).toString();
     if (item.value(QStringLiteral("isPermaLink")).toBool() && !guid.isEmpty() &&
         !guid.startsWith(QLatin1String("http")))
@@ -63,8 +61,7 @@ VLValidationErrors VLItemTemplateViewController::templateValidationErrors() cons
     const QString type = checked->enclosureDefaultValues().value(QStringLiteral("type")).toString();
     if (!type.isEmpty() && !isMIMEFormed(type))
         fail(QStringLiteral("enclosureType"), tr("Invalid Enclosure Type specified."),
-             tr("Enter a valid MIME type for the enclosure. Click on the action menu next to the URL field "
-                "to to "
+             tr("Enter a valid MIME type for the enclosure. Click on the action menu next to the URL field to "
                 "retrieve this information from the server or a file on disk."));
     return errors;
 }

@@ -2,7 +2,7 @@
 
 VLSparkleInfoViewController::VLSparkleInfoViewController(QWidget *parent) : VLFeedInfoViewController(parent)
 {
-    showPlaceholder(tr("No Feed Details for %1").arg(displayName()));
+    showPlaceholder(tr("Appcast settings are in the feed's Settings view."));
 }
 
 QString VLSparkleInfoViewController::displayName() const

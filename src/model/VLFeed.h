@@ -195,6 +195,11 @@ public:
     // (VLEditor: this feed) and validates a loaded feed. A template already holding the value: nothing.
     // Switching off removes no rows.
     void setUseExtension(bool use, const QString &templateKey, const QString &prefix);
+    // Shows or hides one row of the appcast item pane ("SparkleSignature", "SparkleEdDSASignature") in the
+    // item template, through the same copy step: a feed following the library's default template gets a
+    // copy of it. A template already holding the value (a missing row counts as hidden): nothing, and no
+    // notification.
+    void setSparkleItemViewSetting(const QString &identifier, bool show);
     // Every item's enclosure as an appcast enclosure with the same values, and back (undoable per item).
     void upgradeEnclosuresToUseSparkle();
     void downgradeEnclosuresToNotUseSparkle();
@@ -576,6 +581,9 @@ private:
     // The template as one this feed may change: its own (type 0) as it is, else a new copy of type 0 of
     // it, or of the library's default template for none; the record does not hold a copy yet.
     std::shared_ptr<VLTemplate> editableItemTemplate(const std::shared_ptr<VLTemplate> &itemTemplate) const;
+    // Applies the change to the editable template, stores a copy in the record and posts
+    // VLItemTemplateDidChangeNotification (VLEditor: this feed).
+    void changeOwnItemTemplate(const std::function<void(VLTemplate &)> &change);
     // The copy's part of the items and item categories.
     void copyItemsFrom(const VLFeed &source);
     // The lookup tables (see m_itemIndex): built whole, or kept up by one append.

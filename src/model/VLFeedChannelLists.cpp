@@ -357,24 +357,13 @@ void VLFeed::setUseExtension(bool use, const QString &templateKey, const QString
     const std::shared_ptr<VLTemplate> &current = m_feedAttributes->itemTemplate();
     if (current && current->extensionSwitch(templateKey) == use)
         return;
-    const std::shared_ptr<VLTemplate> itemTemplate = editableItemTemplate(current);
-    const bool isOwnTemplate = itemTemplate == current;
-    // A copy is saved with the record that takes it below, not as a change of the library's data.
-    if (!isOwnTemplate)
-        itemTemplate->setIsBeingUpdated(true);
-    // The rows first: adding them reports no change, and setting the switch saves the template's holder
-    // with both.
-    if (use)
-        itemTemplate->addViewSettingsForExtension(prefix);
-    itemTemplate->setExtensionSwitch(templateKey, use);
-    if (!isOwnTemplate) {
-        itemTemplate->setIsBeingUpdated(false);
-        m_feedAttributes->setItemTemplate(itemTemplate);
-    }
-    // Named as the editor, so that this feed does not take its own change over again.
-    VLNotificationCenter::defaultCenter().postNotification(
-        VLItemTemplateDidChangeNotification, itemTemplate.get(),
-        {{VLEditor, QVariant::fromValue(static_cast<void *>(this))}});
+    changeOwnItemTemplate([&](VLTemplate &itemTemplate) {
+        // The rows first: adding them reports no change, and setting the switch saves the template's holder
+        // with both.
+        if (use)
+            itemTemplate.addViewSettingsForExtension(prefix);
+        itemTemplate.setExtensionSwitch(templateKey, use);
+    });
     if (m_isLoaded)
         validate();
 }

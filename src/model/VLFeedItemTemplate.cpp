@@ -49,6 +49,38 @@ VLFeed::editableItemTemplate(const std::shared_ptr<VLTemplate> &itemTemplate) co
     return copy;
 }
 
+void VLFeed::changeOwnItemTemplate(const std::function<void(VLTemplate &)> &change)
+{
+    const std::shared_ptr<VLTemplate> &current = m_feedAttributes->itemTemplate();
+    const std::shared_ptr<VLTemplate> itemTemplate = editableItemTemplate(current);
+    const bool isOwnTemplate = itemTemplate == current;
+    // A copy is saved with the record that takes it below, not as a change of the library's data.
+    if (!isOwnTemplate)
+        itemTemplate->setIsBeingUpdated(true);
+    change(*itemTemplate);
+    if (!isOwnTemplate) {
+        itemTemplate->setIsBeingUpdated(false);
+        m_feedAttributes->setItemTemplate(itemTemplate);
+    }
+    // Named as the editor, so that this feed does not take its own change over again.
+    VLNotificationCenter::defaultCenter().postNotification(
+        VLItemTemplateDidChangeNotification, itemTemplate.get(),
+        {{VLEditor, QVariant::fromValue(static_cast<void *>(this))}});
+}
+
+void VLFeed::setSparkleItemViewSetting(const QString &identifier, bool show)
+{
+    const std::shared_ptr<VLTemplate> &current = m_feedAttributes->itemTemplate();
+    const std::shared_ptr<VLTemplate> shown = current ? current : libraryDefaultTemplate();
+    if (!shown || shown->sparkleViewSettings().value(identifier).toBool() == show)
+        return;
+    changeOwnItemTemplate([&](VLTemplate &itemTemplate) {
+        QVariantMap settings = itemTemplate.sparkleViewSettings();
+        settings.insert(identifier, show);
+        itemTemplate.setSparkleViewSettings(settings);
+    });
+}
+
 void VLFeed::itemTemplateDidChange(const VLNotification &notification)
 {
     // The feed's own change is in force already.

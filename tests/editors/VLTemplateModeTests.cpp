@@ -15,8 +15,10 @@
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "weblogs/VLWeblog.h"
+#include "VLPendingSheets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -363,6 +365,139 @@ TEST_F(VLTemplateModeTests, TheStandardPaneChecksAuthorPermaLinkAndEnclosureType
     EXPECT_TRUE(controller.commitEditing());
     controller.itemTemplate()->setItemDefaultValues({{"author", "Nobody"}});
     EXPECT_FALSE(controller.commitEditing()) << "every pane validates; the standard one fails";
+}
+
+TEST_F(VLTemplateModeTests, ThePodcastPaneChecksLengthsKeywordsAndArtworkWhileTheExtensionIsUsed)
+{
+    VLItemTemplateController controller;
+    controller.setItemTemplate(m_library->defaultTemplate());
+    VLTemplateViewController &podcast = *controller.templateControllers().at(1);
+    ASSERT_EQ(podcast.identifier(), u"VLiTunesTemplateViewController"_qs);
+    const QString words300 = QString(u"word "_qs).repeated(60);
+    const QString longArtwork = u"https://example.com/"_qs + QString(232, u'a') + u".gif"_qs;
+    ASSERT_EQ(longArtwork.size(), 256);
+    const struct
+    {
+        QVariantMap values;
+        QStringList errorKeys;
+        QString keywordsReason;
+        QString imageDescription;
+    } cases[] = {
+        {{{"author", QString(255, u'a')}, {"keywords", "one two"}, {"imageURL", "https://example.com/a.JPG"}},
+         {}, {}, {}},
+        {{{"author", QString(256, u'a')}}, {"author"}, {}, {}},
+        {{{"keywords", "one two three"}}, {"keywords"}, u"Use commas to separate keywords."_qs, {}},
+        {{{"keywords", "one, two three"}}, {}, {}, {}},
+        {{{"keywords", words300}}, {"keywords"}, u"Use commas to separate keywords."_qs, {}},
+        {{{"keywords", QString(256, u'k')}}, {"keywords"},
+         u"The Podcast Keywords field can contain a maximum of 255 characters but the current length of this "
+         "field is 256 characters."_qs,
+         {}},
+        {{{"imageURL", "https://example.com/cover.gif"}}, {"imageURL"}, {},
+         u"Podcast Image is not a JPEG or PNG image."_qs},
+        {{{"imageURL", longArtwork}}, {"imageURL"}, {}, u"Podcast Artwork URL is too long."_qs},
+    };
+    controller.itemTemplate()->setUseiTunesExtension(true);
+    for (const auto &check : cases) {
+        controller.itemTemplate()->setITunesDefaultValues(check.values);
+        EXPECT_EQ(podcast.validateTemplate(), check.errorKeys.isEmpty());
+        EXPECT_EQ(podcast.templateErrors().keys(), check.errorKeys);
+        if (!check.keywordsReason.isEmpty()) {
+            EXPECT_EQ(VLValidation::errorForKey(podcast.templateErrors(), u"keywords"_qs).localizedFailureReason(),
+                      check.keywordsReason);
+        }
+        if (!check.imageDescription.isEmpty()) {
+            const VLError error = VLValidation::errorForKey(podcast.templateErrors(), u"imageURL"_qs);
+            EXPECT_EQ(error.localizedDescription(), check.imageDescription);
+            EXPECT_EQ(error.domain(), u"iTunes"_qs);
+            EXPECT_EQ(error.code(), 10001);
+        }
+    }
+    controller.itemTemplate()->setUseiTunesExtension(false);
+    controller.itemTemplate()->setITunesDefaultValues({{"author", QString(300, u'a')}});
+    EXPECT_TRUE(podcast.validateTemplate());
+    EXPECT_TRUE(podcast.templateErrors().isEmpty());
+}
+
+TEST(VLTemplatesPopupEntriesTest, CustomDefaultSortedSavedTemplatesAndTheCommand)
+{
+    using Entry = VLTemplatesPopupEntry;
+    // Templates are equal by their settings: each gets a different one.
+    int made = 0;
+    const auto named = [&made](const QString &name, qint32 type) {
+        auto itemTemplate = VLTemplate::globalCustomTemplate();
+        itemTemplate->setName(name);
+        itemTemplate->setTemplateType(type);
+        itemTemplate->setItemDefaultValues({{u"title"_qs, QString::number(++made)}});
+        return itemTemplate;
+    };
+    const auto defaultTemplate = named(u"Default"_qs, VLTemplate::DefaultTemplateType);
+    const auto zebra = named(u"zebra"_qs, VLTemplate::CustomTemplateType);
+    const auto unnamedA = named(QString(), VLTemplate::CustomTemplateType);
+    const auto apple = named(u"Apple"_qs, VLTemplate::StandardTemplateType);
+    const auto unnamedB = named(QString(), VLTemplate::CustomTemplateType);
+    auto own = zebra->copy();
+    own->setTemplateType(VLTemplate::FeedTemplateType);
+    const auto describe = [](const QList<Entry> &entries) {
+        QStringList shown;
+        for (const Entry &entry : entries)
+            shown.append(entry.kind == Entry::Separator ? u"-"_qs : entry.title + (entry.isOn ? u"*"_qs : u""_qs));
+        return shown;
+    };
+    const QList<std::shared_ptr<VLTemplate>> all{defaultTemplate, zebra, unnamedA, apple, unnamedB};
+
+    EXPECT_EQ(describe(Entry::entries(own, defaultTemplate, all)),
+              (QStringList{u"Custom*"_qs, u"-"_qs, u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
+                           u"Untitled Template 2"_qs, u"Apple"_qs, u"zebra*"_qs, u"-"_qs, u"Edit Templates..."_qs}))
+        << "the feed's copy of zebra equals it";
+    const QList<Entry> forApple = Entry::entries(apple, defaultTemplate, all);
+    EXPECT_EQ(describe(forApple), (QStringList{u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
+                                               u"Untitled Template 2"_qs, u"Apple*"_qs, u"zebra"_qs, u"-"_qs,
+                                               u"Edit Templates..."_qs}));
+    EXPECT_EQ(forApple.at(2).itemTemplate, unnamedA);
+    EXPECT_EQ(forApple.last().kind, Entry::EditTemplates);
+    EXPECT_EQ(describe(Entry::entries(defaultTemplate, defaultTemplate, {defaultTemplate})),
+              (QStringList{u"Default*"_qs, u"-"_qs, u"Edit Templates..."_qs}));
+}
+
+TEST_F(VLTemplateModeTests, ThePopupFollowsTheChoiceRevertAndEditTemplates)
+{
+    auto saved = m_library->defaultTemplate()->copy();
+    saved->setName(u"Interviews"_qs);
+    saved->setTemplateType(VLTemplate::CustomTemplateType);
+    m_library->addTemplate(saved);
+    VLEditTemplateController editing;
+    editing.showTemplateForItem(feedItem(QStringLiteral("one")));
+    QComboBox *popup = editing.templatesPopup();
+    EXPECT_EQ(popup->currentText(), m_library->defaultTemplate()->name());
+
+    const int interviews = popup->findText(u"Interviews"_qs);
+    ASSERT_GE(interviews, 0);
+    popup->setCurrentIndex(interviews);
+    emit popup->activated(interviews);
+    EXPECT_EQ(editing.selectedTemplate(), saved);
+    EXPECT_FALSE(m_feed->feedAttributes()->itemTemplate()) << "the feed changes only when the mode ends";
+
+    VLPendingSheets sheets;
+    editing.revert();
+    ASSERT_EQ(sheets.pending.size(), 1);
+    EXPECT_EQ(sheets.asked.first().messageText, u"Are you sure you want to revert the changes made to the template?"_qs);
+    EXPECT_EQ(sheets.asked.first().informativeText, u"This cannot be undone."_qs);
+    EXPECT_EQ(sheets.asked.first().buttonTitles, (QStringList{u"Revert"_qs, u"Cancel"_qs}));
+    EXPECT_EQ(editing.selectedTemplate(), saved) << "nothing before the answer";
+    sheets.answer(0);
+    EXPECT_EQ(editing.selectedTemplate(), m_library->defaultTemplate());
+    EXPECT_EQ(popup->currentText(), m_library->defaultTemplate()->name());
+
+    int shown = 0;
+    const auto previous = VLEditTemplateController::setShowTemplatePreferencesHandler([&shown] { ++shown; });
+    const int command = popup->count() - 1;
+    EXPECT_EQ(popup->itemText(command), u"Edit Templates..."_qs);
+    popup->setCurrentIndex(command);
+    emit popup->activated(command);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(popup->currentText(), m_library->defaultTemplate()->name());
+    VLEditTemplateController::setShowTemplatePreferencesHandler(previous);
 }
 
 TEST_F(VLTemplateModeTests, TheControllersOutliveTheWindowThatShowedThem)
