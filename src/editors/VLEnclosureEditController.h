@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VLExpandableView.h"
 #include "VLItemEditPaneRows.h"
 
 #include "controls/VLArtworkViewDelegate.h"
 #include "controls/VLFileDropView.h"
+#include "platform/VLError.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +23,6 @@ class VLCompressEnclosurePanel;
 class VLEnclosureAttributesFetch;
 class VLEnclosureUpload;
 class VLEnclosureUploadSettingsPanel;
-class VLExpandableView;
 class VLFeedItem;
 class VLFileDropTextField;
 class VLItemEditController;
