@@ -55,7 +55,10 @@ void rsyncPackage(const QString &from, const QString &to)
     QProcess rsync;
     rsync.start(QStringLiteral("rsync"), {QStringLiteral("-a"), QStringLiteral("--delete"), from + u'/', to + u'/'});
     ASSERT_TRUE(rsync.waitForFinished(60000));
-    ASSERT_EQ(rsync.exitCode(), 0) << rsync.readAllStandardError().toStdString();
+    // 24: a file vanished while it was copied, as a save's temporary file does; a sync tool goes on then too.
+    constexpr int SomeFilesVanished = 24;
+    ASSERT_TRUE(rsync.exitCode() == 0 || rsync.exitCode() == SomeFilesVanished)
+        << rsync.exitCode() << ": " << rsync.readAllStandardError().toStdString();
 }
 
 // A loaded library whose manager presents the package, as after the application's launch. The test is the
