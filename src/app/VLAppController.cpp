@@ -25,7 +25,6 @@
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
-#include "weblogs/VLTwitterConnection.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -46,8 +45,9 @@ bool libraryHasNoFeeds()
 } // namespace
 
 VLAppController::VLAppController(const VLLaunchArguments &arguments, QObject *parent)
-    : QObject(parent), m_openFilenames(arguments.filePaths), m_chooseLibraryOption(arguments.chooseLibrary),
-      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); }),
+    : QObject(parent), m_openFilenames(arguments.filePaths),
+      m_appLinkToOpen(arguments.urls.isEmpty() ? QString() : arguments.urls.last()),
+      m_chooseLibraryOption(arguments.chooseLibrary), m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); }),
       m_secondLayoutLocator([](bool *copyToDefaultFolder) {
           return VLLibraryManager::sharedManager().version2LibraryPath(copyToDefaultFolder);
       })
@@ -135,6 +135,7 @@ void VLAppController::applicationDidFinishLaunching()
     });
     defaults.setObject(CurrentVersion, VersionKey);
     m_launched = true;
+    openPendingLinkAfterLaunch();
 }
 
 void VLAppController::continueAfterLibraryLoad()
@@ -187,13 +188,4 @@ void VLAppController::restoreCustomLibraryLocation()
         defaults.setObject(m_customLibraryLocationAtLaunch, CustomLibraryLocationKey);
     else
         defaults.removeObjectForKey(CustomLibraryLocationKey);
-}
-
-void VLAppController::openURL(const QUrl &url)
-{
-    if (url.scheme() != QLatin1String("x-velmor-tw"))
-        return;
-    VLLog::log("Opening Twitter authorization URL.");
-    VLNotificationCenter::defaultCenter().postNotification(VLTwitterAuthorizationCallbackReceivedNotification, this,
-                                                           {{QStringLiteral("URL"), url}});
 }

@@ -53,10 +53,15 @@ public:
     void terminateWithoutQuestions();
     // A second start of the program asked for this one: the library window comes back to the front.
     void applicationShouldHandleReopen();
-    // A link handed to the program: an "x-velmor-tw" link (the return from the Twitter authorization in
-    // the browser) is logged and posted as VLTwitterAuthorizationCallbackReceivedNotification with the link
-    // under "URL"; other links are not opened here.
-    void openURL(const QUrl &url);
+    // A link handed to the program, as raw text (schemes are compared as written). Until the launch ends
+    // only the last one is kept, and opened once the window and the restored editors are up. An
+    // "x-velmor-tw" link (the return from the Twitter authorization in the browser) is logged and posted
+    // as VLTwitterAuthorizationCallbackReceivedNotification with the link under "URL"; an "x-velmor" link
+    // adds an item (VLAddItemLink) to the selected feed or to the one it names. Other links do nothing.
+    void openURL(const QString &rawLink);
+    // Files handed to the program by the desktop or a second start. Until the launch ends they wait (a lone
+    // library document becomes the library the launch opens); afterwards feed files are imported.
+    void openFiles(const QStringList &paths);
 
     void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &manager, VLFeed &feed) override;
 
@@ -67,6 +72,7 @@ public:
 
     VLLibraryController *libraryController() const { return m_libraryController.get(); }
     VLSoftwareUpdater *softwareUpdater() const { return m_softwareUpdater.get(); }
+    const QString &appLinkToOpen() const { return m_appLinkToOpen; }
     bool skipRestore() const { return m_skipRestore; }
     bool runScheduledJobs() const { return m_runScheduledJobs; }
     const QStringList &openFilenames() const { return m_openFilenames; }
@@ -92,6 +98,8 @@ private:
     void applicationWillTerminate(bool askOnSaveError);
     void finishTermination(bool askQuestions);
     void restoreCustomLibraryLocation();
+    void openAddItemLink(const QString &rawLink);
+    void openPendingLinkAfterLaunch();
 
     VLLibraryManager *m_libraryManager = nullptr;
     std::unique_ptr<VLLibraryController> m_libraryController;
@@ -99,6 +107,7 @@ private:
     std::unique_ptr<VLPrefsController> m_prefsController;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     QStringList m_openFilenames;
+    QString m_appLinkToOpen;
     bool m_chooseLibraryOption = false;
     bool m_safeOption = false;
     bool m_skipRestore = false;
