@@ -13,6 +13,7 @@
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLMainMenuBar.h"
+#include "librarywindow/VLSidebarController.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
 #include "model/VLFolder.h"
@@ -102,6 +103,9 @@ void VLAppController::applicationDidFinishLaunching()
     VLExceptionHandler::install();
     VLCrashReporter::checkForCrash();
 
+    if (!m_skipRestore)
+        didDecodeRestorableState(VLRestorableState::readFromFile(VLRestorableState::filePath()));
+
     m_libraryManager = &VLLibraryManager::sharedManager();
     m_customLibraryLocationAtLaunch = defaults.objectForKey(CustomLibraryLocationKey);
 
@@ -134,6 +138,7 @@ void VLAppController::applicationDidFinishLaunching()
         VLNewsPanel::showSubscribePanelIfFirstRunForProductCode(VLApplicationInfo::applicationName());
     });
     defaults.setObject(CurrentVersion, VersionKey);
+    observeRestorableStateChanges();
     m_launched = true;
     openPendingLinkAfterLaunch();
 }
@@ -147,6 +152,9 @@ void VLAppController::continueAfterLibraryLoad()
     connect(m_libraryController->mainMenuBar()->preferencesAction(), &QAction::triggered, this,
             &VLAppController::showPreferences);
     m_libraryController->showWindow();
+    restoreWindowState();
+    connect(m_libraryController->sidebarController(), &VLSidebarController::selectedFeedDidChange, this,
+            &VLAppController::invalidateRestorableState);
     // A library without feeds greets the user with the New Feed sheet in its first-run form.
     if (libraryHasNoFeeds()) {
         VLLibraryController *controller = m_libraryController.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLLaunchArguments.h"
+#include "VLRestorableState.h"
 
 #include "model/VLLibraryManagerDelegate.h"
 #include "platform/VLApplication.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -63,6 +65,16 @@ public:
     // library document becomes the library the launch opens); afterwards feed files are imported.
     void openFiles(const QStringList &paths);
 
+    // The selected feed, detail view and open editors as the next launch restores them; nothing without a
+    // loaded library.
+    VLRestorableState currentRestorableState() const;
+    // The state the last run left, applied once by the next continueAfterLibraryLoad; nothing when restoring
+    // is skipped.
+    void didDecodeRestorableState(const VLRestorableState &state);
+    // Writes the state a second later (once for a burst of changes), and at quit.
+    void invalidateRestorableState();
+    void writeRestorableState();
+
     void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &manager, VLFeed &feed) override;
 
     // The Preferences command: the preferences window, made the first time and kept.
@@ -100,6 +112,9 @@ private:
     void restoreCustomLibraryLocation();
     void openAddItemLink(const QString &rawLink);
     void openPendingLinkAfterLaunch();
+    void observeRestorableStateChanges();
+    // The selected feed, the editors and the detail view the last run left, once, after the window shows.
+    void restoreWindowState();
 
     VLLibraryManager *m_libraryManager = nullptr;
     std::unique_ptr<VLLibraryController> m_libraryController;
@@ -108,6 +123,8 @@ private:
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     QStringList m_openFilenames;
     QString m_appLinkToOpen;
+    VLRestorableState m_stateToRestore;
+    QTimer m_restorableStateTimer;
     bool m_chooseLibraryOption = false;
     bool m_safeOption = false;
     bool m_skipRestore = false;

@@ -52,6 +52,8 @@ void VLAppController::finishTermination(bool askQuestions)
 void VLAppController::applicationWillTerminate(bool askOnSaveError)
 {
     VLLog::log("App quitting");
+    if (m_launched)
+        writeRestorableState();
     if (m_libraryController) {
         m_libraryController->saveFrame();
         m_libraryController->libraryItemsController()->saveSortDescriptors();
