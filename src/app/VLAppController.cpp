@@ -7,6 +7,7 @@
 #include "VLModifierSource.h"
 #include "VLNewsPanel.h"
 #include "VLPrefsController.h"
+#include "VLScriptingService.h"
 #include "VLSoftwareUpdater.h"
 
 #include "editors/VLItemEditManager.h"
@@ -139,6 +140,8 @@ void VLAppController::applicationDidFinishLaunching()
     });
     defaults.setObject(CurrentVersion, VersionKey);
     observeRestorableStateChanges();
+    m_scriptingService = std::make_unique<VLScriptingService>([this] { return m_libraryController.get(); });
+    m_scriptingService->registerOn(QDBusConnection::sessionBus());
     m_launched = true;
     openPendingLinkAfterLaunch();
 }

@@ -19,6 +19,7 @@
 class VLLibraryController;
 class VLLibraryManager;
 class VLPrefsController;
+class VLScriptingService;
 class VLSoftwareUpdater;
 class VLSystemSleepMonitor;
 
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
     std::unique_ptr<VLPrefsController> m_prefsController;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
+    std::unique_ptr<VLScriptingService> m_scriptingService;
     QStringList m_openFilenames;
     QString m_appLinkToOpen;
     VLRestorableState m_stateToRestore;

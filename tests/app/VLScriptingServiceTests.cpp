@@ -1,0 +1,146 @@
+#include "../model/VLLibraryTestFixture.h"
+
+#include "VLScriptedAlerts.h"
+#include "VLTestSupport.h"
+#include "app/VLScriptingService.h"
+#include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLSidebarController.h"
+#include "model/VLFeedItemAttributes.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A session bus of the test's own, started for it and killed by its process when it ends.
+class VLPrivateSessionBus
+{
+public:
+    VLPrivateSessionBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (m_daemon.waitForReadyRead(10000))
+            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~VLPrivateSessionBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("velmor-test"));
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(address, QStringLiteral("velmor-test")); }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // Runs a client on the bus while this process goes on answering calls.
+    Result run(const QString &program, const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        VLTest::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    }
+
+    QString address;
+
+private:
+    QProcess m_daemon;
+};
+
+const QString Script = QStringLiteral(VELMOR_SCRIPT_PATH);
+
+QString pathElement(QString identifier)
+{
+    return identifier.replace(u'-', u'_');
+}
+
+QStringList gdbusCall(const VLPrivateSessionBus &bus, const QString &path, const QString &method,
+                      const QStringList &arguments)
+{
+    return QStringList{QStringLiteral("call"), QStringLiteral("--address"), bus.address, QStringLiteral("--dest"),
+                       VLScriptingService::ServiceName, QStringLiteral("--object-path"), path,
+                       QStringLiteral("--method"), method} +
+           arguments;
+}
+
+} // namespace
+
+class VLScriptingServiceTest : public VLLibraryTestFixture
+{
+};
+
+TEST_F(VLScriptingServiceTest, ScriptsReadTheTreeAndPostItemsThroughTheClientAndGdbus)
+{
+    VLPrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty());
+    VLFeedItem::registerArchivedClasses();
+    auto library = installNewLibrary(true);
+    auto folder = makeFolder(*library, QStringLiteral("Shows"));
+    auto feed = placedFeed(*folder, QStringLiteral("show.xml"), R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link><description>D</description>
+<item><title>One</title><guid>one</guid></item></channel></rss>)");
+    VLLibraryController controller;
+    VLScriptingService service([&controller] { return &controller; });
+    ASSERT_TRUE(service.registerOn(bus.connection()));
+
+    const QString feedPath = VLScriptingService::ApplicationPath + QStringLiteral("/feed/") +
+                             pathElement(feed->libraryObjectIdentifier());
+    const QString itemPath = feedPath + QStringLiteral("/item/") +
+                             pathElement(feed->objectInItemsAtIndex(0)->itemAttributes()->libraryObjectIdentifier());
+    auto result = bus.run(Script, {QStringLiteral("list"), feed->libraryObjectIdentifier()});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, itemPath);
+    result = bus.run(Script, {QStringLiteral("get"), itemPath, QStringLiteral("Title")});
+    EXPECT_EQ(result.out, QStringLiteral("One"));
+    result = bus.run(Script, {QStringLiteral("get"), QStringLiteral("app"), QStringLiteral("SelectedFeed")});
+    EXPECT_EQ(result.out, QStringLiteral("/"));
+    result = bus.run(Script, {QStringLiteral("list"), QStringLiteral("/com/kestrevane/Velmor/folder/") +
+                                                          pathElement(folder->libraryObjectIdentifier())});
+    EXPECT_EQ(result.out, feedPath);
+
+    // What names no object, a wrong command line and a bus without the program.
+    result = bus.run(Script, {QStringLiteral("get"), feedPath + QStringLiteral("/item/NOPE"), QStringLiteral("Title")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(result.err.isEmpty());
+    EXPECT_EQ(bus.run(Script, {QStringLiteral("frobnicate")}).exitCode, 2);
+
+    // No feed selected: the call fails at once, the user hears of it after.
+    VLScriptedAlerts alerts;
+    result = bus.run(QStringLiteral("gdbus"), gdbusCall(bus, VLScriptingService::ApplicationPath,
+                                                       QStringLiteral("com.kestrevane.Velmor.Application.PostItem"),
+                                                       {QStringLiteral("{'titl': 'Lost'}")}));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("com.kestrevane.Velmor.Error.NotHandled"))) << result.err.toStdString();
+    EXPECT_TRUE(VLTest::waitUntil([&] { return alerts.alerts.size() == 1; }));
+
+    controller.sidebarController()->setSelectedFeed(feed);
+    result = bus.run(Script, {QStringLiteral("post-item"), QStringLiteral("titl=Posted"),
+                              QStringLiteral("guid=https://example.com/p")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    ASSERT_EQ(feed->countOfItems(), 2);
+    EXPECT_EQ(feed->objectInItemsAtIndex(0)->title(), QStringLiteral("Posted"));
+    EXPECT_TRUE(feed->objectInItemsAtIndex(0)->isPermaLink());
+    result = bus.run(QStringLiteral("gdbus"), gdbusCall(bus, VLScriptingService::ApplicationPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                                       {QStringLiteral("com.kestrevane.Velmor.Application"),
+                                                        QStringLiteral("SelectedFeed")}));
+    EXPECT_EQ(result.out, QStringLiteral("(<objectpath '%1'>,)").arg(feedPath));
+    result = bus.run(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--address"), bus.address,
+                                               QStringLiteral("--dest"), VLScriptingService::ServiceName,
+                                               QStringLiteral("--object-path"), itemPath});
+    EXPECT_TRUE(result.out.contains(QStringLiteral("readonly s Title"))) << result.out.toStdString();
+
+    service.unregister();
+    EXPECT_EQ(bus.run(Script, {QStringLiteral("get"), QStringLiteral("app"), QStringLiteral("RootFolder")}).exitCode, 3);
+}
