@@ -11,7 +11,7 @@
 
 namespace {
 
-// A URL scheme: a letter, then letters, digits, "+", "-" or "."; a single letter is a drive, not a scheme.
+// A URL scheme: a letter, then at least one more letter, digit, "+", "-" or ".".
 bool isLinkScheme(const QString &scheme)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+$"));
@@ -40,7 +40,7 @@ VLLaunchArguments VLLaunchArguments::parse(const QStringList &arguments)
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("VLLaunchArguments",
-                                    "A library (a .vllib folder or a .vllibrary file) to open."),
+                                    "A library (a .vllib folder or a .vllibrary file), feed files or x-velmor links to open."),
         QStringLiteral("[files...]"));
 
     VLLaunchArguments result;
