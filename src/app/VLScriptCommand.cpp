@@ -16,6 +16,7 @@ namespace {
 
 const char UsageText[] = "usage: velmor-script list <object>\n"
                          "       velmor-script get <object> <Property>\n"
+                         "       velmor-script set <object> <Property> <text>\n"
                          "       velmor-script post-item <keyword=value>...\n"
                          "An object is a path, a feed's identifier or \"app\".\n";
 
@@ -51,8 +52,9 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
     const QString command = arguments.value(0);
     const bool list = command == QLatin1String("list") && arguments.size() == 2;
     const bool get = command == QLatin1String("get") && arguments.size() == 3;
+    const bool set = command == QLatin1String("set") && arguments.size() == 4;
     const bool post = command == QLatin1String("post-item");
-    if (!list && !get && !post) {
+    if (!list && !get && !set && !post) {
         err << UsageText;
         return Usage;
     }
@@ -81,15 +83,17 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
     } else {
         call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName, objectPathOfArgument(arguments.at(1)),
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
-                                              QStringLiteral("Get"));
+                                              set ? QStringLiteral("Set") : QStringLiteral("Get"));
         call << QString() << (list ? QStringLiteral("Items") : arguments.at(2));
+        if (set)
+            call << QVariant::fromValue(QDBusVariant(arguments.at(3)));
     }
     const QDBusMessage answer = bus.call(call);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         err << answer.errorMessage() << '\n';
         return Failed;
     }
-    if (!post) {
+    if (list || get) {
         const QString text = textOfValue(answer.arguments().value(0).value<QDBusVariant>().variant());
         if (!text.isEmpty())
             out << text << '\n';

@@ -28,6 +28,7 @@ const QString FailedError = QStringLiteral("com.kestrevane.Velmor.Error.Failed")
 const QString NotHandledError = QStringLiteral("com.kestrevane.Velmor.Error.NotHandled");
 const QString UnknownObjectError = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
 const QString UnknownPropertyError = QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty");
+const QString ScriptExceptionError = QStringLiteral("com.kestrevane.Velmor.Error.ScriptException");
 const QString InvalidArgsError = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString UnknownMethodError = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 
@@ -147,6 +148,7 @@ struct ScriptProperty
 {
     const char *name;
     const char *type;
+    bool writable = false;
 };
 
 QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
@@ -159,7 +161,8 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
     case ScriptObject::Feed:
         return {{"Items", "ao"}, {"FileURL", "s"}, {"Title", "s"}};
     case ScriptObject::Item:
-        return {{"Title", "s"}, {"DescriptionText", "s"}, {"Author", "s"}, {"PubDate", "s"}, {"Guid", "s"}};
+        return {{"Title", "s", true}, {"DescriptionText", "s", true}, {"Author", "s", true}, {"PubDate", "s"},
+                {"Guid", "s"}};
     case ScriptObject::None:
         break;
     }
@@ -176,6 +179,10 @@ QVariant objectPathOr(const std::optional<QDBusObjectPath> &path)
 VLScriptingService::VLScriptingService(LibraryControllerSource libraryController)
     : m_libraryController(std::move(libraryController))
 {
+    // A script that changes many items in a row has its feed written once, after the burst.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(SaveDelayMilliseconds);
+    m_saveTimer.callOnTimeout([this] { saveChangedFeeds(); });
 }
 
 VLScriptingService::~VLScriptingService()
@@ -202,8 +209,54 @@ bool VLScriptingService::registerOn(QDBusConnection connection)
     return true;
 }
 
+bool VLScriptingService::setItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
+                                         const QVariant &value, QString *failure)
+{
+    if (!item || value.metaType() != QMetaType::fromType<QString>())
+        return false;
+    const QString text = value.toString();
+    if (name == QLatin1String("Title")) {
+        if (text.size() > MaximumTitleLength) {
+            *failure = QStringLiteral("A title has at most %1 characters.").arg(MaximumTitleLength);
+            VLLog::log("Refused a script's title of %@ characters.", text.size());
+            return false;
+        }
+        item->setTitle(text);
+    } else if (name == QLatin1String("DescriptionText")) {
+        if (text.size() > MaximumTextLength) {
+            *failure = QStringLiteral("A description has at most %1 characters.").arg(MaximumTextLength);
+            VLLog::log("Refused a script's description of %@ characters.", text.size());
+            return false;
+        }
+        item->setDescriptionText(text);
+    } else if (name == QLatin1String("Author")) {
+        item->setAuthor(text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void VLScriptingService::scheduleSave(const std::shared_ptr<VLFeed> &feed)
+{
+    m_feedsToSave.insert(feed);
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+}
+
+void VLScriptingService::saveChangedFeeds()
+{
+    m_saveTimer.stop();
+    for (const std::shared_ptr<VLFeed> &feed : std::exchange(m_feedsToSave, {})) {
+        VLError error;
+        if (!feed->saveData(&error))
+            VLLog::log("Could not save the feed \"%@\" a script changed: %@", feed->title(), error);
+    }
+}
+
 void VLScriptingService::unregister()
 {
+    saveChangedFeeds();
     if (!m_connection)
         return;
     m_connection->unregisterService(ServiceName);
@@ -219,8 +272,9 @@ QString VLScriptingService::introspect(const QString &path) const
         return {};
     QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(object.interfaceName());
     for (const ScriptProperty &property : propertiesOfKind(object.kind)) {
-        xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"read\"/>\n")
-                   .arg(QLatin1String(property.name), QLatin1String(property.type));
+        xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"%3\"/>\n")
+                   .arg(QLatin1String(property.name), QLatin1String(property.type),
+                        QLatin1String(property.writable ? "readwrite" : "read"));
     }
     if (object.kind == ScriptObject::Application)
         xml += QStringLiteral("<method name=\"PostItem\"><arg name=\"fields\" type=\"a{ss}\" direction=\"in\"/>"
@@ -289,8 +343,9 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
         const QVariantList arguments = message.arguments();
         const bool getAll = message.member() == QLatin1String("GetAll") && message.signature() == QLatin1String("s");
         const bool get = message.member() == QLatin1String("Get") && message.signature() == QLatin1String("ss");
-        if (!get && !getAll)
-            return fail(InvalidArgsError, QStringLiteral("Properties can only be read here."));
+        const bool set = message.member() == QLatin1String("Set") && message.signature() == QLatin1String("ssv");
+        if (!get && !getAll && !set)
+            return fail(InvalidArgsError, QStringLiteral("No such call of %1.").arg(PropertiesInterface));
         if (arguments.at(0).toString() != object.interfaceName() && !arguments.at(0).toString().isEmpty())
             return fail(InvalidArgsError, QStringLiteral("No interface %1 at %2.").arg(arguments.at(0).toString(), path));
         VLSidebarController *sidebar =
@@ -351,6 +406,19 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
             }
             return {};
         };
+        if (set) {
+            const QString name = arguments.at(1).toString();
+            const QVariant newValue = arguments.at(2).value<QDBusVariant>().variant();
+            QString failure;
+            if (!setItemProperty(object.item, name, newValue, &failure))
+                return fail(failure.isEmpty() ? InvalidArgsError : ScriptExceptionError,
+                            failure.isEmpty() ? QStringLiteral("%1 cannot be set to that at %2.").arg(name, path)
+                                              : failure);
+            VLLog::log("A script set %@ of the item \"%@\" in the feed \"%@\".", name, object.item->title(),
+                       object.feed->title());
+            scheduleSave(object.feed);
+            return reply({});
+        }
         if (get) {
             const QVariant found = value(arguments.at(1).toString());
             if (!found.isValid())

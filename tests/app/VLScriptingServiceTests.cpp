@@ -6,8 +6,10 @@
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLSidebarController.h"
 #include "model/VLFeedItemAttributes.h"
+#include "platform/VLLog.h"
 
 #include <QDBusConnection>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -139,8 +141,54 @@ TEST_F(VLScriptingServiceTest, ScriptsReadTheTreeAndPostItemsThroughTheClientAnd
     result = bus.run(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--address"), bus.address,
                                                QStringLiteral("--dest"), VLScriptingService::ServiceName,
                                                QStringLiteral("--object-path"), itemPath});
-    EXPECT_TRUE(result.out.contains(QStringLiteral("readonly s Title"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("readwrite s Title"))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("readonly s Guid"))) << result.out.toStdString();
 
     service.unregister();
     EXPECT_EQ(bus.run(Script, {QStringLiteral("get"), QStringLiteral("app"), QStringLiteral("RootFolder")}).exitCode, 3);
+}
+
+TEST_F(VLScriptingServiceTest, ItemTextSettersAreCheckedLoggedAndWrittenOnceAfterTheBurst)
+{
+    VLPrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty());
+    VLFeedItem::registerArchivedClasses();
+    auto library = installNewLibrary(true);
+    auto folder = makeFolder(*library, QStringLiteral("Shows"));
+    auto feed = placedFeed(*folder, QStringLiteral("show.xml"), R"(<?xml version="1.0"?>
+<rss version="2.0"><channel><title>Show</title><link>https://example.com/</link><description>D</description>
+<item><title>One</title><guid>one</guid></item></channel></rss>)");
+    VLLibraryController controller;
+    VLScriptingService service([&controller] { return &controller; });
+    ASSERT_TRUE(service.registerOn(bus.connection()));
+    const auto item = feed->objectInItemsAtIndex(0);
+    const QString itemPath = VLScriptingService::ApplicationPath + QStringLiteral("/feed/") +
+                             pathElement(feed->libraryObjectIdentifier()) + QStringLiteral("/item/") +
+                             pathElement(item->itemAttributes()->libraryObjectIdentifier());
+
+    VLLogCapture log;
+    auto result = bus.run(Script, {QStringLiteral("set"), itemPath, QStringLiteral("Title"), QStringLiteral("Renamed")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    result = bus.run(Script, {QStringLiteral("set"), itemPath, QStringLiteral("Author"), QStringLiteral("a@example.com")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(item->title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(item->author(), QStringLiteral("a@example.com"));
+
+    // Refused values change nothing: too long a title, a property that cannot be set, a wrong type.
+    result = bus.run(Script, {QStringLiteral("set"), itemPath, QStringLiteral("Title"), QString(1001, u't')});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, QStringLiteral("A title has at most 1000 characters."));
+    EXPECT_EQ(bus.run(Script, {QStringLiteral("set"), itemPath, QStringLiteral("Guid"), QStringLiteral("x")}).exitCode, 1);
+    result = bus.run(QStringLiteral("gdbus"), gdbusCall(bus, itemPath, QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                                                       {QStringLiteral("com.kestrevane.Velmor.Item"),
+                                                        QStringLiteral("Title"), QStringLiteral("<int64 5>")}));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("InvalidArgs"))) << result.err.toStdString();
+    EXPECT_EQ(item->title(), QStringLiteral("Renamed"));
+
+    const QString file = feed->absoluteFilename();
+    ASSERT_TRUE(VLTest::waitUntil([&] {
+        QFile xml(file);
+        return xml.open(QIODevice::ReadOnly) && xml.readAll().contains("<title>Renamed</title>");
+    }));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("A script set Title of the item \"Renamed\" in the feed \"Show\".")));
 }
