@@ -85,6 +85,16 @@ std::shared_ptr<VLFeedItem> feedItemWithRecordIdentifier(const VLFeed &feed, con
     return nullptr;
 }
 
+// Items are read from the feed's file on first use.
+void loadScriptFeed(VLFeed &feed)
+{
+    if (feed.isLoaded())
+        return;
+    VLError error;
+    if (!feed.loadData(&error))
+        VLLog::log("A script's feed %@ could not be loaded: %@", feed.title(), error);
+}
+
 ScriptObject scriptObjectAtPath(const QString &path, const VLLibrary &library)
 {
     ScriptObject object;
@@ -116,11 +126,7 @@ ScriptObject scriptObjectAtPath(const QString &path, const VLLibrary &library)
     }
     if (elements.at(2) != QLatin1String("item"))
         return object;
-    if (!object.feed->isLoaded()) {
-        VLError error;
-        if (!object.feed->loadData(&error))
-            VLLog::log("A script's feed %@ could not be loaded: %@", object.feed->title(), error);
-    }
+    loadScriptFeed(*object.feed);
     object.item = feedItemWithRecordIdentifier(*object.feed, identifierOfPathElement(elements.at(3)));
     object.kind = object.item ? ScriptObject::Item : ScriptObject::None;
     return object;
@@ -155,7 +161,7 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
 {
     switch (kind) {
     case ScriptObject::Application:
-        return {{"SelectedFeed", "o"}, {"SelectedItem", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
+        return {{"SelectedFeed", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
     case ScriptObject::Folder:
         return {{"Items", "ao"}, {"FileURL", "s"}, {"Name", "s"}};
     case ScriptObject::Feed:
@@ -172,6 +178,61 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
 QVariant objectPathOr(const std::optional<QDBusObjectPath> &path)
 {
     return QVariant::fromValue(path.value_or(QDBusObjectPath(QStringLiteral("/"))));
+}
+
+// A property's value; none for a name the object does not have.
+QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, const VLLibrary &library,
+                             VLSidebarController *sidebar)
+{
+    const std::shared_ptr<VLFeed> selectedFeed = sidebar ? sidebar->selectedFeed() : nullptr;
+    switch (object.kind) {
+    case ScriptObject::Application:
+        if (name == QLatin1String("SelectedFeed"))
+            return objectPathOr(selectedFeed ? std::optional(pathOfFeed(*selectedFeed)) : std::nullopt);
+        if (name == QLatin1String("SelectedFolder")) {
+            const std::shared_ptr<VLFolder> folder = sidebar ? sidebar->selectedFolder() : nullptr;
+            return objectPathOr(folder ? std::optional(pathOfFolder(*folder)) : std::nullopt);
+        }
+        if (name == QLatin1String("RootFolder"))
+            return QVariant::fromValue(pathOfFolder(*library.rootFolder()));
+        break;
+    case ScriptObject::Folder:
+        if (name == QLatin1String("Items"))
+            return QVariant::fromValue(pathsOfFolderItems(*object.folder));
+        if (name == QLatin1String("Name"))
+            return object.folder->name();
+        if (name == QLatin1String("FileURL"))
+            return object.folder->absoluteFilename();
+        break;
+    case ScriptObject::Feed:
+        if (name == QLatin1String("Items")) {
+            QList<QDBusObjectPath> paths;
+            loadScriptFeed(*object.feed);
+            for (const std::shared_ptr<VLFeedItem> &item : object.feed->items())
+                paths.append(pathOfItem(*object.feed, *item));
+            return QVariant::fromValue(paths);
+        }
+        if (name == QLatin1String("Title"))
+            return object.feed->title();
+        if (name == QLatin1String("FileURL"))
+            return object.feed->absoluteFilename();
+        break;
+    case ScriptObject::Item:
+        if (name == QLatin1String("Title"))
+            return object.item->title();
+        if (name == QLatin1String("DescriptionText"))
+            return object.item->descriptionText();
+        if (name == QLatin1String("Author"))
+            return object.item->author();
+        if (name == QLatin1String("PubDate"))
+            return scriptDateText(object.item->pubDate());
+        if (name == QLatin1String("Guid"))
+            return object.item->guid();
+        break;
+    case ScriptObject::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -350,62 +411,7 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
             return fail(InvalidArgsError, QStringLiteral("No interface %1 at %2.").arg(arguments.at(0).toString(), path));
         VLSidebarController *sidebar =
             m_libraryController() ? m_libraryController()->sidebarController() : nullptr;
-        const auto value = [&](const QString &name) -> QVariant {
-            const std::shared_ptr<VLFeed> selectedFeed = sidebar ? sidebar->selectedFeed() : nullptr;
-            switch (object.kind) {
-            case ScriptObject::Application:
-                if (name == QLatin1String("SelectedFeed"))
-                    return objectPathOr(selectedFeed ? std::optional(pathOfFeed(*selectedFeed)) : std::nullopt);
-                if (name == QLatin1String("SelectedFolder")) {
-                    const std::shared_ptr<VLFolder> folder = sidebar ? sidebar->selectedFolder() : nullptr;
-                    return objectPathOr(folder ? std::optional(pathOfFolder(*folder)) : std::nullopt);
-                }
-                if (name == QLatin1String("SelectedItem"))
-                    return objectPathOr(std::nullopt);
-                if (name == QLatin1String("RootFolder"))
-                    return QVariant::fromValue(pathOfFolder(*library->rootFolder()));
-                break;
-            case ScriptObject::Folder:
-                if (name == QLatin1String("Items"))
-                    return QVariant::fromValue(pathsOfFolderItems(*object.folder));
-                if (name == QLatin1String("Name"))
-                    return object.folder->name();
-                if (name == QLatin1String("FileURL"))
-                    return object.folder->absoluteFilename();
-                break;
-            case ScriptObject::Feed:
-                if (name == QLatin1String("Items")) {
-                    QList<QDBusObjectPath> paths;
-                    if (!object.feed->isLoaded()) {
-                        VLError error;
-                        object.feed->loadData(&error);
-                    }
-                    for (const std::shared_ptr<VLFeedItem> &item : object.feed->items())
-                        paths.append(pathOfItem(*object.feed, *item));
-                    return QVariant::fromValue(paths);
-                }
-                if (name == QLatin1String("Title"))
-                    return object.feed->title();
-                if (name == QLatin1String("FileURL"))
-                    return object.feed->absoluteFilename();
-                break;
-            case ScriptObject::Item:
-                if (name == QLatin1String("Title"))
-                    return object.item->title();
-                if (name == QLatin1String("DescriptionText"))
-                    return object.item->descriptionText();
-                if (name == QLatin1String("Author"))
-                    return object.item->author();
-                if (name == QLatin1String("PubDate"))
-                    return scriptDateText(object.item->pubDate());
-                if (name == QLatin1String("Guid"))
-                    return object.item->guid();
-                break;
-            case ScriptObject::None:
-                break;
-            }
-            return {};
-        };
+        const auto value = [&](const QString &name) { return scriptPropertyValue(object, name, *library, sidebar); };
         if (set) {
             const QString name = arguments.at(1).toString();
             const QVariant newValue = arguments.at(2).value<QDBusVariant>().variant();
