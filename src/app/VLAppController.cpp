@@ -8,6 +8,7 @@
 #include "VLNewsPanel.h"
 #include "VLPrefsController.h"
 #include "VLScriptingService.h"
+#include "VLUserNotifier.h"
 #include "VLSoftwareUpdater.h"
 
 #include "editors/VLItemEditManager.h"
@@ -140,6 +141,8 @@ void VLAppController::applicationDidFinishLaunching()
     });
     defaults.setObject(CurrentVersion, VersionKey);
     observeRestorableStateChanges();
+    m_userNotifier = std::make_unique<VLUserNotifier>(QDBusConnection::sessionBus());
+    m_userNotifier->observeJobs();
     m_scriptingService = std::make_unique<VLScriptingService>([this] { return m_libraryController.get(); });
     m_scriptingService->registerOn(QDBusConnection::sessionBus());
     m_launched = true;

@@ -20,6 +20,7 @@ class VLLibraryController;
 class VLLibraryManager;
 class VLPrefsController;
 class VLScriptingService;
+class VLUserNotifier;
 class VLSoftwareUpdater;
 class VLSystemSleepMonitor;
 
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<VLPrefsController> m_prefsController;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     std::unique_ptr<VLScriptingService> m_scriptingService;
+    std::unique_ptr<VLUserNotifier> m_userNotifier;
     QStringList m_openFilenames;
     QString m_appLinkToOpen;
     VLRestorableState m_stateToRestore;
