@@ -174,7 +174,7 @@ void VLAppController::continueAfterLibraryLoad()
     if (!m_openFilenames.isEmpty())
         m_libraryController->importFiles(m_openFilenames);
 
-    const auto &library = m_libraryManager->library();
+    const auto &library = VLLibraryManager::sharedManager().library();
     if (m_runScheduledJobs && library && library->deviceForScheduledFeeds() &&
         library->deviceForScheduledFeeds()->isCurrentDevice())
         VLPublishManager::sharedManager().schedulePublishJobs();
