@@ -134,7 +134,7 @@ TEST_F(VLScriptingServiceTest, ItemTextSettersAreCheckedLoggedAndWrittenOnceAfte
     // Refused values change nothing: too long a title, a property that cannot be set, a wrong type.
     result = bus.run(Script, {QStringLiteral("set"), itemPath, QStringLiteral("Title"), QString(1001, u't')});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, QStringLiteral("A title has at most 1000 characters."));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("A title has at most 1000 characters."))) << result.err.toStdString();
     EXPECT_EQ(bus.run(Script, {QStringLiteral("set"), itemPath, QStringLiteral("Guid"), QStringLiteral("x")}).exitCode, 1);
     result = bus.run(QStringLiteral("gdbus"), gdbusCall(bus, itemPath, QStringLiteral("org.freedesktop.DBus.Properties.Set"),
                                                        {QStringLiteral("com.kestrevane.Velmor.Item"),

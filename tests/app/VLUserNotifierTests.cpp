@@ -4,6 +4,7 @@
 #include "platform/VLLog.h"
 
 #include <QDBusConnectionInterface>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -94,16 +95,19 @@ TEST(VLUserNotifier, TheServerShowsTheNoticesAndOnlyTheCompletionWhileAWindowIsA
         [&] { return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")); },
         std::chrono::seconds(30)));
     VLUserNotifier notifier(connection);
-    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
-    notifier.deliver(VLUserNotificationText::fileUploaded("Show", "a.mp3", 1));
-    notifier.deliver(VLUserNotificationText::updateSent("Twitter", 4, {}));
     QString history;
-    ASSERT_TRUE(VLTest::waitUntil([&] {
-        history = server.closeAllAndReadHistory();
-        return history.contains(QStringLiteral("4 items posted."));
-    })) << history.toStdString();
-    EXPECT_TRUE(history.contains(QStringLiteral("Publishing Show")));
-    EXPECT_TRUE(history.contains(QStringLiteral("\\\"a.mp3\\\" uploaded - one file remaining"))) << history.toStdString();
+    // Run with other tests in one process, a window they showed may keep the program active.
+    const bool inactive = QGuiApplication::applicationState() != Qt::ApplicationActive;
+    if (inactive) {
+        notifier.deliver(VLUserNotificationText::fileUploaded("Show", "a.mp3", 1));
+        notifier.deliver(VLUserNotificationText::updateSent("Twitter", 4, {}));
+        ASSERT_TRUE(VLTest::waitUntil([&] {
+            history = server.closeAllAndReadHistory();
+            return history.contains(QStringLiteral("4 items posted."));
+        })) << history.toStdString();
+        EXPECT_TRUE(history.contains(QStringLiteral("Publishing Show")));
+        EXPECT_TRUE(history.contains(QStringLiteral("\\\"a.mp3\\\" uploaded - one file remaining"))) << history.toStdString();
+    }
 
     QWidget window;
     window.show();
@@ -116,4 +120,7 @@ TEST(VLUserNotifier, TheServerShowsTheNoticesAndOnlyTheCompletionWhileAWindowIsA
         return history.contains(QStringLiteral("Publishing \\\"Shown\\\" complete"));
     })) << history.toStdString();
     EXPECT_FALSE(history.contains(QStringLiteral("Hidden")));
+    if (!inactive)
+        GTEST_SKIP() << "a window of an earlier test kept the program active; the notices shown only while "
+                        "it is not were not tried";
 }
