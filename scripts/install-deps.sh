@@ -18,7 +18,7 @@ packages=(
   qt6-image-formats-plugins libgif-dev qt6-svg-dev
   qt6-webengine-dev qt6-networkauth-dev
   xvfb xauth
-  rsync xdg-utils
+  rsync xdg-utils desktop-file-utils shared-mime-info dunst
   libhunspell-dev hunspell-en-us
   libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
   libtag1-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg sox python3-mutagen

@@ -7,6 +7,8 @@
 #include "VLModifierSource.h"
 #include "VLNewsPanel.h"
 #include "VLPrefsController.h"
+#include "VLScriptingService.h"
+#include "VLUserNotifier.h"
 #include "VLSoftwareUpdater.h"
 
 #include "editors/VLEditTemplateController.h"
@@ -14,6 +16,7 @@
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLLibraryToolbarController.h"
 #include "librarywindow/VLMainMenuBar.h"
+#include "librarywindow/VLSidebarController.h"
 #include "model/VLApplicationInfo.h"
 #include "model/VLFeed.h"
 #include "model/VLFolder.h"
@@ -48,8 +51,9 @@ bool libraryHasNoFeeds()
 } // namespace
 
 VLAppController::VLAppController(const VLLaunchArguments &arguments, QObject *parent)
-    : QObject(parent), m_openFilenames(arguments.filePaths), m_chooseLibraryOption(arguments.chooseLibrary),
-      m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); }),
+    : QObject(parent), m_openFilenames(arguments.filePaths),
+      m_appLinkToOpen(arguments.urls.isEmpty() ? QString() : arguments.urls.last()),
+      m_chooseLibraryOption(arguments.chooseLibrary), m_safeOption(arguments.safe), m_exitHandler([](int status) { QCoreApplication::exit(status); }),
       m_secondLayoutLocator([](bool *copyToDefaultFolder) {
           return VLLibraryManager::sharedManager().version2LibraryPath(copyToDefaultFolder);
       })
@@ -111,6 +115,9 @@ void VLAppController::applicationDidFinishLaunching()
     VLExceptionHandler::install();
     VLCrashReporter::checkForCrash();
 
+    if (!m_skipRestore)
+        didDecodeRestorableState(VLRestorableState::readFromFile(VLRestorableState::filePath()));
+
     m_libraryManager = &VLLibraryManager::sharedManager();
     m_customLibraryLocationAtLaunch = defaults.objectForKey(CustomLibraryLocationKey);
 
@@ -144,7 +151,13 @@ void VLAppController::applicationDidFinishLaunching()
         VLNewsPanel::showSubscribePanelIfFirstRunForProductCode(VLApplicationInfo::applicationName());
     });
     defaults.setObject(CurrentVersion, VersionKey);
+    observeRestorableStateChanges();
+    m_userNotifier = std::make_unique<VLUserNotifier>(QDBusConnection::sessionBus());
+    m_userNotifier->observeJobs();
+    m_scriptingService = std::make_unique<VLScriptingService>([this] { return m_libraryController.get(); });
+    m_scriptingService->registerOn(QDBusConnection::sessionBus());
     m_launched = true;
+    openPendingLinkAfterLaunch();
 }
 
 void VLAppController::continueAfterLibraryLoad()
@@ -156,6 +169,9 @@ void VLAppController::continueAfterLibraryLoad()
     connect(m_libraryController->mainMenuBar()->preferencesAction(), &QAction::triggered, this,
             &VLAppController::showPreferences);
     m_libraryController->showWindow();
+    restoreWindowState();
+    connect(m_libraryController->sidebarController(), &VLSidebarController::selectedFeedDidChange, this,
+            &VLAppController::invalidateRestorableState);
     // A library without feeds greets the user with the New Feed sheet in its first-run form.
     if (libraryHasNoFeeds()) {
         VLLibraryController *controller = m_libraryController.get();
@@ -169,7 +185,7 @@ void VLAppController::continueAfterLibraryLoad()
     if (!m_openFilenames.isEmpty())
         m_libraryController->importFiles(m_openFilenames);
 
-    const auto &library = m_libraryManager->library();
+    const auto &library = VLLibraryManager::sharedManager().library();
     if (m_runScheduledJobs && library && library->deviceForScheduledFeeds() &&
         library->deviceForScheduledFeeds()->isCurrentDevice())
         VLPublishManager::sharedManager().schedulePublishJobs();
@@ -197,13 +213,4 @@ void VLAppController::restoreCustomLibraryLocation()
         defaults.setObject(m_customLibraryLocationAtLaunch, CustomLibraryLocationKey);
     else
         defaults.removeObjectForKey(CustomLibraryLocationKey);
-}
-
-void VLAppController::openURL(const QUrl &url)
-{
-    if (url.scheme() != QLatin1String("x-velmor-tw"))
-        return;
-    VLLog::log("Opening Twitter authorization URL.");
-    VLNotificationCenter::defaultCenter().postNotification(VLTwitterAuthorizationCallbackReceivedNotification, this,
-                                                           {{QStringLiteral("URL"), url}});
 }

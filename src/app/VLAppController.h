@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLLaunchArguments.h"
+#include "VLRestorableState.h"
 
 #include "model/VLLibraryManagerDelegate.h"
 #include "platform/VLApplication.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -17,6 +19,8 @@
 class VLLibraryController;
 class VLLibraryManager;
 class VLPrefsController;
+class VLScriptingService;
+class VLUserNotifier;
 class VLSoftwareUpdater;
 class VLSystemSleepMonitor;
 
@@ -53,10 +57,25 @@ public:
     void terminateWithoutQuestions();
     // A second start of the program asked for this one: the library window comes back to the front.
     void applicationShouldHandleReopen();
-    // A link handed to the program: an "x-velmor-tw" link (the return from the Twitter authorization in
-    // the browser) is logged and posted as VLTwitterAuthorizationCallbackReceivedNotification with the link
-    // under "URL"; other links are not opened here.
-    void openURL(const QUrl &url);
+    // A link handed to the program, as raw text (schemes are compared as written). Until the launch ends
+    // only the last one is kept, and opened once the window and the restored editors are up. An
+    // "x-velmor-tw" link (the return from the Twitter authorization in the browser) is logged and posted
+    // as VLTwitterAuthorizationCallbackReceivedNotification with the link under "URL"; an "x-velmor" link
+    // adds an item (VLAddItemLink) to the selected feed or to the one it names. Other links do nothing.
+    void openURL(const QString &rawLink);
+    // Files handed to the program by the desktop or a second start. Until the launch ends they wait (a lone
+    // library document becomes the library the launch opens); afterwards feed files are imported.
+    void openFiles(const QStringList &paths);
+
+    // The selected feed, detail view and open editors as the next launch restores them; nothing without a
+    // loaded library.
+    VLRestorableState currentRestorableState() const;
+    // The state the last run left, applied once by the next continueAfterLibraryLoad; nothing when restoring
+    // is skipped.
+    void didDecodeRestorableState(const VLRestorableState &state);
+    // Writes the state a second later (once for a burst of changes), and at quit.
+    void invalidateRestorableState();
+    void writeRestorableState();
 
     void libraryManagerCloseAllEditorsForFeed(VLLibraryManager &manager, VLFeed &feed) override;
 
@@ -67,6 +86,7 @@ public:
 
     VLLibraryController *libraryController() const { return m_libraryController.get(); }
     VLSoftwareUpdater *softwareUpdater() const { return m_softwareUpdater.get(); }
+    const QString &appLinkToOpen() const { return m_appLinkToOpen; }
     bool skipRestore() const { return m_skipRestore; }
     bool runScheduledJobs() const { return m_runScheduledJobs; }
     const QStringList &openFilenames() const { return m_openFilenames; }
@@ -92,13 +112,23 @@ private:
     void applicationWillTerminate(bool askOnSaveError);
     void finishTermination(bool askQuestions);
     void restoreCustomLibraryLocation();
+    void openAddItemLink(const QString &rawLink);
+    void openPendingLinkAfterLaunch();
+    void observeRestorableStateChanges();
+    // The selected feed, the editors and the detail view the last run left, once, after the window shows.
+    void restoreWindowState();
 
     VLLibraryManager *m_libraryManager = nullptr;
     std::unique_ptr<VLLibraryController> m_libraryController;
     std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
     std::unique_ptr<VLPrefsController> m_prefsController;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
+    std::unique_ptr<VLScriptingService> m_scriptingService;
+    std::unique_ptr<VLUserNotifier> m_userNotifier;
     QStringList m_openFilenames;
+    QString m_appLinkToOpen;
+    VLRestorableState m_stateToRestore;
+    QTimer m_restorableStateTimer;
     bool m_chooseLibraryOption = false;
     bool m_safeOption = false;
     bool m_skipRestore = false;

@@ -1,4 +1,5 @@
 #include "VLAppController.h"
+#include "VLScriptingService.h"
 
 #include "VLLibraryCloseQuestions.h"
 
@@ -52,6 +53,11 @@ void VLAppController::finishTermination(bool askQuestions)
 void VLAppController::applicationWillTerminate(bool askOnSaveError)
 {
     VLLog::log("App quitting");
+    if (m_launched)
+        writeRestorableState();
+    // Scripts find the program gone before its library closes.
+    if (m_scriptingService)
+        m_scriptingService->unregister();
     if (m_libraryController) {
         m_libraryController->saveFrame();
         m_libraryController->libraryItemsController()->saveSortDescriptors();

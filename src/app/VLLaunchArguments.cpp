@@ -1,10 +1,24 @@
 #include "VLLaunchArguments.h"
+#include "VLAddItemLink.h"
 
 #include "model/VLApplicationInfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
+
+namespace {
+
+// A URL scheme: a letter, then at least one more letter, digit, "+", "-" or ".".
+bool isLinkScheme(const QString &scheme)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+$"));
+    return pattern.match(scheme).hasMatch();
+}
+
+} // namespace
 
 VLLaunchArguments VLLaunchArguments::parse(const QStringList &arguments)
 {
@@ -26,7 +40,7 @@ VLLaunchArguments VLLaunchArguments::parse(const QStringList &arguments)
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("VLLaunchArguments",
-                                    "A library (a .vllib folder or a .vllibrary file) to open."),
+                                    "A library (a .vllib folder or a .vllibrary file), feed files or x-velmor links to open."),
         QStringLiteral("[files...]"));
 
     VLLaunchArguments result;
@@ -48,11 +62,15 @@ VLLaunchArguments VLLaunchArguments::parse(const QStringList &arguments)
         return result;
     }
     for (const QString &argument : parser.positionalArguments()) {
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.scheme() == QLatin1String("x-velmor-tw"))
-            result.urls.append(url);
-        else
+        // The desktop's "%U" hands files over as file links; any other link goes to openURL, which
+        // ignores what is not ours.
+        const QString scheme = VLAddItemLink::schemeOfLink(argument);
+        if (!isLinkScheme(scheme))
             result.filePaths.append(argument);
+        else if (scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+            result.filePaths.append(QUrl(argument).toLocalFile());
+        else
+            result.urls.append(argument);
     }
     result.chooseLibrary = parser.isSet(chooseLibraryOption);
     result.safe = parser.isSet(safeOption);

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 // The command line of `velmor`: the files and links to open and the options that stand in for keys held
-// at launch. The desktop hands the program its "x-velmor-tw" links (the Twitter authorization's return)
-// as arguments.
+// at launch. The desktop hands the program its "x-velmor" and "x-velmor-tw" links as arguments; they are
+// kept as written, since a scheme in other letters is not ours.
 // Wayland and the offscreen platform report no held keys, so "--choose-library" does what Alt does and
 // "--safe" what Ctrl+Shift does.
 struct VLLaunchArguments
 {
     QStringList filePaths;
-    QList<QUrl> urls;
+    QStringList urls;
     bool chooseLibrary = false;
     bool safe = false;
     // "--help" or "--version" was answered, or the line was wrong: the program ends with this status.

@@ -1,16 +1,53 @@
 #include "VLSingleInstance.h"
 
+#include "platform/VLLog.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QtEndian>
 
 #include <unistd.h>
 
 namespace {
 
-const QByteArray ReopenRequest = "reopen\n";
-const QByteArray OpenURLRequest = "open ";
 const QByteArray Acknowledgement = "ok\n";
 constexpr int TimeoutMilliseconds = 3000;
+constexpr qint64 LengthFieldSize = 4;
+
+QJsonArray jsonArrayOfStrings(const QStringList &strings)
+{
+    QJsonArray array;
+    for (const QString &string : strings)
+        array.append(string);
+    return array;
+}
+
+// The strings of the array under key; false when it is there but holds anything else.
+bool stringsOfRequest(const QJsonObject &request, const QString &key, QStringList *strings)
+{
+    const QJsonValue value = request.value(key);
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue element : value.toArray()) {
+        if (!element.isString())
+            return false;
+        strings->append(element.toString());
+    }
+    return true;
+}
+
+bool readRequest(const QByteArray &request, QStringList *filePaths, QStringList *links)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(request);
+    return document.isObject() && stringsOfRequest(document.object(), QStringLiteral("files"), filePaths) &&
+           stringsOfRequest(document.object(), QStringLiteral("links"), links);
+}
 
 } // namespace
 
@@ -27,38 +64,33 @@ QString VLSingleInstance::serverPath()
     return QDir::tempPath() + QStringLiteral("/velmor-%1.socket").arg(::getuid());
 }
 
-namespace {
-
-// Sends one request line and waits for the acknowledgement.
-bool sendRequestToRunningInstance(const QByteArray &request)
+VLSingleInstance::Answer VLSingleInstance::askRunningInstanceToOpen(const QStringList &filePaths,
+                                                                    const QStringList &links)
 {
+    QStringList absolutePaths;
+    for (const QString &path : filePaths)
+        absolutePaths.append(QFileInfo(path).absoluteFilePath());
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("files"), jsonArrayOfStrings(absolutePaths)},
+                                  {QStringLiteral("links"), jsonArrayOfStrings(links)}})
+            .toJson(QJsonDocument::Compact);
+
     QLocalSocket socket;
-    socket.connectToServer(VLSingleInstance::serverPath());
+    socket.connectToServer(serverPath());
     if (!socket.waitForConnected(TimeoutMilliseconds))
-        return false;
-    socket.write(request);
+        return NotRunning;
+    if (body.size() > MaximumRequestLength)
+        return TooLong;
+    QByteArray request(LengthFieldSize, Qt::Uninitialized);
+    qToBigEndian(quint32(body.size()), request.data());
+    socket.write(request + body);
     if (!socket.waitForBytesWritten(TimeoutMilliseconds))
-        return false;
+        return NotRunning;
     while (socket.bytesAvailable() < Acknowledgement.size()) {
         if (!socket.waitForReadyRead(TimeoutMilliseconds))
-            return false;
+            return NotRunning;
     }
-    return socket.readAll() == Acknowledgement;
-}
-
-} // namespace
-
-bool VLSingleInstance::askRunningInstanceToReopen()
-{
-    return sendRequestToRunningInstance(ReopenRequest);
-}
-
-bool VLSingleInstance::askRunningInstanceToOpenURL(const QUrl &url)
-{
-    const QByteArray request = OpenURLRequest + url.toEncoded() + '\n';
-    if (request.size() > MaximumRequestLength)
-        return false;
-    return sendRequestToRunningInstance(request);
+    return socket.readAll() == Acknowledgement ? Taken : NotRunning;
 }
 
 bool VLSingleInstance::listen(VLError *error)
@@ -82,26 +114,31 @@ void VLSingleInstance::answerConnection()
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine()) {
-                // A request that never ends is no request.
-                if (socket->bytesAvailable() > MaximumRequestLength)
-                    socket->abort();
+            if (socket->bytesAvailable() < LengthFieldSize)
+                return;
+            const quint32 length = qFromBigEndian<quint32>(socket->peek(LengthFieldSize).constData());
+            if (length > MaximumRequestLength) {
+                VLLog::log("Ignoring a request of %@ bytes from a second start of Velmor.", length);
+                socket->abort();
                 return;
             }
-            const QByteArray line = socket->readLine(MaximumRequestLength + 1);
-            if (line == ReopenRequest) {
-                socket->write(Acknowledgement);
-                socket->flush();
-                emit reopenRequested();
-            } else if (line.startsWith(OpenURLRequest) && line.endsWith('\n')) {
-                const QUrl url = QUrl::fromEncoded(line.mid(OpenURLRequest.size()).chopped(1), QUrl::StrictMode);
-                if (url.isValid()) {
-                    socket->write(Acknowledgement);
-                    socket->flush();
-                    emit openURLRequested(url);
-                }
+            if (socket->bytesAvailable() < LengthFieldSize + length)
+                return;
+            socket->skip(LengthFieldSize);
+            QStringList filePaths;
+            QStringList links;
+            if (!readRequest(socket->read(length), &filePaths, &links)) {
+                VLLog::log("Ignoring a malformed request from a second start of Velmor.");
+                socket->abort();
+                return;
             }
+            socket->write(Acknowledgement);
+            socket->flush();
             socket->disconnectFromServer();
+            if (filePaths.isEmpty() && links.isEmpty())
+                emit reopenRequested();
+            else
+                emit openRequested(filePaths, links);
         });
     }
 }

@@ -29,14 +29,14 @@ int main(int argc, char **argv)
     if (arguments.finished)
         return arguments.exitStatus;
 
-    if (VLSingleInstance::askRunningInstanceToReopen()) {
-        if (!arguments.filePaths.isEmpty())
-            QTextStream(stderr) << "Velmor is already running; the files were not passed on to it.\n";
-        for (const QUrl &url : arguments.urls) {
-            if (!VLSingleInstance::askRunningInstanceToOpenURL(url))
-                QTextStream(stderr) << "Velmor is already running; the link was not passed on to it.\n";
-        }
+    switch (VLSingleInstance::askRunningInstanceToOpen(arguments.filePaths, arguments.urls)) {
+    case VLSingleInstance::Taken:
         return 0;
+    case VLSingleInstance::TooLong:
+        QTextStream(stderr) << "Velmor is already running; the files and links are too many to pass on.\n";
+        return 1;
+    case VLSingleInstance::NotRunning:
+        break;
     }
 
     VLValueTransformerRegistration::registerValueTransformers();
@@ -51,9 +51,13 @@ int main(int argc, char **argv)
         VLLog::log("A second start of Velmor will not find this one: %@", error);
     QObject::connect(&singleInstance, &VLSingleInstance::reopenRequested, &controller,
                      &VLAppController::applicationShouldHandleReopen);
-    QObject::connect(&singleInstance, &VLSingleInstance::openURLRequested, &controller, &VLAppController::openURL);
-    for (const QUrl &url : arguments.urls)
-        QTimer::singleShot(0, &controller, [&controller, url] { controller.openURL(url); });
+    QObject::connect(&singleInstance, &VLSingleInstance::openRequested, &controller,
+                     [&controller](const QStringList &filePaths, const QStringList &links) {
+                         if (!filePaths.isEmpty())
+                             controller.openFiles(filePaths);
+                         for (const QString &link : links)
+                             controller.openURL(link);
+                     });
 
     VLTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &VLTerminationSignals::terminationRequested, &controller,

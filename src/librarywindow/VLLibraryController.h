@@ -106,6 +106,11 @@ public:
 
     VLMainMenuBar *mainMenuBar() const { return m_mainMenuBar; }
 
+    // An item another program posts (VLPostedItem's keywords), added at the top of the selected feed as the
+    // undoable "Add Posted Item". Without a selected feed nothing is added, false is answered at once and
+    // the user is told once the caller has its answer.
+    bool addWeblogItem(const QHash<QString, QString> &fields);
+
     // Publishing, in VLLibraryControllerPublishing.cpp. Whether the selected feed is valid; an invalid one
     // gets the invalid-feed sheet, whose Show Errors opens the feed's errors.
     bool validateFeed();

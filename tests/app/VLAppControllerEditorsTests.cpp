@@ -34,20 +34,19 @@ TEST_F(VLAppControllerEditorsTest, AFeedLeavingTheLibraryClosesTheEditorsOfItsIt
     VLTest::closeAllItemEditors();
 }
 
-TEST(VLAppControllerLinks, ATwitterAuthorizationLinkIsPostedForTheWaitingConnection)
+TEST(VLAppControllerLinks, UntilTheLaunchEndsOnlyTheLastLinkIsKept)
 {
     VLLogCapture log;
-    VLAppController controller(VLLaunchArguments{});
-    QList<QUrl> posted;
+    VLLaunchArguments arguments;
+    arguments.urls = {QStringLiteral("x-velmor:?title=First")};
+    VLAppController controller(arguments);
+    EXPECT_EQ(controller.appLinkToOpen(), QStringLiteral("x-velmor:?title=First"));
+    int posted = 0;
     const auto token = VLNotificationCenter::defaultCenter().addObserver(
-        VLTwitterAuthorizationCallbackReceivedNotification, nullptr,
-        [&posted](const VLNotification &notification) {
-            posted.append(notification.userInfo.value(QStringLiteral("URL")).toUrl());
-        });
-    const QUrl link(QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=v"));
-    controller.openURL(link);
-    controller.openURL(QUrl(QStringLiteral("https://example.org/")));
+        VLTwitterAuthorizationCallbackReceivedNotification, nullptr, [&posted](const VLNotification &) { ++posted; });
+    controller.openURL(QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=v"));
     VLNotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_EQ(posted, QList<QUrl>({link}));
-    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("Opening Twitter authorization URL.")}));
+    EXPECT_EQ(controller.appLinkToOpen(), QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=v"));
+    EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(log.lines().isEmpty());
 }

@@ -216,6 +216,30 @@ TEST(VLAppControllerLaunch, OnlyASingleLibraryDocumentArgumentBecomesTheLibrary)
     }
 }
 
+TEST(VLAppControllerLaunch, OnlyTheLastLinkOfTheLaunchIsOpenedOnceTheWindowIsUp)
+{
+    const QString twitterLine = QStringLiteral("Opening Twitter authorization URL.");
+    const QString noFeed = QStringLiteral("No feed selected!");
+    const struct {
+        QStringList links;
+        bool twitter;
+        bool noFeedAlert;
+    } cases[] = {
+        {{QStringLiteral("x-velmor:?title=A"), QStringLiteral("x-velmor-tw://callback?oauth_token=t")}, true, false},
+        {{QStringLiteral("x-velmor-tw://callback?oauth_token=t"), QStringLiteral("x-velmor:?title=A")}, false, true},
+        {{QStringLiteral("X-VELMOR:?title=A")}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.links.join(' ').toStdString());
+        const VLLaunchFixture fixture;
+        const QJsonObject result = fixture.launch("0", "none", c.links);
+        EXPECT_TRUE(launchedFully(result));
+        EXPECT_TRUE(result.value("openFilenames").toArray().isEmpty());
+        EXPECT_EQ(result.value("log").toArray().contains(twitterLine), c.twitter);
+        EXPECT_EQ(VLLaunchFixture::alertMessages(result), c.noFeedAlert ? QStringList{noFeed} : QStringList{});
+    }
+}
+
 TEST(VLAppControllerLaunch, AFailedLoadOfALibraryArgumentRestoresTheLocationBefore)
 {
     const VLLaunchFixture fixture;

@@ -1,6 +1,7 @@
 #include "app/VLLaunchArguments.h"
 #include "app/VLSingleInstance.h"
 #include "model/VLApplicationInfo.h"
+#include "platform/VLLog.h"
 
 #include "VLLaunchChild.h"
 #include "VLTestChild.h"
@@ -9,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -113,49 +117,98 @@ TEST(VLSingleInstance, ASecondProcessReachesTheListeningOne)
     EXPECT_TRUE(VLTest::waitUntil([&] { return reopened == 1; }));
 }
 
-TEST(VLSingleInstance, ASecondProcessHandsOnItsLinkWithinTheLengthLimit)
+TEST(VLSingleInstance, ASecondProcessHandsOnItsFilesAndLinksAsWritten)
 {
     VLSingleInstance instance;
     VLError error;
     ASSERT_TRUE(instance.listen(&error)) << error.toString().toStdString();
-    QList<QUrl> opened;
-    QObject::connect(&instance, &VLSingleInstance::openURLRequested, [&opened](const QUrl &url) { opened.append(url); });
+    QStringList openedFiles;
+    QStringList openedLinks;
+    QObject::connect(&instance, &VLSingleInstance::openRequested,
+                     [&](const QStringList &filePaths, const QStringList &links) {
+                         openedFiles += filePaths;
+                         openedLinks += links;
+                     });
 
-    const QString link = QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=x%20y");
+    const QStringList links = {QStringLiteral("x-velmor-tw://callback?oauth_token=abc&verifier=x%20y"),
+                               QStringLiteral("X-VELMOR:?title=Loud")};
+    const QTemporaryDir folder;
     QProcess second;
-    second.start(VLTest::testProgramPath(), {QStringLiteral("--child"), QStringLiteral("askToOpenURL"), link});
+    second.setWorkingDirectory(folder.path());
+    second.start(VLTest::testProgramPath(), QStringList{QStringLiteral("--child"), QStringLiteral("askToOpen"),
+                                                        QStringLiteral("show.xml"), links.at(0),
+                                                        QStringLiteral("file:///tmp/My%20Library.vllibrary"),
+                                                        links.at(1)});
     ASSERT_TRUE(VLTest::waitUntil([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(VLTest::waitUntil([&] { return opened.size() == 1; }));
-    EXPECT_EQ(opened.first(), QUrl(link, QUrl::StrictMode));
+    ASSERT_TRUE(VLTest::waitUntil([&] { return openedLinks.size() == 2; }));
+    EXPECT_EQ(openedLinks, links);
+    EXPECT_EQ(openedFiles, QStringList({QDir(folder.path()).absoluteFilePath(QStringLiteral("show.xml")),
+                                        QStringLiteral("/tmp/My Library.vllibrary")}));
 
-    // A link longer than a request may be is not sent.
-    const QString tooLong = link + QStringLiteral("&pad=") + QString(5000, QLatin1Char('p'));
-    EXPECT_FALSE(VLSingleInstance::askRunningInstanceToOpenURL(QUrl(tooLong)));
-    EXPECT_EQ(opened.size(), 1);
+    // Too much for one request is not sent at all.
+    EXPECT_EQ(VLSingleInstance::askRunningInstanceToOpen({}, {QString(300 * 1024, QLatin1Char('p'))}),
+              VLSingleInstance::TooLong);
+    EXPECT_EQ(openedLinks.size(), 2);
+}
 
-    // A launch names such links apart from the files.
-    const VLLaunchArguments arguments =
-        VLLaunchArguments::parse({QStringLiteral("velmor"), link, QStringLiteral("/tmp/My.vllib")});
-    EXPECT_EQ(arguments.urls, QList<QUrl>({QUrl(link, QUrl::StrictMode)}));
-    EXPECT_EQ(arguments.filePaths, QStringList({QStringLiteral("/tmp/My.vllib")}));
+TEST(VLSingleInstance, MalformedOrOversizedRequestsAreDroppedAndLogged)
+{
+    VLSingleInstance instance;
+    VLError error;
+    ASSERT_TRUE(instance.listen(&error)) << error.toString().toStdString();
+    int requests = 0;
+    QObject::connect(&instance, &VLSingleInstance::openRequested, [&requests] { ++requests; });
+    QObject::connect(&instance, &VLSingleInstance::reopenRequested, [&requests] { ++requests; });
+    const auto framed = [](const QByteArray &body, qint64 length = -1) {
+        QByteArray request(4, Qt::Uninitialized);
+        qToBigEndian(quint32(length < 0 ? body.size() : length), request.data());
+        return request + body;
+    };
+    const struct {
+        QByteArray request;
+        const char *logLine;
+    } cases[] = {
+        {framed("not json"), "Ignoring a malformed request from a second start of Velmor."},
+        {framed(R"(["x-velmor:?title=A"])"), "Ignoring a malformed request from a second start of Velmor."},
+        {framed(R"({"links":[1]})"), "Ignoring a malformed request from a second start of Velmor."},
+        {framed(R"({"files":"/tmp/a.xml"})"), "Ignoring a malformed request from a second start of Velmor."},
+        {framed("", 1u << 30), "Ignoring a request of 1073741824 bytes from a second start of Velmor."},
+    };
+    for (const auto &c : cases) {
+        VLLogCapture log;
+        QLocalSocket socket;
+        socket.connectToServer(VLSingleInstance::serverPath());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(c.request);
+        ASSERT_TRUE(socket.waitForBytesWritten(5000));
+        EXPECT_TRUE(VLTest::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }))
+            << c.logLine;
+        EXPECT_TRUE(socket.readAll().isEmpty());
+        EXPECT_EQ(log.lines(), QStringList({QString::fromUtf8(c.logLine)}));
+    }
+    EXPECT_EQ(requests, 0);
 }
 
 namespace {
 
 int askToReopen(const QStringList &)
 {
-    return VLSingleInstance::askRunningInstanceToReopen() ? 0 : 1;
+    return VLSingleInstance::askRunningInstanceToOpen({}, {}) == VLSingleInstance::Taken ? 0 : 1;
 }
 
 VL_TEST_CHILD(askToReopen, askToReopen);
 
-int askToOpenURL(const QStringList &arguments)
+// Hands on its command line as a second start of the program does.
+int askToOpen(const QStringList &arguments)
 {
-    return VLSingleInstance::askRunningInstanceToOpenURL(QUrl(arguments.value(0), QUrl::StrictMode)) ? 0 : 1;
+    const VLLaunchArguments launch = VLLaunchArguments::parse(QStringList{QStringLiteral("velmor")} + arguments);
+    return VLSingleInstance::askRunningInstanceToOpen(launch.filePaths, launch.urls) == VLSingleInstance::Taken
+               ? 0
+               : 1;
 }
 
-VL_TEST_CHILD(askToOpenURL, askToOpenURL);
+VL_TEST_CHILD(askToOpen, askToOpen);
 
 } // namespace
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// The `velmor-script` command line: one call to the running program's scripting service per run.
+//   list <object>                 the object's Items, one path a line
+//   get <object> <Property>       one property
+//   set <object> <Property> <text> one text property of an item
+//   post-item <keyword=value>...  a posted item for the selected feed
+// An object is a path, a feed's identifier or "app". Exit status 0; 1 when the call failed (the message on
+// standard error); 2 for a wrong command line; 3 when Velmor is not running.
+namespace VLScriptCommand {
+
+constexpr int Failed = 1;
+constexpr int Usage = 2;
+constexpr int NotRunning = 3;
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+} // namespace VLScriptCommand

@@ -1,0 +1,457 @@
+#include "VLScriptingService.h"
+
+#include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLPostedItem.h"
+#include "librarywindow/VLSidebarController.h"
+#include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
+#include "model/VLFeedItemAttributes.h"
+#include "model/VLFolder.h"
+#include "model/VLLibrary.h"
+#include "model/VLLibraryManager.h"
+#include "platform/VLLog.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QVariantMap>
+
+namespace {
+
+const QString InterfacePrefix = QStringLiteral("com.kestrevane.Velmor.");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+const QString FailedError = QStringLiteral("com.kestrevane.Velmor.Error.Failed");
+const QString NotHandledError = QStringLiteral("com.kestrevane.Velmor.Error.NotHandled");
+const QString UnknownObjectError = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
+const QString UnknownPropertyError = QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty");
+const QString ScriptExceptionError = QStringLiteral("com.kestrevane.Velmor.Error.ScriptException");
+const QString InvalidArgsError = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString UnknownMethodError = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+
+// What a path names.
+struct ScriptObject
+{
+    enum Kind { None, Application, Folder, Feed, Item };
+    Kind kind = None;
+    std::shared_ptr<VLFolder> folder;
+    std::shared_ptr<VLFeed> feed;
+    std::shared_ptr<VLFeedItem> item;
+
+    QString interfaceName() const
+    {
+        static const char *const names[] = {"", "Application", "Folder", "Feed", "Item"};
+        return InterfacePrefix + QLatin1String(names[kind]);
+    }
+};
+
+QString pathElementOfIdentifier(const QString &identifier)
+{
+    return QString(identifier).replace(u'-', u'_');
+}
+
+QString identifierOfPathElement(QStringView element)
+{
+    return element.toString().replace(u'_', u'-');
+}
+
+QDBusObjectPath pathOfFeed(const VLFeed &feed)
+{
+    return QDBusObjectPath(VLScriptingService::ApplicationPath + QStringLiteral("/feed/") +
+                           pathElementOfIdentifier(feed.libraryObjectIdentifier()));
+}
+
+QDBusObjectPath pathOfFolder(const VLFolder &folder)
+{
+    return QDBusObjectPath(VLScriptingService::ApplicationPath + QStringLiteral("/folder/") +
+                           pathElementOfIdentifier(folder.libraryObjectIdentifier()));
+}
+
+QDBusObjectPath pathOfItem(const VLFeed &feed, const VLFeedItem &item)
+{
+    return QDBusObjectPath(pathOfFeed(feed).path() + QStringLiteral("/item/") +
+                           pathElementOfIdentifier(item.itemAttributes()->libraryObjectIdentifier()));
+}
+
+std::shared_ptr<VLFeedItem> feedItemWithRecordIdentifier(const VLFeed &feed, const QString &identifier)
+{
+    for (const std::shared_ptr<VLFeedItem> &item : feed.items()) {
+        if (item->itemAttributes() && item->itemAttributes()->libraryObjectIdentifier() == identifier)
+            return item;
+    }
+    return nullptr;
+}
+
+// Items are read from the feed's file on first use.
+void loadScriptFeed(VLFeed &feed)
+{
+    if (feed.isLoaded())
+        return;
+    VLError error;
+    if (!feed.loadData(&error))
+        VLLog::log("A script's feed %@ could not be loaded: %@", feed.title(), error);
+}
+
+ScriptObject scriptObjectAtPath(const QString &path, const VLLibrary &library)
+{
+    ScriptObject object;
+    if (path == VLScriptingService::ApplicationPath) {
+        object.kind = ScriptObject::Application;
+        return object;
+    }
+    if (!path.startsWith(VLScriptingService::ApplicationPath + u'/'))
+        return object;
+    const QList<QStringView> elements =
+        QStringView(path).mid(VLScriptingService::ApplicationPath.size() + 1).split(u'/');
+    const std::shared_ptr<VLFolder> root = library.rootFolder();
+    if (!root || elements.size() < 2)
+        return object;
+    const QString identifier = identifierOfPathElement(elements.at(1));
+    if (elements.size() == 2 && elements.at(0) == QLatin1String("folder")) {
+        object.folder = root->libraryObjectIdentifier() == identifier ? root : root->folderWithIdentifier(identifier);
+        object.kind = object.folder ? ScriptObject::Folder : ScriptObject::None;
+        return object;
+    }
+    if (elements.at(0) != QLatin1String("feed") || (elements.size() != 2 && elements.size() != 4))
+        return object;
+    object.feed = library.feedWithIdentifier(identifier);
+    if (!object.feed)
+        return object;
+    if (elements.size() == 2) {
+        object.kind = ScriptObject::Feed;
+        return object;
+    }
+    if (elements.at(2) != QLatin1String("item"))
+        return object;
+    loadScriptFeed(*object.feed);
+    object.item = feedItemWithRecordIdentifier(*object.feed, identifierOfPathElement(elements.at(3)));
+    object.kind = object.item ? ScriptObject::Item : ScriptObject::None;
+    return object;
+}
+
+QList<QDBusObjectPath> pathsOfFolderItems(const VLFolder &folder)
+{
+    QList<QDBusObjectPath> paths;
+    for (const std::shared_ptr<VLFolderItem> &child : folder.items()) {
+        if (const auto feed = std::dynamic_pointer_cast<VLFeed>(child))
+            paths.append(pathOfFeed(*feed));
+        else if (const auto subfolder = std::dynamic_pointer_cast<VLFolder>(child))
+            paths.append(pathOfFolder(*subfolder));
+    }
+    return paths;
+}
+
+QString scriptDateText(const QDateTime &date)
+{
+    return date.isValid() ? date.toUTC().toString(Qt::ISODate) : QString();
+}
+
+// The readable properties of each kind, in the order introspection lists them.
+struct ScriptProperty
+{
+    const char *name;
+    const char *type;
+    bool writable = false;
+};
+
+QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
+{
+    switch (kind) {
+    case ScriptObject::Application:
+        return {{"SelectedFeed", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
+    case ScriptObject::Folder:
+        return {{"Items", "ao"}, {"FileURL", "s"}, {"Name", "s"}};
+    case ScriptObject::Feed:
+        return {{"Items", "ao"}, {"FileURL", "s"}, {"Title", "s"}};
+    case ScriptObject::Item:
+        return {{"Title", "s", true}, {"DescriptionText", "s", true}, {"Author", "s", true}, {"PubDate", "s"},
+                {"Guid", "s"}};
+    case ScriptObject::None:
+        break;
+    }
+    return {};
+}
+
+QVariant objectPathOr(const std::optional<QDBusObjectPath> &path)
+{
+    return QVariant::fromValue(path.value_or(QDBusObjectPath(QStringLiteral("/"))));
+}
+
+// A property's value; none for a name the object does not have.
+QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, const VLLibrary &library,
+                             VLSidebarController *sidebar)
+{
+    const std::shared_ptr<VLFeed> selectedFeed = sidebar ? sidebar->selectedFeed() : nullptr;
+    switch (object.kind) {
+    case ScriptObject::Application:
+        if (name == QLatin1String("SelectedFeed"))
+            return objectPathOr(selectedFeed ? std::optional(pathOfFeed(*selectedFeed)) : std::nullopt);
+        if (name == QLatin1String("SelectedFolder")) {
+            const std::shared_ptr<VLFolder> folder = sidebar ? sidebar->selectedFolder() : nullptr;
+            return objectPathOr(folder ? std::optional(pathOfFolder(*folder)) : std::nullopt);
+        }
+        if (name == QLatin1String("RootFolder"))
+            return QVariant::fromValue(pathOfFolder(*library.rootFolder()));
+        break;
+    case ScriptObject::Folder:
+        if (name == QLatin1String("Items"))
+            return QVariant::fromValue(pathsOfFolderItems(*object.folder));
+        if (name == QLatin1String("Name"))
+            return object.folder->name();
+        if (name == QLatin1String("FileURL"))
+            return object.folder->absoluteFilename();
+        break;
+    case ScriptObject::Feed:
+        if (name == QLatin1String("Items")) {
+            QList<QDBusObjectPath> paths;
+            loadScriptFeed(*object.feed);
+            for (const std::shared_ptr<VLFeedItem> &item : object.feed->items())
+                paths.append(pathOfItem(*object.feed, *item));
+            return QVariant::fromValue(paths);
+        }
+        if (name == QLatin1String("Title"))
+            return object.feed->title();
+        if (name == QLatin1String("FileURL"))
+            return object.feed->absoluteFilename();
+        break;
+    case ScriptObject::Item:
+        if (name == QLatin1String("Title"))
+            return object.item->title();
+        if (name == QLatin1String("DescriptionText"))
+            return object.item->descriptionText();
+        if (name == QLatin1String("Author"))
+            return object.item->author();
+        if (name == QLatin1String("PubDate"))
+            return scriptDateText(object.item->pubDate());
+        if (name == QLatin1String("Guid"))
+            return object.item->guid();
+        break;
+    case ScriptObject::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+VLScriptingService::VLScriptingService(LibraryControllerSource libraryController)
+    : m_libraryController(std::move(libraryController))
+{
+    // A script that changes many items in a row has its feed written once, after the burst.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(SaveDelayMilliseconds);
+    m_saveTimer.callOnTimeout([this] { saveChangedFeeds(); });
+}
+
+VLScriptingService::~VLScriptingService()
+{
+    unregister();
+}
+
+bool VLScriptingService::registerOn(QDBusConnection connection)
+{
+    if (!connection.isConnected()) {
+        VLLog::log("Scripting is not available: there is no session bus.");
+        return false;
+    }
+    if (!connection.registerVirtualObject(ApplicationPath, this, QDBusConnection::SubPath)) {
+        VLLog::log("Scripting is not available: %@", connection.lastError().message());
+        return false;
+    }
+    if (!connection.registerService(ServiceName)) {
+        VLLog::log("Scripting is not available: %@", connection.lastError().message());
+        connection.unregisterObject(ApplicationPath, QDBusConnection::UnregisterTree);
+        return false;
+    }
+    m_connection = connection;
+    return true;
+}
+
+bool VLScriptingService::setItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
+                                         const QVariant &value, QString *failure)
+{
+    if (!item || value.metaType() != QMetaType::fromType<QString>())
+        return false;
+    const QString text = value.toString();
+    if (name == QLatin1String("Title")) {
+        if (text.size() > MaximumTitleLength) {
+            *failure = QStringLiteral("A title has at most %1 characters.").arg(MaximumTitleLength);
+            VLLog::log("Refused a script's title of %@ characters.", text.size());
+            return false;
+        }
+        item->setTitle(text);
+    } else if (name == QLatin1String("DescriptionText")) {
+        if (text.size() > MaximumTextLength) {
+            *failure = QStringLiteral("A description has at most %1 characters.").arg(MaximumTextLength);
+            VLLog::log("Refused a script's description of %@ characters.", text.size());
+            return false;
+        }
+        item->setDescriptionText(text);
+    } else if (name == QLatin1String("Author")) {
+        item->setAuthor(text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void VLScriptingService::scheduleSave(const std::shared_ptr<VLFeed> &feed)
+{
+    m_feedsToSave.insert(feed);
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+}
+
+void VLScriptingService::saveChangedFeeds()
+{
+    m_saveTimer.stop();
+    for (const std::shared_ptr<VLFeed> &feed : std::exchange(m_feedsToSave, {})) {
+        VLError error;
+        if (!feed->saveData(&error))
+            VLLog::log("Could not save the feed \"%@\" a script changed: %@", feed->title(), error);
+    }
+}
+
+void VLScriptingService::unregister()
+{
+    saveChangedFeeds();
+    if (!m_connection)
+        return;
+    m_connection->unregisterService(ServiceName);
+    m_connection->unregisterObject(ApplicationPath, QDBusConnection::UnregisterTree);
+    m_connection.reset();
+}
+
+QString VLScriptingService::introspect(const QString &path) const
+{
+    const std::shared_ptr<VLLibrary> library = VLLibraryManager::sharedManager().library();
+    const ScriptObject object = library ? scriptObjectAtPath(path, *library) : ScriptObject();
+    if (object.kind == ScriptObject::None)
+        return {};
+    QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(object.interfaceName());
+    for (const ScriptProperty &property : propertiesOfKind(object.kind)) {
+        xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"%3\"/>\n")
+                   .arg(QLatin1String(property.name), QLatin1String(property.type),
+                        QLatin1String(property.writable ? "readwrite" : "read"));
+    }
+    if (object.kind == ScriptObject::Application)
+        xml += QStringLiteral("<method name=\"PostItem\"><arg name=\"fields\" type=\"a{ss}\" direction=\"in\"/>"
+                              "</method>\n");
+    xml += QStringLiteral("</interface>\n");
+    return xml;
+}
+
+namespace {
+
+QString introspectionDocument(const QString &interfaces, const QString &path, const VLLibrary &library)
+{
+    QString xml = QStringLiteral(
+        "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
+        "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n"
+        "<interface name=\"org.freedesktop.DBus.Introspectable\"><method name=\"Introspect\">"
+        "<arg name=\"xml_data\" type=\"s\" direction=\"out\"/></method></interface>\n"
+        "<interface name=\"org.freedesktop.DBus.Properties\">"
+        "<method name=\"Get\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"property_name\" type=\"s\" direction=\"in\"/><arg name=\"value\" type=\"v\" "
+        "direction=\"out\"/></method>"
+        "<method name=\"GetAll\"><arg name=\"interface_name\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"properties\" type=\"a{sv}\" direction=\"out\"/></method></interface>\n");
+    xml += interfaces;
+    // The application lists the two kinds of child nodes; a feed lists its items' node.
+    if (path == VLScriptingService::ApplicationPath)
+        xml += QStringLiteral("<node name=\"folder\"/>\n<node name=\"feed\"/>\n");
+    else if (path == VLScriptingService::ApplicationPath + QStringLiteral("/feed") && library.rootFolder()) {
+        for (const std::shared_ptr<VLFeed> &feed : library.rootFolder()->allFeeds())
+            xml += QStringLiteral("<node name=\"%1\"/>\n").arg(pathElementOfIdentifier(feed->libraryObjectIdentifier()));
+    }
+    return xml + QStringLiteral("</node>\n");
+}
+
+} // namespace
+
+bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    const auto reply = [&](const QVariantList &arguments) {
+        connection.send(message.createReply(arguments));
+        return true;
+    };
+    const auto fail = [&](const QString &name, const QString &text) {
+        connection.send(message.createErrorReply(name, text));
+        return true;
+    };
+
+    const std::shared_ptr<VLLibrary> library = VLLibraryManager::sharedManager().library();
+    if (!library || !VLLibraryManager::sharedManager().isLibraryLoaded())
+        return fail(FailedError, QStringLiteral("No library is loaded."));
+    const QString path = message.path();
+    const ScriptObject object = scriptObjectAtPath(path, *library);
+    if (message.interface() == IntrospectableInterface && message.member() == QLatin1String("Introspect")) {
+        const bool inner = path == ApplicationPath + QStringLiteral("/feed") ||
+                           path == ApplicationPath + QStringLiteral("/folder");
+        if (object.kind == ScriptObject::None && !inner)
+            return fail(UnknownObjectError, QStringLiteral("No object at %1.").arg(path));
+        return reply({introspectionDocument(introspect(path), path, *library)});
+    }
+    if (object.kind == ScriptObject::None)
+        return fail(UnknownObjectError, QStringLiteral("No object at %1.").arg(path));
+
+    if (message.interface() == PropertiesInterface) {
+        const QVariantList arguments = message.arguments();
+        const bool getAll = message.member() == QLatin1String("GetAll") && message.signature() == QLatin1String("s");
+        const bool get = message.member() == QLatin1String("Get") && message.signature() == QLatin1String("ss");
+        const bool set = message.member() == QLatin1String("Set") && message.signature() == QLatin1String("ssv");
+        if (!get && !getAll && !set)
+            return fail(InvalidArgsError, QStringLiteral("No such call of %1.").arg(PropertiesInterface));
+        if (arguments.at(0).toString() != object.interfaceName() && !arguments.at(0).toString().isEmpty())
+            return fail(InvalidArgsError, QStringLiteral("No interface %1 at %2.").arg(arguments.at(0).toString(), path));
+        VLSidebarController *sidebar =
+            m_libraryController() ? m_libraryController()->sidebarController() : nullptr;
+        const auto value = [&](const QString &name) { return scriptPropertyValue(object, name, *library, sidebar); };
+        if (set) {
+            const QString name = arguments.at(1).toString();
+            const QVariant newValue = arguments.at(2).value<QDBusVariant>().variant();
+            QString failure;
+            if (!setItemProperty(object.item, name, newValue, &failure))
+                return fail(failure.isEmpty() ? InvalidArgsError : ScriptExceptionError,
+                            failure.isEmpty() ? QStringLiteral("%1 cannot be set to that at %2.").arg(name, path)
+                                              : failure);
+            VLLog::log("A script set %@ of the item \"%@\" in the feed \"%@\".", name, object.item->title(),
+                       object.feed->title());
+            scheduleSave(object.feed);
+            return reply({});
+        }
+        if (get) {
+            const QVariant found = value(arguments.at(1).toString());
+            if (!found.isValid())
+                return fail(UnknownPropertyError, QStringLiteral("No property %1 at %2.").arg(arguments.at(1).toString(), path));
+            return reply({QVariant::fromValue(QDBusVariant(found))});
+        }
+        QVariantMap all;
+        for (const ScriptProperty &property : propertiesOfKind(object.kind))
+            all.insert(QString::fromLatin1(property.name), value(QString::fromLatin1(property.name)));
+        return reply({all});
+    }
+
+    if (object.kind == ScriptObject::Application && message.member() == QLatin1String("PostItem") &&
+        (message.interface().isEmpty() || message.interface() == object.interfaceName())) {
+        if (message.signature() != QLatin1String("a{ss}"))
+            return fail(InvalidArgsError, QStringLiteral("PostItem takes a{ss}."));
+        const auto fields = qdbus_cast<QMap<QString, QString>>(message.arguments().at(0));
+        VLLibraryController *controller = m_libraryController();
+        QHash<QString, QString> posted;
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            posted.insert(field.key(), field.value());
+        VLLog::log("A script posts an item.");
+        if (!controller || !controller->addWeblogItem(posted))
+            return fail(NotHandledError,
+                        QStringLiteral("Cannot add the item because no feed is currently selected. (-1708)"));
+        return reply({});
+    }
+    return fail(UnknownMethodError, QStringLiteral("No method %1.%2 at %3.")
+                                        .arg(message.interface(), message.member(), path));
+}
