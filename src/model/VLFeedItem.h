@@ -28,6 +28,7 @@ class VLKeyedUnarchiver;
 class VLMediaItemAttributes;
 class VLSparkleItemAttributes;
 class VLUndoManager;
+class VLUploadLibraryLocation;
 class VLWeblogItemAttributes;
 class VLXMLElement;
 class VLXMLWriterElement;
@@ -216,7 +217,7 @@ public:
     bool isValid(VLValidationErrors &errors);
     // The two halves of isValid: the enclosure's upload record, whose check looks at its file on disk, and
     // everything else, which depends on the item's values alone.
-    bool isEnclosureUploadValid(VLValidationErrors &errors) const;
+    bool isEnclosureUploadValid(VLValidationErrors &errors, const VLUploadLibraryLocation &location) const;
     bool isValidApartFromEnclosureUpload(VLValidationErrors &errors);
     // Key validators for the editor's text fields: they clean the value in place and never refuse it.
     // Title, GUID, author and source lose line breaks, control and unassigned characters; the description

@@ -40,5 +40,5 @@ bool VLFeedItemChecking::checkItem(VLFeedItem &item, VLValidationErrors &errors)
         kept.isChecked = true;
     }
     errors = kept.checkedErrors;
-    return item.isEnclosureUploadValid(errors) && kept.checkedValid;
+    return item.isEnclosureUploadValid(errors, m_libraryLocation) && kept.checkedValid;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/VLValidationErrors.h"
+#include "publishing/VLFileUpload.h"
 
 #include <QtGlobal>
 
@@ -23,4 +24,6 @@ public:
 
 private:
     quint64 m_form = 0;
+    // Asked at most once per validation, for the upload records of every item.
+    VLUploadLibraryLocation m_libraryLocation;
 };

@@ -65,16 +65,17 @@ bool VLFeedItem::validate()
 
 bool VLFeedItem::isValid(VLValidationErrors &errors)
 {
-    const bool uploadValid = isEnclosureUploadValid(errors);
+    const bool uploadValid = isEnclosureUploadValid(errors, VLUploadLibraryLocation());
     return isValidApartFromEnclosureUpload(errors) && uploadValid;
 }
 
-bool VLFeedItem::isEnclosureUploadValid(VLValidationErrors &errors) const
+bool VLFeedItem::isEnclosureUploadValid(VLValidationErrors &errors,
+                                        const VLUploadLibraryLocation &location) const
 {
     if (!m_itemAttributes || !m_itemAttributes->enclosureUpload())
         return true;
     VLValidationErrors uploadErrors;
-    const bool uploadValid = m_itemAttributes->enclosureUpload()->isValid(uploadErrors);
+    const bool uploadValid = m_itemAttributes->enclosureUpload()->isValid(uploadErrors, location);
     return addItemSubObjectErrors(errors, QStringLiteral("enclosureUpload"), uploadValid, uploadErrors);
 }
 

@@ -96,8 +96,10 @@ namespace VLFileVersionConflicts {
 
 bool isConflictCopyName(const QString &name)
 {
-    for (const QRegularExpression &expression : conflictNameExpressions(QStringLiteral("(.+)"),
-                                                                        QStringLiteral("(\\.[^./]+)?"))) {
+    // Compiled once: a library's opening asks this of every file it lists.
+    static const QList<QRegularExpression> anyConflictCopy =
+        conflictNameExpressions(QStringLiteral("(.+)"), QStringLiteral("(\\.[^./]+)?"));
+    for (const QRegularExpression &expression : anyConflictCopy) {
         if (expression.match(name).hasMatch())
             return true;
     }

@@ -156,11 +156,22 @@ void VLFileUpload::registerUndo(VLUndoManager *undoManager, std::function<void(V
                                                     actionName, "VLFileUpload");
 }
 
+bool VLUploadLibraryLocation::libraryIsInDefaultLocation() const
+{
+    if (!m_isInDefaultLocation)
+        m_isInDefaultLocation = VLLibraryManager::sharedManager().libraryIsInDefaultLocation();
+    return *m_isInDefaultLocation;
+}
+
 bool VLFileUpload::isValid(VLValidationErrors &errors) const
 {
+    return isValid(errors, VLUploadLibraryLocation());
+}
+
+bool VLFileUpload::isValid(VLValidationErrors &errors, const VLUploadLibraryLocation &location) const
+{
     const QString path = localFilename();
-    if (!m_uploadNextTime || path.isEmpty() || QFileInfo::exists(path) ||
-        !VLLibraryManager::sharedManager().libraryIsInDefaultLocation())
+    if (!m_uploadNextTime || path.isEmpty() || QFileInfo::exists(path) || !location.libraryIsInDefaultLocation())
         return true;
     VLValidation::addError(
         errors, QStringLiteral("localFilename"),

@@ -14,12 +14,24 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMimeType;
 class VLFeed;
 class VLFeedAttributes;
 class VLServer;
 class VLUndoManager;
+
+// Whether the library lies in its default location, asked of the library manager when first needed and
+// then kept: one validation pass checks the upload records of many items.
+class VLUploadLibraryLocation
+{
+public:
+    bool libraryIsInDefaultLocation() const;
+
+private:
+    mutable std::optional<bool> m_isInDefaultLocation;
+};
 
 // The upload record of one local file: the server it goes to, the folder and file name there, when it was
 // last uploaded and whether it goes up with the next publish. Stored inside the record of its owner (an
@@ -123,6 +135,8 @@ public:
     // NO, with an error under "localFilename", only for a record marked for upload whose local file is
     // gone while the library is in its default location.
     bool isValid(VLValidationErrors &errors) const;
+    // The same check, taking the library's location from the pass that checks many records.
+    bool isValid(VLValidationErrors &errors, const VLUploadLibraryLocation &location) const;
 
     // An independent record of the same class with a new identifier; the undo manager is not copied.
     virtual std::shared_ptr<VLFileUpload> copy() const;
