@@ -176,6 +176,22 @@ QString VLApacheServer::expanded(const QString &text) const
 
 bool VLApacheServer::start(QString *problem)
 {
+    // A port found free can be taken by a server of a test running beside this one before ours binds it;
+    // the server then ends at once, and a new pair of ports is tried.
+    constexpr int Attempts = 3;
+    bool endedEarly = false;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (startOnce(problem, &endedEarly))
+            return true;
+        if (!endedEarly)
+            return false;
+    }
+    return false;
+}
+
+bool VLApacheServer::startOnce(QString *problem, bool *endedEarly)
+{
+    *endedEarly = false;
     m_port = VLTest::freeLoopbackPort();
     m_sslPort = VLTest::freeLoopbackPort();
     if (m_port == 0 || m_sslPort == 0 || m_port == m_sslPort) {
@@ -209,6 +225,7 @@ bool VLApacheServer::start(QString *problem)
         if (VLTest::loopbackPortAcceptsConnections(m_port) && VLTest::loopbackPortAcceptsConnections(m_sslPort))
             return true;
     }
+    *endedEarly = m_process.state() == QProcess::NotRunning;
     *problem = QStringLiteral("apache2 did not start\n") + logs();
     return false;
 }

@@ -48,6 +48,8 @@ public:
     QString accessLog() const;
 
 private:
+    // One attempt on two newly chosen ports; *endedEarly when the server ended before it listened.
+    bool startOnce(QString *problem, bool *endedEarly);
     QString expanded(const QString &text) const;
 
     // Under /tmp, not the test's private folder: the server's own user must reach it.
