@@ -240,5 +240,15 @@ QString VLApacheServer::logs() const
     return QStringLiteral("--- httpd.conf\n") + readWholeFile(m_folder.path() + QStringLiteral("/httpd.conf")) +
            QStringLiteral("--- error.log\n") + readWholeFile(m_folder.path() + QStringLiteral("/error.log")) +
            QStringLiteral("--- access.log\n") + readWholeFile(m_folder.path() + QStringLiteral("/access.log")) +
-           QStringLiteral("--- output\n") + QString::fromLocal8Bit(m_process.readAll());
+           QStringLiteral("--- output\n") + QString::fromLocal8Bit(m_process.readAll()) +
+           endText();
+}
+
+QString VLApacheServer::endText() const
+{
+    if (m_process.state() != QProcess::NotRunning)
+        return QString();
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("--- ended by a signal\n");
+    return QStringLiteral("--- ended with code %1\n").arg(m_process.exitCode());
 }

@@ -50,6 +50,8 @@ public:
 private:
     // One attempt on two newly chosen ports; *endedEarly when the server ended before it listened.
     bool startOnce(QString *problem, bool *endedEarly);
+    // How the server ended, for the logs; empty while it runs.
+    QString endText() const;
     QString expanded(const QString &text) const;
 
     // Under /tmp, not the test's private folder: the server's own user must reach it.
