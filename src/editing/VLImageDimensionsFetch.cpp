@@ -68,12 +68,7 @@ QString VLImageDimensionsFetch::logInMessage(const QUrl &url)
 VLURLChallengeAnswer VLImageDimensionsFetch::didReceiveChallenge(VLURLSessionTask &,
                                                                  const VLURLAuthenticationChallenge &challenge)
 {
-    // A redirect's other server gets no password typed for this address.
-    const VLURLProtectionSpace requested = VLURLProtectionSpace::forURL(m_url, challenge.protectionSpace.realm);
-    if (requested.scheme != challenge.protectionSpace.scheme || requested.host != challenge.protectionSpace.host ||
-        requested.port != challenge.protectionSpace.port)
-        return VLURLChallengeAnswer::performDefaultHandling();
-    return VLCredentialsRequest::answerChallengeAskingUser(logInMessage(m_url), challenge);
+    return VLCredentialsRequest::answerChallengeForAddressAskingUser(m_url, logInMessage(m_url), challenge);
 }
 
 void VLImageDimensionsFetch::finish(const QByteArray &data, const VLError &error, const VLURLResponse &response)

@@ -306,14 +306,19 @@ void VLPublishSettingsInfoViewController::serverChosen(int tag, int index)
     const auto attributes = selectedFeed() ? selectedFeed()->feedAttributes() : nullptr;
     if (!attributes || !m_library)
         return;
-    auto server = publishRecordAtIndex(location(tag).serverPopup, index, m_library->servers());
-    if (tag == FeedServerTag && attributes->validateServer(server, nullptr))
-        attributes->setServer(server);
-    else if (tag == ImagesServerTag && attributes->validateImagesServer(server, nullptr))
-        attributes->setImagesServer(server);
-    else if (tag == EnclosuresServerTag && attributes->validateEnclosuresServer(server, nullptr))
-        attributes->setEnclosuresServer(server);
+    setServer(*attributes, tag, publishRecordAtIndex(location(tag).serverPopup, index, m_library->servers()));
     updateFields();
+}
+
+void VLPublishSettingsInfoViewController::setServer(VLFeedAttributes &attributes, int tag,
+                                                    std::shared_ptr<VLServer> server)
+{
+    if (tag == FeedServerTag && attributes.validateServer(server, nullptr))
+        attributes.setServer(server);
+    else if (tag == ImagesServerTag && attributes.validateImagesServer(server, nullptr))
+        attributes.setImagesServer(server);
+    else if (tag == EnclosuresServerTag && attributes.validateEnclosuresServer(server, nullptr))
+        attributes.setEnclosuresServer(server);
 }
 
 void VLPublishSettingsInfoViewController::weblogChosen(int index)
@@ -381,13 +386,7 @@ void VLPublishSettingsInfoViewController::newServer(int tag)
         const auto attributes = selectedFeed() ? selectedFeed()->feedAttributes() : nullptr;
         if (result != 1 || !attributes)
             return;
-        auto server = VLServerEditPanel::sharedPanel().server();
-        if (tag == FeedServerTag && attributes->validateServer(server, nullptr))
-            attributes->setServer(server);
-        else if (tag == ImagesServerTag && attributes->validateImagesServer(server, nullptr))
-            attributes->setImagesServer(server);
-        else if (tag == EnclosuresServerTag && attributes->validateEnclosuresServer(server, nullptr))
-            attributes->setEnclosuresServer(server);
+        setServer(*attributes, tag, VLServerEditPanel::sharedPanel().server());
         updateFields();
     });
 }

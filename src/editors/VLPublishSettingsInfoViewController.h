@@ -84,6 +84,8 @@ private:
     void fillServerPopup(int tag);
     void fillWeblogPopup();
     void serverChosen(int tag, int index);
+    // Sets the feed, images or enclosures server the tag names, when the feed accepts it there.
+    static void setServer(VLFeedAttributes &attributes, int tag, std::shared_ptr<VLServer> server);
     void weblogChosen(int index);
     std::shared_ptr<VLServer> serverForPath(int tag) const;
     QString currentPath(int tag) const;

@@ -44,6 +44,16 @@ VLURLChallengeAnswer VLCredentialsRequest::answerChallengeAskingUser(const QStri
     return VLURLChallengeAnswer::useCredential(request.credential());
 }
 
+VLURLChallengeAnswer VLCredentialsRequest::answerChallengeForAddressAskingUser(
+    const QUrl &address, const QString &message, const VLURLAuthenticationChallenge &challenge)
+{
+    const VLURLProtectionSpace requested = VLURLProtectionSpace::forURL(address, challenge.protectionSpace.realm);
+    if (requested.scheme != challenge.protectionSpace.scheme || requested.host != challenge.protectionSpace.host ||
+        requested.port != challenge.protectionSpace.port)
+        return VLURLChallengeAnswer::performDefaultHandling();
+    return answerChallengeAskingUser(message, challenge);
+}
+
 int VLCredentialsRequest::runModal()
 {
     const Presenter current = credentialsPresenterSlot.current();

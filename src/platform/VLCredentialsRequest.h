@@ -3,6 +3,7 @@
 #include "VLURLAuthenticationChallenge.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -32,6 +33,10 @@ struct VLCredentialsRequest
     // (Cancel, or nobody to ask, cancels the transfer).
     static VLURLChallengeAnswer answerChallengeAskingUser(const QString &message,
                                                           const VLURLAuthenticationChallenge &challenge);
+    // The same for a transfer of one address, whose log-ins are asked only for that address's own server: a
+    // server a redirect leads to gets the system's handling, never a password typed for the address.
+    static VLURLChallengeAnswer answerChallengeForAddressAskingUser(const QUrl &address, const QString &message,
+                                                                    const VLURLAuthenticationChallenge &challenge);
 
     enum Answer { Continue = 0, Cancel = 1 };
     // Continue or Cancel; NoAnswer when nobody can be asked.
