@@ -40,6 +40,9 @@ public:
     VLActionTextField *edDSASignatureField() const { return m_edDSASignatureField; }
     VLActionTextField *DSASignatureField() const { return m_DSASignatureField; }
     QCheckBox *criticalUpdateBox() const { return m_criticalUpdateBox; }
+    // The release notes' upload sheets, made on first use.
+    VLFileUploadSettingsPanel *uploadSettingsPanel() const { return m_uploadSettingsPanel; }
+    VLUploadProgressPanel *uploadProgressPanel() const { return m_uploadProgressPanel; }
     // A signature is being made.
     bool isSigning() const { return m_signing; }
 
