@@ -29,7 +29,7 @@ VLCompressEnclosurePanel::~VLCompressEnclosurePanel()
 void VLCompressEnclosurePanel::showSheetToCompressApplicationAtPath(const QString &path, QWidget *window,
                                                                    CompletionHandler handler)
 {
-    if (m_running) {
+    if (m_running || m_writing) {
         if (handler)
             handler(0);
         return;
@@ -99,14 +99,18 @@ void VLCompressEnclosurePanel::beginSheet(const QString &zipPath)
 void VLCompressEnclosurePanel::startWriting()
 {
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_writing = true;
     const QPointer<VLCompressEnclosurePanel> panel(this);
     std::thread([panel, folder = m_originalPath, zipPath = m_zipFilename, cancelled = m_cancelled] {
         VLError error;
         const bool written =
             VLZipArchive::writeFolder(folder, zipPath, &error, {}, [cancelled] { return cancelled->load(); });
         VLMainQueue::post([panel, written, error, cancelled] {
+            if (!panel)
+                return;
+            panel->m_writing = false;
             // A cancelled run has ended already.
-            if (panel && !cancelled->load())
+            if (!cancelled->load())
                 panel->writingDidEnd(written, error);
         });
     }).detach();

@@ -39,6 +39,8 @@ public:
     // The sheet while an archive is written; none otherwise.
     QProgressDialog *window() const { return m_progress; }
     bool isRunning() const { return m_running; }
+    // The archive is being written; after a cancel the writing stops soon after the sheet ended.
+    bool isWriting() const { return m_writing; }
 
 public slots:
     // The sheet's Cancel button: the writing stops and the sheet ends with 0.
@@ -58,4 +60,5 @@ private:
     QString m_statusMessage;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     bool m_running = false;
+    bool m_writing = false;
 };
