@@ -3,6 +3,7 @@
 #include "VLConfigurableView.h"
 #include "VLEditorFieldView.h"
 #include "VLItemEditPaneRows.h"
+#include "VLItemEditViewController.h"
 #include "VLExpandableView.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorVisibleRows.h"
@@ -213,6 +214,8 @@ void VLItemEditController::refreshFields()
     updateCategoriesField();
     updatePubDatePickers();
     updateDescriptionText();
+    for (VLItemEditViewController *itemPane : itemPanes())
+        itemPane->refresh();
 }
 
 QStringList VLItemEditController::configurableViewVisibleViewIdentifiers(VLConfigurableView *)

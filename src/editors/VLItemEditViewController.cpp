@@ -30,6 +30,12 @@ void VLItemEditViewController::setItem(const std::shared_ptr<VLFeedItem> &item)
         m_attributesController->refresh();
 }
 
+void VLItemEditViewController::refresh()
+{
+    if (m_attributesController)
+        m_attributesController->refresh();
+}
+
 bool VLItemEditViewController::commitEditing()
 {
     return !m_attributesController || m_attributesController->commitEditing();

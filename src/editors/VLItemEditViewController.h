@@ -40,6 +40,8 @@ public:
     QHash<QString, QWidget *> itemViews() const;
     QStringList itemIdentifiers() const override { return m_itemIdentifiers; }
     QWidget *itemViewForIdentifier(const QString &identifier) const override { return m_itemViews.value(identifier); }
+    // The rows show the item's values again (it was changed elsewhere).
+    virtual void refresh();
     // Commits the rows bound through attributesController(); false when an edit cannot be committed (the
     // pane says why).
     virtual bool commitEditing();

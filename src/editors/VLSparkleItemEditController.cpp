@@ -226,6 +226,12 @@ void VLSparkleItemEditController::updateSparkleEnclosure()
     m_enclosureController->refresh();
 }
 
+void VLSparkleItemEditController::refresh()
+{
+    VLItemEditViewController::refresh();
+    m_enclosureController->refresh();
+}
+
 bool VLSparkleItemEditController::commitEditing()
 {
     return m_enclosureController->commitEditing() && VLItemEditViewController::commitEditing();

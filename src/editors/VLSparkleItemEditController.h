@@ -33,6 +33,7 @@ public:
     // The item's enclosure while it is an appcast enclosure; none otherwise (its rows are then disabled).
     VLSparkleItemEnclosure *sparkleEnclosure() const { return m_sparkleEnclosure.get(); }
     void setItem(const std::shared_ptr<VLFeedItem> &item) override;
+    void refresh() override;
     bool commitEditing() override;
 
     VLAutoCompleteField *fieldForKey(const QString &completionKey) const;

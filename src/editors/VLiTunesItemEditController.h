@@ -67,7 +67,7 @@ public:
 
 public slots:
     // The fields show the item's values again (another pane changed them).
-    void refresh();
+    void refresh() override;
     void insertTextFromDescription(QObject *sender = nullptr);
     void insertTextFromSummary(QObject *sender = nullptr);
     void insertFeedITunesImageURLIntoArtwork(QObject *sender = nullptr);

@@ -602,3 +602,29 @@ TEST_F(VLItemEditPanesTests, CreatorAndTagCompletions)
 }
 
 } // namespace
+
+namespace {
+
+// The editor of an appcast item with the appcast, Media RSS and Dublin Core rows, saved to
+// build/screenshots/ for a look by eye. On a real X server: QT_QPA_PLATFORM=xcb xvfb-run -a
+// build/tests/editors/editors_tests --gtest_filter='*Screenshot*'
+TEST_F(VLItemEditPanesTests, ScreenshotOfAnAppcastItemWithItsExtensionRows)
+{
+    m_feed->setUseDublinCoreExtension(true);
+    m_feed->setUseMediaExtension(true);
+    VLSparkleItemEditController *sparkle = openAppcastEditor();
+    ASSERT_NE(sparkle, nullptr);
+    sparkle->sparkleEnclosure()->setVersion(QStringLiteral("210"));
+    sparkle->sparkleEnclosure()->setShortVersionString(QStringLiteral("2.1"));
+    sparkle->sparkleEnclosure()->setEdDSASignature(QStringLiteral("c2lnbmF0dXJl"));
+    m_editor->item()->dublinCoreAttributes()->setCreator(QStringLiteral("Ann Author"));
+    m_editor->item()->mediaAttributes()->setThumbnailURL(QUrl(QStringLiteral("https://example.com/thumb.png")));
+    m_editor->refreshFields();
+    m_editor->window()->resize(760, 1000);
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_editor->window()->grab().save(folder + QStringLiteral("/appcast-item-editor.png")));
+}
+
+} // namespace
