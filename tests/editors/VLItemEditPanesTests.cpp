@@ -1,5 +1,6 @@
 #include "VLItemEditorTestFixture.h"
 #include "VLMemoryKeychain.h"
+#include "VLVsftpdServer.h"
 
 #include "controls/VLActionTextField.h"
 #include "controls/VLAutoCompleteField.h"
@@ -29,6 +30,7 @@
 #include "publishing/ui/VLFileUploadSettingsPanel.h"
 #include "publishing/ui/VLUploadMediaThumbnailPanel.h"
 #include "publishing/ui/VLUploadProgressPanel.h"
+#include "servers/VLFTPServer.h"
 #include "servers/VLFileServer.h"
 #include "weblogs/VLWeblog.h"
 #include "weblogs/VLWeblogItemAttributes.h"
@@ -374,6 +376,16 @@ TEST_F(VLItemEditPanesTests, AChosenFileIsSignedWithEdDSAAndAMissingKeySaysWhy)
     // Undoable as one step.
     m_editor->undoManager()->undo();
     EXPECT_TRUE(sparkle->sparkleEnclosure()->edDSASignature().isEmpty());
+
+    // A signature made for an item the pane no longer shows goes nowhere.
+    const auto signedEnclosure = std::dynamic_pointer_cast<VLSparkleItemEnclosure>(m_editor->item()->enclosure());
+    ASSERT_NE(signedEnclosure, nullptr);
+    sparkle->generateEdDSASignatureForFile();
+    m_editor->setItem(feedItem(QStringLiteral("two")));
+    ASSERT_TRUE(waitForSigning(*sparkle));
+    EXPECT_TRUE(signedEnclosure->edDSASignature().isEmpty());
+    ASSERT_NE(sparkle->sparkleEnclosure(), nullptr);
+    EXPECT_TRUE(sparkle->sparkleEnclosure()->edDSASignature().isEmpty());
 }
 
 TEST_F(VLItemEditPanesTests, DSASignaturesVerifyWithOpenSSLAndNeedTheKeyFile)
@@ -473,6 +485,43 @@ TEST_F(VLItemEditPanesTests, ReleaseNotesAreUploadedToTheFeedsServerAndLinked)
     ASSERT_TRUE(QTest::qWaitFor([sparkle] { return !sparkle->uploadProgressPanel()->isVisible(); }, 30000));
     ASSERT_TRUE(sparkle->uploadProgressPanel()->fileUpload()->fileURLOnServer().isEmpty());
     EXPECT_EQ(m_editor->item()->sparkleAttributes()->releaseNotesLink(), link);
+}
+
+TEST_F(VLItemEditPanesTests, ReleaseNotesGoToAnFTPServer)
+{
+    VLVsftpdServer ftp(VLVsftpdServer::Security::Plain);
+    QString problem;
+    ASSERT_TRUE(ftp.start(&problem)) << problem.toStdString();
+    const QString site = QStringLiteral("/incoming/notes");
+    const QString onDisk = ftp.rootFolder() + site;
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    // vsftpd serves this process's files as the anonymous account.
+    QFile::setPermissions(onDisk, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther);
+    auto server = VLFTPServer::FTPServer();
+    server->setSavePassword(false);
+    server->setName(QStringLiteral("Studio"));
+    server->setAddress(QStringLiteral("127.0.0.1"));
+    server->setPort(ftp.port());
+    server->setUserName(QStringLiteral("anonymous"));
+    server->setPassword(QStringLiteral("publisher@example.com"));
+    server->setUsePassiveMode(true);
+    server->setPath(site);
+    server->setWebAddress(QUrl(QStringLiteral("https://cdn.example.com/")));
+    m_library->addServer(server);
+    m_feed->feedAttributes()->setServer(server);
+    VLSparkleItemEditController *sparkle = openAppcastEditor();
+    ASSERT_NE(sparkle, nullptr);
+    sparkle->uploadReleaseNotesFile(writeFile(QStringLiteral("notes.html"), "<html><body>FTP</body></html>"));
+    ASSERT_TRUE(sparkle->uploadSettingsPanel()->isVisible());
+    sparkle->uploadSettingsPanel()->saveChanges();
+    ASSERT_TRUE(QTest::qWaitFor([sparkle] { return !sparkle->uploadProgressPanel()->isVisible(); }, 60000));
+    const std::shared_ptr<VLFileUpload> upload = sparkle->uploadProgressPanel()->fileUpload();
+    EXPECT_EQ(m_editor->item()->sparkleAttributes()->releaseNotesLink(), upload->fileURLOnServer());
+    EXPECT_EQ(upload->fileURLOnServer(), QUrl(QStringLiteral("https://cdn.example.com/notes.html")));
+    QFile uploaded(onDisk + QStringLiteral("/notes.html"));
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), QByteArray("<html><body>FTP</body></html>"));
 }
 
 TEST_F(VLItemEditPanesTests, TheThumbnailMenuNeedsARecordAndAMissingGUIDIsMadeBeforeTheCommandGoesOn)
