@@ -5,6 +5,7 @@
 #include "controls/VLFileDialogSheet.h"
 #include "editors/VLCompressEnclosurePanel.h"
 #include "editors/VLEnclosureAttributeRules.h"
+#include "platform/VLLog.h"
 #include "platform/VLZipArchive.h"
 
 #include <QDir>
@@ -108,6 +109,28 @@ TEST(VLZipArchive, ACancelAtTheFirstProgressKeepsTheOlderArchiveAndLeavesNothing
     EXPECT_FALSE(VLZipArchive::writeFolder(application, folder + QStringLiteral("/gone/Example.zip"), &error));
     EXPECT_EQ(error.domain(), VLZipArchive::ErrorDomain);
     EXPECT_EQ(error.code(), ZIP_ER_OPEN);
+}
+
+TEST(VLZipArchive, SocketsAreLeftOutWithALogLine)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString application = makeExampleApplication(folder, QStringLiteral("{'CFBundleVersion': '1'}"));
+    const QString socketPath = application + QStringLiteral("/Contents/control");
+    VLTest::runPython(QStringLiteral("import socket, sys\n"
+                                     "s = socket.socket(socket.AF_UNIX)\n"
+                                     "s.bind(sys.argv[1])\n"),
+                      {socketPath});
+    ASSERT_TRUE(QFileInfo(socketPath).exists());
+    const QString target = folder + QStringLiteral("/Example.zip");
+    VLLogCapture log;
+    VLError error;
+    ASSERT_TRUE(VLZipArchive::writeFolder(application, target, &error)) << error.toString().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Not archived (no file, folder or link): ") + socketPath));
+    const QByteArray names = VLTest::runPython(QStringLiteral("import sys, zipfile\n"
+                                                              "print(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))\n"),
+                                               {target});
+    EXPECT_FALSE(names.contains("control")) << names.toStdString();
+    EXPECT_TRUE(names.contains("Example.app/Contents/MacOS/Example")) << names.toStdString();
 }
 
 // The sheet with its save dialog answered by the test.
@@ -256,6 +279,24 @@ TEST_F(VLCompressEnclosurePanelTests, AFailureSaysWhatZipReturnedAndEndsWithZero
     EXPECT_EQ(alerts.alerts.first().informativeText, QStringLiteral("zip returned: %1").arg(ZIP_ER_OPEN));
     EXPECT_EQ(alerts.alerts.first().buttonTitles, QStringList{"Cancel"});
     EXPECT_FALSE(QFileInfo::exists(chosenArchive));
+
+    // What is in the way cannot be replaced (a folder of that name): the removal alert, the folder kept.
+    chosenArchive = m_folder + QStringLiteral("/Busy.zip");
+    ASSERT_TRUE(QDir().mkpath(chosenArchive + QStringLiteral("/inside")));
+    VLFileDialogSheet::setPresenter([this](QFileDialog *dialog, VLFileDialogSheet::Completion done) {
+        dialog->selectFile(chosenArchive);
+        done(true);
+    });
+    compress(panel, application);
+    ASSERT_EQ(sheets.pending.size(), 1);
+    sheets.answer(0);
+    ASSERT_TRUE(waitForEnd(panel));
+    EXPECT_EQ(endCodes, (QList<int>{0, 0}));
+    ASSERT_EQ(alerts.alerts.size(), 2);
+    EXPECT_EQ(alerts.alerts.last().messageText, QStringLiteral("The file \"Busy.zip\" could not be removed."));
+    EXPECT_FALSE(alerts.alerts.last().informativeText.isEmpty());
+    EXPECT_TRUE(QFileInfo(chosenArchive + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files), QStringList());
 }
 
 } // namespace
