@@ -4,6 +4,7 @@
 
 #include "controls/VLFileDialogSheet.h"
 #include "platform/VLAlert.h"
+#include "platform/VLLog.h"
 #include "platform/VLMainQueue.h"
 #include "platform/VLZipArchive.h"
 
@@ -28,7 +29,7 @@ VLCompressEnclosurePanel::~VLCompressEnclosurePanel()
 void VLCompressEnclosurePanel::showSheetToCompressApplicationAtPath(const QString &path, QWidget *window,
                                                                    CompletionHandler handler)
 {
-    if (m_running) {
+    if (m_running || m_writing) {
         if (handler)
             handler(0);
         return;
@@ -43,6 +44,8 @@ void VLCompressEnclosurePanel::showSheetToCompressApplicationAtPath(const QStrin
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowTitle(tr("Choose where to save the compressed file."));
+    dialog->setNameFilter(tr("ZIP Archive (*.zip)"));
     dialog->setDirectory(QFileInfo(m_originalPath).absolutePath());
     dialog->selectFile(VLEnclosureAttributeRules::defaultArchiveName(m_originalPath));
     dialog->setDefaultSuffix(QStringLiteral("zip"));
@@ -52,73 +55,95 @@ void VLCompressEnclosurePanel::showSheetToCompressApplicationAtPath(const QStrin
         if (!panel)
             return;
         if (!accepted || files.isEmpty()) {
-            panel->finish(0);
+            // No sheet was shown, so there is nothing to end.
+            panel->m_running = false;
+            panel->m_handler = nullptr;
             return;
         }
-        panel->askToReplace(files.first());
+        panel->beginSheet(files.first());
     });
 }
 
-void VLCompressEnclosurePanel::askToReplace(const QString &zipPath)
+void VLCompressEnclosurePanel::beginSheet(const QString &zipPath)
 {
-    if (!QFileInfo::exists(zipPath)) {
-        startWriting(zipPath);
+    m_zipFilename = zipPath;
+    m_statusMessage =
+        tr("Compressing \"%1\"...").arg(VLEnclosureAttributeRules::applicationInfo(m_originalPath).displayName);
+    m_progress = new QProgressDialog(m_statusMessage, tr("Cancel"), 0, 0, m_parentWindow);
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    connect(m_progress, &QProgressDialog::canceled, this, &VLCompressEnclosurePanel::cancel);
+    m_progress->show();
+
+    if (!QFileInfo::exists(zipPath) && !QFileInfo(zipPath).isSymLink()) {
+        startWriting();
         return;
     }
-    const VLAlert alert(tr("“%1” already exists. Do you want to replace it?").arg(QFileInfo(zipPath).fileName()),
-                        tr("A file with the same name already exists. Replacing it will overwrite its current contents."),
-                        {tr("Replace"), tr("Cancel")});
-    alert.beginSheetModalForWindow(m_parentWindow, [panel = QPointer<VLCompressEnclosurePanel>(this),
-                                                    zipPath](const VLAlert::Response &response) {
-        if (!panel)
+    // The old archive stays until the new one takes its place.
+    const VLAlert alert(
+        tr("A file with the name \"%1\" already exists in the same location as the enclosure.").arg(QFileInfo(zipPath).fileName()),
+        tr("You can choose to replace this file or cancel."), {tr("Replace"), tr("Cancel")});
+    alert.beginSheetModalForWindow(m_parentWindow, [panel = QPointer<VLCompressEnclosurePanel>(this)](
+                                                       const VLAlert::Response &response) {
+        if (!panel || !panel->m_running)
             return;
         if (response.button == 0)
-            panel->startWriting(zipPath);
+            panel->startWriting();
         else
             panel->finish(0);
     });
 }
 
-void VLCompressEnclosurePanel::startWriting(const QString &zipPath)
+void VLCompressEnclosurePanel::startWriting()
 {
-    m_progress = new QProgressDialog(tr("Compressing “%1”…").arg(QFileInfo(m_originalPath).fileName()), tr("Cancel"), 0,
-                                     100, m_parentWindow);
-    m_progress->setWindowModality(Qt::WindowModal);
-    m_progress->setMinimumDuration(0);
-    m_progress->setAutoClose(false);
-    m_progress->setAutoReset(false);
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
-    connect(m_progress, &QProgressDialog::canceled, this, [cancelled = m_cancelled] { cancelled->store(true); });
-    m_progress->setValue(0);
-
+    m_writing = true;
     const QPointer<VLCompressEnclosurePanel> panel(this);
-    std::thread([panel, folder = m_originalPath, zipPath, cancelled = m_cancelled] {
+    std::thread([panel, folder = m_originalPath, zipPath = m_zipFilename, cancelled = m_cancelled] {
         VLError error;
-        const bool written = VLZipArchive::writeFolder(
-            folder, zipPath, &error,
-            [panel](double done) {
-                VLMainQueue::post([panel, done] {
-                    if (panel && panel->m_progress)
-                        panel->m_progress->setValue(int(done * 100));
-                });
-            },
-            [cancelled] { return cancelled->load(); });
-        VLMainQueue::post([panel, written, error, zipPath, cancelled] {
+        const bool written =
+            VLZipArchive::writeFolder(folder, zipPath, &error, {}, [cancelled] { return cancelled->load(); });
+        VLMainQueue::post([panel, written, error, cancelled] {
             if (!panel)
                 return;
-            if (written) {
-                panel->m_zipFilename = zipPath;
-                panel->finish(1);
-                return;
-            }
+            panel->m_writing = false;
+            // A cancelled run has ended already.
             if (!cancelled->load())
-                VLAlert(tr("The archive could not be written."), error.localizedFailureReason().isEmpty()
-                                                                     ? error.localizedDescription()
-                                                                     : error.localizedFailureReason())
-                    .beginSheetModalForWindow(panel->m_parentWindow, nullptr);
-            panel->finish(0);
+                panel->writingDidEnd(written, error);
         });
     }).detach();
+}
+
+void VLCompressEnclosurePanel::writingDidEnd(bool written, const VLError &error)
+{
+    if (written) {
+        finish(1);
+        return;
+    }
+    const QString fileName = QFileInfo(m_zipFilename).fileName();
+    VLAlert alert;
+    if (error.code() == VLZipArchive::ReplaceError) {
+        alert.messageText = tr("The file \"%1\" could not be removed.").arg(fileName);
+        alert.informativeText = error.localizedFailureReason();
+    } else {
+        VLLog::log("Compressing %@ failed: %@", m_originalPath, error);
+        alert.messageText = tr("An error occurred compressing the file.");
+        alert.informativeText = tr("zip returned: %1").arg(error.code());
+        alert.buttonTitles = {tr("Cancel")};
+    }
+    alert.runModal();
+    finish(0);
+}
+
+void VLCompressEnclosurePanel::cancel()
+{
+    if (!m_running)
+        return;
+    if (m_cancelled)
+        m_cancelled->store(true);
+    finish(0);
 }
 
 void VLCompressEnclosurePanel::finish(int returnCode)

@@ -97,9 +97,7 @@ std::optional<Duration> durationOfSeconds(double seconds)
 
 bool isApplicationBundle(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && info.fileName().endsWith(QLatin1String(".app"), Qt::CaseInsensitive) &&
-           !infoDictionary(path).isEmpty();
+    return applicationInfo(path).isApplication;
 }
 
 bool shouldAcceptEnclosureFile(const QString &path, bool usesSparkle)
@@ -119,17 +117,20 @@ bool fileDialogShouldEnable(const QString &path, bool usesSparkle)
 
 QString ApplicationInfo::title() const
 {
-    const QString versionText = shortVersionString.isEmpty() ? version : shortVersionString;
-    if (versionText.isEmpty())
+    if (releaseVersion().isEmpty())
         return {};
-    return QStringLiteral("%1 %2").arg(displayName, versionText);
+    return QStringLiteral("%1 %2").arg(displayName, releaseVersion());
 }
 
 ApplicationInfo applicationInfo(const QString &path)
 {
     ApplicationInfo info;
     info.displayName = applicationDisplayName(path);
+    const QFileInfo folder(path);
+    if (!folder.isDir() || !folder.fileName().endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+        return info;
     const QVariantMap dictionary = infoDictionary(path);
+    info.isApplication = !dictionary.isEmpty();
     info.version = textValue(dictionary, QStringLiteral("CFBundleVersion"));
     info.shortVersionString = textValue(dictionary, QStringLiteral("CFBundleShortVersionString"));
     return info;
@@ -137,13 +138,10 @@ ApplicationInfo applicationInfo(const QString &path)
 
 QString defaultArchiveName(const QString &path)
 {
-    if (isApplicationBundle(path)) {
-        const ApplicationInfo info = applicationInfo(path);
-        if (!info.version.isEmpty())
-            return QStringLiteral("%1_%2.zip").arg(info.displayName, info.version);
-        return info.displayName + QStringLiteral(".zip");
-    }
-    return applicationDisplayName(path) + QStringLiteral(".zip");
+    const ApplicationInfo info = applicationInfo(path);
+    if (info.isApplication && !info.releaseVersion().isEmpty())
+        return QStringLiteral("%1_%2.zip").arg(info.displayName, info.releaseVersion());
+    return info.displayName + QStringLiteral(".zip");
 }
 
 TagValues tagValues(const TagSources &sources)

@@ -53,18 +53,23 @@ bool fileDialogShouldEnable(const QString &path, bool usesSparkle);
 
 struct ApplicationInfo
 {
+    // An application folder, as isApplicationBundle says.
+    bool isApplication = false;
     // The folder's name without ".app".
     QString displayName;
     // "CFBundleVersion" and "CFBundleShortVersionString"; empty when missing or not text.
     QString version;
     QString shortVersionString;
-    // "<name> <short version, else version>"; empty without either version.
+    // The short version, else the version.
+    QString releaseVersion() const { return shortVersionString.isEmpty() ? version : shortVersionString; }
+    // "<name> <release version>"; empty without either version.
     QString title() const;
 };
 // What the application folder's Info.plist says; only the name when the list cannot be read, is too
 // large or is no dictionary.
 ApplicationInfo applicationInfo(const QString &path);
-// The archive's default name: "<name>_<version>.zip" for an application with a version, else "<name>.zip".
+// The archive's default name: "<name>_<short version, else version>.zip" for an application, else
+// "<name>.zip".
 QString defaultArchiveName(const QString &path);
 
 // --- Tags written into an episode's media file.

@@ -358,6 +358,8 @@ void VLEnclosureEditController::compressApplicationAtPath(const QString &path)
                 enclosure->setVersion(info.version);
                 enclosure->setShortVersionString(info.shortVersionString);
             }
+            // The title and the appcast pane's version rows show the application's.
+            m_editor.refreshFields();
         }
         acceptEnclosureFileAtPath(m_compressPanel->zipFilename());
     });

@@ -1,9 +1,12 @@
 #include "VLItemEditController.h"
 
+#include "VLItemEditViewController.h"
+
 #include "VLConfigurableView.h"
 #include "VLExpandableView.h"
 #include "VLItemDraftPresenter.h"
 #include "VLItemEditManager.h"
+#include "VLItemEditViewController.h"
 #include "VLItemEditWindow.h"
 
 #include "controls/VLItemErrorController.h"
@@ -207,8 +210,22 @@ void VLItemEditController::setItem(const std::shared_ptr<VLFeedItem> &item)
         m_item->setUndoManager(m_undoManager.get());
         m_originalItem = item;
     }
+    for (VLItemEditViewController *itemPane : itemPanes()) {
+        itemPane->setItem(m_item);
+        itemPane->setUndoManager(m_undoManager.get());
+    }
     refreshFields();
     startPresentingDraft();
+}
+
+QList<VLItemEditViewController *> VLItemEditController::itemPanes() const
+{
+    QList<VLItemEditViewController *> panes;
+    for (int kind = int(VLItemEditorMenuRules::Pane::Enclosure); kind <= int(VLItemEditorMenuRules::Pane::WordPress); ++kind) {
+        if (auto *itemPane = qobject_cast<VLItemEditViewController *>(pane(VLItemEditorMenuRules::Pane(kind))))
+            panes.append(itemPane);
+    }
+    return panes;
 }
 
 void VLItemEditController::setOriginalItem(const std::shared_ptr<VLFeedItem> &item)
@@ -227,6 +244,8 @@ void VLItemEditController::setUndoManager(std::unique_ptr<VLUndoManager> undoMan
     m_undoManager = std::move(undoManager);
     if (m_item)
         m_item->setUndoManager(m_undoManager.get());
+    for (VLItemEditViewController *itemPane : itemPanes())
+        itemPane->setUndoManager(m_undoManager.get());
     const std::pair<const QString *, int> countChanges[] = {
         {&VLUndoManagerDidUndoChangeNotification, -1},
         {&VLUndoManagerDidRedoChangeNotification, 1},
@@ -313,6 +332,11 @@ bool VLItemEditController::commitEditing()
         return true;
     for (const std::function<bool()> &step : m_commitSteps) {
         if (!step())
+            return false;
+    }
+    // The extension panes after the editor's own fields and the enclosure, in pane order.
+    for (VLItemEditViewController *itemPane : itemPanes()) {
+        if (!itemPane->commitEditing())
             return false;
     }
     return true;

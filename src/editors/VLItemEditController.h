@@ -55,6 +55,7 @@ class VLItemErrorPanel;
 class VLMediaSaveProgressPanel;
 class VLOperationQueue;
 class VLUndoManager;
+class VLItemEditViewController;
 
 // Posted (sender: the editor) around a save; details: "item", the edited item being saved, and
 // "originalItem", the item it replaces (QVariant of std::shared_ptr<VLFeedItem>).
@@ -151,8 +152,9 @@ public:
     // Undoable ("Auto Update Date"); switching it off on an item without a date dates it now.
     void setAutoUpdatePubDate(bool autoUpdatePubDate);
 
-    // --- Commit steps of the window's fields and panes, run in order by commitEditing in Edit mode; a
-    // step answers false to refuse (it shows why itself).
+    // --- Commit steps of the window's fields and the enclosure pane, run in order by commitEditing in Edit
+    // mode, then the extension panes in pane order; a step or pane answers false to refuse (it shows why
+    // itself), and the rest do not run.
     void addCommitStep(std::function<bool()> step) { m_commitSteps.push_back(std::move(step)); }
     bool commitEditing();
 
@@ -260,6 +262,8 @@ public:
     Q_INVOKABLE bool canUploadAndInsertFile() const;
     // The pane of an extension; null while the feed does not use it or no such pane is built.
     QObject *pane(VLItemEditorMenuRules::Pane pane) const { return m_panes.value(int(pane)); }
+    // The extension panes made so far, in pane order (the enclosure pane is none of them).
+    QList<VLItemEditViewController *> itemPanes() const;
     // The editor owns the pane.
     void setPane(VLItemEditorMenuRules::Pane pane, QObject *paneController);
 
@@ -395,6 +399,8 @@ private:
     void forwardToPane(const QByteArray &action, QObject *sender);
     // Makes the panes of the extensions the feed uses that the editor lacks; the WordPress pane only when asked.
     void makePanesForFeed(bool includingWordPress = true);
+    // Adds the pane's rows the editor does not have yet, after its own.
+    void mergePaneRows(QObject *paneController);
     // The podcast pane's text view (its "textView" property) takes the room below the rows while the feed uses
     // the podcast extension; otherwise the description does.
     void updateStretchyView();

@@ -3,6 +3,7 @@
 #include "VLConfigurableView.h"
 #include "VLEditorFieldView.h"
 #include "VLItemEditPaneRows.h"
+#include "VLItemEditViewController.h"
 #include "VLExpandableView.h"
 #include "VLItemEditWindow.h"
 #include "VLItemEditorVisibleRows.h"
@@ -177,22 +178,25 @@ void VLItemEditController::makeItemRows()
 
     // The rows of the panes, in pane order.
     for (int kind = int(VLItemEditorMenuRules::Pane::Enclosure); kind <= int(VLItemEditorMenuRules::Pane::WordPress);
-         ++kind) {
-        const auto *paneRows = dynamic_cast<const VLItemEditPaneRows *>(pane(VLItemEditorMenuRules::Pane(kind)));
-        if (!paneRows)
+         ++kind)
+        mergePaneRows(pane(VLItemEditorMenuRules::Pane(kind)));
+}
+
+void VLItemEditController::mergePaneRows(QObject *paneController)
+{
+    const auto *paneRows = dynamic_cast<const VLItemEditPaneRows *>(paneController);
+    if (!paneRows || !m_configurableView)
+        return;
+    for (const QString &identifier : paneRows->itemIdentifiers()) {
+        QWidget *row = paneRows->itemViewForIdentifier(identifier);
+        if (!row || m_itemViews.contains(identifier))
             continue;
-        for (const QString &identifier : paneRows->itemIdentifiers()) {
-            QWidget *row = paneRows->itemViewForIdentifier(identifier);
-            if (!row || m_itemViews.contains(identifier))
-                continue;
-            row->setParent(rowParent);
-            row->hide();
-            // The podcast text switcher follows the rows whatever the template says.
-            if (identifier == VLItemEditorVisibleRows::ITunesTextSwitcher)
-                m_itemViews.insert(identifier, row);
-            else
-                addRow(identifier, row);
-        }
+        row->setParent(m_configurableView);
+        row->hide();
+        m_itemViews.insert(identifier, row);
+        // The podcast text switcher follows the rows whatever the template says.
+        if (identifier != VLItemEditorVisibleRows::ITunesTextSwitcher)
+            m_itemIdentifiers.append(identifier);
     }
 }
 
@@ -210,6 +214,8 @@ void VLItemEditController::refreshFields()
     updateCategoriesField();
     updatePubDatePickers();
     updateDescriptionText();
+    for (VLItemEditViewController *itemPane : itemPanes())
+        itemPane->refresh();
 }
 
 QStringList VLItemEditController::configurableViewVisibleViewIdentifiers(VLConfigurableView *)

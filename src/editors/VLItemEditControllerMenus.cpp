@@ -157,6 +157,11 @@ void VLItemEditController::setPane(VLItemEditorMenuRules::Pane paneKind, QObject
     if (paneController)
         paneController->setParent(this);
     m_panes.insert(int(paneKind), paneController);
+    // A pane made while the editor is open: its rows join the others, shown as the template says.
+    if (paneController && m_configurableView && !m_itemViews.isEmpty()) {
+        mergePaneRows(paneController);
+        m_needsReload = true;
+    }
 }
 
 void VLItemEditController::forwardToPane(const QByteArray &action, QObject *sender)

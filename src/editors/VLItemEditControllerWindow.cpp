@@ -134,7 +134,10 @@ void VLItemEditController::categoryNameDidChange(const void *category)
 void VLItemEditController::feedWeblogDidChange()
 {
     using Pane = VLItemEditorMenuRules::Pane;
-    if (postingToWordPress() && !pane(Pane::WordPress))
-        setPane(Pane::WordPress, VLItemEditPaneFactory::makePane(Pane::WordPress, *this));
+    if (!postingToWordPress() || pane(Pane::WordPress))
+        return;
+    setPane(Pane::WordPress, VLItemEditPaneFactory::makePane(Pane::WordPress, *this));
+    if (m_selectedView == EditMode && m_configurableView)
+        m_configurableView->reloadViews();
 }
 

@@ -1,15 +1,20 @@
 #include "VLItemEditPaneFactory.h"
 
+#include "VLDublinCoreItemEditController.h"
 #include "VLEnclosureEditController.h"
 #include "VLItemEditController.h"
+#include "VLMediaItemEditController.h"
+#include "VLSparkleItemEditController.h"
+#include "VLWordPressItemEditController.h"
 #include "VLiTunesItemEditController.h"
 
 namespace VLItemEditPaneFactory {
 
 QObject *makePane(VLItemEditorMenuRules::Pane pane, VLItemEditController &editor)
 {
+    using Pane = VLItemEditorMenuRules::Pane;
     switch (pane) {
-    case VLItemEditorMenuRules::Pane::Enclosure: {
+    case Pane::Enclosure: {
         auto *enclosurePane = new VLEnclosureEditController(editor.item(), editor);
         QPointer<VLEnclosureEditController> guarded(enclosurePane);
         editor.addCommitStep([guarded] { return !guarded || guarded->commitEditing(); });
@@ -18,16 +23,19 @@ QObject *makePane(VLItemEditorMenuRules::Pane pane, VLItemEditController &editor
         });
         return enclosurePane;
     }
-    case VLItemEditorMenuRules::Pane::ITunes: {
-        auto *podcastPane = new VLiTunesItemEditController(editor);
-        QPointer<VLiTunesItemEditController> guarded(podcastPane);
-        editor.addCommitStep([guarded] { return !guarded || guarded->commitEditing(); });
-        return podcastPane;
+    // The editor commits these itself, in pane order.
+    case Pane::ITunes:
+        return new VLiTunesItemEditController(editor.item(), editor);
+    case Pane::Sparkle:
+        return new VLSparkleItemEditController(editor.item(), editor);
+    case Pane::DublinCore:
+        return new VLDublinCoreItemEditController(editor.item(), editor);
+    case Pane::Media:
+        return new VLMediaItemEditController(editor.item(), editor);
+    case Pane::WordPress:
+        return new VLWordPressItemEditController(editor.item(), editor);
     }
-    default:
-        // The other extensions' panes are not built yet: the editor's commands for them stay disabled.
-        return nullptr;
-    }
+    return nullptr;
 }
 
 } // namespace VLItemEditPaneFactory

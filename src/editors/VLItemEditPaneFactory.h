@@ -5,7 +5,7 @@
 class QObject;
 class VLItemEditController;
 
-// Makes the item editor's pane for an extension; null for a pane this build has none of. The editor owns
+// Makes the item editor's pane for an extension, its rows complete. The editor owns
 // what it gets.
 namespace VLItemEditPaneFactory {
 

@@ -12,6 +12,7 @@ const char *const FetchActions[] = {"fetchAttributesFromFile", "fetchAttributesF
                                     "fetchEnclosureAttributesFromFile", "fetchEnclosureAttributesFromWeb"};
 const char *const EnclosureUploadActions[] = {"editEnclosureUploadSettings", "removeEnclosureUpload"};
 const char *const SparkleActions[] = {"generateDSASignatureForFile", "generateDSASignatureForEnclosureUpload",
+                                      "generateEdDSASignatureForFile", "generateEdDSASignatureForEnclosureUpload",
                                       "chooseReleaseNotesFileToUpload"};
 const char *const ArtworkActions[] = {"insertFeedITunesImageURLIntoArtwork", "insertFeedImageURLIntoArtwork",
                                       "insertMediaThumbnailURLIntoArtwork", "uploadImageForArtwork",

@@ -2,8 +2,10 @@
 
 #include "controls/VLEditorDatePicker.h"
 #include "controls/VLStringToURLTransformer.h"
+#include "controls/VLTokenField.h"
 #include "model/VLFeedItem.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 VLItemObjectController::VLItemObjectController(ContentSource content, QObject *parent)
@@ -78,6 +80,36 @@ void VLItemObjectController::bindDate(VLEditorDatePicker *picker, Getter<QDateTi
     };
     addBinding(picker, std::move(binding));
     commitWhenEditingEnds(picker, &QAbstractSpinBox::editingFinished);
+}
+
+void VLItemObjectController::bindCheckBox(QAbstractButton *checkBox, Getter<bool> getter, Setter<bool> setter)
+{
+    Binding binding;
+    binding.show = [checkBox, getter](const VLFeedItem &item) { checkBox->setChecked(getter(item)); };
+    binding.commit = [](VLFeedItem &) { return true; };
+    addBinding(checkBox, std::move(binding));
+    connect(checkBox, &QAbstractButton::clicked, this, [this, getter, setter](bool checked) {
+        if (const std::shared_ptr<VLFeedItem> item = m_content(); item && getter(*item) != checked)
+            setter(*item, checked);
+    });
+}
+
+void VLItemObjectController::bindTokens(VLTokenField *tokenField, Getter<QStringList> getter,
+                                        Setter<QStringList> setter)
+{
+    Binding binding;
+    binding.show = [tokenField, getter](const VLFeedItem &item) {
+        const QStringList tokens = getter(item);
+        if (tokenField->tokenTitles() != tokens)
+            tokenField->setObjectValue(QVariantList(tokens.cbegin(), tokens.cend()));
+    };
+    binding.commit = [](VLFeedItem &) { return true; };
+    addBinding(tokenField, std::move(binding));
+    connect(tokenField, &VLTokenField::objectValueChanged, this, [this, tokenField, getter, setter] {
+        const QStringList tokens = tokenField->tokenTitles();
+        if (const std::shared_ptr<VLFeedItem> item = m_content(); item && getter(*item) != tokens)
+            setter(*item, tokens);
+    });
 }
 
 void VLItemObjectController::refresh()

@@ -2,12 +2,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QLineEdit;
+class VLTokenField;
 class QUrl;
 class QWidget;
 class VLEditorDatePicker;
@@ -33,6 +36,10 @@ public:
     // Shown readable; typed text becomes an address. Text that makes no valid address is refused.
     void bindURL(QLineEdit *field, Getter<QUrl> getter, Setter<QUrl> setter);
     void bindDate(VLEditorDatePicker *picker, Getter<QDateTime> getter, Setter<QDateTime> setter);
+    // Written at once when the user clicks.
+    void bindCheckBox(QAbstractButton *checkBox, Getter<bool> getter, Setter<bool> setter);
+    // The token titles; written at once when the user adds or removes a token.
+    void bindTokens(VLTokenField *tokenField, Getter<QStringList> getter, Setter<QStringList> setter);
 
     // Every field shows the item's current value.
     void refresh();

@@ -70,10 +70,11 @@ std::shared_ptr<VLiTunesItemAttributes> podcastAttributes(const VLFeedItem &item
 
 } // namespace
 
-VLiTunesItemEditController::VLiTunesItemEditController(VLItemEditController &itemEditController)
-    : VLItemEditViewController(itemEditController)
+VLiTunesItemEditController::VLiTunesItemEditController(std::shared_ptr<VLFeedItem> item,
+                                                       VLItemEditController &itemEditController)
+    : VLItemEditViewController(std::move(item), itemEditController)
 {
-    m_attributesController = new VLItemObjectController([this] { return item(); }, this);
+    m_attributesController = new VLItemObjectController([this] { return this->item(); }, this);
     makeRows();
     makeTextArea();
     m_observers.append(VLNotificationCenter::defaultCenter().addObserver(

@@ -37,7 +37,7 @@ public:
     // The user default that keeps the text shown: 0 the description, 1 the summary.
     static const QString SelectedTextViewKey;
 
-    explicit VLiTunesItemEditController(VLItemEditController &itemEditController);
+    VLiTunesItemEditController(std::shared_ptr<VLFeedItem> item, VLItemEditController &itemEditController);
     ~VLiTunesItemEditController() override;
 
     // The text area below the rows, which takes the spare height.
@@ -67,7 +67,7 @@ public:
 
 public slots:
     // The fields show the item's values again (another pane changed them).
-    void refresh();
+    void refresh() override;
     void insertTextFromDescription(QObject *sender = nullptr);
     void insertTextFromSummary(QObject *sender = nullptr);
     void insertFeedITunesImageURLIntoArtwork(QObject *sender = nullptr);

@@ -216,6 +216,17 @@ void VLFeedItem::setEnclosure(const std::shared_ptr<VLItemEnclosure> &enclosure)
     m_enclosure->setFeedItem(shared_from_this());
     m_enclosure->setUndoManager(m_undoManager);
     itemValuesDidChange();
+    m_enclosureObservers.notify();
+}
+
+qint64 VLFeedItem::addEnclosureObserver(std::function<void()> observer)
+{
+    return m_enclosureObservers.add(std::move(observer));
+}
+
+void VLFeedItem::removeEnclosureObserver(qint64 token)
+{
+    m_enclosureObservers.remove(token);
 }
 
 void VLFeedItem::setGuid(const QString &guid)

@@ -106,6 +106,10 @@ public:
     // Never none: setting none puts a new empty enclosure of the feed's kind in its place.
     const std::shared_ptr<VLItemEnclosure> &enclosure() const { return m_enclosure; }
     void setEnclosure(const std::shared_ptr<VLItemEnclosure> &enclosure);
+    // Observers called after each change of the enclosure object through setEnclosure (undo and redo
+    // included), as the title's.
+    qint64 addEnclosureObserver(std::function<void()> observer);
+    void removeEnclosureObserver(qint64 token);
     // Also sets the record's itemGUID and its enclosure upload's.
     const QString &guid() const { return m_guid; }
     void setGuid(const QString &guid);
@@ -345,6 +349,7 @@ private:
     QString m_identifier;
     VLUndoManager *m_undoManager = nullptr;
     VLObserverList<> m_titleObservers;
+    VLObserverList<> m_enclosureObservers;
     // Null until plainDescriptionText is asked for after a change of the description.
     mutable QString m_plainDescriptionText;
     mutable VLFeedItemKept m_kept;

@@ -1,5 +1,7 @@
 #include "VLZipArchive.h"
 
+#include "VLLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -7,7 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -24,14 +28,22 @@ struct ZipCallbacks
     const std::function<bool()> *cancelled;
 };
 
-VLError zipError(const QString &description, const QString &reason = {})
+VLError zipError(qint64 code, const QString &description, const QString &reason = {})
 {
-    return VLError::withDescription(ErrorDomain, 1, description, reason);
+    return VLError::withDescription(ErrorDomain, code, description, reason);
 }
 
-QString archiveErrorText(zip_t *archive)
+VLError cancelledError()
 {
-    return QString::fromLocal8Bit(zip_strerror(archive));
+    return zipError(CancelledError, QCoreApplication::translate("VLZipArchive", "The archive was cancelled."));
+}
+
+// The archive's last error, with libzip's code; a read error when libzip has none (the entry failed
+// before libzip saw it).
+VLError archiveError(zip_t *archive, const QString &description)
+{
+    const int code = zip_error_code_zip(zip_get_error(archive));
+    return zipError(code == ZIP_ER_OK ? ZIP_ER_READ : code, description, QString::fromLocal8Bit(zip_strerror(archive)));
 }
 
 bool setUnixMode(zip_t *archive, zip_int64_t index, mode_t mode)
@@ -67,8 +79,10 @@ bool addEntry(zip_t *archive, const QFileInfo &entry, const QByteArray &name)
         const zip_int64_t index = zip_dir_add(archive, (name + '/').constData(), ZIP_FL_ENC_UTF_8);
         return index >= 0 && setUnixMode(archive, index, status.st_mode);
     }
-    if (!S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode)) {
+        VLLog::log("Not archived (no file, folder or link): %@", entry.filePath());
         return true;
+    }
     zip_source_t *source = zip_source_file(archive, localPath.constData(), 0, -1);
     if (!source)
         return false;
@@ -92,12 +106,13 @@ bool writeFolder(const QString &folder, const QString &zipPath, VLError *error,
     };
     const QFileInfo root(folder);
     if (!root.isDir() || root.isSymLink())
-        return fail(zipError(QCoreApplication::translate("VLZipArchive", "“%1” is no folder.").arg(root.fileName())));
+        return fail(zipError(NotAFolderError,
+                             QCoreApplication::translate("VLZipArchive", "“%1” is no folder.").arg(root.fileName())));
 
     // A fresh name beside the archive, which libzip replaces when it closes.
     QTemporaryFile reserved(zipPath + QStringLiteral(".XXXXXX"));
     if (!reserved.open())
-        return fail(zipError(QCoreApplication::translate("VLZipArchive", "The archive cannot be written."),
+        return fail(zipError(ZIP_ER_OPEN, QCoreApplication::translate("VLZipArchive", "The archive cannot be written."),
                              reserved.errorString()));
     const QString temporaryPath = reserved.fileName();
     reserved.close();
@@ -110,7 +125,7 @@ bool writeFolder(const QString &folder, const QString &zipPath, VLError *error,
         zip_error_init_with_code(&reason, openError);
         const QString text = QString::fromLocal8Bit(zip_error_strerror(&reason));
         zip_error_fini(&reason);
-        return fail(zipError(QCoreApplication::translate("VLZipArchive", "The archive cannot be written."), text));
+        return fail(zipError(openError, QCoreApplication::translate("VLZipArchive", "The archive cannot be written."), text));
     }
     reserved.setAutoRemove(false);
 
@@ -124,10 +139,10 @@ bool writeFolder(const QString &folder, const QString &zipPath, VLError *error,
         added = addEntry(archive, entries.fileInfo(), top + '/' + base.relativeFilePath(entries.filePath()).toUtf8());
     }
     if (!added) {
-        const QString text = archiveErrorText(archive);
+        const VLError reason = archiveError(archive, QCoreApplication::translate("VLZipArchive", "The folder cannot be read."));
         zip_discard(archive);
         QFile::remove(temporaryPath);
-        return fail(zipError(QCoreApplication::translate("VLZipArchive", "The folder cannot be read."), text));
+        return fail(reason);
     }
 
     ZipCallbacks callbacks{&progress, &cancelled};
@@ -142,16 +157,24 @@ bool writeFolder(const QString &folder, const QString &zipPath, VLError *error,
             nullptr, &callbacks);
     if (zip_close(archive) != 0) {
         const bool wasCancelled = cancelled && cancelled();
-        const QString text = archiveErrorText(archive);
+        const VLError reason =
+            wasCancelled ? cancelledError()
+                         : archiveError(archive, QCoreApplication::translate("VLZipArchive", "The archive cannot be written."));
         zip_discard(archive);
         QFile::remove(temporaryPath);
-        return fail(wasCancelled ? zipError(QCoreApplication::translate("VLZipArchive", "The archive was cancelled."))
-                                 : zipError(QCoreApplication::translate("VLZipArchive", "The archive cannot be written."), text));
+        return fail(reason);
+    }
+    // A cancel that came while libzip finished keeps what was there.
+    if (cancelled && cancelled()) {
+        QFile::remove(temporaryPath);
+        return fail(cancelledError());
     }
     // Replaces what was there in one step.
     if (::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(zipPath).constData()) != 0) {
+        const int renameError = errno;
         QFile::remove(temporaryPath);
-        return fail(zipError(QCoreApplication::translate("VLZipArchive", "The archive cannot be written.")));
+        return fail(zipError(ReplaceError, QCoreApplication::translate("VLZipArchive", "The archive cannot be written."),
+                             QString::fromLocal8Bit(strerror(renameError))));
     }
     return true;
 }

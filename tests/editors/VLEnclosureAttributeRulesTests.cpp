@@ -127,7 +127,8 @@ TEST(VLEnclosureAttributeRules, AnApplicationNamesItselfOnlyWithTextVersions)
         const char *shortVersion;
         const char *archive;
     } cases[] = {
-        {"{'CFBundleVersion': '42', 'CFBundleShortVersionString': '1.2'}", "Tool 1.2", "42", "1.2", "Tool_42.zip"},
+        {"{'CFBundleVersion': '42', 'CFBundleShortVersionString': '1.2'}", "Tool 1.2", "42", "1.2", "Tool_1.2.zip"},
+        {"{'CFBundleVersion': '42', 'CFBundleShortVersionString': ''}", "Tool 42", "42", "", "Tool_42.zip"},
         {"{'CFBundleVersion': '42'}", "Tool 42", "42", "", "Tool_42.zip"},
         {"{'CFBundleVersion': 42, 'CFBundleShortVersionString': ['1.2']}", "", "", "", "Tool.zip"},
         {"['CFBundleVersion', '42']", "", "", "", "Tool.zip"},

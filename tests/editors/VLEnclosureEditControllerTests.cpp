@@ -622,7 +622,7 @@ TEST_F(VLEnclosureApplicationTests, AnApplicationBecomesAZipKeepingItsLinksAndNa
     EXPECT_EQ(pane->mode(), VLEnclosureEditController::Mode::Manual);
     EXPECT_TRUE(m_editor->item()->title().isEmpty());
     ASSERT_EQ(proposedNames.size(), 1);
-    EXPECT_EQ(QFileInfo(proposedNames.first()).fileName(), QStringLiteral("Tool_42.zip"));
+    EXPECT_EQ(QFileInfo(proposedNames.first()).fileName(), QStringLiteral("Tool_1.2.zip"));
 
     // An existing archive is replaced only when the user says so.
     chosenArchive = m_folder + QStringLiteral("/Release.zip");
@@ -630,7 +630,8 @@ TEST_F(VLEnclosureApplicationTests, AnApplicationBecomesAZipKeepingItsLinksAndNa
     pane->acceptEnclosureFileAtPath(application);
     ASSERT_EQ(sheets.pending.size(), 1);
     EXPECT_EQ(sheets.pending.first().alert.messageText,
-              QStringLiteral("“Release.zip” already exists. Do you want to replace it?"));
+              QStringLiteral("A file with the name \"Release.zip\" already exists in the same location as the enclosure."));
+    EXPECT_EQ(sheets.pending.first().alert.buttonTitles, (QStringList{"Replace", "Cancel"}));
     sheets.answer(1);
     EXPECT_EQ(QFile(chosenArchive).size(), 3);
     pane->acceptEnclosureFileAtPath(application);

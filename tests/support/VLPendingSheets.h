@@ -34,7 +34,9 @@ public:
     void answer(int button, std::optional<bool> checkboxState = std::nullopt)
     {
         Sheet sheet = pending.takeFirst();
-        sheet.handler({button, checkboxState.value_or(sheet.alert.checkboxState)});
+        // An alert that only informs has no handler.
+        if (sheet.handler)
+            sheet.handler({button, checkboxState.value_or(sheet.alert.checkboxState)});
     }
 
 private:
