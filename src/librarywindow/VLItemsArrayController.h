@@ -124,7 +124,7 @@ public:
     bool canPasteData(const QMimeData &data) const;
     // Copies of the selected items become the pane's copiedItems; the answer holds the item type and the
     // selection's RSS flavour. A cut also removes the items from the feed ("Cut", one undo step and one
-    // write), a copy names the action "Copy".
+    // write).
     std::unique_ptr<QMimeData> copySelectedItems(bool cut);
     // Fresh copies of copiedItems at the top of the feed for the item type, else the RSS items imported;
     // "Paste".

@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -91,22 +92,21 @@ std::unique_ptr<QMimeData> VLItemsArrayController::copySelectedItems(bool cut)
     VLUndoManager *undoManager = VLLibraryManager::undoManager();
     if (cut)
         VLItemEditManager::sharedManager().closeAndRemoveEditorsForItems(items);
+    // A copy changes nothing, so it leaves no undo step.
+    std::optional<VLItemsFeedBatch> batch;
+    if (cut)
+        batch.emplace(*feed);
     QList<std::shared_ptr<VLFeedItem>> copies;
-    {
-        VLItemsFeedBatch batch(*feed);
-        for (const std::shared_ptr<VLFeedItem> &item : items) {
-            std::shared_ptr<VLFeedItem> copy = item->copy();
-            if (undoManager)
-                undoManager->removeAllActionsWithTarget(copy.get());
-            copies.append(copy);
-            if (cut)
-                feed->removeItem(item);
-        }
+    for (const std::shared_ptr<VLFeedItem> &item : items) {
+        std::shared_ptr<VLFeedItem> copy = item->copy();
+        if (undoManager)
+            undoManager->removeAllActionsWithTarget(copy.get());
+        copies.append(copy);
         if (cut)
-            batch.finish(tr("Cut"));
-        else if (undoManager)
-            undoManager->setActionName(tr("Copy"));
+            feed->removeItem(item);
     }
+    if (batch)
+        batch->finish(tr("Cut"));
     if (m_libraryItemsController)
         m_libraryItemsController->setCopiedItems(copies);
     data->setData(ItemMimeType, {});
