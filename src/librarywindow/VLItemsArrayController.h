@@ -206,8 +206,8 @@ private:
     void syncSelectionModel(const QList<qsizetype> &selectedRows);
     void moveSelectedItems(int offset);
     QList<std::shared_ptr<VLFeedItem>> draggedItems() const;
-    // Moves the dragged items of the feed, in their order, to stand from the row on (counted with them
-    // still in place); one undo step ("Reorder Item") and one write.
+    // Moves the dragged items of the feed, in their order, to stand just above the item of the arranged
+    // row (the end for none); one undo step ("Reorder Item") and one write.
     bool reorderDraggedItems(int row);
 
     VLLibraryItemsController *m_libraryItemsController = nullptr;

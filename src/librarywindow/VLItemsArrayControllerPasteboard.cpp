@@ -220,9 +220,16 @@ bool VLItemsArrayController::reorderDraggedItems(int row)
     const bool selectionFollows = m_selectedObjects.contains(dragged.first());
     const QList<std::shared_ptr<VLFeedItem>> selection = m_selectedObjects;
 
-    // The row counts with the dragged items in place: only those above it move it up.
+    // The drop lands above the item shown at the row (a season's header row stands for the item below
+    // it); the index counts with the dragged items in place: only those above it move it up.
     QList<std::shared_ptr<VLFeedItem>> order = feed->items();
-    row = std::clamp<int>(row, 0, int(order.size()));
+    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
+    qsizetype arrangedRow = std::max(row, 0);
+    while (arrangedRow < arranged.size() && !arranged.at(arrangedRow))
+        ++arrangedRow;
+    row = arrangedRow < arranged.size() ? int(order.indexOf(arranged.at(arrangedRow))) : int(order.size());
+    if (row < 0)
+        return false;
     const auto above = std::count_if(order.cbegin(), order.cbegin() + row,
                                      [&draggedSet](const auto &item) { return draggedSet.contains(item.get()); });
     order.removeIf([&draggedSet](const auto &item) { return draggedSet.contains(item.get()); });

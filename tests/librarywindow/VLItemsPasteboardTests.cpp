@@ -6,6 +6,7 @@
 
 #include "editors/VLItemEditController.h"
 #include "editors/VLItemEditManager.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesDuration.h"
 #include "librarywindow/VLItemsListModel.h"
 #include "librarywindow/VLItemsTableView.h"
@@ -467,4 +468,28 @@ TEST_F(VLItemsPasteboardTest, DroppedFeedFilesJoinTheFolderAsCopiesOrLinks)
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(sidebar.selectedObject(), linked);
     EXPECT_TRUE(QFileInfo(linked->velmorAbsoluteFilename()).isSymLink());
+}
+
+// In the seasons list a drop on a season's header lands above that season's first episode.
+TEST_F(VLItemsPasteboardTest, AReorderInTheSeasonsListCountsTheHeaderRows)
+{
+    auto feed = feedWithItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    feed->setUseiTunesExtension(true);
+    feed->iTunesAttributes()->setPodcastType(VLiTunesChannelAttributes::SerialPodcastType);
+    const qint64 seasons[][2] = {{1, 1}, {1, 2}, {2, 1}};
+    for (qsizetype index = 0; index < 3; ++index) {
+        feed->items().at(index)->iTunesAttributes()->setSeason(seasons[index][0]);
+        feed->items().at(index)->iTunesAttributes()->setEpisode(seasons[index][1]);
+    }
+    undoManager().removeAllActions();
+    select(feed);
+    pane().showSeasonsView();
+    settle();
+    list().rearrangeObjects();
+    ASSERT_EQ(list().arrangedObjects().size(), 5);
+    ASSERT_EQ(list().arrangedObjects().at(3), nullptr);
+    list().setSelectionIndexes({1});
+    ASSERT_TRUE(list().canReorderItems());
+    ASSERT_TRUE(dragRowsTo({1}, 3));
+    EXPECT_EQ(titlesOf(feed->items()).join(u' '), QStringLiteral("B A C"));
 }
