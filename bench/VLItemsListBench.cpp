@@ -20,10 +20,8 @@
 #include "librarywindow/VLItemsTableView.h"
 #include "librarywindow/VLSeasonsItemsArrayController.h"
 #include "model/VLFeedItem.h"
-#include "platform/VLNotificationCenter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <vector>
@@ -226,31 +224,10 @@ void BM_ItemsListRemove500(benchmark::State &state)
     const XMLDocument document = parsedFeedFile(feed->absoluteFilename());
     VLBenchItemsList<> list(feed);
     const int count = std::min(500, int(feed->countOfItems()) / 2);
-    int writes = 0;
-    const VLNotificationCenter::Token token = VLNotificationCenter::defaultCenter().addObserver(
-        VLFeedDidSaveNotification, nullptr, [&writes](const VLNotification &) { ++writes; });
-    const QString barePath = feed->absoluteFilename() + QStringLiteral(".bare");
-    double remove_ms = 0;
-    double bare_ms = 0;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        const QList<std::shared_ptr<VLFeedItem>> items = feed->items().mid(0, count);
-        timer.start();
-        list.controller.removeItems(items, false);
-        remove_ms = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(remove_ms / 1e3);
-        timer.start();
-        serialiseAndWrite(document.get(), barePath);
-        bare_ms = double(timer.nsecsElapsed()) / 1e6;
-    }
-    QCoreApplication::processEvents();
-    VLNotificationCenter::defaultCenter().removeObserver(token);
-    QFile::remove(barePath);
+    measureAgainstBareWrite(
+        state, *feed, "remove", [&] { list.controller.removeItems(feed->items().mid(0, count), false); },
+        document.get());
     state.counters["removed"] = count;
-    state.counters["feed_writes"] = writes;
-    state.counters["remove_ms"] = remove_ms;
-    state.counters["bare_write_ms"] = bare_ms;
-    state.counters["remove_per_bare_write"] = bare_ms > 0 ? remove_ms / bare_ms : 0;
 }
 
 // A whole rearrange of the seasons list (the base arrangement grouped into seasons, header rows and all)

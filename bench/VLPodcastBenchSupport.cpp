@@ -2,7 +2,12 @@
 
 #include "VLBenchmarkHome.h"
 
+#include "feedxml/VLFeedXMLFileManager.h"
+#include "platform/VLNotificationCenter.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -87,6 +92,35 @@ bool serialiseAndWrite(xmlDoc *document, const QString &path)
                          file.write(reinterpret_cast<const char *>(bytes), size) == size && file.commit();
     xmlFree(bytes);
     return written;
+}
+
+void measureAgainstBareWrite(benchmark::State &state, VLFeed &feed, const std::string &name,
+                             const std::function<void()> &operation, xmlDoc *parsedBefore)
+{
+    int writes = 0;
+    const VLNotificationCenter::Token token = VLNotificationCenter::defaultCenter().addObserver(
+        VLFeedDidSaveNotification, nullptr, [&writes](const VLNotification &) { ++writes; });
+    const QString barePath = feed.absoluteFilename() + QStringLiteral(".bare");
+    double operation_ms = 0;
+    double bare_ms = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        operation();
+        operation_ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(operation_ms / 1e3);
+        const XMLDocument parsedAfter = parsedBefore ? XMLDocument(nullptr, xmlFreeDoc) : parsedFeedFile(feed.absoluteFilename());
+        timer.start();
+        serialiseAndWrite(parsedBefore ? parsedBefore : parsedAfter.get(), barePath);
+        bare_ms = double(timer.nsecsElapsed()) / 1e6;
+    }
+    QCoreApplication::processEvents();
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+    QFile::remove(barePath);
+    state.counters["feed_writes"] = writes;
+    state.counters[name + "_ms"] = operation_ms;
+    state.counters["bare_write_ms"] = bare_ms;
+    state.counters[name + "_per_bare_write"] = bare_ms > 0 ? operation_ms / bare_ms : 0;
 }
 
 } // namespace VLPodcastBench

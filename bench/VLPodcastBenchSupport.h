@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+#include <string>
+
 #include <benchmark/benchmark.h>
 
 #include <libxml/tree.h>
@@ -98,5 +101,12 @@ private:
     std::shared_ptr<VLFeed> m_feed;
     VLError m_error;
 };
+
+// Runs the operation on the feed once per iteration, as the iteration's time, then times one bare
+// serialisation and write of the feed's tree: the one parsed before the runs when given, else the feed file
+// as the operation left it. Reports the feed files written (VLFeedDidSaveNotification) as "feed_writes",
+// and "<name>_ms", "bare_write_ms" and "<name>_per_bare_write" of the last iteration.
+void measureAgainstBareWrite(benchmark::State &state, VLFeed &feed, const std::string &name,
+                             const std::function<void()> &operation, xmlDoc *parsedBefore = nullptr);
 
 } // namespace VLPodcastBench

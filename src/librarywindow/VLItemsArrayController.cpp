@@ -46,6 +46,7 @@ QList<qsizetype> rowsOfObjects(const QList<std::shared_ptr<VLFeedItem>> &list,
 VLItemsArrayController::VLItemsArrayController(QObject *parent)
     : QObject(parent), m_model(new VLItemsListModel(this)), m_selectionModel(new QItemSelectionModel(m_model, this))
 {
+    m_model->setArrayController(this);
     connect(m_selectionModel, &QItemSelectionModel::selectionChanged, this,
             &VLItemsArrayController::selectionModelDidChange);
     observeNotifications();

@@ -12,7 +12,9 @@
 
 #include <memory>
 
+class QClipboard;
 class QItemSelectionModel;
+class QMimeData;
 class QModelIndex;
 class QWidget;
 class VLFeed;
@@ -107,6 +109,40 @@ public:
     Q_INVOKABLE void tableViewDeleteSelection();
     Q_INVOKABLE void tableViewSpaceKeyPressed(bool shiftKeyDown);
 
+    // --- The pasteboard (formats in VLPasteboardTypes): the table's Cut, Copy and Paste, the list's drags
+    // and drops. Items themselves travel in the pane's copiedItems and draggedItems; the item type only
+    // says so, and the RSS flavour carries them for other programs.
+    // The formats the list takes in a drop, in the order a drop prefers them.
+    static QStringList itemsTableDragTypes();
+    Q_INVOKABLE bool tableViewCanCopySelectedItemsToPasteboard(QClipboard *clipboard) const;
+    Q_INVOKABLE bool tableViewCanCutSelectedItemsToPasteboard(QClipboard *clipboard) const;
+    Q_INVOKABLE bool tableViewCanPasteDataFromPasteboard(QClipboard *clipboard) const;
+    Q_INVOKABLE void tableViewCopySelectedItemsToPasteboard(QClipboard *clipboard);
+    Q_INVOKABLE void tableViewCutSelectedItemsToPasteboard(QClipboard *clipboard);
+    Q_INVOKABLE void tableViewPasteDataFromPasteboard(QClipboard *clipboard);
+    // A feed is selected and the data offers the item type or the RSS flavour.
+    bool canPasteData(const QMimeData &data) const;
+    // Copies of the selected items become the pane's copiedItems; the answer holds the item type and the
+    // selection's RSS flavour. A cut also removes the items from the feed ("Cut", one undo step and one
+    // write).
+    std::unique_ptr<QMimeData> copySelectedItems(bool cut);
+    // Fresh copies of copiedItems at the top of the feed for the item type, else the RSS items imported;
+    // "Paste".
+    void pasteData(const QMimeData &data);
+    // The arranged items of the rows, ascending, become the pane's draggedItems; the answer holds the item
+    // type and their RSS flavour.
+    std::unique_ptr<QMimeData> mimeDataForRows(QList<int> rows);
+    // What a drop would do: a reorder moves between rows, above the row it answers; the other drops copy
+    // onto the whole list (row -1). No operation: refused.
+    struct DropProposal
+    {
+        Qt::DropAction operation = Qt::IgnoreAction;
+        int row = -1;
+    };
+    DropProposal validateDrop(const QMimeData &data, int proposedRow) const;
+    // Performs a drop at the row validateDrop answered; false when refused.
+    bool acceptDrop(const QMimeData &data, int row);
+
     // --- Predicates.
     Q_INVOKABLE bool canEditSelection() const;
     Q_INVOKABLE bool canAdd() const;
@@ -169,6 +205,10 @@ private:
     // The same with the selected rows already known.
     void syncSelectionModel(const QList<qsizetype> &selectedRows);
     void moveSelectedItems(int offset);
+    QList<std::shared_ptr<VLFeedItem>> draggedItems() const;
+    // Moves the dragged items of the feed, in their order, to stand just above the item of the arranged
+    // row (the end for none); one undo step ("Reorder Item") and one write.
+    bool reorderDraggedItems(int row);
 
     VLLibraryItemsController *m_libraryItemsController = nullptr;
     std::shared_ptr<VLFeed> m_selectedFeed;

@@ -1,69 +1,22 @@
 #include "VLItemsArrayController.h"
 
+#include "VLItemsFeedBatch.h"
 #include "VLItemsTableView.h"
 #include "VLLibraryItemsController.h"
 #include "VLRemoveItemsPanel.h"
 
 #include "editing/ui/VLPreviewView.h"
 #include "editors/VLItemEditManager.h"
-#include "feedxml/VLFeedXMLFileManager.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
-#include "model/VLFeedItemAttributes.h"
 #include "model/VLLibraryManager.h"
-#include "model/VLStringText.h"
-#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "weblogs/VLWeblogManager.h"
 
 #include <QWidget>
 
 #include <algorithm>
-#include <optional>
-
-namespace {
-
-// One command's changes to a feed's items: one undo step under the command's name and one write of the
-// feed file at the end, however many items change (each change alone would rewrite the whole file).
-class VLItemsFeedBatch
-{
-public:
-    explicit VLItemsFeedBatch(VLFeed &feed) : m_feed(feed), m_undoManager(VLLibraryManager::undoManager())
-    {
-        if (m_undoManager)
-            m_undoManager->beginUndoGrouping();
-        if (const std::shared_ptr<VLFeedXMLFileManager> &manager = feed.feedXMLFileManager())
-            m_suspension.emplace(*manager);
-    }
-    VLItemsFeedBatch(const VLItemsFeedBatch &) = delete;
-    VLItemsFeedBatch &operator=(const VLItemsFeedBatch &) = delete;
-
-    // Writes the feed once and names the undo step.
-    void finish(const QString &actionName)
-    {
-        m_suspension.reset();
-        m_feed.save();
-        if (m_undoManager) {
-            m_undoManager->setActionName(actionName);
-            m_undoManager->endUndoGrouping();
-            m_undoManager = nullptr;
-        }
-    }
-    ~VLItemsFeedBatch()
-    {
-        m_suspension.reset();
-        if (m_undoManager)
-            m_undoManager->endUndoGrouping();
-    }
-
-private:
-    VLFeed &m_feed;
-    VLUndoManager *m_undoManager;
-    std::optional<VLFeedXMLFileManager::SaveSuspension> m_suspension;
-};
-
-} // namespace
 
 QWidget *VLItemsArrayController::parentWindow() const
 {
@@ -146,15 +99,10 @@ void VLItemsArrayController::duplicateItems()
             const qsizetype index = feed->items().indexOf(item);
             if (index < 0)
                 continue;
-            std::shared_ptr<VLFeedItem> copy = item->copy();
-            const std::shared_ptr<VLFeedItemAttributes> &record = copy->itemAttributes();
-            record->setLibraryObjectIdentifier(VLString::UUIDString());
-            record->setLastEdited(QDateTime::currentDateTimeUtc());
-            record->setLastPublished(QDateTime());
+            std::shared_ptr<VLFeedItem> copy = VLItemsFeedBatch::freshCopy(*item);
             // The copy stands just before the item it was made from.
             feed->insertObjectInItemsAtIndex(copy, index);
-            if (!copy->guid().isEmpty())
-                copy->generateGUID();
+            VLItemsFeedBatch::renewGUID(*copy);
             copies.append(copy);
         }
         feed->adjustNumberOfItems();

@@ -1,5 +1,7 @@
 #include "VLItemsListModel.h"
 
+#include "VLItemsArrayController.h"
+
 #include "VLItemCellText.h"
 
 #include "model/VLFeedItem.h"
@@ -82,9 +84,58 @@ QVariant VLItemsListModel::headerData(qsizetype row, int role) const
 
 Qt::ItemFlags VLItemsListModel::flags(const QModelIndex &index) const
 {
+    // The controller decides where a drop lands; the list as a whole and every row take one to ask it.
+    const Qt::ItemFlags dropFlag = m_arrayController ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     if (!index.isValid())
-        return Qt::NoItemFlags;
+        return dropFlag;
     if (isHeaderRow(index.row()))
-        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | dropFlag;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled | dropFlag;
+}
+
+QStringList VLItemsListModel::mimeTypes() const
+{
+    return VLItemsArrayController::itemsTableDragTypes();
+}
+
+QMimeData *VLItemsListModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (!m_arrayController)
+        return nullptr;
+    QList<int> rows;
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && !isHeaderRow(index.row()) && !rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    return rows.isEmpty() ? nullptr : m_arrayController->mimeDataForRows(rows).release();
+}
+
+int VLItemsListModel::dropRow(int row, const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return parent.row();
+    return row < 0 ? rowCount() : row;
+}
+
+Qt::DropAction VLItemsListModel::dropOperation(const QMimeData &data) const
+{
+    return m_arrayController ? m_arrayController->validateDrop(data, 0).operation : Qt::IgnoreAction;
+}
+
+bool VLItemsListModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                       const QModelIndex &parent) const
+{
+    if (!m_arrayController || !data)
+        return false;
+    const VLItemsArrayController::DropProposal proposal = m_arrayController->validateDrop(*data, dropRow(row, parent));
+    return proposal.operation != Qt::IgnoreAction && (action == proposal.operation || action == Qt::IgnoreAction);
+}
+
+bool VLItemsListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                    const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    const VLItemsArrayController::DropProposal proposal = m_arrayController->validateDrop(*data, dropRow(row, parent));
+    return m_arrayController->acceptDrop(*data, proposal.row);
 }

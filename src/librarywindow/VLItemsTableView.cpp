@@ -1,5 +1,7 @@
 #include "VLItemsTableView.h"
 
+#include "VLItemsListModel.h"
+
 #include "platform/VLUserDefaults.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QMetaMethod>
 #include <QLocale>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -41,6 +44,12 @@ VLItemsTableView::VLItemsTableView(QWidget *parent) : VLTableView(parent)
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragDropOverwriteMode(false);
+    setDropIndicatorShown(true);
+    setDefaultDropAction(Qt::MoveAction);
 }
 
 // Delete removes the selected items: without a selection there is nothing to hand on.
@@ -200,4 +209,75 @@ bool VLItemsTableView::event(QEvent *event)
         }
     }
     return VLTableView::event(event);
+}
+
+Qt::DropAction VLItemsTableView::adoptDropOperation(QDropEvent *event)
+{
+    const auto *listModel = qobject_cast<const VLItemsListModel *>(model());
+    const Qt::DropAction operation =
+        listModel && event->mimeData() ? listModel->dropOperation(*event->mimeData()) : Qt::IgnoreAction;
+    if (operation == Qt::IgnoreAction || !(event->possibleActions() & operation))
+        return Qt::IgnoreAction;
+    event->setDropAction(operation);
+    return operation;
+}
+
+void VLItemsTableView::setHighlightsWholeTable(bool highlights)
+{
+    if (m_highlightsWholeTable == highlights)
+        return;
+    m_highlightsWholeTable = highlights;
+    viewport()->update();
+}
+
+void VLItemsTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (adoptDropOperation(event) == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    VLTableView::dragEnterEvent(event);
+}
+
+void VLItemsTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const Qt::DropAction operation = adoptDropOperation(event);
+    if (operation == Qt::IgnoreAction) {
+        setHighlightsWholeTable(false);
+        event->ignore();
+        return;
+    }
+    // Only a reorder lands between rows; the other drops take the whole list.
+    setDropIndicatorShown(operation == Qt::MoveAction);
+    VLTableView::dragMoveEvent(event);
+    if (event->isAccepted())
+        event->setDropAction(operation);
+    setHighlightsWholeTable(event->isAccepted() && operation != Qt::MoveAction);
+}
+
+void VLItemsTableView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setHighlightsWholeTable(false);
+    VLTableView::dragLeaveEvent(event);
+}
+
+void VLItemsTableView::dropEvent(QDropEvent *event)
+{
+    setHighlightsWholeTable(false);
+    if (adoptDropOperation(event) == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    VLTableView::dropEvent(event);
+}
+
+void VLItemsTableView::paintEvent(QPaintEvent *event)
+{
+    VLTableView::paintEvent(event);
+    if (!m_highlightsWholeTable)
+        return;
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Highlight), 3);
+    painter.setPen(pen);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
 }

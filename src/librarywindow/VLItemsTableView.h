@@ -41,6 +41,9 @@ public:
     const QString &autosaveName() const { return m_autosaveName; }
     static QString datePublishedText(const QDateTime &date);
 
+    // Whether a drag held over the list drops on the whole list (shown as a frame round the viewport).
+    bool highlightsWholeTable() const { return m_highlightsWholeTable; }
+
     // Whether the edit command of that name ("cut", "copy", "paste") can run; any other is enabled.
     bool validateAction(const QByteArray &action) const;
 
@@ -53,6 +56,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Drags and drops do what the list's controller proposes (see VLItemsListModel): a reorder moves
+    // between rows, everything else copies onto the whole list.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // The program's table hands Delete and Space to these, which pass them on to the list's controller.
@@ -63,8 +73,12 @@ private:
     // Calls the delegate's method by its signature; false when the delegate lacks it.
     bool callDelegate(const char *signature, QGenericArgument argument = QGenericArgument()) const;
     void sendEditCommand(const char *signature);
+    // The controller's operation for the drag, made the event's drop action when the drag allows it.
+    Qt::DropAction adoptDropOperation(QDropEvent *event);
+    void setHighlightsWholeTable(bool highlights);
 
     QPointer<QObject> m_delegate;
     QPointer<QWidget> m_placeholderView;
     QString m_autosaveName;
+    bool m_highlightsWholeTable = false;
 };

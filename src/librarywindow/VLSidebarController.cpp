@@ -37,6 +37,7 @@ VLSidebarController::VLSidebarController(VLSidebarControllerDelegate *delegate, 
     m_model->setRenameHandler([this](const std::shared_ptr<VLFolderItem> &item, const QString &name) {
         return changeName(item, name);
     });
+    m_model->setDropController(this);
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_isReloading)
             outlineViewSelectionDidChange();

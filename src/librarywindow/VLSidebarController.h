@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VLSidebarDropRules.h"
 #include "VLSidebarOutlineDelegate.h"
 
 #include "platform/VLNotificationCenter.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QMimeData;
 class QItemSelection;
 class VLFeed;
 class VLFolder;
@@ -101,6 +103,24 @@ public:
     // The unlink sheet for the feed; a feed it unlinked becomes the selected one.
     void showUnlinkFeedAlertForFeed(const std::shared_ptr<VLFeed> &feed);
 
+    // --- Drags, drops and Paste (formats in VLPasteboardTypes; rules in VLSidebarDropRules).
+    // The first of the rows becomes draggedItem; the answer holds its kind and its path as a file URL.
+    std::unique_ptr<QMimeData> mimeDataForItems(const QList<std::shared_ptr<VLFolderItem>> &items);
+    const std::shared_ptr<VLFolderItem> &draggedItem() const { return m_draggedItem; }
+    // The answer and the place for a drop proposed onto the item (childIndex -1) or among its items; no
+    // item is the root folder.
+    VLSidebarDropRules::Target validateDrop(const QMimeData &data, Qt::DropActions allowed,
+                                            const std::shared_ptr<VLFolderItem> &item, int childIndex) const;
+    // Performs the drop as validated; false when refused. Items dropped on a feed are copied into it
+    // (one undo step); files, RSS items and links become items; a row moves (never leaving the library);
+    // feed files join the folder, as links when the drag allows no copy.
+    bool acceptDrop(const QMimeData &data, Qt::DropActions allowed, const std::shared_ptr<VLFolderItem> &item,
+                    int childIndex);
+    // Paste: a feed is selected and the data offers the item type or the RSS flavour; copies of the
+    // pane's copiedItems, else the RSS items, go into the feed ("Paste").
+    bool outlineViewCanPaste(VLSidebarOutlineView *outline, const QMimeData &data) override;
+    void outlineViewPaste(VLSidebarOutlineView *outline, const QMimeData &data) override;
+
     bool canRevealFile() const;
     bool canRename() const;
     // A feed none of whose publish jobs is waiting or running (a failed one does not count), or a folder
@@ -153,6 +173,13 @@ private:
     void forgetFeed(const std::shared_ptr<VLFeed> &feed);
     // The feeds above the item in the outline, nearest first.
     QList<std::shared_ptr<VLFeed>> feedsAbove(const VLFolderItem *item) const;
+    // Drops.
+    VLSidebarDropRules::Drag dragOfData(const QMimeData &data, Qt::DropActions allowed) const;
+    bool acceptDropOnFeed(const QMimeData &data, const VLSidebarDropRules::Drag &drag,
+                          const std::shared_ptr<VLFeed> &feed);
+    bool moveRowIntoFolder(const std::shared_ptr<VLFolderItem> &row, const std::shared_ptr<VLFolder> &folder,
+                           int childIndex);
+    bool importFilesIntoFolder(const QStringList &paths, bool asLinks, const std::shared_ptr<VLFolder> &folder);
     // Whether the feed lies in this sidebar's tree now.
     bool isInTree(const VLFolderItem *item) const;
 
@@ -165,6 +192,8 @@ private:
     QPointer<QAbstractButton> m_sidebarButton;
     std::shared_ptr<VLFeed> m_selectedFeed;
     VLLibraryItemsController *m_libraryItemsController = nullptr;
+    // The row of the last drag out of the sidebar, kept until the next.
+    std::shared_ptr<VLFolderItem> m_draggedItem;
     bool m_selectedFeedFailedToLoad = false;
     QList<VLNotificationCenter::Token> m_observers;
     bool m_reloadQueued = false;

@@ -1,7 +1,12 @@
 #include "VLSidebarModel.h"
 
+#include "VLSidebarController.h"
+
 #include "model/VLFeed.h"
 #include "model/VLFolder.h"
+#include "model/VLPasteboardTypes.h"
+
+#include <QMimeData>
 
 VLSidebarModel::VLSidebarModel(std::shared_ptr<VLFolder> rootFolder, QObject *parent)
     : QAbstractItemModel(parent), m_rootFolder(std::move(rootFolder))
@@ -180,10 +185,14 @@ QVariant VLSidebarModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags VLSidebarModel::flags(const QModelIndex &index) const
 {
+    if (!index.isValid())
+        return m_dropController ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     const Node *node = nodeAtIndex(index);
     if (!node)
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_dropController)
+        flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (m_renameHandler)
         flags |= Qt::ItemIsEditable;
     if (!node->isFolder)
@@ -202,4 +211,36 @@ bool VLSidebarModel::setData(const QModelIndex &index, const QVariant &value, in
     // The row's name comes from the model object; the outline takes it with the next reload.
     reloadItem(item.get());
     return true;
+}
+
+QStringList VLSidebarModel::mimeTypes() const
+{
+    using namespace VLPasteboardTypes;
+    return {FolderMimeType, FeedMimeType, ItemMimeType, RSSItemsMimeType, URIListMimeType, MozURLMimeType};
+}
+
+QMimeData *VLSidebarModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (!m_dropController)
+        return nullptr;
+    QList<std::shared_ptr<VLFolderItem>> items;
+    for (const QModelIndex &index : indexes) {
+        if (std::shared_ptr<VLFolderItem> item = itemAtIndex(index))
+            items.append(item);
+    }
+    return m_dropController->mimeDataForItems(items).release();
+}
+
+bool VLSidebarModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                     const QModelIndex &parent) const
+{
+    if (!m_dropController || !data)
+        return false;
+    return m_dropController->validateDrop(*data, action, itemAtIndex(parent), row).operation != Qt::IgnoreAction;
+}
+
+bool VLSidebarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
+                                  const QModelIndex &parent)
+{
+    return m_dropController && data && m_dropController->acceptDrop(*data, action, itemAtIndex(parent), row);
 }

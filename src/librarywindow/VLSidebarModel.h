@@ -13,6 +13,7 @@
 class VLFeed;
 class VLFolder;
 class VLFolderItem;
+class VLSidebarController;
 
 // The sidebar's rows: the library's folders and feeds themselves (each index points at its model object),
 // the root folder having no row. The tree and every row's status are taken in one pass by reload and kept
@@ -67,6 +68,21 @@ public:
     using RenameHandler = std::function<bool(const std::shared_ptr<VLFolderItem> &item, const QString &name)>;
     void setRenameHandler(RenameHandler handler) { m_renameHandler = std::move(handler); }
 
+    // Drags and drops through the controller, which decides where a drop lands; none takes no drop.
+    void setDropController(VLSidebarController *controller) { m_dropController = controller; }
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    Qt::DropActions supportedDropActions() const override
+    {
+        return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    }
+    // The drop's action only says whether files come as copies or links; a row moves whatever it is.
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
 private:
     struct Node
     {
@@ -84,6 +100,7 @@ private:
 
     std::shared_ptr<VLFolder> m_rootFolder;
     RenameHandler m_renameHandler;
+    VLSidebarController *m_dropController = nullptr;
     // Every folder and feed with a row, and the root, by the model object.
     QHash<const VLFolderItem *, Node> m_nodes;
 };

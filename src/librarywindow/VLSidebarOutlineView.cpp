@@ -5,6 +5,10 @@
 #include "VLSidebarOutlineDelegate.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 VLSidebarOutlineView::VLSidebarOutlineView(QWidget *parent) : VLOutlineView(parent)
@@ -15,6 +19,10 @@ VLSidebarOutlineView::VLSidebarOutlineView(QWidget *parent) : VLOutlineView(pare
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
     setItemDelegate(new VLSidebarCellDelegate(this));
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
     connect(qApp, &QApplication::focusChanged, this, &VLSidebarOutlineView::focusDidChange);
 }
 
@@ -67,4 +75,53 @@ void VLSidebarOutlineView::focusDidChange(QWidget *oldWidget, QWidget *newWidget
         oldWidget->setFocus(Qt::OtherFocusReason);
     else
         clearFocus();
+}
+
+bool VLSidebarOutlineView::validateAction(const QByteArray &action) const
+{
+    if (action == "cut" || action == "copy")
+        return false;
+    if (action != "paste")
+        return true;
+    VLSidebarOutlineDelegate *outlineDelegate = sidebarDelegate();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return outlineDelegate && data &&
+           outlineDelegate->outlineViewCanPaste(const_cast<VLSidebarOutlineView *>(this), *data);
+}
+
+void VLSidebarOutlineView::pasteFromClipboard()
+{
+    VLSidebarOutlineDelegate *outlineDelegate = sidebarDelegate();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (outlineDelegate && data && outlineDelegate->outlineViewCanPaste(this, *data))
+        outlineDelegate->outlineViewPaste(this, *data);
+    else
+        QApplication::beep();
+}
+
+void VLSidebarOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Cut || event == QKeySequence::Copy) {
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::Paste) {
+        pasteFromClipboard();
+        event->accept();
+        return;
+    }
+    VLOutlineView::keyPressEvent(event);
+}
+
+void VLSidebarOutlineView::startDrag(Qt::DropActions)
+{
+    const QModelIndexList indexes = selectedIndexes();
+    if (indexes.isEmpty() || !model())
+        return;
+    QMimeData *data = model()->mimeData(indexes);
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -25,13 +25,22 @@ public:
     // The rectangle of the row's status button or progress indicator, in the viewport's coordinates.
     QRect accessoryRect(const QModelIndex &index) const;
 
+    // Whether the outline's Paste can run now; Cut and Copy never can (rows are dragged, not cut).
+    bool validateAction(const QByteArray &action) const;
+
 signals:
     // The row's status button was clicked; the rectangle is in the viewport's coordinates.
     void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Cut and Copy do nothing; Paste goes to the delegate.
+    void keyPressEvent(QKeyEvent *event) override;
+    // A row leaves as a copy only: a file manager must never move a library file away. Inside the
+    // outline the drop of a row is a move whatever the drag's operation says.
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void pasteFromClipboard();
     void focusDidChange(QWidget *oldWidget, QWidget *newWidget);
 };

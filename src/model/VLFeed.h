@@ -470,8 +470,9 @@ public:
     QUrl podcastSubscribeURL() const;
 
     // --- The item pasteboard. Besides the program's own type (VLFeedItem::pboardType) items travel as RSS
-    // items: a property list of one dictionary per item under RSSItemPboardType.
-    static QString RSSItemPboardType() { return QStringLiteral("CorePasteboardFlavorType 0x52535369"); }
+    // items: a property list of one dictionary per item under RSSItemPboardType, the MIME type
+    // "application/x-velmor-rss-items" (VLPasteboardTypes).
+    static QString RSSItemPboardType();
     // One dictionary per item, in the given order: "rssItemTitle", "rssItemLink" (the feed's link for an
     // item without one), "rssItemDescription", "sourceName" (the feed's title) and "sourceHomeURL" (the
     // feed's link); a key without a value is left out.

@@ -5,6 +5,7 @@
 #include "feedxml/VLFeedXMLFileManager.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
+#include "model/VLPasteboardTypes.h"
 #include "platform/VLLog.h"
 #include "platform/VLPropertyList.h"
 
@@ -49,6 +50,11 @@ QUrl pastedURL(const QVariantMap &dictionary, const QString &key)
 }
 
 } // namespace
+
+QString VLFeed::RSSItemPboardType()
+{
+    return VLPasteboardTypes::RSSItemsMimeType;
+}
 
 QVariantList VLFeed::prepareItemsForPasteboard(const QList<std::shared_ptr<VLFeedItem>> &items) const
 {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -265,6 +266,27 @@ bool VLFolder::takeOutItem(const std::shared_ptr<VLFolderItem> &item)
             self.addFeed(feed);
     });
     removeObjectFromItemsAtIndex(index);
+    return true;
+}
+
+bool VLFolder::moveItemToIndex(const std::shared_ptr<VLFolderItem> &item, qsizetype index)
+{
+    const std::shared_ptr<VLFolder> oldParent = item->parentFolder();
+    const qsizetype oldIndex = oldParent ? oldParent->m_items.indexOf(item) : -1;
+    if (oldIndex < 0)
+        return false;
+    const auto self = std::static_pointer_cast<VLFolder>(shared_from_this());
+    oldParent->removeObjectFromItemsAtIndex(oldIndex);
+    index = std::clamp<qsizetype>(index, 0, m_items.size());
+    insertObjectInItemsAtIndex(item, index);
+    if (item->parentFolder() != self) {
+        // The file or directory could not move: the node goes back to where its file is.
+        removeObjectFromItemsAtIndex(m_items.indexOf(item));
+        oldParent->m_items.insert(oldIndex, item);
+        oldParent->dataDidChange();
+        return false;
+    }
+    registerUndo([item, oldParent, oldIndex](VLFolder &) { oldParent->moveItemToIndex(item, oldIndex); });
     return true;
 }
 

@@ -68,6 +68,12 @@ public:
     void addFeed(const std::shared_ptr<VLFeed> &feed);
     void removeFeed(const std::shared_ptr<VLFeed> &feed);
 
+    // Moves a node of the tree to stand at the index among this folder's items, its file or directory moving along when the parent changes; one undo step moves it back the
+    // same way. Unlike removeFolder/removeFeed and addFolder/addFeed, the node never leaves the library, so
+    // its publishing and scheduled jobs stay. False, with the node where it was, when the model refuses
+    // the move on disk (logged there) or the node has no parent.
+    bool moveItemToIndex(const std::shared_ptr<VLFolderItem> &item, qsizetype index);
+
     // Whether the folder is this one or lies anywhere below it; a drop that would make a cycle is refused
     // with it.
     bool containsSubfolder(const VLFolder &folder) const;

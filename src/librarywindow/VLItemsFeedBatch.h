@@ -1,0 +1,37 @@
+#pragma once
+
+#include "feedxml/VLFeedXMLFileManager.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class VLFeed;
+class VLFeedItem;
+class VLUndoManager;
+
+// One command's changes to a feed's items: one undo step under the command's name and one write of the
+// feed file at the end, however many items change (each change alone would rewrite the whole file).
+class VLItemsFeedBatch
+{
+public:
+    explicit VLItemsFeedBatch(VLFeed &feed);
+    VLItemsFeedBatch(const VLItemsFeedBatch &) = delete;
+    VLItemsFeedBatch &operator=(const VLItemsFeedBatch &) = delete;
+    ~VLItemsFeedBatch();
+
+    // Writes the feed once and names the undo step (an empty name leaves the name as it is).
+    void finish(const QString &actionName);
+
+    // A copy of the item that stands for a new one: a new record identifier, edited now and never
+    // published, and a fresh GUID when the item has one (call once it is in its feed, which the GUID may
+    // depend on).
+    static std::shared_ptr<VLFeedItem> freshCopy(const VLFeedItem &item);
+    static void renewGUID(VLFeedItem &copy);
+
+private:
+    VLFeed &m_feed;
+    VLUndoManager *m_undoManager;
+    std::optional<VLFeedXMLFileManager::SaveSuspension> m_suspension;
+};
