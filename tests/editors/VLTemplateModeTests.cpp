@@ -595,8 +595,6 @@ TEST_F(VLTemplateModeTests, AnotherEditorsTemplateChangeReloadsTheRowsButThisEdi
     EXPECT_FALSE(showsRow(*editor, QStringLiteral("author")));
 }
 
-} // namespace
-
 // Records what a pane tells its delegate, in order.
 class VLRecordingTemplatePaneDelegate : public VLTemplateViewControllerDelegate
 {
@@ -652,3 +650,5 @@ TEST_F(VLTemplateModeTests, ThePanesControlsReportThroughTheObjectControllerThen
     podcast.objectController()->setDelegate(&podcast);
     podcast.setDelegate(&controller);
 }
+
+} // namespace
