@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+
+#include <cmath>
 
 namespace {
 
@@ -42,7 +45,9 @@ void VLPathControl::setPath(const QString &path)
 
 int VLPathControl::naturalItemWidth(int index) const
 {
-    return PathIconSize + 2 * PathItemPadding + fontMetrics().horizontalAdvance(m_items.at(index).title);
+    // Rounded up: the text is elided when it is a fraction wider than its room.
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(m_items.at(index).title);
+    return PathIconSize + 2 * PathItemPadding + int(std::ceil(textWidth));
 }
 
 void VLPathControl::layoutItems()
@@ -98,6 +103,8 @@ QSize VLPathControl::minimumSizeHint() const
 
 void VLPathControl::paintEvent(QPaintEvent *)
 {
+    // The style may have changed the font since the last layout.
+    layoutItems();
     QPainter painter(this);
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
@@ -121,6 +128,15 @@ void VLPathControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (const int index = itemAt(event->position().toPoint()); index >= 0)
         emit pathItemDoubleClicked(m_items.at(index).path);
+}
+
+void VLPathControl::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        layoutItems();
+        updateGeometry();
+    }
 }
 
 void VLPathControl::resizeEvent(QResizeEvent *event)

@@ -376,7 +376,8 @@ TEST_F(VLItemTemplatePrefsTest, TheEditSheetRefusesErrorsAnEmptyNameAndATakenOne
     } names[] = {
         {QString(), QStringLiteral("The template has no name."),
          QStringLiteral("Enter a name for the template and try again.")},
-        {QStringLiteral("Interviews"), QStringLiteral("A template already exists with the name \"Interviews\"."),
+        {QStringLiteral("Interviews"),
+         QStringLiteral("A template already exists with the name \"Interviews\"."),
          QStringLiteral("Enter another name for this template and try again.")},
     };
     for (const auto &check : names) {
@@ -384,7 +385,8 @@ TEST_F(VLItemTemplatePrefsTest, TheEditSheetRefusesErrorsAnEmptyNameAndATakenOne
         panel->save();
     }
     ASSERT_EQ(alerts.alerts.size(), 3);
-    EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("The template cannot be saved because it has errors."));
+    EXPECT_EQ(alerts.alerts[0].messageText,
+              QStringLiteral("The template cannot be saved because it has errors."));
     EXPECT_EQ(alerts.alerts[0].informativeText,
               QStringLiteral("To review the errors, click the warning triangle shown next to the fields."));
     for (int index = 0; index < 2; ++index) {

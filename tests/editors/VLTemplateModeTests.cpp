@@ -1,6 +1,7 @@
 #include "VLItemEditorTestFixture.h"
 
 #include "VLPendingSheets.h"
+#include "VLTestSupport.h"
 #include "controls/VLSidebarInfoCell.h"
 #include "editors/VLConfigurableView.h"
 #include "editors/VLEditTemplateController.h"
@@ -19,11 +20,14 @@
 #include "platform/VLUndoManager.h"
 #include "weblogs/VLWeblog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -649,6 +653,42 @@ TEST_F(VLTemplateModeTests, ThePanesControlsReportThroughTheObjectControllerThen
     EXPECT_TRUE(recorder.heard.isEmpty());
     podcast.objectController()->setDelegate(&podcast);
     podcast.setDelegate(&controller);
+}
+
+// Template mode with its pop-up open, saved to build/screenshots/ for a look by eye. On a real X server:
+// QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/editors/editors_tests --gtest_filter='*Screenshot*'
+TEST_F(VLTemplateModeTests, TemplateModeScreenshot)
+{
+    auto saved = m_library->defaultTemplate()->copy();
+    saved->setName(u"Interviews"_qs);
+    saved->setTemplateType(VLTemplate::CustomTemplateType);
+    m_library->addTemplate(saved);
+    VLEditTemplateController editing;
+    editing.showTemplateForItem(feedItem(QStringLiteral("one")));
+    QWidget *view = editing.view();
+    view->resize(760, 520);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QComboBox *popup = editing.templatesPopup();
+    popup->showPopup();
+    QWidget *list = popup->view()->window();
+    ASSERT_TRUE(VLTest::waitUntil([list] { return list->isVisible(); }));
+    QTest::qWait(300);
+
+    // The view with the open list drawn where it shows.
+    const QPoint listOffset = list->mapToGlobal(QPoint()) - view->mapToGlobal(QPoint());
+    const QRect area = QRect(QPoint(), view->size()) | QRect(listOffset, list->size());
+    QPixmap picture(area.size());
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(-area.topLeft(), view->grab());
+    painter.drawPixmap(listOffset - area.topLeft(), list->grab());
+    painter.end();
+    popup->hidePopup();
+
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(picture.save(folder + u"/template-mode.png"_qs));
 }
 
 } // namespace
