@@ -81,6 +81,16 @@ protected:
         return editor.configurableView()->visibleViews().contains(editor.itemViewForIdentifier(row));
     }
 
+    // A saved custom template of the library, a copy of the Default one.
+    std::shared_ptr<VLTemplate> addSavedTemplate(const QString &name)
+    {
+        auto saved = m_library->defaultTemplate()->copy();
+        saved->setName(name);
+        saved->setTemplateType(VLTemplate::CustomTemplateType);
+        m_library->addTemplate(saved);
+        return saved;
+    }
+
     void recordTemplateChanges()
     {
         m_templateObservers.append(VLNotificationCenter::defaultCenter().addObserver(
@@ -476,10 +486,7 @@ TEST(VLTemplatesPopupEntriesTest, CustomDefaultSortedSavedTemplatesAndTheCommand
 
 TEST_F(VLTemplateModeTests, ThePopupFollowsTheChoiceRevertAndEditTemplates)
 {
-    auto saved = m_library->defaultTemplate()->copy();
-    saved->setName(u"Interviews"_qs);
-    saved->setTemplateType(VLTemplate::CustomTemplateType);
-    m_library->addTemplate(saved);
+    const std::shared_ptr<VLTemplate> saved = addSavedTemplate(u"Interviews"_qs);
     VLEditTemplateController editing;
     editing.showTemplateForItem(feedItem(QStringLiteral("one")));
     QComboBox *popup = editing.templatesPopup();
@@ -659,10 +666,7 @@ TEST_F(VLTemplateModeTests, ThePanesControlsReportThroughTheObjectControllerThen
 // QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/editors/editors_tests --gtest_filter='*Screenshot*'
 TEST_F(VLTemplateModeTests, TemplateModeScreenshot)
 {
-    auto saved = m_library->defaultTemplate()->copy();
-    saved->setName(u"Interviews"_qs);
-    saved->setTemplateType(VLTemplate::CustomTemplateType);
-    m_library->addTemplate(saved);
+    addSavedTemplate(u"Interviews"_qs);
     VLEditTemplateController editing;
     editing.showTemplateForItem(feedItem(QStringLiteral("one")));
     QWidget *view = editing.view();
