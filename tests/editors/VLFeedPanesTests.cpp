@@ -10,6 +10,7 @@
 #include "feedxml/VLFlattrFeedAttributes.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLLibrary.h"
 #include "model/VLTemplate.h"
 #include "platform/VLNotificationCenter.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 
 // The plain feed on the Sparkle pane, with a counter of the template notifications.
@@ -253,4 +255,56 @@ TEST_F(VLFeedInfoTestFixture, TheGeneralPanesPathControlReportsTheDoubleClickedF
 
     pane.setSelectedFeed(nullptr);
     EXPECT_TRUE(control->pathItems().isEmpty());
+}
+
+TEST_F(VLFeedInfoTestFixture, TheGeneralPanesControlsEditTheFeedsSettingsUndoably)
+{
+    VLGeneralSettingsInfoViewController pane;
+    pane.setSelectedFeed(m_plain);
+    VLFeedAttributes &attributes = *m_plain->feedAttributes();
+    const struct
+    {
+        QString key;
+        QString text;
+        std::function<QString()> stored;
+    } fields[] = {
+        {QStringLiteral("name"), QStringLiteral("Tea & <Talk>"), [&] { return attributes.name(); }},
+        {QStringLiteral("sourceURL"), QStringLiteral("https://example.com/feed.xml"),
+         [&] { return attributes.sourceURL().toString(); }},
+        {QStringLiteral("enclosuresRedirectURL"), QStringLiteral("https://dts.example.net/redirect.mp3/"),
+         [&] { return attributes.enclosuresRedirectURL().toString(); }},
+    };
+    for (const auto &field : fields) {
+        pane.field(field.key)->setText(field.text);
+        EXPECT_TRUE(pane.commitEditing());
+        EXPECT_EQ(field.stored(), field.text) << field.key.toStdString();
+        endEvent();
+    }
+
+    const struct
+    {
+        QString key;
+        std::function<bool()> stored;
+    } flags[] = {
+        {QStringLiteral("autoUpdateItemPubDates"), [&] { return attributes.autoUpdateItemPubDates(); }},
+        {QStringLiteral("limitNumberOfItems"), [&] { return attributes.limitNumberOfItems(); }},
+        {QStringLiteral("enablePodTrac"), [&] { return attributes.enablePodTrac(); }},
+        {QStringLiteral("redirectEnclosureURLs"), [&] { return attributes.redirectEnclosureURLs(); }},
+        {QStringLiteral("allowHTTPSEnclosureURLs"), [&] { return attributes.allowHTTPSEnclosureURLs(); }},
+        {QStringLiteral("includeSchemeInRedirectedURLs"),
+         [&] { return attributes.includeSchemeInRedirectedURLs(); }},
+    };
+    for (const auto &flag : flags) {
+        const bool before = flag.stored();
+        pane.flagBox(flag.key)->click();
+        EXPECT_NE(flag.stored(), before) << flag.key.toStdString();
+        endEvent();
+    }
+
+    // Undo takes the last change back, and the control with it.
+    QCheckBox *last = pane.flagBox(QStringLiteral("includeSchemeInRedirectedURLs"));
+    const bool shown = last->isChecked();
+    undoManager().undo();
+    EXPECT_EQ(last->isChecked(), !shown);
+    EXPECT_EQ(attributes.includeSchemeInRedirectedURLs(), !shown);
 }
