@@ -34,6 +34,11 @@ public:
     // Takes the text of the cell being edited into the model and closes its editor; nothing when no cell
     // is being edited.
     void commitEditingCell();
+    // Whether the cell's editor is open.
+    bool isEditingIndex(const QModelIndex &index) const
+    {
+        return state() == EditingState && index.isValid() && currentIndex() == index;
+    }
 
     // There is no disappearing effect for deleted rows on this desktop: the completion runs at once, so that
     // callers that delete from it go on as they would after the effect.

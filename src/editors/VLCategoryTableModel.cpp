@@ -5,12 +5,8 @@
 
 VLCategoryTableModel::VLCategoryTableModel(const std::shared_ptr<VLFeed> &feed, VLFeed::ChannelList list,
                                            const QStringList &keys, QObject *parent)
-    : QAbstractTableModel(parent), m_feed(feed), m_list(list), m_keys(keys)
+    : VLChannelListTableModel(feed, list, parent), m_keys(keys)
 {
-    m_observer = m_feed->addChannelListObserver(
-        m_list, [this](VLFeed::ListChange change, const QList<qsizetype> &indexes) {
-            listDidChange(change, indexes);
-        });
     m_renameObserver = VLNotificationCenter::defaultCenter().addObserver(
         VLCategoryNameDidChangeNotification, nullptr, [this](const VLNotification &notification) {
             for (qsizetype row = 0; row < categories().size(); ++row) {
@@ -22,13 +18,13 @@ VLCategoryTableModel::VLCategoryTableModel(const std::shared_ptr<VLFeed> &feed, 
 
 VLCategoryTableModel::~VLCategoryTableModel()
 {
-    m_feed->removeChannelListObserver(m_observer);
     VLNotificationCenter::defaultCenter().removeObserver(m_renameObserver);
 }
 
 const QList<std::shared_ptr<VLCategory>> &VLCategoryTableModel::categories() const
 {
-    return m_list == VLFeed::ChannelList::ItemCategories ? m_feed->itemCategories() : m_feed->categories();
+    return channelList() == VLFeed::ChannelList::ItemCategories ? feed()->itemCategories()
+                                                                : feed()->categories();
 }
 
 std::shared_ptr<VLCategory> VLCategoryTableModel::categoryAtRow(int row) const
@@ -40,10 +36,10 @@ int VLCategoryTableModel::addCategory()
 {
     const int row = int(categories().size());
     auto category = std::make_shared<VLCategory>();
-    if (m_list == VLFeed::ChannelList::ItemCategories)
-        m_feed->insertObjectInItemCategoriesAtIndex(category, row);
+    if (channelList() == VLFeed::ChannelList::ItemCategories)
+        feed()->insertObjectInItemCategoriesAtIndex(category, row);
     else
-        m_feed->insertObjectInCategoriesAtIndex(category, row);
+        feed()->insertObjectInCategoriesAtIndex(category, row);
     return row;
 }
 
@@ -52,25 +48,10 @@ void VLCategoryTableModel::removeCategory(const std::shared_ptr<VLCategory> &cat
     const qsizetype row = categories().indexOf(category);
     if (row < 0)
         return;
-    if (m_list == VLFeed::ChannelList::ItemCategories)
-        m_feed->removeObjectFromItemCategoriesAtIndex(row);
+    if (channelList() == VLFeed::ChannelList::ItemCategories)
+        feed()->removeObjectFromItemCategoriesAtIndex(row);
     else
-        m_feed->removeObjectFromCategoriesAtIndex(row);
-}
-
-void VLCategoryTableModel::listDidChange(VLFeed::ListChange change, const QList<qsizetype> &indexes)
-{
-    // Single-row changes keep the selection of the other rows; anything else is a new list.
-    if (change == VLFeed::ListChange::Insertion && indexes.size() == 1) {
-        beginInsertRows({}, int(indexes.first()), int(indexes.first()));
-        endInsertRows();
-    } else if (change == VLFeed::ListChange::Removal && indexes.size() == 1) {
-        beginRemoveRows({}, int(indexes.first()), int(indexes.first()));
-        endRemoveRows();
-    } else {
-        beginResetModel();
-        endResetModel();
-    }
+        feed()->removeObjectFromCategoriesAtIndex(row);
 }
 
 int VLCategoryTableModel::rowCount(const QModelIndex &parent) const

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "model/VLFeed.h"
+#include "VLChannelListTableModel.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
 #include <memory>
@@ -12,7 +11,7 @@ class VLCategory;
 // One of a feed's category lists (the channel's own categories or the items' vocabulary) as a table: one
 // row per category, one column per key ("name", "domain", or "error", which shows nothing itself). Names
 // and domains are edited through the categories' undoable setters; the rows follow the feed's list.
-class VLCategoryTableModel : public QAbstractTableModel
+class VLCategoryTableModel : public VLChannelListTableModel
 {
     Q_OBJECT
 
@@ -24,7 +23,6 @@ public:
                          const QStringList &keys, QObject *parent = nullptr);
     ~VLCategoryTableModel() override;
 
-    const std::shared_ptr<VLFeed> &feed() const { return m_feed; }
     const QList<std::shared_ptr<VLCategory>> &categories() const;
     std::shared_ptr<VLCategory> categoryAtRow(int row) const;
     int columnForKey(const QString &key) const { return int(m_keys.indexOf(key)); }
@@ -42,12 +40,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void listDidChange(VLFeed::ListChange change, const QList<qsizetype> &indexes);
-
-    std::shared_ptr<VLFeed> m_feed;
-    VLFeed::ChannelList m_list;
     QStringList m_keys;
-    qint64 m_observer = 0;
     // Renames made elsewhere (an item editor's categories field).
     quint64 m_renameObserver = 0;
 };

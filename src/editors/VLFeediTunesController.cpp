@@ -13,6 +13,7 @@
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
@@ -24,6 +25,14 @@ QString podcastFieldValue(const VLiTunesChannelAttributes &attributes, const QSt
 {
     if (key == QStringLiteral("author"))
         return attributes.author();
+    if (key == QStringLiteral("subtitle"))
+        return attributes.subtitle();
+    if (key == QStringLiteral("summary"))
+        return attributes.summary();
+    if (key == QStringLiteral("keywords"))
+        return attributes.keywords();
+    if (key == QStringLiteral("storeNewFeedURL"))
+        return attributes.storeNewFeedURL().toString();
     if (key == QStringLiteral("owner.name"))
         return attributes.owner()->name();
     return attributes.owner()->email();
@@ -33,6 +42,14 @@ void setPodcastFieldValue(VLiTunesChannelAttributes &attributes, const QString &
 {
     if (key == QStringLiteral("author"))
         attributes.setAuthor(value);
+    else if (key == QStringLiteral("subtitle"))
+        attributes.setSubtitle(value);
+    else if (key == QStringLiteral("summary"))
+        attributes.setSummary(value);
+    else if (key == QStringLiteral("keywords"))
+        attributes.setKeywords(value);
+    else if (key == QStringLiteral("storeNewFeedURL"))
+        attributes.setStoreNewFeedURL(QUrl(value.trimmed()));
     else if (key == QStringLiteral("owner.name"))
         attributes.owner()->setName(value);
     else
@@ -109,6 +126,52 @@ QLineEdit *VLFeediTunesController::ownerEmailField()
     return makeField(QStringLiteral("owner.email"));
 }
 
+QLineEdit *VLFeediTunesController::fieldForKey(const QString &key)
+{
+    return makeField(key);
+}
+
+QComboBox *VLFeediTunesController::explicitPopUp()
+{
+    if (m_explicitPopUp)
+        return m_explicitPopUp;
+    m_explicitPopUp = new QComboBox;
+    // In flag order: not specified, explicit, clean.
+    m_explicitPopUp->addItems({tr("Not Specified"), tr("Explicit"), tr("Clean")});
+    connect(m_explicitPopUp, &QComboBox::activated, this, [this](int flag) {
+        if (const auto attributes = m_selectedFeed ? m_selectedFeed->iTunesAttributes() : nullptr)
+            attributes->setExplicitFlag(flag);
+    });
+    updateFields();
+    return m_explicitPopUp;
+}
+
+QCheckBox *VLFeediTunesController::makeFlagBox(QPointer<QCheckBox> &box, const QString &title,
+                                               void (VLiTunesChannelAttributes::*setter)(bool))
+{
+    if (box)
+        return box;
+    box = new QCheckBox(title);
+    connect(box, &QCheckBox::clicked, this, [this, setter](bool on) {
+        if (const auto attributes = m_selectedFeed ? m_selectedFeed->iTunesAttributes() : nullptr)
+            (attributes.get()->*setter)(on);
+    });
+    updateFields();
+    return box;
+}
+
+QCheckBox *VLFeediTunesController::blockBox()
+{
+    return makeFlagBox(m_blockBox, tr("Hide this podcast from the directory"),
+                       &VLiTunesAttributes::setBlockFlag);
+}
+
+QCheckBox *VLFeediTunesController::completeBox()
+{
+    return makeFlagBox(m_completeBox, tr("No more episodes will follow"),
+                       &VLiTunesChannelAttributes::setComplete);
+}
+
 QComboBox *VLFeediTunesController::typePopUp()
 {
     if (m_typePopUp)
@@ -130,6 +193,17 @@ void VLFeediTunesController::updateFields()
     if (m_typePopUp) {
         m_typePopUp->setEnabled(attributes != nullptr);
         m_typePopUp->setCurrentIndex(attributes ? int(attributes->podcastType()) : 0);
+    }
+    if (m_explicitPopUp) {
+        m_explicitPopUp->setEnabled(attributes != nullptr);
+        m_explicitPopUp->setCurrentIndex(attributes ? int(attributes->explicitFlag()) : 0);
+    }
+    for (const auto &[box, on] : {std::pair{m_blockBox.data(), attributes && attributes->blockFlag()},
+                                  std::pair{m_completeBox.data(), attributes && attributes->complete()}}) {
+        if (box) {
+            box->setEnabled(attributes != nullptr);
+            box->setChecked(on);
+        }
     }
     updateArtworkView();
 }

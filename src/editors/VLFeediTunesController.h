@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -39,7 +40,14 @@ public:
     QLineEdit *authorField();
     QLineEdit *ownerNameField();
     QLineEdit *ownerEmailField();
+    // Any of the text fields: "author", "subtitle", "summary", "keywords", "storeNewFeedURL", "owner.name"
+    // and "owner.email".
+    QLineEdit *fieldForKey(const QString &key);
     QComboBox *typePopUp();
+    // The advisory, in flag order.
+    QComboBox *explicitPopUp();
+    QCheckBox *blockBox();
+    QCheckBox *completeBox();
     // The artwork well, with its menu; editable only for a feed that uses the podcast extension.
     VLUploadImageView *artworkView();
     QMenu *artworkMenu() const { return m_artworkMenu; }
@@ -71,6 +79,8 @@ public:
 
 private:
     QLineEdit *makeField(const QString &key);
+    QCheckBox *makeFlagBox(QPointer<QCheckBox> &box, const QString &title,
+                           void (VLiTunesChannelAttributes::*setter)(bool));
     void updateFields();
     void commitField(const QString &key);
     void podcastTypeDidChange(const VLNotification &notification);
@@ -85,6 +95,9 @@ private:
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QStringListModel *> m_completions;
     QComboBox *m_typePopUp = nullptr;
+    QPointer<QComboBox> m_explicitPopUp;
+    QPointer<QCheckBox> m_blockBox;
+    QPointer<QCheckBox> m_completeBox;
     // Owned by the pane that places it.
     QPointer<VLUploadImageView> m_artworkView;
     QMenu *m_artworkMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "VLStandardInfoViewController.h"
 
 #include "VLCategoryArrayController.h"
+#include "VLStylesheetsArrayController.h"
 #include "controls/VLDisclosureItemView.h"
 #include "controls/VLErrorButton.h"
 #include "controls/VLStandardInfoErrorController.h"
@@ -104,7 +105,7 @@ VLStandardInfoViewController::VLStandardInfoViewController(QWidget *parent) : VL
     addSection(tr("Categories"), QStringLiteral("categories"), makeCategoriesView(), 100);
     addSection(tr("Skip Days & Hours"), QStringLiteral("skip"), makeSkipView(), 100);
     addSection(tr("Cloud"), QStringLiteral("cloud"), makeCloudView(), 100);
-    addSection(tr("Stylesheets"), QStringLiteral("stylesheet"), new QWidget, 100);
+    addSection(tr("Stylesheets"), QStringLiteral("stylesheet"), makeStylesheetsView(), 100);
     finishSections(QStringLiteral("standardFeed"));
     auto &center = VLNotificationCenter::defaultCenter();
     m_observers << center.addObserver(VLFeedDidLoadNotification, nullptr,
@@ -149,7 +150,8 @@ bool VLStandardInfoViewController::commitEditing()
 {
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         commitField(it.key());
-    return !m_categoriesArrayController || m_categoriesArrayController->commitEditing();
+    return (!m_categoriesArrayController || m_categoriesArrayController->commitEditing()) &&
+           (!m_stylesheetsArrayController || m_stylesheetsArrayController->commitEditing());
 }
 
 QLineEdit *VLStandardInfoViewController::addField(QFormLayout *form, const QString &label, const QString &key,
@@ -251,6 +253,7 @@ void VLStandardInfoViewController::selectedFeedDidChange()
     m_errorController->setContent([this] { return subviewErrors(); });
     m_errorController->refreshAfterValidationOfFeed(feed);
     updateCategoriesTable();
+    updateStylesheetsTable();
     updateFields();
     if (feed && feed->isLoaded())
         updateSkipHoursAndDays();

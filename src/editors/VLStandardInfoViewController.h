@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -25,6 +27,7 @@ class VLUploadSettingsPanel;
 class VLFeedSkipDay;
 class VLFeedSkipHour;
 class VLStandardInfoErrorController;
+class VLStylesheetsArrayController;
 
 // The feed view's Standard RSS pane: the plain RSS 2.0 channel elements of the selected feed (overview,
 // image, categories, skip days and hours, cloud, stylesheets). Every field edits the feed through its
@@ -80,6 +83,9 @@ public:
     VLUploadSettingsPanel *uploadSettingsPanel();
     VLCategoryArrayController *categoriesArrayController() const { return m_categoriesArrayController; }
     VLTableView *categoriesTable() const { return m_categoriesTable; }
+    // None while no feed is shown.
+    VLStylesheetsArrayController *stylesheetsArrayController() const { return m_stylesheetsArrayController; }
+    VLTableView *stylesheetsTable() const { return m_stylesheetsTable; }
     QCheckBox *autoUpdatePubDateBox() const { return m_autoUpdatePubDateBox; }
     QCheckBox *autoUpdateLastBuildDateBox() const { return m_autoUpdateLastBuildDateBox; }
     QLineEdit *field(const QString &key) const { return m_fields.value(key); }
@@ -91,6 +97,13 @@ protected:
 private:
     QWidget *makeChannelView();
     QWidget *makeImageView();
+    // A table with add and remove buttons under it.
+    QWidget *makeTableView(VLTableView *&table, QPushButton *&removeButton, const QString &addToolTip,
+                           const QString &removeToolTip, const std::function<void()> &add,
+                           const std::function<void()> &remove);
+    // Gives the table a controller for the shown feed, or none.
+    template <class Controller>
+    void replaceTableController(Controller *&controller, VLTableView *table, QPushButton *removeButton);
     QWidget *makeCategoriesView();
     QWidget *makeSkipView();
     QWidget *makeCloudView();
@@ -99,6 +112,8 @@ private:
     void updateFields();
     void updateImageWell();
     void updateCategoriesTable();
+    QWidget *makeStylesheetsView();
+    void updateStylesheetsTable();
     void uploadImageViewDidAcceptFile(VLUploadImageView *, const QString &path) override;
     void uploadImageViewDidRemoveImage(VLUploadImageView *) override;
     void commitField(const QString &key);
@@ -127,6 +142,9 @@ private:
     VLTableView *m_categoriesTable = nullptr;
     QPushButton *m_removeCategoryButton = nullptr;
     VLCategoryArrayController *m_categoriesArrayController = nullptr;
+    VLTableView *m_stylesheetsTable = nullptr;
+    QPushButton *m_removeStylesheetButton = nullptr;
+    VLStylesheetsArrayController *m_stylesheetsArrayController = nullptr;
     VLStandardInfoErrorController *m_errorController = nullptr;
     QList<VLNotificationCenter::Token> m_observers;
 };

@@ -1,7 +1,5 @@
 #include "VLStandardInfoViewController.h"
 
-#include "VLCategoryArrayController.h"
-#include "VLCategoryTableModel.h"
 #include "controls/VLOpenImageURLPanel.h"
 #include "controls/VLTableView.h"
 #include "controls/VLUploadImageView.h"
@@ -63,58 +61,6 @@ QWidget *VLStandardInfoViewController::makeImageView()
     });
     m_feedImageView->setMenu(m_feedImageMenu);
     return view;
-}
-
-QWidget *VLStandardInfoViewController::makeCategoriesView()
-{
-    auto *view = new QWidget;
-    auto *layout = new QVBoxLayout(view);
-    m_categoriesTable = new VLTableView(view);
-    m_categoriesTable->setMinimumHeight(100);
-    layout->addWidget(m_categoriesTable);
-    auto *buttons = new QHBoxLayout;
-    auto *addButton = new QPushButton(QStringLiteral("+"), view);
-    addButton->setToolTip(tr("Add Category"));
-    m_removeCategoryButton = new QPushButton(QStringLiteral("−"), view);
-    m_removeCategoryButton->setToolTip(tr("Remove Category"));
-    connect(addButton, &QPushButton::clicked, this, [this] {
-        if (m_categoriesArrayController)
-            m_categoriesArrayController->add();
-    });
-    connect(m_removeCategoryButton, &QPushButton::clicked, this, [this] {
-        if (m_categoriesArrayController)
-            m_categoriesArrayController->remove();
-    });
-    buttons->addWidget(addButton);
-    buttons->addWidget(m_removeCategoryButton);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    return view;
-}
-
-void VLStandardInfoViewController::updateCategoriesTable()
-{
-    const auto feed = selectedFeed();
-    if (m_categoriesArrayController) {
-        // The old controller's error cell asks that controller about its rows: it goes with it.
-        const int errorColumn =
-            m_categoriesArrayController->categoriesModel()->columnForKey(QStringLiteral("error"));
-        QAbstractItemDelegate *errorCell = m_categoriesTable->itemDelegateForColumn(errorColumn);
-        m_categoriesTable->setItemDelegateForColumn(errorColumn, nullptr);
-        m_categoriesTable->setDelegate(nullptr);
-        m_categoriesTable->setModel(nullptr);
-        delete errorCell;
-        delete m_categoriesArrayController;
-        m_categoriesArrayController = nullptr;
-    }
-    if (feed)
-        m_categoriesArrayController = new VLCategoryArrayController(feed, m_categoriesTable, this);
-    m_removeCategoryButton->setEnabled(false);
-    if (m_categoriesArrayController) {
-        connect(m_categoriesTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            m_removeCategoryButton->setEnabled(m_categoriesTable->selectionModel()->hasSelection());
-        });
-    }
 }
 
 void VLStandardInfoViewController::updateImageWell()

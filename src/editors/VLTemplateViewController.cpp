@@ -1,5 +1,6 @@
 #include "VLTemplateViewController.h"
 
+#include "VLTemplateObjectController.h"
 #include "VLTemplateViewControllerDelegate.h"
 #include "controls/VLTemplateImage.h"
 
@@ -27,7 +28,11 @@ QString valueText(const QVariant &value)
 
 } // namespace
 
-VLTemplateViewController::VLTemplateViewController(QObject *parent) : QObject(parent) {}
+VLTemplateViewController::VLTemplateViewController(QObject *parent)
+    : QObject(parent), m_objectController(new VLTemplateObjectController(this))
+{
+    m_objectController->setDelegate(this);
+}
 
 VLTemplateViewController::~VLTemplateViewController()
 {
@@ -156,7 +161,7 @@ void VLTemplateViewController::viewSettingToggled(const QString &key, bool on)
     QVariantMap settings = edited->dictionary(viewSettingsDictionary());
     settings.insert(key, on);
     edited->setDictionary(viewSettingsDictionary(), settings);
-    templateDidChange();
+    m_objectController->changeValue();
 }
 
 void VLTemplateViewController::defaultValueEdited(const DefaultValueField &field)
@@ -182,12 +187,19 @@ void VLTemplateViewController::defaultValueEdited(const DefaultValueField &field
             values.insert(field.key, text);
     }
     edited->setDictionary(field.dictionary, values);
-    templateDidChange();
+    if (field.kind == ValueKind::Flag)
+        m_objectController->changeValue();
+    else
+        m_objectController->objectDidEndEditing();
 }
 
-void VLTemplateViewController::templateDidChange()
+void VLTemplateViewController::templateObjectControllerDidChangeTemplate(VLTemplateObjectController &)
 {
     if (m_delegate)
         m_delegate->templateViewControllerDidChangeTemplate(*this);
+}
+
+void VLTemplateViewController::templateObjectControllerValidateTemplate(VLTemplateObjectController &)
+{
     validateTemplate();
 }

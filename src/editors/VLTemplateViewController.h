@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VLTemplateObjectControllerDelegate.h"
 #include "model/VLTemplate.h"
 #include "model/VLValidationErrors.h"
 
@@ -16,6 +17,7 @@ class QCheckBox;
 class QFormLayout;
 class QLineEdit;
 class QWidget;
+class VLTemplateObjectController;
 class VLTemplateViewControllerDelegate;
 
 // One pane of the template editing view: the view settings (which item-editor rows show) and the default
@@ -23,8 +25,9 @@ class VLTemplateViewControllerDelegate;
 // view, and reports every change and every validation to its delegate.
 //
 // The view is a plain form: one check box per row switch of the pane's view settings, one field per default
-// value key. A field left empty removes its default.
-class VLTemplateViewController : public QObject
+// value key. A field left empty removes its default. The controls report their edits to the pane's object
+// controller, which passes them back to the pane.
+class VLTemplateViewController : public QObject, public VLTemplateObjectControllerDelegate
 {
     Q_OBJECT
 
@@ -71,6 +74,12 @@ public:
     // the pane's validation errors and the delegate hears whether there were any.
     bool validateTemplate();
 
+    VLTemplateObjectController *objectController() const { return m_objectController; }
+    // The object controller's report: passed on to the delegate.
+    void templateObjectControllerDidChangeTemplate(VLTemplateObjectController &) override;
+    // Runs validateTemplate.
+    void templateObjectControllerValidateTemplate(VLTemplateObjectController &) override;
+
 protected:
     // The view-settings dictionary whose entries get a check box, and the fields of the default values.
     virtual VLTemplate::Dictionary viewSettingsDictionary() const = 0;
@@ -81,9 +90,9 @@ private:
     void showTemplateValues();
     void viewSettingToggled(const QString &key, bool on);
     void defaultValueEdited(const DefaultValueField &field);
-    void templateDidChange();
 
     VLTemplateViewControllerDelegate *m_delegate = nullptr;
+    VLTemplateObjectController *m_objectController;
     std::weak_ptr<VLTemplate> m_currentTemplate;
     VLValidationErrors m_templateErrors;
     QPointer<QWidget> m_view;

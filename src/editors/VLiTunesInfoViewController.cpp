@@ -6,6 +6,7 @@
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLFeed.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -18,6 +19,10 @@ VLiTunesInfoViewController::VLiTunesInfoViewController(QWidget *parent)
     auto *listing = new QWidget;
     auto *listingForm = new QFormLayout(listing);
     listingForm->addRow(tr("Author:"), m_feediTunesController->authorField());
+    listingForm->addRow(tr("Subtitle:"), m_feediTunesController->fieldForKey(QStringLiteral("subtitle")));
+    listingForm->addRow(tr("Summary:"), m_feediTunesController->fieldForKey(QStringLiteral("summary")));
+    listingForm->addRow(tr("Keywords:"), m_feediTunesController->fieldForKey(QStringLiteral("keywords")));
+    listingForm->addRow(tr("Advisory:"), m_feediTunesController->explicitPopUp());
     listingForm->addRow(tr("Artwork:"), m_feediTunesController->artworkView());
 
     auto *categories = new QWidget;
@@ -32,6 +37,10 @@ VLiTunesInfoViewController::VLiTunesInfoViewController(QWidget *parent)
     auto *options = new QWidget;
     auto *optionsForm = new QFormLayout(options);
     optionsForm->addRow(tr("Podcast Type:"), m_feediTunesController->typePopUp());
+    optionsForm->addRow(tr("New Feed URL:"),
+                        m_feediTunesController->fieldForKey(QStringLiteral("storeNewFeedURL")));
+    optionsForm->addRow(QString(), m_feediTunesController->blockBox());
+    optionsForm->addRow(QString(), m_feediTunesController->completeBox());
 
     addSection(tr("Store Listing"), QStringLiteral("itunes-store"), listing, 100);
     addSection(tr("Store Categories"), QStringLiteral("itunes-categories"), categories, 100);

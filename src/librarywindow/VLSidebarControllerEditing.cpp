@@ -16,13 +16,11 @@
 #include "platform/VLError.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
+#include "platform/VLWorkspace.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +47,8 @@ void saveLibraryOfSidebar()
 
 // Whether another entry takes the name in the directory (compared as new names are), and whether it is a
 // directory; the entry named `except` does not count.
-std::optional<bool> sidebarClashIsDirectory(const QString &directory, const QString &name, const QString &except)
+std::optional<bool> sidebarClashIsDirectory(const QString &directory, const QString &name,
+                                            const QString &except)
 {
     if (!VLString::isFilenameTakenInDirectory(name, directory, except))
         return std::nullopt;
@@ -57,7 +56,8 @@ std::optional<bool> sidebarClashIsDirectory(const QString &directory, const QStr
     const QFileInfoList entries =
         QDir(directory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        if (entry.fileName().normalized(QString::NormalizationForm_C).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (entry.fileName().normalized(QString::NormalizationForm_C).compare(wanted, Qt::CaseInsensitive) ==
+            0)
             return entry.isDir();
     }
     return false;
@@ -199,10 +199,11 @@ void VLSidebarController::removeFolder(const std::shared_ptr<VLFolder> &folder)
     const bool hasItems = folder->countOfItems() > 0;
     VLAlert alert(hasItems ? tr("Are you sure you want to remove this folder and everything it contains?")
                            : tr("Are you sure you want to remove this folder?"),
-                  hasItems ? tr("The folder and its contents will be moved to the Trash. Feeds that are linked to "
-                                "the folder will not be removed from their original locations. This cannot be "
-                                "undone.")
-                           : tr("The folder will be moved to the Trash. This cannot be undone."),
+                  hasItems
+                      ? tr("The folder and its contents will be moved to the Trash. Feeds that are linked to "
+                           "the folder will not be removed from their original locations. This cannot be "
+                           "undone.")
+                      : tr("The folder will be moved to the Trash. This cannot be undone."),
                   {tr("Remove"), tr("Cancel")});
     const std::weak_ptr<VLFolder> weakFolder = folder;
     alert.beginSheetModalForWindow(window(), [this, weakFolder](const VLAlert::Response &response) {
@@ -212,8 +213,7 @@ void VLSidebarController::removeFolder(const std::shared_ptr<VLFolder> &folder)
         if (folder->folderExists()) {
             QFile directory(folder->absoluteFilename());
             if (!directory.moveToTrash()) {
-                sidebarFailureAlert(tr("The folder could not be removed."),
-                                    sidebarFileError(directory))
+                sidebarFailureAlert(tr("The folder could not be removed."), sidebarFileError(directory))
                     .runModal();
                 return;
             }
@@ -329,7 +329,8 @@ void VLSidebarController::forgetFeed(const std::shared_ptr<VLFeed> &feed)
     VLPublishManager::sharedManager().cancelJobsForFeed(feed);
     feed->removeFromLibrary(nullptr);
     // The editors keep their frame under the feed's identifier; nothing of the feed stays behind.
-    VLUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("ItemEditWindow %1").arg(feed->identifier()));
+    VLUserDefaults::standardUserDefaults().removeObjectForKey(
+        QStringLiteral("ItemEditWindow %1").arg(feed->identifier()));
 }
 
 QList<std::shared_ptr<VLFeed>> VLSidebarController::feedsAbove(const VLFolderItem *item) const
@@ -360,8 +361,8 @@ void VLSidebarController::duplicateFeed()
     undoManager->disableUndoRegistration();
     const std::shared_ptr<VLFeed> copy = feed->copy();
     undoManager->enableUndoRegistration();
-    const QString name = QFileInfo(
-        VLString::makeFilenameUniqueInDirectory(QFileInfo(feed->filename()).fileName(), parent->absoluteFilename()))
+    const QString name = QFileInfo(VLString::makeFilenameUniqueInDirectory(
+                                       QFileInfo(feed->filename()).fileName(), parent->absoluteFilename()))
                              .fileName();
     copy->setFilenameWithoutRename(name);
     VLError error;
@@ -395,15 +396,7 @@ void VLSidebarController::revealFile()
         path = folder->absoluteFilename();
     else if (const auto feed = std::dynamic_pointer_cast<VLFeed>(item))
         path = feed->absoluteFilename();
-    const QUrl url = QUrl::fromLocalFile(path);
-    // The desktop's file manager shows the item selected; without one, its folder opens.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url.toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    VLWorkspace::revealFile(path);
 }
 
 // --- Predicates of the rest.
@@ -456,7 +449,8 @@ void VLSidebarController::showMissingAlertForFeed(const std::shared_ptr<VLFeed> 
 void VLSidebarController::showMissingAlertForFolder(const std::shared_ptr<VLFolder> &folder)
 {
     VLAlert alert(tr("The file for this folder cannot be found!"),
-                  tr("The folder %1 cannot be found.").arg(folder->absoluteFilename()), {tr("Remove"), tr("Cancel")});
+                  tr("The folder %1 cannot be found.").arg(folder->absoluteFilename()),
+                  {tr("Remove"), tr("Cancel")});
     const std::weak_ptr<VLFolder> weakFolder = folder;
     alert.beginSheetModalForWindow(window(), [this, weakFolder](const VLAlert::Response &response) {
         if (const std::shared_ptr<VLFolder> folder = weakFolder.lock(); response.button == 0 && folder)

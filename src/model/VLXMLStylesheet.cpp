@@ -151,6 +151,11 @@ QString VLXMLStylesheet::mediaString() const
     return m_media >= 0 && m_media < qint32(MediaNames.size()) ? MediaNames.at(m_media) : MediaNames.front();
 }
 
+QStringList VLXMLStylesheet::mediaNames()
+{
+    return QStringList(MediaNames.cbegin(), MediaNames.cend());
+}
+
 void VLXMLStylesheet::saveFeed() const
 {
     if (m_feed)

@@ -3,6 +3,7 @@
 #include "model/VLValidationErrors.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -54,6 +55,8 @@ public:
     static qint32 mediaFromString(const QString &media);
     // The media name at the index; "all" for an index outside the list.
     QString mediaString() const;
+    // The media names in index order.
+    static QStringList mediaNames();
     // An upper-case UUID string that tells stylesheets apart (also the key of the stylesheet's validation
     // errors); never written to the feed file.
     const QString &identifier() const { return m_identifier; }

@@ -15,6 +15,7 @@
 #include "model/VLFeedAttributes.h"
 #include "model/VLFolder.h"
 #include "model/VLTemplate.h"
+#include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 
 #include <QImage>
@@ -341,4 +342,77 @@ TEST_F(VLItemTemplatePrefsTest, ResetAllRemovesCustomTemplatesAndClearsTheirFeed
     EXPECT_FALSE(listedNames().contains(QStringLiteral("First")));
     for (const std::shared_ptr<VLTemplate> &itemTemplate : m_library->templates())
         EXPECT_NE(itemTemplate->templateType(), int(VLTemplate::CustomTemplateType));
+}
+
+TEST_F(VLItemTemplatePrefsTest, TheEditSheetRefusesErrorsAnEmptyNameAndATakenOneOfTheSameCase)
+{
+    auto edited = addCustomTemplate(QStringLiteral("Reviews"));
+    addCustomTemplate(QStringLiteral("Interviews"));
+    VLEditTemplatePanel *panel = pane()->editTemplatePanel();
+    QWidget window;
+    window.show();
+    QList<int> endings;
+    QList<VLNotification> changes;
+    const auto token = VLNotificationCenter::defaultCenter().addObserver(
+        VLItemTemplateDidChangeNotification, edited.get(),
+        [&](const VLNotification &notification) { changes.append(notification); });
+    panel->showEditTemplateSheetForTemplate(edited, &window, [&](int code) { endings.append(code); });
+    ASSERT_TRUE(VLTest::waitUntil([&] { return panel->isVisible(); }));
+    VLTemplate &working = *panel->templateController()->itemTemplate();
+    ASSERT_NE(&working, edited.get());
+
+    // A podcast author too long for the directory: the pane's error blocks the save.
+    working.setUseiTunesExtension(true);
+    working.setITunesDefaultValues({{QStringLiteral("author"), QString(256, u'a')}});
+    VLScriptedAlerts alerts(0);
+    panel->save();
+    working.setITunesDefaultValues({});
+
+    const struct
+    {
+        QString name;
+        QString refusal;
+        QString informative;
+    } names[] = {
+        {QString(), QStringLiteral("The template has no name."),
+         QStringLiteral("Enter a name for the template and try again.")},
+        {QStringLiteral("Interviews"),
+         QStringLiteral("A template already exists with the name \"Interviews\"."),
+         QStringLiteral("Enter another name for this template and try again.")},
+    };
+    for (const auto &check : names) {
+        working.setName(check.name);
+        panel->save();
+    }
+    ASSERT_EQ(alerts.alerts.size(), 3);
+    EXPECT_EQ(alerts.alerts[0].messageText,
+              QStringLiteral("The template cannot be saved because it has errors."));
+    EXPECT_EQ(alerts.alerts[0].informativeText,
+              QStringLiteral("To review the errors, click the warning triangle shown next to the fields."));
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_EQ(alerts.alerts[index + 1].messageText, names[index].refusal);
+        EXPECT_EQ(alerts.alerts[index + 1].informativeText, names[index].informative);
+    }
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(endings.isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(edited->name(), QStringLiteral("Reviews"));
+
+    // The same name in other letters is another name; the template takes the edits and the sheet ends with 1.
+    working.setName(QStringLiteral("interviews"));
+    panel->save();
+    VLNotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(alerts.alerts.size(), 3);
+    EXPECT_EQ(endings, QList<int>{1});
+    EXPECT_EQ(edited->name(), QStringLiteral("interviews"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0].userInfo.contains(VLEditor));
+    EXPECT_FALSE(panel->isVisible());
+
+    // A template keeps its own name.
+    panel->showEditTemplateSheetForTemplate(edited, &window, [&](int code) { endings.append(code); });
+    ASSERT_TRUE(VLTest::waitUntil([&] { return panel->isVisible(); }));
+    panel->save();
+    EXPECT_EQ(endings, QList<int>({1, 1}));
+    EXPECT_EQ(alerts.alerts.size(), 3);
 }

@@ -5,7 +5,10 @@
 #include "VLTestSupport.h"
 #include "app/VLAppController.h"
 #include "app/VLLaunchArguments.h"
+#include "app/VLPrefsController.h"
+#include "app/VLPrefsViewController.h"
 #include "controls/VLToolbar.h"
+#include "editors/VLEditTemplateController.h"
 #include "librarywindow/VLMainMenuBar.h"
 
 #include <QPushButton>
@@ -219,4 +222,20 @@ TEST_F(VLPrefsControllerTest, TheApplicationMakesOnePreferencesWindowAndTheMenuO
     VLMainMenuBar menuBar(nullptr);
     EXPECT_EQ(menuBar.preferencesAction()->text(), QStringLiteral("Preferences…"));
     EXPECT_EQ(menuBar.preferencesAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+}
+
+TEST_F(VLPrefsControllerTest, TemplateModesEditTemplatesOpensTheTemplatesPaneThroughTheApplication)
+{
+    VLEditTemplateController templateMode;
+    {
+        VLAppController application(VLLaunchArguments{});
+        templateMode.editTemplates();
+        VLPrefsController *shown = application.prefsController();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->window()->isVisible());
+        EXPECT_EQ(shown->currentPane()->identifier(), QStringLiteral("ItemTemplatePrefs"));
+        shown->window()->hide();
+    }
+    // Without the application the command opens nothing.
+    templateMode.editTemplates();
 }

@@ -1,23 +1,29 @@
 #include "VLFeedInfoTestFixture.h"
 
+#include "VLTestSupport.h"
+#include "controls/VLPathControl.h"
 #include "editors/VLEditorSettingsInfoViewController.h"
 #include "editors/VLFlattrInfoViewController.h"
+#include "editors/VLGeneralSettingsInfoViewController.h"
+#include "editors/VLSparkleSettingsInfoViewController.h"
 #include "feedxml/VLFlattrCategory.h"
 #include "feedxml/VLFlattrFeedAttributes.h"
-#include "platform/VLUndoManager.h"
-#include "editors/VLSparkleSettingsInfoViewController.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLLibrary.h"
 #include "model/VLTemplate.h"
 #include "platform/VLNotificationCenter.h"
+#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
-#include "VLTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 
 // The plain feed on the Sparkle pane, with a counter of the template notifications.
 class VLSparkleSettingsPaneTest : public VLFeedInfoTestFixture
@@ -27,7 +33,8 @@ protected:
     {
         VLFeedInfoTestFixture::SetUp();
         m_token = VLNotificationCenter::defaultCenter().addObserver(
-            VLItemTemplateDidChangeNotification, nullptr, [this](const VLNotification &) { ++m_templateChanges; });
+            VLItemTemplateDidChangeNotification, nullptr,
+            [this](const VLNotification &) { ++m_templateChanges; });
         m_pane = std::make_unique<VLSparkleSettingsInfoViewController>();
         m_pane->setSelectedFeed(m_plain);
     }
@@ -59,7 +66,7 @@ TEST(VLSparkleSignatureRowsTest, RowsFollowVersionAndAutomaticSignatures)
         bool dsa, edDSA;
         bool dsaRow, edDSARow;
     } cases[] = {
-        {1, false, false, true, false}, {1, true, true, true, false},   {2, false, true, false, true},
+        {1, false, false, true, false}, {1, true, true, true, false},    {2, false, true, false, true},
         {2, true, false, true, false},  {3, false, false, false, false}, {3, false, true, false, true},
         {3, true, true, true, true},
     };
@@ -180,7 +187,8 @@ TEST_F(VLFeedInfoTestFixture, EditorPaneFollowsTheDefaultFormatOnlyForFeedsThatF
     pane.setSelectedFeed(m_plain);
     popup->setCurrentIndex(0);
     emit popup->activated(0);
-    EXPECT_EQ(m_plain->feedAttributes()->editorTextFormat(), VLFeedAttributes::FollowsDefaultEditorTextFormat);
+    EXPECT_EQ(m_plain->feedAttributes()->editorTextFormat(),
+              VLFeedAttributes::FollowsDefaultEditorTextFormat);
     defaults.removeObjectForKey(VLFeedAttributes::DefaultEditorTextFormatKey);
 }
 
@@ -212,4 +220,91 @@ TEST_F(VLFeedInfoTestFixture, FlattrPopupsListSortedEntriesAndSetTheFeedsChoice)
     EXPECT_EQ(popup->currentIndex(), chosen);
     emit popup->activated(0);
     EXPECT_FALSE(m_plain->flattrAttributes()->category());
+}
+
+TEST_F(VLFeedInfoTestFixture, TheGeneralPanesPathControlReportsTheDoubleClickedFolderOrFile)
+{
+    VLGeneralSettingsInfoViewController pane;
+    pane.setSelectedFeed(m_plain);
+    VLPathControl *control = pane.pathControl();
+    const QString file = m_plain->absoluteFilename();
+    ASSERT_FALSE(control->pathItems().isEmpty());
+    EXPECT_EQ(control->pathItems().first().path, u"/"_qs);
+    EXPECT_EQ(control->pathItems().last().path, file);
+    EXPECT_EQ(control->pathItems().last().title, QFileInfo(file).fileName());
+    EXPECT_EQ(control->pathItems().at(control->pathItems().size() - 2).path, QFileInfo(file).absolutePath());
+
+    // Narrow, the folders give up their room and the file keeps its whole name.
+    const int last = int(control->pathItems().size()) - 1;
+    control->resize(control->sizeHint());
+    const int fileWidth = control->itemRect(last).width();
+    const int rootWidth = control->itemRect(1).width();
+    control->resize(control->sizeHint().width() / 2, control->sizeHint().height());
+    control->show();
+    EXPECT_EQ(control->itemRect(last).width(), fileWidth);
+    EXPECT_LE(control->itemRect(1).width(), rootWidth);
+    EXPECT_LT(control->itemRect(last).left(), control->sizeHint().width() - fileWidth);
+
+    QStringList reported;
+    QObject::connect(control, &VLPathControl::pathItemDoubleClicked,
+                     [&](const QString &path) { reported.append(path); });
+    QTest::mouseDClick(control, Qt::LeftButton, {}, control->itemRect(last - 1).center());
+    QTest::mouseDClick(control, Qt::LeftButton, {},
+                       QPoint(control->itemRect(last - 1).right() + 3, control->height() / 2));
+    EXPECT_EQ(reported, QStringList{QFileInfo(file).absolutePath()});
+
+    pane.setSelectedFeed(nullptr);
+    EXPECT_TRUE(control->pathItems().isEmpty());
+}
+
+TEST_F(VLFeedInfoTestFixture, TheGeneralPanesControlsEditTheFeedsSettingsUndoably)
+{
+    VLGeneralSettingsInfoViewController pane;
+    pane.setSelectedFeed(m_plain);
+    VLFeedAttributes &attributes = *m_plain->feedAttributes();
+    const struct
+    {
+        QString key;
+        QString text;
+        std::function<QString()> stored;
+    } fields[] = {
+        {QStringLiteral("name"), QStringLiteral("Tea & <Talk>"), [&] { return attributes.name(); }},
+        {QStringLiteral("sourceURL"), QStringLiteral("https://example.com/feed.xml"),
+         [&] { return attributes.sourceURL().toString(); }},
+        {QStringLiteral("enclosuresRedirectURL"), QStringLiteral("https://dts.example.net/redirect.mp3/"),
+         [&] { return attributes.enclosuresRedirectURL().toString(); }},
+    };
+    for (const auto &field : fields) {
+        pane.field(field.key)->setText(field.text);
+        EXPECT_TRUE(pane.commitEditing());
+        EXPECT_EQ(field.stored(), field.text) << field.key.toStdString();
+        endEvent();
+    }
+
+    const struct
+    {
+        QString key;
+        std::function<bool()> stored;
+    } flags[] = {
+        {QStringLiteral("autoUpdateItemPubDates"), [&] { return attributes.autoUpdateItemPubDates(); }},
+        {QStringLiteral("limitNumberOfItems"), [&] { return attributes.limitNumberOfItems(); }},
+        {QStringLiteral("enablePodTrac"), [&] { return attributes.enablePodTrac(); }},
+        {QStringLiteral("redirectEnclosureURLs"), [&] { return attributes.redirectEnclosureURLs(); }},
+        {QStringLiteral("allowHTTPSEnclosureURLs"), [&] { return attributes.allowHTTPSEnclosureURLs(); }},
+        {QStringLiteral("includeSchemeInRedirectedURLs"),
+         [&] { return attributes.includeSchemeInRedirectedURLs(); }},
+    };
+    for (const auto &flag : flags) {
+        const bool before = flag.stored();
+        pane.flagBox(flag.key)->click();
+        EXPECT_NE(flag.stored(), before) << flag.key.toStdString();
+        endEvent();
+    }
+
+    // Undo takes the last change back, and the control with it.
+    QCheckBox *last = pane.flagBox(QStringLiteral("includeSchemeInRedirectedURLs"));
+    const bool shown = last->isChecked();
+    undoManager().undo();
+    EXPECT_EQ(last->isChecked(), !shown);
+    EXPECT_EQ(attributes.includeSchemeInRedirectedURLs(), !shown);
 }

@@ -1,11 +1,17 @@
 #include "VLFeedInfoTestFixture.h"
+#include "VLTestSupport.h"
 
+#include "controls/VLErrorMessagePopupPanel.h"
 #include "controls/VLOpenPanel.h"
+#include "controls/VLTableView.h"
 #include "editors/VLStandardInfoViewController.h"
+#include "editors/VLStylesheetTableModel.h"
+#include "editors/VLStylesheetsArrayController.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedImage.h"
 #include "model/VLFeedSkipDay.h"
 #include "model/VLFeedSkipHour.h"
+#include "model/VLXMLStylesheet.h"
 #include "platform/VLUndoManager.h"
 #include "publishing/VLFeedImageUpload.h"
 
@@ -16,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 class VLStandardInfoPaneTest : public VLFeedInfoTestFixture
 {
@@ -245,4 +252,111 @@ TEST_F(VLStandardInfoPaneTest, CompletionsAddTheOtherAddress)
     EXPECT_EQ(m_pane->completionsForField(QStringLiteral("managingEditor"), QStringLiteral("ja")),
               QStringList{QStringLiteral("jane@example.com")});
     qputenv("EMAIL", previous);
+}
+
+// Counts the paint events of a widget.
+class VLPaintCounter : public QObject
+{
+public:
+    explicit VLPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class VLStylesheetsTableTest : public VLStandardInfoPaneTest
+{
+protected:
+    VLStylesheetsArrayController *controller() const { return m_pane->stylesheetsArrayController(); }
+    QModelIndex cell(int row, const QString &key) const
+    {
+        return controller()->stylesheetsModel()->index(row, VLStylesheetTableModel::columnForKey(key));
+    }
+    bool editingURL(int row) const { return m_pane->stylesheetsTable()->isEditingIndex(cell(row, "URL")); }
+};
+
+TEST_F(VLStylesheetsTableTest, AnAddedStylesheetIsEditedAndGoesAgainWithoutAURL)
+{
+    m_pane->show();
+    ASSERT_NE(controller(), nullptr);
+    controller()->add();
+    ASSERT_EQ(m_podcast->countOfStylesheets(), 1);
+    EXPECT_EQ(undoManager().undoActionName(), QStringLiteral("Add Stylesheet"));
+    ASSERT_TRUE(VLTest::waitUntil([&] { return editingURL(0); }));
+    EXPECT_TRUE(m_pane->commitEditing());
+    EXPECT_EQ(m_podcast->countOfStylesheets(), 0);
+
+    // A typed URL stays, and sets the type its extension names.
+    controller()->add();
+    ASSERT_TRUE(VLTest::waitUntil([&] { return editingURL(0); }));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->selectedText() == editor->text());
+    editor->setText(QStringLiteral("https://example.com/feed.xsl"));
+    EXPECT_TRUE(m_pane->commitEditing());
+    ASSERT_EQ(m_podcast->countOfStylesheets(), 1);
+    EXPECT_EQ(m_podcast->stylesheets().at(0)->URL(), QUrl(QStringLiteral("https://example.com/feed.xsl")));
+    EXPECT_EQ(m_podcast->stylesheets().at(0)->type(), VLXMLStylesheet::XSLType);
+    EXPECT_EQ(cell(0, "type").data().toString(), QStringLiteral("XSL"));
+    EXPECT_TRUE(feedFile(m_podcast).contains(QStringLiteral("href=\"https://example.com/feed.xsl\"")));
+
+    // Return edits the selected row's URL; Delete removes the selection.
+    m_pane->stylesheetsTable()->setFocus();
+    QTest::keyClick(m_pane->stylesheetsTable(), Qt::Key_Return);
+    EXPECT_TRUE(editingURL(0));
+    m_pane->stylesheetsTable()->commitEditingCell();
+    m_pane->stylesheetsTable()->selectRow(0);
+    QTest::keyClick(m_pane->stylesheetsTable(), Qt::Key_Delete);
+    EXPECT_EQ(m_podcast->countOfStylesheets(), 0);
+    undoManager().undo();
+    EXPECT_EQ(m_pane->stylesheetsTable()->model()->rowCount(), 1);
+}
+
+TEST_F(VLStylesheetsTableTest, AStylesheetWithoutURLIsMarkedUnlessItsURLIsBeingTyped)
+{
+    auto linked = std::make_shared<VLXMLStylesheet>();
+    linked->setURL(QUrl(QStringLiteral("https://example.com/style.css")));
+    m_podcast->insertObjectInStylesheetsAtIndex(linked, 0);
+    m_podcast->insertObjectInStylesheetsAtIndex(std::make_shared<VLXMLStylesheet>(), 1);
+    m_podcast->validate();
+    m_pane->show();
+    EXPECT_TRUE(controller()->errorsForRow(0).isEmpty());
+    ASSERT_FALSE(controller()->errorsForRow(1).isEmpty());
+
+    // A click on the mark explains it; a click beside it does nothing.
+    VLErrorMessagePopupPanel::sharedPanel().setError({});
+    controller()->tableClicked(cell(1, "URL"));
+    EXPECT_TRUE(VLErrorMessagePopupPanel::sharedPanel().error().isNull());
+    controller()->tableClicked(cell(1, "Error"));
+    EXPECT_EQ(VLErrorMessagePopupPanel::sharedPanel().error().localizedDescription(),
+              QStringLiteral("Stylesheet has no URL."));
+    VLErrorMessagePopupPanel::sharedPanel().setError({});
+
+    m_pane->stylesheetsTable()->selectRow(1);
+    QTest::keyClick(m_pane->stylesheetsTable(), Qt::Key_Return);
+    ASSERT_TRUE(editingURL(1));
+    EXPECT_TRUE(controller()->errorsForRow(1).isEmpty());
+}
+
+TEST_F(VLStylesheetsTableTest, OnlyTheShownFeedsValidationRedrawsTheTable)
+{
+    // Tall enough to show the last section without scrolling.
+    m_pane->resize(600, 4000);
+    m_pane->show();
+    QWidget *viewport = m_pane->stylesheetsTable()->viewport();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pane.get()));
+    ASSERT_TRUE(viewport->isVisible());
+    endEvent();
+    VLPaintCounter counter(viewport);
+    m_plain->validate();
+    endEvent();
+    EXPECT_EQ(counter.paints, 0);
+    m_podcast->validate();
+    EXPECT_TRUE(VLTest::waitUntil([&] { return counter.paints > 0; }));
 }

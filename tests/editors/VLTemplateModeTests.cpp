@@ -1,13 +1,17 @@
 #include "VLItemEditorTestFixture.h"
 
+#include "VLPendingSheets.h"
+#include "VLTestSupport.h"
 #include "controls/VLSidebarInfoCell.h"
 #include "editors/VLConfigurableView.h"
 #include "editors/VLEditTemplateController.h"
 #include "editors/VLExpandableView.h"
 #include "editors/VLItemTemplateController.h"
 #include "editors/VLTemplateHeaderView.h"
+#include "editors/VLTemplateObjectController.h"
 #include "editors/VLTemplateView.h"
 #include "editors/VLTemplateViewController.h"
+#include "editors/VLTemplateViewControllerDelegate.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLLibrary.h"
@@ -15,13 +19,15 @@
 #include "platform/VLNotificationCenter.h"
 #include "platform/VLUndoManager.h"
 #include "weblogs/VLWeblog.h"
-#include "VLPendingSheets.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -73,6 +79,16 @@ protected:
     static bool showsRow(VLItemEditController &editor, const QString &row)
     {
         return editor.configurableView()->visibleViews().contains(editor.itemViewForIdentifier(row));
+    }
+
+    // A saved custom template of the library, a copy of the Default one.
+    std::shared_ptr<VLTemplate> addSavedTemplate(const QString &name)
+    {
+        auto saved = m_library->defaultTemplate()->copy();
+        saved->setName(name);
+        saved->setTemplateType(VLTemplate::CustomTemplateType);
+        m_library->addTemplate(saved);
+        return saved;
     }
 
     void recordTemplateChanges()
@@ -384,16 +400,21 @@ TEST_F(VLTemplateModeTests, ThePodcastPaneChecksLengthsKeywordsAndArtworkWhileTh
         QString imageDescription;
     } cases[] = {
         {{{"author", QString(255, u'a')}, {"keywords", "one two"}, {"imageURL", "https://example.com/a.JPG"}},
-         {}, {}, {}},
+         {},
+         {},
+         {}},
         {{{"author", QString(256, u'a')}}, {"author"}, {}, {}},
         {{{"keywords", "one two three"}}, {"keywords"}, u"Use commas to separate keywords."_qs, {}},
         {{{"keywords", "one, two three"}}, {}, {}, {}},
         {{{"keywords", words300}}, {"keywords"}, u"Use commas to separate keywords."_qs, {}},
-        {{{"keywords", QString(256, u'k')}}, {"keywords"},
+        {{{"keywords", QString(256, u'k')}},
+         {"keywords"},
          u"The Podcast Keywords field can contain a maximum of 255 characters but the current length of this "
          "field is 256 characters."_qs,
          {}},
-        {{{"imageURL", "https://example.com/cover.gif"}}, {"imageURL"}, {},
+        {{{"imageURL", "https://example.com/cover.gif"}},
+         {"imageURL"},
+         {},
          u"Podcast Image is not a JPEG or PNG image."_qs},
         {{{"imageURL", longArtwork}}, {"imageURL"}, {}, u"Podcast Artwork URL is too long."_qs},
     };
@@ -403,8 +424,9 @@ TEST_F(VLTemplateModeTests, ThePodcastPaneChecksLengthsKeywordsAndArtworkWhileTh
         EXPECT_EQ(podcast.validateTemplate(), check.errorKeys.isEmpty());
         EXPECT_EQ(podcast.templateErrors().keys(), check.errorKeys);
         if (!check.keywordsReason.isEmpty()) {
-            EXPECT_EQ(VLValidation::errorForKey(podcast.templateErrors(), u"keywords"_qs).localizedFailureReason(),
-                      check.keywordsReason);
+            EXPECT_EQ(
+                VLValidation::errorForKey(podcast.templateErrors(), u"keywords"_qs).localizedFailureReason(),
+                check.keywordsReason);
         }
         if (!check.imageDescription.isEmpty()) {
             const VLError error = VLValidation::errorForKey(podcast.templateErrors(), u"imageURL"_qs);
@@ -441,19 +463,21 @@ TEST(VLTemplatesPopupEntriesTest, CustomDefaultSortedSavedTemplatesAndTheCommand
     const auto describe = [](const QList<Entry> &entries) {
         QStringList shown;
         for (const Entry &entry : entries)
-            shown.append(entry.kind == Entry::Separator ? u"-"_qs : entry.title + (entry.isOn ? u"*"_qs : u""_qs));
+            shown.append(entry.kind == Entry::Separator ? u"-"_qs
+                                                        : entry.title + (entry.isOn ? u"*"_qs : u""_qs));
         return shown;
     };
     const QList<std::shared_ptr<VLTemplate>> all{defaultTemplate, zebra, unnamedA, apple, unnamedB};
 
-    EXPECT_EQ(describe(Entry::entries(own, defaultTemplate, all)),
-              (QStringList{u"Custom*"_qs, u"-"_qs, u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
-                           u"Untitled Template 2"_qs, u"Apple"_qs, u"zebra*"_qs, u"-"_qs, u"Edit Templates..."_qs}))
+    EXPECT_EQ(
+        describe(Entry::entries(own, defaultTemplate, all)),
+        (QStringList{u"Custom*"_qs, u"-"_qs, u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
+                     u"Untitled Template 2"_qs, u"Apple"_qs, u"zebra*"_qs, u"-"_qs, u"Edit Templates..."_qs}))
         << "the feed's copy of zebra equals it";
     const QList<Entry> forApple = Entry::entries(apple, defaultTemplate, all);
-    EXPECT_EQ(describe(forApple), (QStringList{u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs,
-                                               u"Untitled Template 2"_qs, u"Apple*"_qs, u"zebra"_qs, u"-"_qs,
-                                               u"Edit Templates..."_qs}));
+    EXPECT_EQ(describe(forApple),
+              (QStringList{u"Default"_qs, u"-"_qs, u"Untitled Template 1"_qs, u"Untitled Template 2"_qs,
+                           u"Apple*"_qs, u"zebra"_qs, u"-"_qs, u"Edit Templates..."_qs}));
     EXPECT_EQ(forApple.at(2).itemTemplate, unnamedA);
     EXPECT_EQ(forApple.last().kind, Entry::EditTemplates);
     EXPECT_EQ(describe(Entry::entries(defaultTemplate, defaultTemplate, {defaultTemplate})),
@@ -462,10 +486,7 @@ TEST(VLTemplatesPopupEntriesTest, CustomDefaultSortedSavedTemplatesAndTheCommand
 
 TEST_F(VLTemplateModeTests, ThePopupFollowsTheChoiceRevertAndEditTemplates)
 {
-    auto saved = m_library->defaultTemplate()->copy();
-    saved->setName(u"Interviews"_qs);
-    saved->setTemplateType(VLTemplate::CustomTemplateType);
-    m_library->addTemplate(saved);
+    const std::shared_ptr<VLTemplate> saved = addSavedTemplate(u"Interviews"_qs);
     VLEditTemplateController editing;
     editing.showTemplateForItem(feedItem(QStringLiteral("one")));
     QComboBox *popup = editing.templatesPopup();
@@ -481,7 +502,8 @@ TEST_F(VLTemplateModeTests, ThePopupFollowsTheChoiceRevertAndEditTemplates)
     VLPendingSheets sheets;
     editing.revert();
     ASSERT_EQ(sheets.pending.size(), 1);
-    EXPECT_EQ(sheets.asked.first().messageText, u"Are you sure you want to revert the changes made to the template?"_qs);
+    EXPECT_EQ(sheets.asked.first().messageText,
+              u"Are you sure you want to revert the changes made to the template?"_qs);
     EXPECT_EQ(sheets.asked.first().informativeText, u"This cannot be undone."_qs);
     EXPECT_EQ(sheets.asked.first().buttonTitles, (QStringList{u"Revert"_qs, u"Cancel"_qs}));
     EXPECT_EQ(editing.selectedTemplate(), saved) << "nothing before the answer";
@@ -508,8 +530,8 @@ TEST_F(VLTemplateModeTests, TheControllersOutliveTheWindowThatShowedThem)
     editing->view()->setParent(window.get());
     window.reset();
     EXPECT_FALSE(editing->view());
-    m_feed->feedAttributes()->setWeblog(
-        VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>({{QStringLiteral("weblogSoftware"), 1}}));
+    m_feed->feedAttributes()->setWeblog(VLLibraryObject::initWithPropertyListRepresentation<VLWeblog>(
+        {{QStringLiteral("weblogSoftware"), 1}}));
     VLItemTemplateController &view = *editing->templateController();
     EXPECT_TRUE(view.setCurrentTemplateController(view.templateControllers().at(1)));
     EXPECT_TRUE(editing->commitEditing());
@@ -582,6 +604,95 @@ TEST_F(VLTemplateModeTests, AnotherEditorsTemplateChangeReloadsTheRowsButThisEdi
         VLItemTemplateDeletedNotification, own.get(),
         {{VLFeeds, QVariantList{QVariant::fromValue(static_cast<void *>(m_feed.get()))}}});
     EXPECT_FALSE(showsRow(*editor, QStringLiteral("author")));
+}
+
+// Records what a pane tells its delegate, in order.
+class VLRecordingTemplatePaneDelegate : public VLTemplateViewControllerDelegate
+{
+public:
+    void templateViewControllerDidChangeTemplate(VLTemplateViewController &) override
+    {
+        heard.append("change");
+    }
+    void templateViewControllerDidValidateTemplate(VLTemplateViewController &, VLTemplate *) override
+    {
+        heard.append("valid");
+    }
+    void templateViewControllerDidFailToValidateTemplate(VLTemplateViewController &, VLTemplate *) override
+    {
+        heard.append("invalid");
+    }
+    QStringList heard;
+};
+
+TEST_F(VLTemplateModeTests, ThePanesControlsReportThroughTheObjectControllerThenTheTemplateIsValidated)
+{
+    VLItemTemplateController controller;
+    controller.setItemTemplate(m_library->defaultTemplate());
+    controller.itemTemplate()->setUseiTunesExtension(true);
+    VLTemplateViewController &podcast = *controller.templateControllers().at(1);
+    VLRecordingTemplatePaneDelegate recorder;
+    podcast.setDelegate(&recorder);
+
+    // The controller on its own: a change, then the validation, for either report.
+    podcast.objectController()->changeValue();
+    podcast.objectController()->objectDidEndEditing();
+    EXPECT_EQ(recorder.heard, QStringList({"change", "valid", "change", "valid"}));
+
+    // A typed author too long for the feed directory: the change, then the failed validation.
+    recorder.heard.clear();
+    QLineEdit *author = nullptr;
+    for (QLineEdit *field : podcast.view()->findChildren<QLineEdit *>()) {
+        if (field->objectName().endsWith(u".author"_qs))
+            author = field;
+    }
+    ASSERT_NE(author, nullptr);
+    author->setFocus();
+    author->setText(QString(255, u'a'));
+    QTest::keyClick(author, Qt::Key_A);
+    EXPECT_EQ(recorder.heard, QStringList({"change", "invalid"}));
+    EXPECT_EQ(podcast.templateErrors().keys(), QStringList{u"author"_qs});
+
+    // Without a delegate the object controller reports to nobody.
+    podcast.objectController()->setDelegate(nullptr);
+    recorder.heard.clear();
+    podcast.objectController()->changeValue();
+    EXPECT_TRUE(recorder.heard.isEmpty());
+    podcast.objectController()->setDelegate(&podcast);
+    podcast.setDelegate(&controller);
+}
+
+// Template mode with its pop-up open, saved to build/screenshots/ for a look by eye. On a real X server:
+// QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/editors/editors_tests --gtest_filter='*Screenshot*'
+TEST_F(VLTemplateModeTests, TemplateModeScreenshot)
+{
+    addSavedTemplate(u"Interviews"_qs);
+    VLEditTemplateController editing;
+    editing.showTemplateForItem(feedItem(QStringLiteral("one")));
+    QWidget *view = editing.view();
+    view->resize(760, 520);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QComboBox *popup = editing.templatesPopup();
+    popup->showPopup();
+    QWidget *list = popup->view()->window();
+    ASSERT_TRUE(VLTest::waitUntil([list] { return list->isVisible(); }));
+    QTest::qWait(300);
+
+    // The view with the open list drawn where it shows.
+    const QPoint listOffset = list->mapToGlobal(QPoint()) - view->mapToGlobal(QPoint());
+    const QRect area = QRect(QPoint(), view->size()) | QRect(listOffset, list->size());
+    QPixmap picture(area.size());
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(-area.topLeft(), view->grab());
+    painter.drawPixmap(listOffset - area.topLeft(), list->grab());
+    painter.end();
+    popup->hidePopup();
+
+    const QString folder = QStringLiteral(VELMOR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(picture.save(folder + u"/template-mode.png"_qs));
 }
 
 } // namespace

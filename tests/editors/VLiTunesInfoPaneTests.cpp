@@ -12,6 +12,7 @@
 #include "model/VLTemplate.h"
 #include "platform/VLUndoManager.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,4 +100,47 @@ TEST_F(VLiTunesInfoPaneTest, ArtworkCommandsNeedThePodcastExtension)
     for (QAction *action : controller->artworkMenu()->actions())
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(controller->artworkView()->isEditable());
+}
+
+TEST_F(VLiTunesInfoPaneTest, TheListingAndOptionsControlsEditThePodcastValues)
+{
+    VLFeediTunesController *controller = m_pane->feediTunesController();
+    VLiTunesChannelAttributes &attributes = *m_podcast->iTunesAttributes();
+    const struct
+    {
+        QString key;
+        QString text;
+        std::function<QString()> stored;
+    } fields[] = {
+        {QStringLiteral("subtitle"), QStringLiteral("Talks & <tea>"), [&] { return attributes.subtitle(); }},
+        {QStringLiteral("summary"), QStringLiteral("Weekly."), [&] { return attributes.summary(); }},
+        {QStringLiteral("keywords"), QStringLiteral("tea, talk"), [&] { return attributes.keywords(); }},
+        {QStringLiteral("storeNewFeedURL"), QStringLiteral("https://example.com/moved.xml"),
+         [&] { return attributes.storeNewFeedURL().toString(); }},
+    };
+    for (const auto &field : fields) {
+        controller->fieldForKey(field.key)->setText(field.text);
+        EXPECT_TRUE(m_pane->commitEditing());
+        EXPECT_EQ(field.stored(), field.text) << field.key.toStdString();
+    }
+
+    controller->explicitPopUp()->setCurrentIndex(VLiTunesAttributes::Clean);
+    emit controller->explicitPopUp()->activated(VLiTunesAttributes::Clean);
+    EXPECT_EQ(attributes.explicitFlag(), VLiTunesAttributes::Clean);
+    controller->blockBox()->click();
+    endEvent();
+    controller->completeBox()->click();
+    EXPECT_TRUE(attributes.blockFlag());
+    EXPECT_TRUE(attributes.complete());
+
+    // Undo puts the control back with its value.
+    endEvent();
+    undoManager().undo();
+    EXPECT_FALSE(attributes.complete());
+    EXPECT_FALSE(controller->completeBox()->isChecked());
+    EXPECT_TRUE(controller->blockBox()->isChecked());
+
+    m_pane->setSelectedFeed(m_plain);
+    EXPECT_TRUE(controller->fieldForKey(QStringLiteral("subtitle"))->text().isEmpty());
+    EXPECT_EQ(controller->explicitPopUp()->currentIndex(), int(m_plain->iTunesAttributes()->explicitFlag()));
 }

@@ -1,4 +1,4 @@
-#include "VLCategoryErrorCell.h"
+#include "VLRowErrorCell.h"
 
 #include "controls/VLCellErrorButton.h"
 
@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <QStyle>
 
-VLCategoryErrorCell::VLCategoryErrorCell(RowHasErrors rowHasErrors, QObject *parent)
+VLRowErrorCell::VLRowErrorCell(RowHasErrors rowHasErrors, QObject *parent)
     : QStyledItemDelegate(parent), m_rowHasErrors(std::move(rowHasErrors))
 {
 }
 
-void VLCategoryErrorCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const
+void VLRowErrorCell::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
 {
     // The row's background and selection, as the other cells of the row draw them.
     QStyleOptionViewItem background = option;

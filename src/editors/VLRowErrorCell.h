@@ -4,15 +4,15 @@
 
 #include <functional>
 
-// The error column's cell of the channel categories table: the warning button in a row whose category has
-// errors, nothing in any other row.
-class VLCategoryErrorCell : public QStyledItemDelegate
+// The error column's cell of the Standard pane's tables (categories, stylesheets): the warning button in
+// a row whose object has errors, nothing in any other row.
+class VLRowErrorCell : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
     using RowHasErrors = std::function<bool(int row)>;
-    explicit VLCategoryErrorCell(RowHasErrors rowHasErrors, QObject *parent = nullptr);
+    explicit VLRowErrorCell(RowHasErrors rowHasErrors, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
