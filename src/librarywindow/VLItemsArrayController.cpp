@@ -465,12 +465,23 @@ bool VLItemsArrayController::canReorderItems() const
 
 bool VLItemsArrayController::canMoveItemUp() const
 {
-    return canReorderItems() && !selectionIndexes().contains(0);
+    return canReorderItems() && !selectionHoldsFeedEnd(false);
 }
 
 bool VLItemsArrayController::canMoveItemDown() const
 {
-    return canReorderItems() && !selectionIndexes().contains(arrangedObjects().size() - 1);
+    return canReorderItems() && !selectionHoldsFeedEnd(true);
+}
+
+bool VLItemsArrayController::selectionHoldsFeedEnd(bool last) const
+{
+    // The feed's order, not the rows': a list grouped by season shows the items in another order.
+    if (!m_selectedFeed || m_selectedFeed->items().isEmpty())
+        return true;
+    const std::shared_ptr<VLFeedItem> &item =
+        last ? m_selectedFeed->items().constLast() : m_selectedFeed->items().constFirst();
+    return std::any_of(m_selectedObjects.cbegin(), m_selectedObjects.cend(),
+                       [&item](const std::shared_ptr<VLFeedItem> &selected) { return selected == item; });
 }
 
 bool VLItemsArrayController::canShowItemCategories() const

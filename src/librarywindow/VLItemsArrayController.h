@@ -169,6 +169,8 @@ private:
     // The same with the selected rows already known.
     void syncSelectionModel(const QList<qsizetype> &selectedRows);
     void moveSelectedItems(int offset);
+    // Whether the selected feed's first (or last) item is selected; true without a feed or items.
+    bool selectionHoldsFeedEnd(bool last) const;
 
     VLLibraryItemsController *m_libraryItemsController = nullptr;
     std::shared_ptr<VLFeed> m_selectedFeed;
