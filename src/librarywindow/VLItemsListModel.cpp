@@ -83,7 +83,8 @@ QVariant VLItemsListModel::headerData(int section, Qt::Orientation orientation, 
     case Qt::DecorationRole:
         if (column.headerImageName.isEmpty())
             return {};
-        return VLTemplateImage::pixmap(column.headerImageName, VLTemplateImage::defaultSize(column.headerImageName),
+        return VLTemplateImage::pixmap(column.headerImageName,
+                                       VLTemplateImage::defaultSize(column.headerImageName),
                                        qApp->devicePixelRatio());
     case Qt::UserRole:
         return column.identifier;

@@ -2,6 +2,8 @@
 
 #include "VLItemsListModel.h"
 #include "VLItemsTableView.h"
+#include "VLLandscapeItemStatusCellDelegate.h"
+#include "VLLandscapeSecondaryCellDelegate.h"
 
 #include "platform/VLUserDefaults.h"
 
@@ -16,7 +18,8 @@ const QString LandscapeItemsTableAutosaveName = QStringLiteral("LandscapeItemsTa
 
 } // namespace
 
-VLLandscapeItemsArrayController::VLLandscapeItemsArrayController(QObject *parent) : VLItemsArrayController(parent)
+VLLandscapeItemsArrayController::VLLandscapeItemsArrayController(QObject *parent)
+    : VLItemsArrayController(parent)
 {
     model()->setColumns(tableColumns());
     setSortDescriptors(storedSortDescriptors());
@@ -41,10 +44,11 @@ QList<VLItemsArrayController::SortDescriptor> VLLandscapeItemsArrayController::s
 
 QList<VLItemsListModel::Column> VLLandscapeItemsArrayController::tableColumns()
 {
-    return {{VLItemsListModel::ItemStatusColumnIdentifier, tr("Status"), QStringLiteral("StatusColumnHeader")},
-            {VLItemsListModel::TitleColumnIdentifier, tr("Title"), {}},
-            {VLItemsTableView::DatePublishedColumnIdentifier, tr("Date Published"), {}},
-            {VLItemsListModel::AuthorColumnIdentifier, tr("Author"), {}}};
+    return {
+        {VLItemsListModel::ItemStatusColumnIdentifier, tr("Status"), QStringLiteral("StatusColumnHeader")},
+        {VLItemsListModel::TitleColumnIdentifier, tr("Title"), {}},
+        {VLItemsTableView::DatePublishedColumnIdentifier, tr("Date Published"), {}},
+        {VLItemsListModel::AuthorColumnIdentifier, tr("Author"), {}}};
 }
 
 bool VLLandscapeItemsArrayController::isHideableColumn(const QString &identifier)
@@ -82,6 +86,16 @@ void VLLandscapeItemsArrayController::setUpTable(VLItemsTableView *table)
     const QList<VLItemsListModel::Column> &columns = model()->columns();
     for (int column = 0; column < columns.size(); ++column) {
         const QString &identifier = columns.at(column).identifier;
+        // Each column paints with the cell named after it; the title takes the table's own.
+        QAbstractItemDelegate *delegate = nullptr;
+        if (identifier == VLItemsListModel::ItemStatusColumnIdentifier)
+            delegate = new VLLandscapeItemStatusCellDelegate(table);
+        else if (identifier != VLItemsListModel::TitleColumnIdentifier)
+            delegate = new VLLandscapeSecondaryCellDelegate(table);
+        if (delegate) {
+            delegate->setObjectName(identifier + QStringLiteral("CellView"));
+            table->setItemDelegateForColumn(column, delegate);
+        }
         if (!isHideableColumn(identifier)) {
             header->setSectionHidden(column, false);
             continue;
@@ -95,11 +109,14 @@ void VLLandscapeItemsArrayController::setUpTable(VLItemsTableView *table)
         action->setCheckable(true);
         action->setChecked(shown);
         action->setData(identifier);
-        connect(action, &QAction::triggered, this, [this, identifier] { toggleColumnVisibility(identifier); });
+        connect(action, &QAction::triggered, this,
+                [this, identifier] { toggleColumnVisibility(identifier); });
     }
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, m_columnsMenu,
-            [header, menu = m_columnsMenu](const QPoint &position) { menu->popup(header->mapToGlobal(position)); });
+            [header, menu = m_columnsMenu](const QPoint &position) {
+                menu->popup(header->mapToGlobal(position));
+            });
     connect(header, &QHeaderView::sectionClicked, this, &VLLandscapeItemsArrayController::sortByColumn);
     updateSortIndicator();
 }
@@ -135,9 +152,11 @@ void VLLandscapeItemsArrayController::sortByColumn(int column)
         return;
     }
     QList<SortDescriptor> descriptors = sortDescriptors();
-    const auto existing = std::find_if(descriptors.cbegin(), descriptors.cend(),
-                                       [&key](const SortDescriptor &descriptor) { return descriptor.key == key; });
-    SortDescriptor first = existing != descriptors.cend() ? *existing : SortDescriptor{key, true, key == u"title"};
+    const auto existing =
+        std::find_if(descriptors.cbegin(), descriptors.cend(),
+                     [&key](const SortDescriptor &descriptor) { return descriptor.key == key; });
+    SortDescriptor first =
+        existing != descriptors.cend() ? *existing : SortDescriptor{key, true, key == u"title"};
     first.ascending = existing == descriptors.cbegin() ? !first.ascending : true;
     descriptors.removeIf([&key](const SortDescriptor &descriptor) { return descriptor.key == key; });
     descriptors.prepend(first);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLItemsArrayController.h"
+#include "VLItemsListModel.h"
 
 #include <QPointer>
 
