@@ -8,6 +8,7 @@
 #include "librarywindow/VLPortraitItemCellDelegate.h"
 #include "librarywindow/VLPortraitViewController.h"
 #include "librarywindow/VLSeasonsViewController.h"
+#include "platform/VLClock.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -16,6 +17,19 @@
 #include <functional>
 
 namespace {
+
+// Counts the paint events of a widget.
+struct VLPaintCounter : QObject
+{
+    explicit VLPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 class VLItemCellDelegatesTest : public VLItemsTestFixture
 {
@@ -136,4 +150,28 @@ TEST_F(VLItemCellDelegatesTest, TheLandscapeStatusColumnShowsTheStatusAlone)
     EXPECT_TRUE(status(0));
     EXPECT_EQ(table.itemDelegateForColumn(0)->objectName(), QStringLiteral("ItemStatusCellView"));
     EXPECT_EQ(table.itemDelegateForColumn(3)->objectName(), QStringLiteral("AuthorCellView"));
+}
+
+// At midnight the episode dates move on by themselves: today's time becomes "Yesterday", repainted.
+TEST_F(VLItemCellDelegatesTest, DatesMoveOnAtMidnight)
+{
+    const QDate day(2031, 5, 14);
+    VLClock::sharedClock().driveFrom(QDateTime(day, QTime(23, 59), Qt::LocalTime).toUTC());
+    auto feed = feedWithItems({QStringLiteral("Tonight")});
+    feed->setUseiTunesExtension(true);
+    feed->items().at(0)->setPubDate(QDateTime(day, QTime(14, 30), Qt::LocalTime));
+    VLSeasonsViewController layout(nullptr);
+    layout.setSelectedFeed(feed);
+    show(layout);
+    VLItemsTableView &table = *layout.itemsTable();
+    const auto picture = [&table] {
+        return table.viewport()->grab(table.visualRect(table.model()->index(1, 0))).toImage();
+    };
+    const QImage before = picture();
+    settle();
+    VLPaintCounter paints(table.viewport());
+    VLClock::sharedClock().advance(std::chrono::minutes(2));
+    EXPECT_TRUE(VLTest::waitUntil([&paints] { return paints.count > 0; }));
+    EXPECT_NE(picture(), before);
+    VLClock::sharedClock().stopDriving();
 }
