@@ -25,7 +25,8 @@ VLFeedItem *itemAt(const QModelIndex &index)
 
 bool isEmphasised(const QStyleOptionViewItem &option)
 {
-    return (option.state & QStyle::State_Selected) && (option.state & QStyle::State_Active);
+    // The styles draw the highlight in inactive windows too, only in another shade: the texts follow it.
+    return option.state & QStyle::State_Selected;
 }
 
 QColor textColor(const QStyleOptionViewItem &option, QPalette::ColorRole role)

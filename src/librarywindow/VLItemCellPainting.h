@@ -22,7 +22,7 @@ namespace VLItemCellPainting {
 // The row's item; none on a header row.
 VLFeedItem *itemAt(const QModelIndex &index);
 
-// A selected row in the active window: its texts take the highlighted text colour.
+// A selected row: its texts take the highlighted text colour.
 bool isEmphasised(const QStyleOptionViewItem &option);
 // The colour of the role (Text, Highlight for the accent, PlaceholderText for secondary text) on the row;
 // every role is the highlighted text colour on an emphasised row.

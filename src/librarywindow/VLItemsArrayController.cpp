@@ -304,7 +304,8 @@ void VLItemsArrayController::syncSelectionModel(const QList<qsizetype> &selected
     QItemSelection rows;
     for (qsizetype row : selectedRows)
         rows.select(m_model->index(int(row)), m_model->index(int(row)));
-    m_selectionModel->select(rows, QItemSelectionModel::ClearAndSelect);
+    // Whole rows, also in a table of several columns.
+    m_selectionModel->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!rows.isEmpty())
         m_selectionModel->setCurrentIndex(rows.first().topLeft(), QItemSelectionModel::NoUpdate);
     m_syncingSelection = false;

@@ -15,6 +15,8 @@
 namespace {
 
 const QString LandscapeItemsTableAutosaveName = QStringLiteral("LandscapeItemsTable");
+constexpr int LandscapeStatusColumnWidth = 28;
+constexpr int LandscapeTitleColumnWidth = 320;
 
 } // namespace
 
@@ -79,6 +81,10 @@ void VLLandscapeItemsArrayController::setUpTable(VLItemsTableView *table)
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
+    // The status and the title (the first two columns) get their widths before the stored layout, if any,
+    // sets its own.
+    header->resizeSection(0, LandscapeStatusColumnWidth);
+    header->resizeSection(1, LandscapeTitleColumnWidth);
     // The order and widths first, so that the stored visibility below has the last word.
     table->setAutosaveName(LandscapeItemsTableAutosaveName);
 

@@ -200,7 +200,8 @@ TEST_F(VLItemsSortingTest, LandscapeColumnsAreShownAndHiddenFromTheColumnsMenu)
         EXPECT_FALSE(defaults.objectForKey("ShowTitleColumn").isValid());
         EXPECT_FALSE(defaults.objectForKey("ShowItemStatusColumn").isValid());
         EXPECT_EQ(header->model()->headerData(0, Qt::Horizontal, Qt::UserRole), QVariant("ItemStatus"));
-        EXPECT_FALSE(header->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().isNull());
+        EXPECT_FALSE(
+            header->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().isNull());
 
         layout.landscapeItemsArrayController()->columnsMenu()->actions().at(1)->trigger();
         EXPECT_TRUE(header->isSectionHidden(3));
@@ -255,7 +256,8 @@ TEST_F(VLItemsSortingTest, LandscapeHeaderClicksSort)
 
     clickColumn(1);
     EXPECT_EQ(controller->sortDescriptors(),
-              (QList<SortDescriptor>{{"title", true, true}, {"itemNumber", true, false}, {"pubDate", true, false}}));
+              (QList<SortDescriptor>{
+                  {"title", true, true}, {"itemNumber", true, false}, {"pubDate", true, false}}));
     EXPECT_EQ(arranged(), (QStringList{"a", "b", "C"}));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
@@ -264,12 +266,17 @@ TEST_F(VLItemsSortingTest, LandscapeHeaderClicksSort)
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     clickColumn(2);
     EXPECT_EQ(controller->sortDescriptors(),
-              (QList<SortDescriptor>{{"pubDate", true, false}, {"title", false, true}, {"itemNumber", true, false}}));
+              (QList<SortDescriptor>{
+                  {"pubDate", true, false}, {"title", false, true}, {"itemNumber", true, false}}));
     EXPECT_EQ(arranged(), (QStringList{"C", "a", "b"}));
     clickColumn(0);
     EXPECT_EQ(controller->sortDescriptors().first().key, QStringLiteral("pubDate"));
     EXPECT_EQ(header->sortIndicatorSection(), 2);
     EXPECT_EQ(arranged(), (QStringList{"C", "a", "b"}));
+
+    // The controller's selection takes whole rows, every column.
+    controller->setSelectionIndexes({1});
+    EXPECT_TRUE(controller->selectionModel()->isRowSelected(1));
 }
 
 // A portrait swipe removes the swiped item at once, selected or not, never asking and keeping weblog posts.
