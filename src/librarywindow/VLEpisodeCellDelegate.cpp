@@ -103,3 +103,15 @@ bool VLEpisodeCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
         return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+bool VLEpisodeCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    VLFeedItem *item = VLItemCellPainting::itemAt(index);
+    if (item &&
+        VLItemCellPainting::showIndicatorToolTip(
+            event, view, markRect(option.rect),
+            VLItemCellPainting::indicatorForItem(*item, true, VLItemCellPainting::isEmphasised(option))))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

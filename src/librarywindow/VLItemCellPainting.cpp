@@ -10,11 +10,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace VLItemCellPainting {
 
@@ -135,6 +137,15 @@ bool showItemErrorOnClick(const QEvent *event, const QStyleOptionViewItem &optio
     if (error.isNull() || !view)
         return false;
     VLErrorMessagePopupPanel::sharedPanel().showPanelToPopupFromRect(markRect, view->viewport(), error);
+    return true;
+}
+
+bool showIndicatorToolTip(QHelpEvent *event, QAbstractItemView *view, const QRect &markRect,
+                          const VLItemStatusIndicator &indicator)
+{
+    if (event->type() != QEvent::ToolTip || !indicator.shown || !markRect.contains(event->pos()))
+        return false;
+    QToolTip::showText(event->globalPos(), indicator.toolTip, view);
     return true;
 }
 

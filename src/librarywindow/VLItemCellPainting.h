@@ -9,7 +9,9 @@
 
 class QAbstractItemModel;
 class QEvent;
+class QAbstractItemView;
 class QFont;
+class QHelpEvent;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
@@ -48,5 +50,9 @@ VLItemStatusIndicator indicatorForItem(VLFeedItem &item, bool showStatus, bool e
 // the mark; true when it did.
 bool showItemErrorOnClick(const QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index,
                           const QRect &markRect);
+
+// A tooltip request over a shown mark shows the mark's tooltip; true when it did.
+bool showIndicatorToolTip(QHelpEvent *event, QAbstractItemView *view, const QRect &markRect,
+                          const VLItemStatusIndicator &indicator);
 
 } // namespace VLItemCellPainting

@@ -31,6 +31,13 @@ QFont portraitDateFont(const QFont &font)
     return small;
 }
 
+// The feed's setting; warnings show whatever it says.
+bool portraitShowsStatus(const VLFeedItem &item)
+{
+    const std::shared_ptr<VLFeed> feed = item.feed();
+    return !feed || feed->feedAttributes()->showItemPublicationStatus();
+}
+
 } // namespace
 
 QRect VLPortraitItemCellDelegate::markRect(const QRect &cellRect)
@@ -48,7 +55,7 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
         return;
     const std::shared_ptr<VLFeed> feed = item->feed();
     const bool showPreview = feed && feed->feedAttributes()->showItemPreviewInList();
-    const bool showStatus = !feed || feed->feedAttributes()->showItemPublicationStatus();
+    const bool showStatus = portraitShowsStatus(*item);
     const bool emphasised = VLItemCellPainting::isEmphasised(option);
     const QColor label = VLItemCellPainting::textColor(option, QPalette::Text);
     const QColor accent = VLItemCellPainting::textColor(option, QPalette::Highlight);
@@ -100,4 +107,16 @@ bool VLPortraitItemCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *
     if (VLItemCellPainting::showItemErrorOnClick(event, option, index, markRect(option.rect)))
         return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool VLPortraitItemCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                           const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    VLFeedItem *item = VLItemCellPainting::itemAt(index);
+    if (item && VLItemCellPainting::showIndicatorToolTip(
+                    event, view, markRect(option.rect),
+                    VLItemCellPainting::indicatorForItem(*item, portraitShowsStatus(*item),
+                                                         VLItemCellPainting::isEmphasised(option))))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

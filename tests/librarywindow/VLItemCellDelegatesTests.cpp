@@ -10,9 +10,12 @@
 #include "librarywindow/VLSeasonsViewController.h"
 #include "platform/VLClock.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 
@@ -98,6 +101,13 @@ TEST_F(VLItemCellDelegatesTest, PortraitMarksFollowTheStatusSettingAndAWarningOp
             table.viewport(), Qt::LeftButton, {},
             VLPortraitItemCellDelegate::markRect(table.visualRect(table.model()->index(row, 0))).center());
     };
+    // The mark names itself in its tooltip.
+    const QPoint warning =
+        VLPortraitItemCellDelegate::markRect(table.visualRect(table.model()->index(1, 0))).center();
+    QHelpEvent toolTip(QEvent::ToolTip, warning, table.viewport()->mapToGlobal(warning));
+    QApplication::sendEvent(table.viewport(), &toolTip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Error"));
+
     clickMark(0);
     EXPECT_TRUE(popup.error().isNull());
     clickMark(1);
