@@ -13,6 +13,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
@@ -69,7 +70,11 @@ void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, cons
         return;
     const QFontMetrics metrics(font);
     const int lines = std::max(1, rect.height() / metrics.lineSpacing());
-    QTextLayout layout(text, font);
+    // Descriptions run to thousands of characters of which two lines show: lay out only what can fit.
+    const qsizetype fitting =
+        qsizetype(lines) * (rect.width() / std::max(1, metrics.averageCharWidth()) + 1) * 2;
+    const QString shown = text.left(fitting);
+    QTextLayout layout(shown, font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(textOption);
@@ -84,8 +89,8 @@ void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, cons
         const QRect lineRect(rect.left(), rect.top() + line * metrics.lineSpacing(), rect.width(),
                              metrics.lineSpacing());
         // The last line takes the rest of the text, elided.
-        const QString part = line == lines - 1 ? text.mid(textLine.textStart())
-                                               : text.mid(textLine.textStart(), textLine.textLength());
+        const QString part = line == lines - 1 ? shown.mid(textLine.textStart())
+                                               : shown.mid(textLine.textStart(), textLine.textLength());
         painter->drawText(lineRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           metrics.elidedText(part.trimmed(), Qt::ElideRight, rect.width()));
     }
@@ -102,9 +107,17 @@ void drawIndicator(QPainter *painter, const VLItemStatusIndicator &indicator, co
                               rect.top() + (rect.height() - int(size.height())) / 2),
                        size.toSize());
     const qreal ratio = painter->device()->devicePixelRatioF();
-    const QPixmap image = indicator.asTemplate
-                              ? VLTemplateImage::pixmap(indicator.imageName, size, color, ratio)
-                              : VLTemplateImage::pixmap(indicator.imageName, size, ratio);
+    // Thousands of rows show the same few marks: each is rendered once per colour and pixel ratio.
+    const QString key = QStringLiteral("VLItemMark/%1/%2/%3")
+                            .arg(indicator.imageName)
+                            .arg(indicator.asTemplate ? color.rgba() : 0u)
+                            .arg(ratio);
+    QPixmap image;
+    if (!QPixmapCache::find(key, &image)) {
+        image = indicator.asTemplate ? VLTemplateImage::pixmap(indicator.imageName, size, color, ratio)
+                                     : VLTemplateImage::pixmap(indicator.imageName, size, ratio);
+        QPixmapCache::insert(key, image);
+    }
     if (!image.isNull())
         painter->drawPixmap(target, image);
 }
