@@ -231,7 +231,8 @@ void BM_ItemsListRemove500(benchmark::State &state)
 }
 
 // A whole rearrange of the seasons list (the base arrangement grouped into seasons, header rows and all)
-// against the plain list's rearrange of the same items by the same order, interleaved in one run. With
+// against the plain list's rearrange of the same items by the same order, and against the plain list sorted
+// by date (a base arrangement that sorts, as grouping does), interleaved in one run. With
 // yearsAsSeasons the items' seasons are the years 2000-2024 first, which gives 2,024 header rows.
 void measureSeasons(benchmark::State &state, bool yearsAsSeasons)
 {
@@ -246,8 +247,12 @@ void measureSeasons(benchmark::State &state, bool yearsAsSeasons)
     }
     VLBenchItemsList<VLSeasonsItemsArrayController> seasons(feed);
     VLBenchItemsList<> plain(feed);
+    // The base arrangement when it sorts: grouping sorts every item too, by date last.
+    VLBenchItemsList<> sorted(feed);
+    sorted.controller.setSortDescriptors({{QStringLiteral("pubDate"), false, false}});
     double seasons_ms = 0;
     double plain_ms = 0;
+    double sorted_ms = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
@@ -258,13 +263,18 @@ void measureSeasons(benchmark::State &state, bool yearsAsSeasons)
         timer.start();
         plain.controller.rearrangeObjects();
         plain_ms += double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        sorted.controller.rearrangeObjects();
+        sorted_ms += double(timer.nsecsElapsed()) / 1e6;
     }
     const double iterations = double(state.iterations());
     if (iterations == 0)
         return;
     state.counters["seasons_ms"] = seasons_ms / iterations;
     state.counters["plain_ms"] = plain_ms / iterations;
+    state.counters["sorted_by_date_ms"] = sorted_ms / iterations;
     state.counters["seasons_per_plain"] = plain_ms > 0 ? seasons_ms / plain_ms : 0;
+    state.counters["seasons_per_sorted"] = sorted_ms > 0 ? seasons_ms / sorted_ms : 0;
     state.counters["rows"] = double(seasons.controller.arrangedObjects().size());
 }
 

@@ -305,7 +305,8 @@ void VLItemsArrayController::syncSelectionModel(const QList<qsizetype> &selected
     QItemSelection rows;
     for (qsizetype row : selectedRows)
         rows.select(m_model->index(int(row)), m_model->index(int(row)));
-    m_selectionModel->select(rows, QItemSelectionModel::ClearAndSelect);
+    // Whole rows, also in a table of several columns.
+    m_selectionModel->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!rows.isEmpty())
         m_selectionModel->setCurrentIndex(rows.first().topLeft(), QItemSelectionModel::NoUpdate);
     m_syncingSelection = false;
@@ -466,12 +467,23 @@ bool VLItemsArrayController::canReorderItems() const
 
 bool VLItemsArrayController::canMoveItemUp() const
 {
-    return canReorderItems() && !selectionIndexes().contains(0);
+    return canReorderItems() && !selectionHoldsFeedEnd(false);
 }
 
 bool VLItemsArrayController::canMoveItemDown() const
 {
-    return canReorderItems() && !selectionIndexes().contains(arrangedObjects().size() - 1);
+    return canReorderItems() && !selectionHoldsFeedEnd(true);
+}
+
+bool VLItemsArrayController::selectionHoldsFeedEnd(bool last) const
+{
+    // The feed's order, not the rows': a list grouped by season shows the items in another order.
+    if (!m_selectedFeed || m_selectedFeed->items().isEmpty())
+        return true;
+    const std::shared_ptr<VLFeedItem> &item =
+        last ? m_selectedFeed->items().constLast() : m_selectedFeed->items().constFirst();
+    return std::any_of(m_selectedObjects.cbegin(), m_selectedObjects.cend(),
+                       [&item](const std::shared_ptr<VLFeedItem> &selected) { return selected == item; });
 }
 
 bool VLItemsArrayController::canShowItemCategories() const

@@ -209,6 +209,8 @@ private:
     // Moves the dragged items of the feed, in their order, to stand just above the item of the arranged
     // row (the end for none); one undo step ("Reorder Item") and one write.
     bool reorderDraggedItems(int row);
+    // Whether the selected feed's first (or last) item is selected; true without a feed or items.
+    bool selectionHoldsFeedEnd(bool last) const;
 
     VLLibraryItemsController *m_libraryItemsController = nullptr;
     std::shared_ptr<VLFeed> m_selectedFeed;

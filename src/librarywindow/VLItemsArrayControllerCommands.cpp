@@ -128,23 +128,25 @@ void VLItemsArrayController::moveSelectedItems(int offset)
     const std::shared_ptr<VLFeed> feed = m_selectedFeed;
     if (!feed || !(offset < 0 ? canMoveItemUp() : canMoveItemDown()))
         return;
-    QList<std::shared_ptr<VLFeedItem>> items = m_selectedObjects;
-    if (offset > 0)
-        std::reverse(items.begin(), items.end());
-    QList<qsizetype> rows = selectionIndexes();
+    const QList<std::shared_ptr<VLFeedItem>> selected = m_selectedObjects;
+    // In the feed's order, the leading item first, so that neighbours keep their order.
+    QList<std::pair<qsizetype, std::shared_ptr<VLFeedItem>>> items;
+    for (const std::shared_ptr<VLFeedItem> &item : selected)
+        items.append({feed->items().indexOf(item), item});
+    std::sort(items.begin(), items.end(), [offset](const auto &a, const auto &b) {
+        return offset < 0 ? a.first < b.first : a.first > b.first;
+    });
     {
         VLItemsFeedBatch batch(*feed);
-        for (const std::shared_ptr<VLFeedItem> &item : std::as_const(items)) {
-            // The feed moves posts nothing: the list is read again below, so take the feed's order here.
-            const qsizetype index = feed->items().indexOf(item);
+        for (const auto &[index, item] : std::as_const(items)) {
+            // The feed's move posts nothing: the list is read again below.
             if (index >= 0)
                 feed->moveItem(item, index + offset);
         }
         batch.finish(tr("Reorder Item"));
     }
-    for (qsizetype &row : rows)
-        row += offset;
+    // The moved items stay selected; their rows need not have moved by the offset (a list grouped by season).
     reloadContent();
-    setSelectionIndexes(rows);
+    setSelectedObjects(selected);
     refreshView();
 }

@@ -3,10 +3,18 @@
 #include "VLItemsArrayController.h"
 
 #include "VLItemCellText.h"
+#include "VLItemsTableView.h"
 
+#include "controls/VLTemplateImage.h"
 #include "model/VLFeedItem.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
+
+const QString VLItemsListModel::ItemStatusColumnIdentifier = QStringLiteral("ItemStatus");
+const QString VLItemsListModel::TitleColumnIdentifier = QStringLiteral("Title");
+const QString VLItemsListModel::AuthorColumnIdentifier = QStringLiteral("Author");
 
 void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects,
                                           QList<VLSeasonHeader> headers)
@@ -28,22 +36,63 @@ bool VLItemsListModel::isHeaderRow(qsizetype row) const
     return row >= 0 && row < m_arrangedObjects.size() && !m_arrangedObjects.at(row);
 }
 
+void VLItemsListModel::setColumns(QList<Column> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    endResetModel();
+}
+
+QString VLItemsListModel::columnIdentifier(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).identifier : QString();
+}
+
 void VLItemsListModel::reloadRow(int row)
 {
     if (row < 0 || row >= m_arrangedObjects.size())
         return;
-    emit dataChanged(index(row), index(row));
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void VLItemsListModel::reloadData()
 {
     if (!m_arrangedObjects.isEmpty())
-        emit dataChanged(index(0), index(int(m_arrangedObjects.size()) - 1));
+        emit dataChanged(index(0, 0), index(int(m_arrangedObjects.size()) - 1, columnCount() - 1));
 }
 
 int VLItemsListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_arrangedObjects.size());
+}
+
+int VLItemsListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max(1, int(m_columns.size()));
+}
+
+QVariant VLItemsListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractListModel::headerData(section, orientation, role);
+    const Column &column = m_columns.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.headerImageName.isEmpty() ? column.title : QString();
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+        return column.title;
+    case Qt::DecorationRole:
+        if (column.headerImageName.isEmpty())
+            return {};
+        return VLTemplateImage::pixmap(column.headerImageName,
+                                       VLTemplateImage::defaultSize(column.headerImageName),
+                                       qApp->devicePixelRatio());
+    case Qt::UserRole:
+        return column.identifier;
+    default:
+        return {};
+    }
 }
 
 QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
@@ -52,20 +101,32 @@ QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
         return {};
     const std::shared_ptr<VLFeedItem> &item = m_arrangedObjects.at(index.row());
     if (!item)
-        return headerData(index.row(), role);
-    switch (role) {
-    case Qt::DisplayRole:
-        return item->title().isEmpty() ? tr("Untitled Item") : item->title();
-    case Qt::ToolTipRole:
-        return item->title();
-    case ItemRole:
+        return seasonHeaderData(index.row(), role);
+    if (role == ItemRole)
         return QVariant::fromValue(static_cast<void *>(item.get()));
-    default:
-        return {};
-    }
+    return itemData(*item, columnIdentifier(index.column()), role);
 }
 
-QVariant VLItemsListModel::headerData(qsizetype row, int role) const
+QVariant VLItemsListModel::itemData(const VLFeedItem &item, const QString &column, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    // The list of titles has no columns.
+    if (column.isEmpty() || column == TitleColumnIdentifier) {
+        if (role == Qt::ToolTipRole)
+            return item.title();
+        return item.title().isEmpty() ? tr("Untitled Item") : item.title();
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    if (column == VLItemsTableView::DatePublishedColumnIdentifier)
+        return item.pubDate();
+    if (column == AuthorColumnIdentifier)
+        return item.author();
+    return {};
+}
+
+QVariant VLItemsListModel::seasonHeaderData(qsizetype row, int role) const
 {
     const auto found = std::lower_bound(m_headerRows.cbegin(), m_headerRows.cend(), row);
     if (found == m_headerRows.cend() || *found != row)

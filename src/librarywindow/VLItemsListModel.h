@@ -10,12 +10,26 @@ class VLFeedItem;
 class VLItemsArrayController;
 
 // The arranged objects of an item list, one row each, for the table that shows them. A list grouped by
-// season also has header rows: a null object, never selectable, with its header in HeaderRole.
+// season also has header rows: a null object, never selectable, with its header in HeaderRole. A table of
+// columns names them: each column's identifier is its header's Qt::UserRole data.
 class VLItemsListModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
+    // The landscape table's columns; the date's is VLItemsTableView::DatePublishedColumnIdentifier.
+    static const QString ItemStatusColumnIdentifier;
+    static const QString TitleColumnIdentifier;
+    static const QString AuthorColumnIdentifier;
+
+    struct Column
+    {
+        QString identifier;
+        QString title;
+        // Shown in the header in place of the title.
+        QString headerImageName;
+    };
+
     // The row's VLFeedItem, as a raw pointer (the list owns it).
     static constexpr int ItemRole = Qt::UserRole + 1;
     // A header row's VLSeasonHeader; nothing for an item row.
@@ -30,11 +44,17 @@ public:
     // The headers belong to the null objects, in row order.
     void setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects, QList<VLSeasonHeader> headers = {});
     bool isHeaderRow(qsizetype row) const;
+    // Without columns the list has one, the titles.
+    const QList<Column> &columns() const { return m_columns; }
+    void setColumns(QList<Column> columns);
+    QString columnIdentifier(int column) const;
     // Redraws one row, after something shown in it changed.
     void reloadRow(int row);
     void reloadData();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
@@ -52,13 +72,15 @@ public:
                       const QModelIndex &parent) override;
 
 private:
-    QVariant headerData(qsizetype row, int role) const;
+    QVariant seasonHeaderData(qsizetype row, int role) const;
+    QVariant itemData(const VLFeedItem &item, const QString &column, int role) const;
     int dropRow(int row, const QModelIndex &parent) const;
 
     VLItemsArrayController *m_arrayController = nullptr;
 
     QList<std::shared_ptr<VLFeedItem>> m_arrangedObjects;
     QList<VLSeasonHeader> m_headers;
+    QList<Column> m_columns;
     // The row of each header, ascending.
     QList<qsizetype> m_headerRows;
 };

@@ -6,6 +6,7 @@
 #include "VLItemsTableView.h"
 
 #include "editing/ui/VLPreviewContainerView.h"
+#include "platform/VLCalendarDayObserver.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QHeaderView>
@@ -27,6 +28,9 @@ VLItemsViewController::VLItemsViewController(VLLibraryItemsController *libraryIt
     m_itemsTable->setSelectionModel(m_itemsArrayController->selectionModel());
     m_itemsTable->horizontalHeader()->hide();
     m_itemsTable->setDelegate(m_itemsArrayController);
+    // Relative dates ("Today", "Yesterday") move on at midnight.
+    connect(&VLCalendarDayObserver::sharedObserver(), &VLCalendarDayObserver::calendarDayDidChange,
+            m_itemsTable->viewport(), qOverload<>(&QWidget::update));
     m_itemsArrayController->setItemsTable(m_itemsTable);
     connect(m_itemsTable, &QAbstractItemView::doubleClicked, m_itemsArrayController,
             &VLItemsArrayController::rowDoubleClicked);

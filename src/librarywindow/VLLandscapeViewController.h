@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VLItemsArrangement.h"
 #include "VLItemsViewController.h"
 
-// The landscape layout of the item list: a list of items above the preview. Its list keeps its sort order
-// under "ItemTableSortDescriptors".
+class VLLandscapeItemsArrayController;
+
+// The landscape layout of the item list: a table of columns above the preview.
 class VLLandscapeViewController : public VLItemsViewController
 {
     Q_OBJECT
@@ -13,6 +13,5 @@ public:
     explicit VLLandscapeViewController(VLLibraryItemsController *libraryItemsController,
                                        QWidget *parent = nullptr);
 
-    // Without a stored order: item number, then title ignoring case, then date, all ascending.
-    static QList<VLItemsArrangement::SortDescriptor> defaultSortDescriptors();
+    VLLandscapeItemsArrayController *landscapeItemsArrayController() const;
 };

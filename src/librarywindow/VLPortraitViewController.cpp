@@ -1,5 +1,6 @@
 #include "VLPortraitViewController.h"
 
+#include "VLPortraitItemCellDelegate.h"
 #include "VLPortraitItemsArrayController.h"
 #include "VLPortraitTableHeaderView.h"
 
@@ -49,6 +50,7 @@ VLPortraitViewController::VLPortraitViewController(VLLibraryItemsController *lib
     }
     connect(m_contextMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_contextMenu); });
     VLItemsTableView *table = itemsTable();
+    table->setItemDelegate(new VLPortraitItemCellDelegate(table));
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint &position) {
         m_contextMenu->popup(table->viewport()->mapToGlobal(position));

@@ -1,5 +1,6 @@
 #include "VLSeasonsViewController.h"
 
+#include "VLEpisodeCellDelegate.h"
 #include "VLItemsListModel.h"
 #include "VLItemsTableView.h"
 #include "VLSeasonsItemsArrayController.h"
@@ -21,6 +22,7 @@ VLSeasonsViewController::VLSeasonsViewController(VLLibraryItemsController *libra
     setSplitLimits(150, 300);
     // The heights follow the row kind: episodes take the default, the few header rows their own.
     VLItemsTableView *table = itemsTable();
+    table->setItemDelegate(new VLEpisodeCellDelegate(table));
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(SeasonsEpisodeRowHeight);
     VLItemsListModel *model = itemsArrayController()->model();

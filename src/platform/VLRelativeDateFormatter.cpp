@@ -1,5 +1,7 @@
 #include "VLRelativeDateFormatter.h"
 
+#include "VLClock.h"
+
 #include <QCoreApplication>
 
 VLRelativeDateFormatter::VLRelativeDateFormatter(DateStyle dateStyle, TimeStyle timeStyle, bool relative)
@@ -9,7 +11,7 @@ VLRelativeDateFormatter::VLRelativeDateFormatter(DateStyle dateStyle, TimeStyle 
 
 QDateTime VLRelativeDateFormatter::now() const
 {
-    return m_now.isValid() ? m_now : QDateTime::currentDateTime();
+    return m_now.isValid() ? m_now : VLClock::now();
 }
 
 qint64 VLRelativeDateFormatter::daysFromToday(const QDateTime &date) const

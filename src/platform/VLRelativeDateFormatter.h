@@ -23,7 +23,7 @@ public:
     bool isRelative() const { return m_relative; }
     void setRelative(bool relative) { m_relative = relative; }
 
-    // The clock: the current time unless set; an invalid time goes back to the current time.
+    // The clock: the wall clock (VLClock) unless set; an invalid time goes back to the wall clock.
     QDateTime now() const;
     void setNow(const QDateTime &now) { m_now = now; }
     const QTimeZone &timeZone() const { return m_timeZone; }

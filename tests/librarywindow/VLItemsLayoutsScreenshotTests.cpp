@@ -2,6 +2,7 @@
 
 #include "librarywindow/VLItemsArrayController.h"
 #include "librarywindow/VLLibraryItemsController.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
 #include "model/VLItemEnclosure.h"
 
 #include <QDir>
@@ -16,8 +17,27 @@ TEST_F(VLItemsTestFixture, SavesThePicturesOfTheItemLayouts)
     QStringList titles;
     for (int number = 12; number >= 1; --number)
         titles.append(QStringLiteral("Episode %1: a conversation about feeds").arg(number));
+    // Two seasons of a serial podcast, with previews, one item scheduled and one with a validation error.
+    titles.append(QString());
     auto feed = feedWithItems(titles);
     feed->objectInItemsAtIndex(0)->enclosure()->setURL(QUrl(QStringLiteral("https://example.com/episode-12.mp3")));
+    feed->setUseiTunesExtension(true);
+    feed->iTunesAttributes()->setPodcastType(VLiTunesChannelAttributes::SerialPodcastType);
+    feed->feedAttributes()->setPublishFutureItemsAction(2); // schedule future items
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype index = 0; index < feed->countOfItems(); ++index) {
+        const std::shared_ptr<VLFeedItem> &item = feed->objectInItemsAtIndex(index);
+        item->setDescriptionText(QStringLiteral("<p>Two people talk about <b>web feeds</b>, what readers do with "
+                                                "them and why a podcast needs one.</p>"));
+        item->setPubDate(now.addDays(-index).addSecs(-3600));
+        item->iTunesAttributes()->setSeason(index < 6 ? 2 : 1);
+        item->iTunesAttributes()->setEpisode(12 - index);
+        if (index == 1)
+            item->iTunesAttributes()->setEpisodeType(VLiTunesItemAttributes::TrailerEpisode);
+    }
+    feed->objectInItemsAtIndex(0)->setPubDate(now.addDays(2));
+    feed->objectInItemsAtIndex(feed->countOfItems() - 1)->setDescriptionText(QString());
+    feed->validate();
     undoManager().removeAllActions();
 
     window().resize(1100, 700);

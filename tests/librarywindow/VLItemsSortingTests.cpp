@@ -2,6 +2,7 @@
 
 #include "librarywindow/VLItemsListModel.h"
 #include "librarywindow/VLItemsTableView.h"
+#include "librarywindow/VLLandscapeItemsArrayController.h"
 #include "librarywindow/VLLandscapeViewController.h"
 #include "librarywindow/VLPortraitItemsArrayController.h"
 #include "librarywindow/VLPortraitTableHeaderView.h"
@@ -174,6 +175,108 @@ TEST_F(VLItemsSortingTest, TheLandscapeListsOrderComesFromItsDefault)
     defaults.setObject(VLItemsArrangement::JSONFromSortDescriptors({{"rating", true, false}}),
                        QStringLiteral("ItemTableSortDescriptors"));
     EXPECT_EQ(VLLandscapeViewController(nullptr).itemsArrayController()->sortDescriptors(), expected);
+}
+
+// The Columns menu lists the hideable columns, writes their defaults as shown, and a toggle flips column,
+// default and check mark; the visibility, order and widths hold across a relaunch, and an unreadable layout
+// is ignored.
+TEST_F(VLItemsSortingTest, LandscapeColumnsAreShownAndHiddenFromTheColumnsMenu)
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    const auto menuState = [](const VLLandscapeViewController &layout) {
+        QStringList state;
+        for (const QAction *action : layout.landscapeItemsArrayController()->columnsMenu()->actions())
+            state.append(action->text() + (action->isChecked() ? " [x]" : " [ ]"));
+        return state;
+    };
+    {
+        VLLandscapeViewController layout(nullptr);
+        QHeaderView *header = layout.itemsTable()->horizontalHeader();
+        EXPECT_FALSE(header->isHidden());
+        ASSERT_EQ(header->count(), 4);
+        EXPECT_EQ(menuState(layout), (QStringList{"Date Published [x]", "Author [x]"}));
+        EXPECT_EQ(defaults.objectForKey("ShowDatePublishedColumn"), QVariant(true));
+        EXPECT_EQ(defaults.objectForKey("ShowAuthorColumn"), QVariant(true));
+        EXPECT_FALSE(defaults.objectForKey("ShowTitleColumn").isValid());
+        EXPECT_FALSE(defaults.objectForKey("ShowItemStatusColumn").isValid());
+        EXPECT_EQ(header->model()->headerData(0, Qt::Horizontal, Qt::UserRole), QVariant("ItemStatus"));
+        EXPECT_FALSE(
+            header->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().isNull());
+
+        layout.landscapeItemsArrayController()->columnsMenu()->actions().at(1)->trigger();
+        EXPECT_TRUE(header->isSectionHidden(3));
+        EXPECT_EQ(defaults.objectForKey("ShowAuthorColumn"), QVariant(false));
+        EXPECT_EQ(menuState(layout), (QStringList{"Date Published [x]", "Author [ ]"}));
+
+        header->setStretchLastSection(false);
+        header->resizeSection(1, 222);
+        header->moveSection(2, 1);
+    }
+    {
+        VLLandscapeViewController layout(nullptr);
+        QHeaderView *header = layout.itemsTable()->horizontalHeader();
+        EXPECT_TRUE(header->isSectionHidden(3));
+        EXPECT_FALSE(header->isSectionHidden(2));
+        EXPECT_EQ(menuState(layout), (QStringList{"Date Published [x]", "Author [ ]"}));
+        EXPECT_EQ(header->sectionSize(1), 222);
+        EXPECT_EQ(header->visualIndex(2), 1);
+        layout.landscapeItemsArrayController()->toggleColumnVisibility(QStringLiteral("Title"));
+        EXPECT_FALSE(header->isSectionHidden(1));
+    }
+    defaults.setObject(QByteArray("not a header state"), QStringLiteral("LandscapeItemsTable"));
+    VLLandscapeViewController layout(nullptr);
+    QHeaderView *header = layout.itemsTable()->horizontalHeader();
+    EXPECT_EQ(header->count(), 4);
+    EXPECT_EQ(header->visualIndex(2), 2);
+    EXPECT_TRUE(header->isSectionHidden(3));
+}
+
+// A click on a column header puts its key first, ascending; a second click reverses it; the others stay
+// behind. Columns without a key leave the order.
+TEST_F(VLItemsSortingTest, LandscapeHeaderClicksSort)
+{
+    auto feed = feedWithItems({"b", "C", "a"});
+    const QDateTime base(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+    feed->items().at(0)->setPubDate(base.addDays(2));
+    feed->items().at(1)->setPubDate(base);
+    feed->items().at(2)->setPubDate(base.addDays(1));
+    VLLandscapeViewController layout(nullptr);
+    VLItemsArrayController *controller = layout.itemsArrayController();
+    controller->setSelectedFeed(feed);
+    QHeaderView *header = layout.itemsTable()->horizontalHeader();
+    layout.resize(600, 400);
+    layout.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
+    const auto clickColumn = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    const auto arranged = [controller] { return titlesOf(controller->arrangedObjects()); };
+
+    clickColumn(1);
+    EXPECT_EQ(controller->sortDescriptors(),
+              (QList<SortDescriptor>{
+                  {"title", true, true}, {"itemNumber", true, false}, {"pubDate", true, false}}));
+    EXPECT_EQ(arranged(), (QStringList{"a", "b", "C"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickColumn(1);
+    EXPECT_EQ(arranged(), (QStringList{"C", "b", "a"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickColumn(2);
+    EXPECT_EQ(controller->sortDescriptors(),
+              (QList<SortDescriptor>{
+                  {"pubDate", true, false}, {"title", false, true}, {"itemNumber", true, false}}));
+    EXPECT_EQ(arranged(), (QStringList{"C", "a", "b"}));
+    clickColumn(0);
+    EXPECT_EQ(controller->sortDescriptors().first().key, QStringLiteral("pubDate"));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(arranged(), (QStringList{"C", "a", "b"}));
+
+    // The controller's selection takes whole rows, every column.
+    controller->setSelectionIndexes({1});
+    EXPECT_TRUE(controller->selectionModel()->isRowSelected(1));
 }
 
 // A portrait swipe removes the swiped item at once, selected or not, never asking and keeping weblog posts.

@@ -36,7 +36,8 @@ protected:
     {
         for (const char *key : {"PreviewOrientation", "ItemTableSortDescriptors", "VLAskBeforeRemovingItems",
                                 "VLAlsoRemoveFromWeblog", "VLPortraitSplitView", "VLLandscapeSplitView",
-                                "VLSeasonsSplitView"})
+                                "VLSeasonsSplitView", "LandscapeItemsTable", "ShowDatePublishedColumn",
+                                "ShowAuthorColumn"})
             VLUserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(key));
     }
 

@@ -248,3 +248,36 @@ TEST_F(VLSeasonsListTest, ASwipedEpisodeIsRemovedAsTheDefaultsSay)
     settle();
     EXPECT_EQ(titlesOf(feed->items()), (QStringList{"Two", "Three"}));
 }
+
+// Moving goes by the feed's order, which the grouped rows do not show: the first and last items of the feed
+// stay put, and the moved episodes stay selected wherever their rows land, never on a header.
+TEST_F(VLSeasonsListTest, MovedEpisodesStaySelected)
+{
+    // Feed order: Two, One, Three; rows: [Season 1], One, Two, [Season 2], Three.
+    auto feed = podcastWith({{"Two", 1, 2}, {"One", 1, 1}, {"Three", 2, 1}}, true);
+    VLSeasonsItemsArrayController &controller = controllerFor(feed);
+    ASSERT_EQ(rows(), (QStringList{"[Season 1: 2]", "One", "Two", "[Season 2: 1]", "Three"}));
+
+    controller.setSelectionIndexes({2});
+    EXPECT_FALSE(controller.canMoveItemUp());
+    controller.moveItemUp();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"Two", "One", "Three"}));
+    controller.setSelectionIndexes({4});
+    EXPECT_FALSE(controller.canMoveItemDown());
+
+    controller.setSelectionIndexes({1});
+    ASSERT_TRUE(controller.canMoveItemUp());
+    controller.moveItemUp();
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"One", "Two", "Three"}));
+    EXPECT_EQ(titlesOf(controller.selectedObjects()), QStringList{"One"});
+
+    // Two neighbours move together and keep their order.
+    controller.setSelectionIndexes({1, 2});
+    controller.moveItemDown();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"Three", "One", "Two"}));
+    EXPECT_EQ(titlesOf(controller.selectedObjects()), (QStringList{"One", "Two"}));
+    undoManager().undo();
+    settle();
+    EXPECT_EQ(titlesOf(feed->items()), (QStringList{"One", "Two", "Three"}));
+}

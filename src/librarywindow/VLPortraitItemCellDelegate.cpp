@@ -1,0 +1,122 @@
+#include "VLPortraitItemCellDelegate.h"
+
+#include "VLItemCellPainting.h"
+#include "VLItemCellText.h"
+#include "VLPortraitItemsArrayController.h"
+
+#include "model/VLFeed.h"
+#include "model/VLFeedAttributes.h"
+#include "model/VLFeedItem.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int PortraitCellMargin = 6;
+constexpr int PortraitMarkSize = 16;
+constexpr int PortraitLineGap = 2;
+
+QFont portraitTitleFont(const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return bold;
+}
+
+QFont portraitDateFont(const QFont &font)
+{
+    QFont small = font;
+    if (font.pointSizeF() > 0)
+        small.setPointSizeF(font.pointSizeF() * 0.9);
+    return small;
+}
+
+// The feed's setting; warnings show whatever it says.
+bool portraitShowsStatus(const VLFeedItem &item)
+{
+    const std::shared_ptr<VLFeed> feed = item.feed();
+    return !feed || feed->feedAttributes()->showItemPublicationStatus();
+}
+
+} // namespace
+
+QRect VLPortraitItemCellDelegate::markRect(const QRect &cellRect)
+{
+    return QRect(cellRect.left() + PortraitCellMargin, cellRect.top() + PortraitCellMargin, PortraitMarkSize,
+                 PortraitMarkSize);
+}
+
+void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    VLItemCellPainting::drawBackground(painter, option, index);
+    VLFeedItem *item = VLItemCellPainting::itemAt(index);
+    if (!item)
+        return;
+    const std::shared_ptr<VLFeed> feed = item->feed();
+    const bool showPreview = feed && feed->feedAttributes()->showItemPreviewInList();
+    const bool showStatus = portraitShowsStatus(*item);
+    const bool emphasised = VLItemCellPainting::isEmphasised(option);
+    const QColor label = VLItemCellPainting::textColor(option, QPalette::Text);
+    const QColor accent = VLItemCellPainting::textColor(option, QPalette::Highlight);
+    QColor secondary = VLItemCellPainting::textColor(option, QPalette::PlaceholderText);
+    if (emphasised)
+        secondary.setAlphaF(0.7);
+
+    painter->save();
+    const QRect cell = option.rect;
+    const QRect mark = markRect(cell);
+    VLItemCellPainting::drawIndicator(
+        painter, VLItemCellPainting::indicatorForItem(*item, showStatus, emphasised), mark, label);
+
+    const QFont titleFont = portraitTitleFont(option.font);
+    const QFont dateFont = portraitDateFont(option.font);
+    const int left = mark.right() + 1 + PortraitCellMargin;
+    const int width = cell.right() - PortraitCellMargin - left + 1;
+    int top = cell.top() + PortraitCellMargin - 1;
+    const int titleHeight = QFontMetrics(titleFont).lineSpacing();
+    VLItemCellPainting::drawLine(painter, QRect(left, top, width, titleHeight), item->title(), titleFont,
+                                 label);
+    top += titleHeight + PortraitLineGap;
+
+    const QString date =
+        VLItemCellText::portraitDateText(item->pubDate(), showPreview, VLItemCellText::sharedDateFormatter());
+    const int dateHeight = QFontMetrics(dateFont).lineSpacing();
+    VLItemCellPainting::drawLine(painter, QRect(left, top, width, dateHeight), date, dateFont, accent);
+    if (showPreview) {
+        top += dateHeight + PortraitLineGap;
+        VLItemCellPainting::drawWrapped(painter, QRect(left, top, width, cell.bottom() - top + 1),
+                                        item->plainDescriptionText(), option.font, secondary);
+    }
+    painter->restore();
+}
+
+QSize VLPortraitItemCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The height follows the feed's setting, never the text.
+    const VLFeedItem *item = VLItemCellPainting::itemAt(index);
+    const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
+    const bool showPreview = feed && feed->feedAttributes()->showItemPreviewInList();
+    return QSize(option.rect.width(), showPreview ? VLPortraitItemsArrayController::PreviewRowHeight
+                                                  : VLPortraitItemsArrayController::PlainRowHeight);
+}
+
+bool VLPortraitItemCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                             const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (VLItemCellPainting::showItemErrorOnClick(event, option, index, markRect(option.rect)))
+        return true;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool VLPortraitItemCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                           const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    VLFeedItem *item = VLItemCellPainting::itemAt(index);
+    if (item && VLItemCellPainting::showIndicatorToolTip(
+                    event, view, markRect(option.rect),
+                    VLItemCellPainting::indicatorForItem(*item, portraitShowsStatus(*item),
+                                                         VLItemCellPainting::isEmphasised(option))))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Paints the portrait list's rows ("ItemCell"): the status or warning mark, the title, and, while the feed
+// shows previews in the list, the date and the preview text; without previews the long date in the
+// preview's place. The mark follows the feed's status setting; warnings always show, and a click on one
+// opens the item's errors.
+class VLPortraitItemCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Where the mark lies in the row's rectangle.
+    static QRect markRect(const QRect &cellRect);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The mark's tooltip over the mark.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+};
