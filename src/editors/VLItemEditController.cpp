@@ -1,11 +1,11 @@
 #include "VLItemEditController.h"
 
-#include "VLItemEditViewController.h"
 
 #include "VLConfigurableView.h"
 #include "VLExpandableView.h"
 #include "VLItemDraftPresenter.h"
 #include "VLItemEditManager.h"
+#include "VLItemFieldCompletions.h"
 #include "VLItemEditViewController.h"
 #include "VLItemEditWindow.h"
 

@@ -8,6 +8,7 @@
 #include "VLSidebarOutlineView.h"
 
 #include "model/VLFeed.h"
+#include "model/VLFeedItem.h"
 #include "model/VLFolder.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryImportDelegate.h"
