@@ -168,6 +168,7 @@ void VLAppController::continueAfterLibraryLoad()
     m_libraryController->toolbarController()->setApplicationController(this);
     connect(m_libraryController->mainMenuBar()->preferencesAction(), &QAction::triggered, this,
             &VLAppController::showPreferences);
+    m_libraryController->mainMenuBar()->setApplicationController(this);
     m_libraryController->showWindow();
     restoreWindowState();
     connect(m_libraryController->sidebarController(), &VLSidebarController::selectedFeedDidChange, this,

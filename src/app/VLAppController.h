@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -67,6 +68,27 @@ public:
     // library document becomes the library the launch opens); afterwards feed files are imported.
     void openFiles(const QStringList &paths);
 
+    // The File menu's library commands. Each ends in switchToLibraryAtURL or moveLibraryToURL.
+    Q_INVOKABLE void createNewLibrary();
+    Q_INVOKABLE void openDefaultLibrary();
+    Q_INVOKABLE void openAnotherLibrary();
+    Q_INVOKABLE void moveLibrary();
+    Q_INVOKABLE void storeLibraryInDefaultLocation();
+    Q_INVOKABLE void showLibraryInFinder();
+    Q_INVOKABLE void rebuildLibrary();
+    // The two commands that lead to the default library are offered only while the library lies elsewhere.
+    Q_INVOKABLE bool canOpenDefaultLibrary() const;
+    Q_INVOKABLE bool canStoreLibraryInDefaultLocation() const;
+    // Closes the open library (after the publishing questions and the editors' own) and opens the one at
+    // the link: a ".vllib" package, made empty when missing, or an old ".vllibrary" file. The same link as
+    // the open library does nothing unless a rebuild is pending. When the chosen library cannot be opened,
+    // the one before comes back; when that fails too, the default library; then the user is asked.
+    void switchToLibraryAtURL(const QUrl &url);
+    // Closes the library, moves its package and its "Feeds" folder into the target folder and opens it
+    // there; a failure puts everything back and reopens the library where it was.
+    void moveLibraryToURL(const QUrl &target);
+    bool rebuildLibraryOnLoad() const { return m_rebuildLibraryOnLoad; }
+
     // The selected feed, detail view and open editors as the next launch restores them; nothing without a
     // loaded library.
     VLRestorableState currentRestorableState() const;
@@ -107,6 +129,18 @@ private:
     bool upgradeSecondLayoutLibrary(QString *path, QString *copyToTrash);
     bool failUpgrade(const QString &message, const QString &informativeText);
     bool failLoad(const VLError &error);
+    // The manager's load; a package that the load made and then could not fill is removed again, so it is
+    // not taken for the library later.
+    bool loadLibraryPackage(const QUrl &url, VLError *error);
+
+    // How far a switch has fallen back after failures: each step's failure tries the next.
+    enum class SwitchAttempt { Chosen, SwitchingBack, FallingBackToDefault, AskingUser };
+    void switchToLibrary(const QUrl &url, SwitchAttempt attempt);
+    bool openLibraryForSwitch(const QUrl &url, VLError *error);
+    void switchAfterFailure(const QUrl &previous, SwitchAttempt failed);
+    void closeLibraryWindow();
+    // After a move that failed or was undone: the library opens again where it lies now, in a new window.
+    void reopenLibraryAfterFailedMove(const QUrl &library);
 
     bool applicationShouldTerminate();
     void applicationWillTerminate(bool askOnSaveError);
@@ -114,6 +148,8 @@ private:
     void restoreCustomLibraryLocation();
     void openAddItemLink(const QString &rawLink);
     void openPendingLinkAfterLaunch();
+    // A library document handed over while the program runs: opened in place of the library once confirmed.
+    void openLibraryDocument(const QString &path);
     void observeRestorableStateChanges();
     // The selected feed, the editors and the detail view the last run left, once, after the window shows.
     void restoreWindowState();
@@ -133,6 +169,8 @@ private:
     bool m_safeOption = false;
     bool m_skipRestore = false;
     bool m_runScheduledJobs = false;
+    bool m_rebuildLibraryOnLoad = false;
+    bool m_movingLibraryBack = false;
     bool m_launched = false;
     bool m_terminating = false;
     bool m_userChoseQuit = false;

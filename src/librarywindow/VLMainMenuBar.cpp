@@ -24,6 +24,7 @@ VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *pa
     : QMenuBar(parent), m_libraryController(libraryController)
 {
     buildApplicationMenu();
+    buildFileMenu();
     buildEditMenu();
     buildItemsMenu();
     buildEditorMenu();
@@ -68,6 +69,7 @@ QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
         candidates << pane->itemsArrayController() << pane << m_libraryController.data();
     }
+    candidates << m_applicationController.data();
     for (QObject *candidate : std::as_const(candidates)) {
         if (candidate && VLControlAction::respondsToAction(candidate, action))
             return candidate;
@@ -133,6 +135,21 @@ void VLMainMenuBar::buildApplicationMenu()
         if (m_libraryController)
             m_libraryController->quit();
     });
+}
+
+void VLMainMenuBar::buildFileMenu()
+{
+    QMenu *menu = addMenu(tr("File"));
+    addCommand(menu, tr("New Library…"), "createNewLibrary");
+    addCommand(menu, tr("Open Library…"), "openAnotherLibrary");
+    addCommand(menu, tr("Open Default Library"), "openDefaultLibrary");
+    menu->addSeparator();
+    addCommand(menu, tr("Move Library…"), "moveLibrary");
+    addCommand(menu, tr("Store Library in Default Location…"), "storeLibraryInDefaultLocation");
+    addCommand(menu, tr("Show Library in File Manager"), "showLibraryInFinder");
+    menu->addSeparator();
+    addCommand(menu, tr("Rebuild Library…"), "rebuildLibrary");
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
 }
 
 void VLMainMenuBar::buildEditMenu()

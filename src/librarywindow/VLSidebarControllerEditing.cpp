@@ -14,15 +14,13 @@
 #include "model/ui/VLUnlinkFeedPanel.h"
 #include "platform/VLAlert.h"
 #include "platform/VLError.h"
+#include "platform/VLFileViewer.h"
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -395,15 +393,7 @@ void VLSidebarController::revealFile()
         path = folder->absoluteFilename();
     else if (const auto feed = std::dynamic_pointer_cast<VLFeed>(item))
         path = feed->absoluteFilename();
-    const QUrl url = QUrl::fromLocalFile(path);
-    // The desktop's file manager shows the item selected; without one, its folder opens.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url.toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    VLFileViewer::selectFile(path);
 }
 
 // --- Predicates of the rest.
