@@ -44,6 +44,10 @@ private:
     // False for a property that cannot be set to the value; with a failure text for one that is refused.
     static bool setItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name, const QVariant &value,
                                 QString *failure);
+    // What a new item's properties may hold: the settable item properties, and other keys that are XML
+    // element names, which become elements of the item.
+    static bool setNewItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
+                                   const QVariant &value, QString *failure);
     void scheduleSave(const std::shared_ptr<VLFeed> &feed);
     void saveChangedFeeds();
 
