@@ -29,6 +29,7 @@
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
+#include "publishing/ui/VLPublishLogWindow.h"
 #include "weblogs/VLTwitterConnection.h"
 #include "weblogs/VLWeblogManager.h"
 

@@ -20,6 +20,7 @@
 class VLLibraryController;
 class VLLibraryManager;
 class VLPrefsController;
+class VLPublishLogWindow;
 class VLScriptingService;
 class VLUserNotifier;
 class VLSoftwareUpdater;
@@ -88,6 +89,25 @@ public:
     // there; a failure puts everything back and reopens the library where it was.
     void moveLibraryToURL(const QUrl &target);
     bool rebuildLibraryOnLoad() const { return m_rebuildLibraryOnLoad; }
+
+    // The application and Help menus' commands.
+    Q_INVOKABLE void showAboutPanel();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void signUpForNews();
+    Q_INVOKABLE void showPublishLog();
+    Q_INVOKABLE void openLogsFolder();
+    Q_INVOKABLE void showWhatIsNew();
+    Q_INVOKABLE void showPodcastTutorial();
+    Q_INVOKABLE void showAcknowledgements();
+    Q_INVOKABLE void visitWebsite();
+    Q_INVOKABLE void showVelmorFAQ();
+    Q_INVOKABLE void sendFeedback();
+    // A page or address left empty by the build has no command.
+    Q_INVOKABLE bool canVisitWebsite() const;
+    Q_INVOKABLE bool canShowVelmorFAQ() const;
+    Q_INVOKABLE bool canSendFeedback() const;
+    // The feedback message's link: the support address, and the program's name and version as its subject.
+    static QUrl feedbackURL();
 
     // The selected feed, detail view and open editors as the next launch restores them; nothing without a
     // loaded library.
@@ -158,6 +178,7 @@ private:
     std::unique_ptr<VLLibraryController> m_libraryController;
     std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
     std::unique_ptr<VLPrefsController> m_prefsController;
+    std::unique_ptr<VLPublishLogWindow> m_publishLogWindow;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     std::unique_ptr<VLScriptingService> m_scriptingService;
     std::unique_ptr<VLUserNotifier> m_userNotifier;

@@ -28,6 +28,7 @@ VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *pa
     buildEditMenu();
     buildItemsMenu();
     buildEditorMenu();
+    buildHelpMenu();
     qApp->installEventFilter(this);
 }
 
@@ -122,6 +123,10 @@ void VLMainMenuBar::validateMenu(QMenu *menu) const
 void VLMainMenuBar::buildApplicationMenu()
 {
     QMenu *menu = addMenu(tr("Velmor"));
+    addCommand(menu, tr("About Velmor"), "showAboutPanel");
+    addCommand(menu, tr("Check for Updates…"), "checkForUpdates");
+    addCommand(menu, tr("Sign Up for News…"), "signUpForNews");
+    menu->addSeparator();
     m_preferencesAction = menu->addAction(tr("Preferences…"));
     m_preferencesAction->setObjectName(QStringLiteral("preferences"));
     m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -149,6 +154,22 @@ void VLMainMenuBar::buildFileMenu()
     addCommand(menu, tr("Show Library in File Manager"), "showLibraryInFinder");
     menu->addSeparator();
     addCommand(menu, tr("Rebuild Library…"), "rebuildLibrary");
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+}
+
+void VLMainMenuBar::buildHelpMenu()
+{
+    QMenu *menu = addMenu(tr("Help"));
+    addCommand(menu, tr("What's New in Velmor"), "showWhatIsNew");
+    addCommand(menu, tr("Podcast Tutorial"), "showPodcastTutorial");
+    addCommand(menu, tr("Acknowledgements"), "showAcknowledgements");
+    menu->addSeparator();
+    addCommand(menu, tr("Velmor Support Page"), "visitWebsite");
+    addCommand(menu, tr("Frequently Asked Questions"), "showVelmorFAQ");
+    addCommand(menu, tr("Send Feedback…"), "sendFeedback");
+    menu->addSeparator();
+    addCommand(menu, tr("Publish Log"), "showPublishLog");
+    addCommand(menu, tr("Open Logs Folder"), "openLogsFolder");
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
 }
 

@@ -52,6 +52,7 @@ private:
     void validateMenu(QMenu *menu) const;
     void buildApplicationMenu();
     void buildFileMenu();
+    void buildHelpMenu();
     void buildEditMenu();
     void buildItemsMenu();
     void buildEditorMenu();
