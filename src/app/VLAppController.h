@@ -102,10 +102,13 @@ public:
     Q_INVOKABLE void visitWebsite();
     Q_INVOKABLE void showVelmorFAQ();
     Q_INVOKABLE void sendFeedback();
+    // "Get Support": the support page, or a mail to the support address with the logs attached.
+    Q_INVOKABLE void sendSupportRequest();
     // A page or address left empty by the build has no command.
     Q_INVOKABLE bool canVisitWebsite() const;
     Q_INVOKABLE bool canShowVelmorFAQ() const;
     Q_INVOKABLE bool canSendFeedback() const;
+    Q_INVOKABLE bool canSendSupportRequest() const { return canSendFeedback(); }
     // The feedback message's link: the support address, and the program's name and version as its subject.
     static QUrl feedbackURL();
 
@@ -170,6 +173,11 @@ private:
     void openPendingLinkAfterLaunch();
     // A library document handed over while the program runs: opened in place of the library once confirmed.
     void openLibraryDocument(const QString &path);
+    // The log folder, with the publish log written into it, zipped into the temporary folder; empty when
+    // that failed.
+    QString zipLogsForSupportRequest();
+    // Through xdg-email with the zip attached; without a zip, or when that fails, a mailto: link.
+    void composeSupportMailWithLogsFile(const QString &zip);
     void observeRestorableStateChanges();
     // The selected feed, the editors and the detail view the last run left, once, after the window shows.
     void restoreWindowState();

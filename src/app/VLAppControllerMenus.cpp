@@ -7,12 +7,19 @@
 
 #include "VLBuildSettings.h"
 #include "model/VLApplicationInfo.h"
+#include "model/VLFileManager.h"
+#include "platform/VLAlert.h"
 #include "platform/VLHelp.h"
 #include "platform/VLLog.h"
+#include "platform/VLZipArchive.h"
 #include "publishing/VLPublishLogController.h"
 #include "publishing/ui/VLPublishLogWindow.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -106,6 +113,81 @@ QUrl VLAppController::feedbackURL()
     return QUrl::fromEncoded(QByteArray("mailto:") +
                              QUrl::toPercentEncoding(QString::fromUtf8(VELMOR_SUPPORT_ADDRESS), "@") +
                              "?Subject=" + QUrl::toPercentEncoding(subject));
+}
+
+void VLAppController::sendSupportRequest()
+{
+    const VLAlert alert{
+        tr("Get Support"),
+        tr("Check the support page to get quick answers about known issues and frequently asked "
+           "questions, or get in touch."),
+        {tr("Support Page"), tr("Get In Touch"), tr("Cancel")}};
+    switch (alert.runModal()) {
+    case 0:
+        visitWebsite();
+        return;
+    case 1:
+        composeSupportMailWithLogsFile(zipLogsForSupportRequest());
+        return;
+    default:
+        return;
+    }
+}
+
+QString VLAppController::zipLogsForSupportRequest()
+{
+    VLLog::log("Attaching log files for support request.");
+    const QString logFolder = VLLog::applicationLogDirectory();
+    // The publish log joins the application's own; a failure only leaves it out.
+    VLPublishLogController::sharedLogController().writePublishLogToURL(
+        QUrl::fromLocalFile(QDir(logFolder).filePath(QStringLiteral("Publish Log.txt"))), nullptr);
+    const QString temporaryFolder = VLFileManager::temporaryDirectoryForApplication();
+    if (temporaryFolder.isEmpty())
+        return {};
+    const QString zip =
+        QDir(temporaryFolder).filePath(QFileInfo(logFolder).fileName() + QStringLiteral(".zip"));
+    QFile::remove(zip);
+    VLError error;
+    if (!VLZipArchive::writeFolder(logFolder, zip, &error)) {
+        VLLog::log("Cannot zip the logs for the support request: %@", error);
+        return {};
+    }
+    return zip;
+}
+
+void VLAppController::composeSupportMailWithLogsFile(const QString &zip)
+{
+    const QString address = QString::fromUtf8(VELMOR_SUPPORT_ADDRESS);
+    const QString subject = tr("%1 Support Request").arg(VLApplicationInfo::applicationNameAndVersion());
+    const auto withoutAttachment = [address, subject] {
+        QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray("mailto:") +
+                                                    QUrl::toPercentEncoding(address, "@") +
+                                                    "?subject=" + QUrl::toPercentEncoding(subject)));
+    };
+    if (zip.isEmpty()) {
+        withoutAttachment();
+        return;
+    }
+    // The desktop's mail program, handed the parts as arguments, never through a shell.
+    auto *composer = new QProcess(this);
+    connect(composer, &QProcess::finished, this,
+            [composer, withoutAttachment](int exitCode, QProcess::ExitStatus status) {
+                composer->deleteLater();
+                if (status != QProcess::NormalExit || exitCode != 0) {
+                    VLLog::log(
+                        "The mail program could not take the support request; writing it without the logs.");
+                    withoutAttachment();
+                }
+            });
+    connect(composer, &QProcess::errorOccurred, this,
+            [composer, withoutAttachment](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                composer->deleteLater();
+                withoutAttachment();
+            });
+    composer->start(QStringLiteral("xdg-email"),
+                    {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), zip, address});
 }
 
 void VLAppController::sendFeedback()

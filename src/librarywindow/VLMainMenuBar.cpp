@@ -166,6 +166,7 @@ void VLMainMenuBar::buildHelpMenu()
     menu->addSeparator();
     addCommand(menu, tr("Velmor Support Page"), "visitWebsite");
     addCommand(menu, tr("Frequently Asked Questions"), "showVelmorFAQ");
+    addCommand(menu, tr("Get Support…"), "sendSupportRequest");
     addCommand(menu, tr("Send Feedback…"), "sendFeedback");
     menu->addSeparator();
     addCommand(menu, tr("Publish Log"), "showPublishLog");
