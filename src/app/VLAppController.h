@@ -161,6 +161,7 @@ private:
     void switchToLibrary(const QUrl &url, SwitchAttempt attempt);
     bool openLibraryForSwitch(const QUrl &url, VLError *error);
     void switchAfterFailure(const QUrl &previous, SwitchAttempt failed);
+    bool closeOpenLibrary(VLError *error);
     void closeLibraryWindow();
     // After a move that failed or was undone: the library opens again where it lies now, in a new window.
     void reopenLibraryAfterFailedMove(const QUrl &library);

@@ -3,6 +3,7 @@
 
 #include "VLFileCopy.h"
 #include "VLLibraryPicker.h"
+#include "VLScriptingService.h"
 
 #include "controls/VLOpenPanel.h"
 #include "editors/VLItemEditManager.h"
@@ -181,7 +182,7 @@ void VLAppController::switchToLibrary(const QUrl &url, SwitchAttempt attempt)
     }
 
     VLError error;
-    if (!manager.closeLibrary(&error)) {
+    if (!closeOpenLibrary(&error)) {
         m_rebuildLibraryOnLoad = false;
         showLocationAlert(tr("Cannot close the library."), error.localizedDescription());
         return;
@@ -257,6 +258,14 @@ void VLAppController::switchAfterFailure(const QUrl &previous, SwitchAttempt fai
                     SwitchAttempt::AskingUser);
 }
 
+bool VLAppController::closeOpenLibrary(VLError *error)
+{
+    // What scripts changed goes into the feeds of the library it was made in.
+    if (m_scriptingService)
+        m_scriptingService->saveChangedFeeds();
+    return VLLibraryManager::sharedManager().closeLibrary(error);
+}
+
 void VLAppController::closeLibraryWindow()
 {
     // The files the program was started with went into the first library; the next one does not get them.
@@ -300,7 +309,7 @@ void VLAppController::moveLibraryToURL(const QUrl &target)
     }
 
     VLError error;
-    if (!manager.closeLibrary(&error)) {
+    if (!closeOpenLibrary(&error)) {
         showLocationAlert(tr("Cannot move the library because the library cannot be saved."),
                           error.localizedDescription());
         return;

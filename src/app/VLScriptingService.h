@@ -37,6 +37,9 @@ public:
     // Writes the feeds scripts changed, then leaves the bus.
     void unregister();
 
+    // Writes the feeds scripts changed now, as before their library closes.
+    void saveChangedFeeds();
+
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
@@ -49,7 +52,6 @@ private:
     static bool setNewItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
                                    const QVariant &value, QString *failure);
     void scheduleSave(const std::shared_ptr<VLFeed> &feed);
-    void saveChangedFeeds();
 
     LibraryControllerSource m_libraryController;
     std::optional<QDBusConnection> m_connection;
