@@ -54,6 +54,20 @@ void attachEnclosureFile(const std::shared_ptr<VLFeedItem> &item, const QString 
 
 } // namespace
 
+bool VLScriptFeedCommands::setEnclosureUploadFile(const std::shared_ptr<VLFeedItem> &item,
+                                                  const QString &path, QString *failure)
+{
+    if (path.isEmpty()) {
+        item->itemAttributes()->setEnclosureUpload(nullptr);
+        return true;
+    }
+    QString mimeType;
+    if (!checkEnclosureFile(path, &mimeType, failure))
+        return false;
+    attachEnclosureFile(item, path, mimeType);
+    return true;
+}
+
 bool VLScriptFeedCommands::publishFeed(const std::shared_ptr<VLFeed> &feed, QString *failure)
 {
     const auto &attributes = feed->feedAttributes();

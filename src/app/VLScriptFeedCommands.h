@@ -32,6 +32,11 @@ std::shared_ptr<VLFeedItem> addNewItem(const std::shared_ptr<VLFeed> &feed, cons
                                        NewItemCommand command, const PropertySetter &setProperty,
                                        QString *failure);
 
+// The item's enclosure file, as a script sets it: an empty path removes the upload record and keeps the
+// enclosure's address, type and length; a file is checked and its type found before anything changes, then
+// the record, the length and the type are set together.
+bool setEnclosureUploadFile(const std::shared_ptr<VLFeedItem> &item, const QString &path, QString *failure);
+
 // Writes the feed's XML to the absolute file path, or to the feed's own file when the path is empty.
 bool saveFeed(VLFeed &feed, const QString &path, QString *failure);
 

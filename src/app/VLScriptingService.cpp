@@ -2,6 +2,8 @@
 
 #include "VLScriptFeedCommands.h"
 
+#include "publishing/VLEnclosureUpload.h"
+
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLPostedItem.h"
 #include "librarywindow/VLSidebarController.h"
@@ -170,8 +172,9 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
     case ScriptObject::Feed:
         return {{"Items", "ao"}, {"FileURL", "s"}, {"Title", "s"}};
     case ScriptObject::Item:
-        return {{"Title", "s", true}, {"DescriptionText", "s", true}, {"Author", "s", true}, {"PubDate", "s"},
-                {"Guid", "s"}};
+        return {{"Title", "s", true},  {"DescriptionText", "s", true},
+                {"Author", "s", true}, {"PubDate", "s"},
+                {"Guid", "s"},         {"EnclosureUploadFile", "s", true}};
     case ScriptObject::None:
         break;
     }
@@ -255,6 +258,11 @@ QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, co
             return scriptDateText(object.item->pubDate());
         if (name == QLatin1String("Guid"))
             return object.item->guid();
+        if (name == QLatin1String("EnclosureUploadFile")) {
+            const auto &upload = object.item->itemAttributes()->enclosureUpload();
+            return upload && !upload->localFilename().isEmpty() ? upload->localFileURL().toLocalFile()
+                                                                : QString();
+        }
         break;
     case ScriptObject::None:
         break;
@@ -319,6 +327,8 @@ bool VLScriptingService::setItemProperty(const std::shared_ptr<VLFeedItem> &item
         item->setDescriptionText(text);
     } else if (name == QLatin1String("Author")) {
         item->setAuthor(text);
+    } else if (name == QLatin1String("EnclosureUploadFile")) {
+        return VLScriptFeedCommands::setEnclosureUploadFile(item, text, failure);
     } else {
         return false;
     }
@@ -334,8 +344,8 @@ bool VLScriptingService::setNewItemProperty(const std::shared_ptr<VLFeedItem> &i
     static const QRegularExpression elementName(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*(:[A-Za-z_][A-Za-z0-9._-]*)?$"));
     if (name == QLatin1String("Title") || name == QLatin1String("DescriptionText") ||
-        name == QLatin1String("Author") || value.metaType() != QMetaType::fromType<QString>() ||
-        !elementName.match(name).hasMatch())
+        name == QLatin1String("Author") || name == QLatin1String("EnclosureUploadFile") ||
+        value.metaType() != QMetaType::fromType<QString>() || !elementName.match(name).hasMatch())
         return false;
     item->setValueForUndefinedKey(name, value);
     return true;

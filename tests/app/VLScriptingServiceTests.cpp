@@ -241,6 +241,25 @@ TEST_F(VLScriptingServiceTest, ScriptsAddItemsSaveAndPublishFeeds)
         undoManager().undo();
     EXPECT_EQ(feed->countOfItems(), 4);
 
+    // The enclosure file of an item: a refused file changes nothing, a good one sets everything at once, and
+    // none removes the upload record but keeps the enclosure.
+    const auto added = feed->objectInItemsAtIndex(0);
+    const QString addedPath = VLScriptingService::ApplicationPath + QStringLiteral("/feed/") +
+                              pathElement(feedId) + QStringLiteral("/item/") +
+                              pathElement(added->itemAttributes()->libraryObjectIdentifier());
+    result = run({"set", addedPath, "EnclosureUploadFile", media + "/missing.mp3"});
+    EXPECT_EQ(result.err, QStringLiteral("The enclosure file cannot be found."));
+    EXPECT_FALSE(added->itemAttributes()->enclosureUpload());
+    EXPECT_EQ(added->enclosure()->length(), 0u);
+    EXPECT_EQ(run({"set", addedPath, "EnclosureUploadFile", media + "/notes.txt"}).exitCode, 0);
+    EXPECT_EQ(run({"get", addedPath, "EnclosureUploadFile"}).out, media + QStringLiteral("/notes.txt"));
+    EXPECT_EQ(added->enclosure()->type(), QStringLiteral("text/plain"));
+    EXPECT_EQ(added->enclosure()->length(), 12u);
+    EXPECT_EQ(run({"set", addedPath, "EnclosureUploadFile", ""}).exitCode, 0);
+    EXPECT_FALSE(added->itemAttributes()->enclosureUpload());
+    EXPECT_EQ(added->enclosure()->length(), 12u);
+    EXPECT_EQ(run({"get", addedPath, "EnclosureUploadFile"}).out, QString());
+
     // Saving: to another file, to its own, never to a folder or a relative path.
     const QString copy = media + QStringLiteral("/copy.xml");
     EXPECT_EQ(run({"save", feedId, copy}).exitCode, 0);
