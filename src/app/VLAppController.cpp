@@ -29,6 +29,7 @@
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishManager.h"
 #include "publishing/VLSystemSleepMonitor.h"
+#include "publishing/ui/VLPublishLogWindow.h"
 #include "weblogs/VLTwitterConnection.h"
 #include "weblogs/VLWeblogManager.h"
 
@@ -168,6 +169,7 @@ void VLAppController::continueAfterLibraryLoad()
     m_libraryController->toolbarController()->setApplicationController(this);
     connect(m_libraryController->mainMenuBar()->preferencesAction(), &QAction::triggered, this,
             &VLAppController::showPreferences);
+    m_libraryController->mainMenuBar()->setApplicationController(this);
     m_libraryController->showWindow();
     restoreWindowState();
     connect(m_libraryController->sidebarController(), &VLSidebarController::selectedFeedDidChange, this,

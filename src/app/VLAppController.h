@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
@@ -19,6 +20,7 @@
 class VLLibraryController;
 class VLLibraryManager;
 class VLPrefsController;
+class VLPublishLogWindow;
 class VLScriptingService;
 class VLUserNotifier;
 class VLSoftwareUpdater;
@@ -67,6 +69,49 @@ public:
     // library document becomes the library the launch opens); afterwards feed files are imported.
     void openFiles(const QStringList &paths);
 
+    // The File menu's library commands. Each ends in switchToLibraryAtURL or moveLibraryToURL.
+    Q_INVOKABLE void createNewLibrary();
+    Q_INVOKABLE void openDefaultLibrary();
+    Q_INVOKABLE void openAnotherLibrary();
+    Q_INVOKABLE void moveLibrary();
+    Q_INVOKABLE void storeLibraryInDefaultLocation();
+    Q_INVOKABLE void showLibraryInFinder();
+    Q_INVOKABLE void rebuildLibrary();
+    // The two commands that lead to the default library are offered only while the library lies elsewhere.
+    Q_INVOKABLE bool canOpenDefaultLibrary() const;
+    Q_INVOKABLE bool canStoreLibraryInDefaultLocation() const;
+    // Closes the open library (after the publishing questions and the editors' own) and opens the one at
+    // the link: a ".vllib" package, made empty when missing, or an old ".vllibrary" file. The same link as
+    // the open library does nothing unless a rebuild is pending. When the chosen library cannot be opened,
+    // the one before comes back; when that fails too, the default library; then the user is asked.
+    void switchToLibraryAtURL(const QUrl &url);
+    // Closes the library, moves its package and its "Feeds" folder into the target folder and opens it
+    // there; a failure puts everything back and reopens the library where it was.
+    void moveLibraryToURL(const QUrl &target);
+    bool rebuildLibraryOnLoad() const { return m_rebuildLibraryOnLoad; }
+
+    // The application and Help menus' commands.
+    Q_INVOKABLE void showAboutPanel();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void signUpForNews();
+    Q_INVOKABLE void showPublishLog();
+    Q_INVOKABLE void openLogsFolder();
+    Q_INVOKABLE void showWhatIsNew();
+    Q_INVOKABLE void showPodcastTutorial();
+    Q_INVOKABLE void showAcknowledgements();
+    Q_INVOKABLE void visitWebsite();
+    Q_INVOKABLE void showVelmorFAQ();
+    Q_INVOKABLE void sendFeedback();
+    // "Get Support": the support page, or a mail to the support address with the logs attached.
+    Q_INVOKABLE void sendSupportRequest();
+    // A page or address left empty by the build has no command.
+    Q_INVOKABLE bool canVisitWebsite() const;
+    Q_INVOKABLE bool canShowVelmorFAQ() const;
+    Q_INVOKABLE bool canSendFeedback() const;
+    Q_INVOKABLE bool canSendSupportRequest() const { return canSendFeedback(); }
+    // The feedback message's link: the support address, and the program's name and version as its subject.
+    static QUrl feedbackURL();
+
     // The selected feed, detail view and open editors as the next launch restores them; nothing without a
     // loaded library.
     VLRestorableState currentRestorableState() const;
@@ -107,6 +152,19 @@ private:
     bool upgradeSecondLayoutLibrary(QString *path, QString *copyToTrash);
     bool failUpgrade(const QString &message, const QString &informativeText);
     bool failLoad(const VLError &error);
+    // The manager's load; a package that the load made and then could not fill is removed again, so it is
+    // not taken for the library later.
+    bool loadLibraryPackage(const QUrl &url, VLError *error);
+
+    // How far a switch has fallen back after failures: each step's failure tries the next.
+    enum class SwitchAttempt { Chosen, SwitchingBack, FallingBackToDefault, AskingUser };
+    void switchToLibrary(const QUrl &url, SwitchAttempt attempt);
+    bool openLibraryForSwitch(const QUrl &url, VLError *error);
+    void switchAfterFailure(const QUrl &previous, SwitchAttempt failed);
+    bool closeOpenLibrary(VLError *error);
+    void closeLibraryWindow();
+    // After a move that failed or was undone: the library opens again where it lies now, in a new window.
+    void reopenLibraryAfterFailedMove(const QUrl &library);
 
     bool applicationShouldTerminate();
     void applicationWillTerminate(bool askOnSaveError);
@@ -114,6 +172,13 @@ private:
     void restoreCustomLibraryLocation();
     void openAddItemLink(const QString &rawLink);
     void openPendingLinkAfterLaunch();
+    // A library document handed over while the program runs: opened in place of the library once confirmed.
+    void openLibraryDocument(const QString &path);
+    // The log folder, with the publish log written into it, zipped into the temporary folder; empty when
+    // that failed.
+    QString zipLogsForSupportRequest();
+    // Through xdg-email with the zip attached; without a zip, or when that fails, a mailto: link.
+    void composeSupportMailWithLogsFile(const QString &zip);
     void observeRestorableStateChanges();
     // The selected feed, the editors and the detail view the last run left, once, after the window shows.
     void restoreWindowState();
@@ -122,6 +187,7 @@ private:
     std::unique_ptr<VLLibraryController> m_libraryController;
     std::unique_ptr<VLSoftwareUpdater> m_softwareUpdater;
     std::unique_ptr<VLPrefsController> m_prefsController;
+    std::unique_ptr<VLPublishLogWindow> m_publishLogWindow;
     std::unique_ptr<VLSystemSleepMonitor> m_sleepMonitor;
     std::unique_ptr<VLScriptingService> m_scriptingService;
     std::unique_ptr<VLUserNotifier> m_userNotifier;
@@ -133,6 +199,8 @@ private:
     bool m_safeOption = false;
     bool m_skipRestore = false;
     bool m_runScheduledJobs = false;
+    bool m_rebuildLibraryOnLoad = false;
+    bool m_movingLibraryBack = false;
     bool m_launched = false;
     bool m_terminating = false;
     bool m_userChoseQuit = false;

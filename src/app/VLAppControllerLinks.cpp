@@ -7,10 +7,16 @@
 
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLSidebarController.h"
+#include "model/VLConflictResolution.h"
+#include "model/ui/VLResolveConflictPanel.h"
+#include "platform/VLAlert.h"
+#include "platform/VLFileVersionConflicts.h"
 #include "platform/VLLog.h"
 #include "platform/VLNotificationCenter.h"
 #include "weblogs/VLTwitterConnection.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 void VLAppController::openURL(const QString &rawLink)
@@ -53,10 +59,26 @@ void VLAppController::openFiles(const QStringList &paths)
         return;
     }
     if (paths.size() == 1 && VLLibraryDocumentArgument::isLibraryDocument(paths.first())) {
-        // Switching the open library while running is not offered; the document opens at the next start.
-        VLLog::log("Not opening the library \"%@\" while another one is open.", paths.first());
+        openLibraryDocument(QFileInfo(paths.first()).absoluteFilePath());
         return;
     }
     if (m_libraryController)
         m_libraryController->importFiles(paths);
+}
+
+void VLAppController::openLibraryDocument(const QString &path)
+{
+    // Any program can hand over a file: the user decides whether the open library is closed for it.
+    const VLAlert alert{tr("Open the library at \"%1\"?").arg(path),
+                        tr("The library that is open now is closed first."),
+                        {tr("Open"), tr("Cancel")}};
+    if (alert.runModal() != 0)
+        return;
+    // Copies of the library data that a sync tool left are settled first, as at launch.
+    const QUrl dataFileURL = QUrl::fromLocalFile(QDir(path).filePath(QStringLiteral("Library.vllibdata")));
+    if (VLFileVersionConflicts::hasUnresolvedConflictVersions(dataFileURL) &&
+        VLResolveConflictPanel::sharedPanel().showConflictPanelForURL(dataFileURL) !=
+            VLConflictResolution::Kept)
+        return;
+    switchToLibraryAtURL(QUrl::fromLocalFile(path));
 }

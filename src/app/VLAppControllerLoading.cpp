@@ -62,16 +62,9 @@ bool VLAppController::loadLibrary()
         return false;
     }
 
-    // The manager makes the package before it reads the library; after a failed load that empty package
-    // would be taken for the library at the next start and hide the one that failed to load.
-    const QString package = m_libraryManager->libraryFilePath();
-    const bool packageExisted = QFileInfo::exists(package);
     VLError error;
-    if (!m_libraryManager->loadLibrary(url, &error)) {
-        if (!packageExisted)
-            QDir(package).removeRecursively();
+    if (!loadLibraryPackage(url, &error))
         return failLoad(error);
-    }
 
     if (upgrade) {
         if (!m_libraryManager->saveLibrary(&error)) {
@@ -87,6 +80,19 @@ bool VLAppController::loadLibrary()
     }
     m_libraryManager->startPresentingLibraryPackage();
     return true;
+}
+
+bool VLAppController::loadLibraryPackage(const QUrl &url, VLError *error)
+{
+    // The manager makes the package before it reads the library; after a failed load that empty package
+    // would be taken for the library at the next start and hide the one that failed to load.
+    const QString package = m_libraryManager->libraryFilePath();
+    const bool packageExisted = QFileInfo::exists(package);
+    if (m_libraryManager->loadLibrary(url, error))
+        return true;
+    if (!packageExisted)
+        QDir(package).removeRecursively();
+    return false;
 }
 
 bool VLAppController::copyFirstLayoutLibrary(QString *path)

@@ -14,13 +14,14 @@ VLLibraryPicker::Presenter &installedPresenter()
 
 } // namespace
 
-QString VLLibraryPicker::chooseLibrary(const QString &startFolder)
+QString VLLibraryPicker::chooseLibrary(const QString &startFolder, const QString &title)
 {
     if (!installedPresenter())
         return {};
-    const QString path =
-        installedPresenter()(QCoreApplication::translate("VLLibraryPicker", "Choose Velmor Library Location"),
-                             QCoreApplication::translate("VLLibraryPicker", "Choose"), startFolder);
+    const QString path = installedPresenter()(
+        title.isEmpty() ? QCoreApplication::translate("VLLibraryPicker", "Choose Velmor Library Location")
+                        : title,
+        QCoreApplication::translate("VLLibraryPicker", "Choose"), startFolder);
     // Whatever the panel let through, only a library may become the library.
     return VLLibraryDocumentArgument::isLibraryDocument(path) ? path : QString();
 }

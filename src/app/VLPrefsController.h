@@ -1,5 +1,8 @@
 #pragma once
 
+// currentPane() converts the pane's pointer, which needs the whole class.
+#include "VLPrefsViewController.h"
+
 #include <QAbstractAnimation>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +18,6 @@ class VLItemTemplatePrefsController;
 class VLMarkdownPrefsController;
 class VLPodcastPrefsController;
 class VLPrefsToolbarController;
-class VLPrefsViewController;
 class VLPrefsWindow;
 class VLPreviewPrefsController;
 class VLPublishPrefsController;

@@ -14,11 +14,20 @@
 
 namespace {
 
-const char UsageText[] = "usage: velmor-script list <object>\n"
-                         "       velmor-script get <object> <Property>\n"
-                         "       velmor-script set <object> <Property> <text>\n"
-                         "       velmor-script post-item <keyword=value>...\n"
-                         "An object is a path, a feed's identifier or \"app\".\n";
+const char UsageText[] =
+    "usage: velmor-script list <object>\n"
+    "       velmor-script get <object> <Property>\n"
+    "       velmor-script set <object> <Property> <text>\n"
+    "       velmor-script post-item <keyword=value>...\n"
+    "       velmor-script publish <feed>...\n"
+    "       velmor-script create-item <feed> <title> [<enclosure file>] [<Property=text>...]\n"
+    "       velmor-script add-new-item <feed> <title> [<enclosure file>] [<Property=text>...]\n"
+    "       velmor-script make-item <location> <Property=text>... (Feed=<feed> names the feed)\n"
+    "       velmor-script save <feed> [<file>]\n"
+    "An object is a path, a feed's identifier or \"app\".\n";
+
+const QString ApplicationInterface = QStringLiteral("com.kestrevane.Velmor.Application");
+const QString FeedInterface = QStringLiteral("com.kestrevane.Velmor.Feed");
 
 QString objectPathOfArgument(const QString &argument)
 {
@@ -45,6 +54,83 @@ QString textOfValue(const QVariant &value)
     return value.toString();
 }
 
+// "Key=value" arguments; false when one has no key. "Feed" names an object, every other value is text.
+bool propertiesOfArguments(const QStringList &arguments, QVariantMap *properties)
+{
+    for (const QString &argument : arguments) {
+        const qsizetype equals = argument.indexOf(u'=');
+        if (equals <= 0)
+            return false;
+        const QString key = argument.left(equals);
+        const QString value = argument.mid(equals + 1);
+        properties->insert(key, key == QLatin1String("Feed")
+                                    ? QVariant::fromValue(QDBusObjectPath(objectPathOfArgument(value)))
+                                    : QVariant(value));
+    }
+    return true;
+}
+
+// The calls that make an item: the title, then an optional enclosure file (an argument without "="), then
+// the properties.
+bool makeItemCall(const QString &command, const QStringList &arguments, QDBusMessage *call)
+{
+    if (command == QLatin1String("make-item")) {
+        QVariantMap properties;
+        if (arguments.size() < 2 || !propertiesOfArguments(arguments.mid(2), &properties))
+            return false;
+        *call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName,
+                                               VLScriptingService::ApplicationPath, ApplicationInterface,
+                                               QStringLiteral("MakeItem"));
+        *call << QVariant::fromValue(QDBusObjectPath(objectPathOfArgument(arguments.at(1)))) << properties;
+        return true;
+    }
+    if (arguments.size() < 3)
+        return false;
+    QStringList rest = arguments.mid(3);
+    const QString enclosure = !rest.isEmpty() && !rest.first().contains(u'=') ? rest.takeFirst() : QString();
+    QVariantMap properties;
+    if (!propertiesOfArguments(rest, &properties))
+        return false;
+    const QString feedPath = objectPathOfArgument(arguments.at(1));
+    if (command == QLatin1String("create-item")) {
+        *call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName, feedPath, FeedInterface,
+                                               QStringLiteral("CreateItem"));
+        *call << arguments.at(2) << enclosure << properties;
+    } else {
+        *call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName,
+                                               VLScriptingService::ApplicationPath, ApplicationInterface,
+                                               QStringLiteral("AddNewItem"));
+        *call << QVariant::fromValue(QDBusObjectPath(feedPath)) << arguments.at(2) << enclosure << properties;
+    }
+    return true;
+}
+
+// The calls of the commands other than list, get, set and post-item; false for a wrong command line.
+bool commandCall(const QString &command, const QStringList &arguments, QDBusMessage *call)
+{
+    if (command == QLatin1String("publish") && arguments.size() >= 2) {
+        QList<QDBusObjectPath> feeds;
+        for (const QString &feed : arguments.mid(1))
+            feeds.append(QDBusObjectPath(objectPathOfArgument(feed)));
+        *call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName,
+                                               VLScriptingService::ApplicationPath, ApplicationInterface,
+                                               QStringLiteral("Publish"));
+        *call << QVariant::fromValue(feeds);
+        return true;
+    }
+    if (command == QLatin1String("save") && (arguments.size() == 2 || arguments.size() == 3)) {
+        *call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName,
+                                               objectPathOfArgument(arguments.at(1)), FeedInterface,
+                                               QStringLiteral("Save"));
+        *call << arguments.value(2);
+        return true;
+    }
+    if (command == QLatin1String("create-item") || command == QLatin1String("add-new-item") ||
+        command == QLatin1String("make-item"))
+        return makeItemCall(command, arguments, call);
+    return false;
+}
+
 } // namespace
 
 int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -54,7 +140,10 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
     const bool get = command == QLatin1String("get") && arguments.size() == 3;
     const bool set = command == QLatin1String("set") && arguments.size() == 4;
     const bool post = command == QLatin1String("post-item");
-    if (!list && !get && !set && !post) {
+    QDBusMessage commandMessage;
+    qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+    const bool other = !list && !get && !set && !post && commandCall(command, arguments, &commandMessage);
+    if (!list && !get && !set && !post && !other) {
         err << UsageText;
         return Usage;
     }
@@ -64,7 +153,7 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
         return NotRunning;
     }
 
-    QDBusMessage call;
+    QDBusMessage call = commandMessage;
     if (post) {
         QMap<QString, QString> fields;
         for (const QString &field : arguments.mid(1)) {
@@ -80,7 +169,7 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
                                               QStringLiteral("PostItem"));
         qDBusRegisterMetaType<QMap<QString, QString>>();
         call << QVariant::fromValue(fields);
-    } else {
+    } else if (!other) {
         call = QDBusMessage::createMethodCall(VLScriptingService::ServiceName, objectPathOfArgument(arguments.at(1)),
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
                                               set ? QStringLiteral("Set") : QStringLiteral("Get"));
@@ -92,6 +181,16 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
     if (answer.type() == QDBusMessage::ErrorMessage) {
         err << answer.errorMessage() << '\n';
         return Failed;
+    }
+    if (other) {
+        const QVariant result = answer.arguments().value(0);
+        if (result.metaType() == QMetaType::fromType<QDBusObjectPath>()) {
+            out << result.value<QDBusObjectPath>().path() << '\n';
+        } else if (command == QLatin1String("publish")) {
+            const QList<bool> queued = qdbus_cast<QList<bool>>(result);
+            for (qsizetype index = 0; index < queued.size(); ++index)
+                out << arguments.at(index + 1) << (queued.at(index) ? " queued\n" : " not queued\n");
+        }
     }
     if (list || get) {
         const QString text = textOfValue(answer.arguments().value(0).value<QDBusVariant>().variant());

@@ -9,6 +9,9 @@ class QTextStream;
 //   get <object> <Property>       one property
 //   set <object> <Property> <text> one text property of an item
 //   post-item <keyword=value>...  a posted item for the selected feed
+//   publish <feed>...             publishes the feeds, one line each: queued or not
+//   create-item, add-new-item, make-item, save: the feed and application commands; a new item's path is
+//   printed
 // An object is a path, a feed's identifier or "app". Exit status 0; 1 when the call failed (the message on
 // standard error); 2 for a wrong command line; 3 when Velmor is not running.
 namespace VLScriptCommand {

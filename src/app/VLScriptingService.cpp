@@ -1,5 +1,9 @@
 #include "VLScriptingService.h"
 
+#include "VLScriptFeedCommands.h"
+
+#include "publishing/VLEnclosureUpload.h"
+
 #include "librarywindow/VLLibraryController.h"
 #include "librarywindow/VLPostedItem.h"
 #include "librarywindow/VLSidebarController.h"
@@ -17,6 +21,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 namespace {
@@ -167,9 +172,34 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
     case ScriptObject::Feed:
         return {{"Items", "ao"}, {"FileURL", "s"}, {"Title", "s"}};
     case ScriptObject::Item:
-        return {{"Title", "s", true}, {"DescriptionText", "s", true}, {"Author", "s", true}, {"PubDate", "s"},
-                {"Guid", "s"}};
+        return {{"Title", "s", true},  {"DescriptionText", "s", true},
+                {"Author", "s", true}, {"PubDate", "s"},
+                {"Guid", "s"},         {"EnclosureUploadFile", "s", true}};
     case ScriptObject::None:
+        break;
+    }
+    return {};
+}
+
+// The methods of each kind: their D-Bus signatures in (arguments separated by spaces) and out.
+struct ScriptMethod
+{
+    const char *name;
+    const char *in;
+    const char *out;
+};
+
+QList<ScriptMethod> methodsOfKind(ScriptObject::Kind kind)
+{
+    switch (kind) {
+    case ScriptObject::Application:
+        return {{"PostItem", "a{ss}", ""},
+                {"Publish", "ao", "ab"},
+                {"AddNewItem", "o s s a{sv}", "o"},
+                {"MakeItem", "o a{sv}", "o"}};
+    case ScriptObject::Feed:
+        return {{"Publish", "", "b"}, {"CreateItem", "s s a{sv}", "o"}, {"Save", "s", ""}};
+    default:
         break;
     }
     return {};
@@ -228,6 +258,11 @@ QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, co
             return scriptDateText(object.item->pubDate());
         if (name == QLatin1String("Guid"))
             return object.item->guid();
+        if (name == QLatin1String("EnclosureUploadFile")) {
+            const auto &upload = object.item->itemAttributes()->enclosureUpload();
+            return upload && !upload->localFilename().isEmpty() ? upload->localFileURL().toLocalFile()
+                                                                : QString();
+        }
         break;
     case ScriptObject::None:
         break;
@@ -292,9 +327,27 @@ bool VLScriptingService::setItemProperty(const std::shared_ptr<VLFeedItem> &item
         item->setDescriptionText(text);
     } else if (name == QLatin1String("Author")) {
         item->setAuthor(text);
+    } else if (name == QLatin1String("EnclosureUploadFile")) {
+        return VLScriptFeedCommands::setEnclosureUploadFile(item, text, failure);
     } else {
         return false;
     }
+    return true;
+}
+
+bool VLScriptingService::setNewItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
+                                            const QVariant &value, QString *failure)
+{
+    if (setItemProperty(item, name, value, failure) || !failure->isEmpty())
+        return failure->isEmpty();
+    // Any other key is an element of the item's own, when it can be written as one.
+    static const QRegularExpression elementName(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*(:[A-Za-z_][A-Za-z0-9._-]*)?$"));
+    if (name == QLatin1String("Title") || name == QLatin1String("DescriptionText") ||
+        name == QLatin1String("Author") || name == QLatin1String("EnclosureUploadFile") ||
+        value.metaType() != QMetaType::fromType<QString>() || !elementName.match(name).hasMatch())
+        return false;
+    item->setValueForUndefinedKey(name, value);
     return true;
 }
 
@@ -337,9 +390,15 @@ QString VLScriptingService::introspect(const QString &path) const
                    .arg(QLatin1String(property.name), QLatin1String(property.type),
                         QLatin1String(property.writable ? "readwrite" : "read"));
     }
-    if (object.kind == ScriptObject::Application)
-        xml += QStringLiteral("<method name=\"PostItem\"><arg name=\"fields\" type=\"a{ss}\" direction=\"in\"/>"
-                              "</method>\n");
+    for (const ScriptMethod &method : methodsOfKind(object.kind)) {
+        xml += QStringLiteral("<method name=\"%1\">").arg(QLatin1String(method.name));
+        const QStringList in = QString::fromLatin1(method.in).split(u' ', Qt::SkipEmptyParts);
+        for (const QString &argument : in)
+            xml += QStringLiteral("<arg type=\"%1\" direction=\"in\"/>").arg(argument);
+        if (*method.out)
+            xml += QStringLiteral("<arg type=\"%1\" direction=\"out\"/>").arg(QLatin1String(method.out));
+        xml += QStringLiteral("</method>\n");
+    }
     xml += QStringLiteral("</interface>\n");
     return xml;
 }
@@ -437,11 +496,23 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
         return reply({all});
     }
 
-    if (object.kind == ScriptObject::Application && message.member() == QLatin1String("PostItem") &&
-        (message.interface().isEmpty() || message.interface() == object.interfaceName())) {
-        if (message.signature() != QLatin1String("a{ss}"))
-            return fail(InvalidArgsError, QStringLiteral("PostItem takes a{ss}."));
-        const auto fields = qdbus_cast<QMap<QString, QString>>(message.arguments().at(0));
+    if (!message.interface().isEmpty() && message.interface() != object.interfaceName())
+        return fail(
+            UnknownMethodError,
+            QStringLiteral("No method %1.%2 at %3.").arg(message.interface(), message.member(), path));
+    const QString member = message.member();
+    const QString signature = message.signature();
+    const auto expect = [&](const char *wanted) {
+        if (signature == QLatin1String(wanted))
+            return true;
+        fail(InvalidArgsError, QStringLiteral("%1 takes %2.").arg(member, QLatin1String(wanted)));
+        return false;
+    };
+    const QVariantList arguments = message.arguments();
+    if (object.kind == ScriptObject::Application && member == QLatin1String("PostItem")) {
+        if (!expect("a{ss}"))
+            return true;
+        const auto fields = qdbus_cast<QMap<QString, QString>>(arguments.at(0));
         VLLibraryController *controller = m_libraryController();
         QHash<QString, QString> posted;
         for (auto field = fields.begin(); field != fields.end(); ++field)
@@ -450,6 +521,95 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
         if (!controller || !controller->addWeblogItem(posted))
             return fail(NotHandledError,
                         QStringLiteral("Cannot add the item because no feed is currently selected. (-1708)"));
+        return reply({});
+    }
+    if (member == QLatin1String("Publish")) {
+        if (object.kind == ScriptObject::Feed) {
+            if (!expect(""))
+                return true;
+            QString failure;
+            if (!VLScriptFeedCommands::publishFeed(object.feed, &failure))
+                return fail(FailedError, failure);
+            return reply({true});
+        }
+        if (object.kind == ScriptObject::Application) {
+            if (!expect("ao"))
+                return true;
+            QList<bool> queued;
+            for (const QDBusObjectPath &feedPath : qdbus_cast<QList<QDBusObjectPath>>(arguments.at(0))) {
+                const ScriptObject target = scriptObjectAtPath(feedPath.path(), *library);
+                QString failure;
+                queued.append(target.kind == ScriptObject::Feed &&
+                              VLScriptFeedCommands::publishFeed(target.feed, &failure));
+            }
+            return reply({QVariant::fromValue(queued)});
+        }
+    }
+    const auto newItem = [&](const std::shared_ptr<VLFeed> &feed, const QString &title,
+                             const QString &enclosure, const QVariantMap &properties,
+                             VLScriptFeedCommands::NewItemCommand command) {
+        QString failure;
+        const std::shared_ptr<VLFeedItem> item = VLScriptFeedCommands::addNewItem(
+            feed, title, enclosure, properties, command, &VLScriptingService::setNewItemProperty, &failure);
+        if (!item || !failure.isEmpty())
+            return fail(FailedError, failure);
+        return reply({QVariant::fromValue(pathOfItem(*feed, *item))});
+    };
+    if (object.kind == ScriptObject::Feed && member == QLatin1String("CreateItem")) {
+        if (!expect("ssa{sv}"))
+            return true;
+        loadScriptFeed(*object.feed);
+        return newItem(object.feed, arguments.at(0).toString(), arguments.at(1).toString(),
+                       qdbus_cast<QVariantMap>(arguments.at(2)),
+                       VLScriptFeedCommands::NewItemCommand::Create);
+    }
+    if (object.kind == ScriptObject::Application && member == QLatin1String("AddNewItem")) {
+        if (!expect("ossa{sv}"))
+            return true;
+        const ScriptObject target =
+            scriptObjectAtPath(arguments.at(0).value<QDBusObjectPath>().path(), *library);
+        if (target.kind != ScriptObject::Feed)
+            return fail(FailedError, QStringLiteral("No feed specified."));
+        loadScriptFeed(*target.feed);
+        return newItem(target.feed, arguments.at(1).toString(), arguments.at(2).toString(),
+                       qdbus_cast<QVariantMap>(arguments.at(3)),
+                       VLScriptFeedCommands::NewItemCommand::AddNewItem);
+    }
+    if (object.kind == ScriptObject::Application && member == QLatin1String("MakeItem")) {
+        if (!expect("oa{sv}"))
+            return true;
+        QVariantMap properties = qdbus_cast<QVariantMap>(arguments.at(1));
+        // The feed the location lies in (a feed, or an item of one); a "Feed" property wins over it.
+        QString feedPath = arguments.at(0).value<QDBusObjectPath>().path();
+        if (properties.contains(QStringLiteral("Feed"))) {
+            const QVariant named = properties.take(QStringLiteral("Feed"));
+            if (named.metaType() != QMetaType::fromType<QDBusObjectPath>())
+                return fail(InvalidArgsError, QStringLiteral("Feed is an object path."));
+            feedPath = named.value<QDBusObjectPath>().path();
+        }
+        const ScriptObject target = scriptObjectAtPath(feedPath, *library);
+        if (!target.feed)
+            return fail(FailedError, QStringLiteral("No feed specified."));
+        VLError loadError;
+        if (!target.feed->isLoaded() && !target.feed->loadData(&loadError))
+            return fail(FailedError,
+                        QStringLiteral("Unable to load feed: %1").arg(loadError.localizedDescription()));
+        const QVariant title = properties.take(QStringLiteral("Title"));
+        if (title.metaType() != QMetaType::fromType<QString>() || title.toString().isEmpty())
+            return fail(FailedError, QStringLiteral("No title specified."));
+        const QVariant enclosure = properties.take(QStringLiteral("EnclosureUploadFile"));
+        if (enclosure.isValid() && enclosure.metaType() != QMetaType::fromType<QString>())
+            return fail(InvalidArgsError, QStringLiteral("EnclosureUploadFile is a path."));
+        return newItem(target.feed, title.toString(), enclosure.toString(), properties,
+                       VLScriptFeedCommands::NewItemCommand::Make);
+    }
+    if (object.kind == ScriptObject::Feed && member == QLatin1String("Save")) {
+        if (!expect("s"))
+            return true;
+        loadScriptFeed(*object.feed);
+        QString failure;
+        if (!VLScriptFeedCommands::saveFeed(*object.feed, arguments.at(0).toString(), &failure))
+            return fail(FailedError, failure);
         return reply({});
     }
     return fail(UnknownMethodError, QStringLiteral("No method %1.%2 at %3.")

@@ -37,6 +37,9 @@ public:
     // Writes the feeds scripts changed, then leaves the bus.
     void unregister();
 
+    // Writes the feeds scripts changed now, as before their library closes.
+    void saveChangedFeeds();
+
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
@@ -44,8 +47,11 @@ private:
     // False for a property that cannot be set to the value; with a failure text for one that is refused.
     static bool setItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name, const QVariant &value,
                                 QString *failure);
+    // What a new item's properties may hold: the settable item properties, and other keys that are XML
+    // element names, which become elements of the item.
+    static bool setNewItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
+                                   const QVariant &value, QString *failure);
     void scheduleSave(const std::shared_ptr<VLFeed> &feed);
-    void saveChangedFeeds();
 
     LibraryControllerSource m_libraryController;
     std::optional<QDBusConnection> m_connection;

@@ -36,6 +36,14 @@ VLUserNotificationText VLUserNotificationText::publishingFailed(const QString &f
             VLPublishJobDidEncounterErrorNotification};
 }
 
+VLUserNotificationText VLUserNotificationText::announcementFailed(const QString &feedTitle,
+                                                                  const QString &serviceName,
+                                                                  const QString &reason)
+{
+    return {userNotificationText("Announcing \"%1\" on %2 failed:").arg(feedTitle, serviceName), reason,
+            VLPublishJobDidFailToSendAnnouncementNotification};
+}
+
 VLUserNotificationText VLUserNotificationText::updateSent(const QString &serviceName, qint64 itemCount,
                                                           const QString &firstItemTitle)
 {

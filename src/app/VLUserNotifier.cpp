@@ -53,6 +53,12 @@ void VLUserNotifier::observeJobs()
             deliver(VLUserNotificationText::publishingFailed(feedTitleOfJob(n),
                                                             n.objectAs<VLPublishJob>()->error().localizedDescription()));
         }));
+    m_tokens.append(center.addObserver(
+        VLPublishJobDidFailToSendAnnouncementNotification, nullptr, [this](const VLNotification &n) {
+            deliver(VLUserNotificationText::announcementFailed(
+                feedTitleOfJob(n), n.userInfo.value(VLPublishJobAnnouncementsServiceName).toString(),
+                n.userInfo.value(VLPublishJobError).toString()));
+        }));
     m_tokens.append(center.addObserver(VLSharingJobDidEndNotification, nullptr, [this](const VLNotification &n) {
         auto *job = n.objectAs<VLSharingJob>();
         const auto *batch = dynamic_cast<const VLBatchSharingJob *>(job);

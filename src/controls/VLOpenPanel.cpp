@@ -50,7 +50,9 @@ void showOpenFileDialog(const VLOpenPanel::Request &request, VLOpenPanel::Comple
     auto *dialog = new QFileDialog(request.window ? request.window->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(request.forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (request.forSaving)
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setWindowModality(Qt::WindowModal);
     if (request.imagesOnly)
         dialog->setNameFilter(imageFilesFilter());

@@ -7,13 +7,16 @@
 
 class QWidget;
 
-// The window-modal chooser of one existing file (never a folder), shown on a window. Tests script it.
+// The window-modal chooser of one existing file (never a folder), shown on a window, or of a new name to save
+// under. Tests script it.
 namespace VLOpenPanel {
 
 struct Request
 {
     // The window the chooser is attached to.
     QWidget *window = nullptr;
+    // A save panel: the user names a file or folder that need not exist yet.
+    bool forSaving = false;
     // Only image files can be chosen.
     bool imagesOnly = false;
     // The chooser's message and the title of its choosing button; the dialog's own when empty.

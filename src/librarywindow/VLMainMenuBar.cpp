@@ -24,9 +24,11 @@ VLMainMenuBar::VLMainMenuBar(VLLibraryController *libraryController, QWidget *pa
     : QMenuBar(parent), m_libraryController(libraryController)
 {
     buildApplicationMenu();
+    buildFileMenu();
     buildEditMenu();
     buildItemsMenu();
     buildEditorMenu();
+    buildHelpMenu();
     qApp->installEventFilter(this);
 }
 
@@ -68,6 +70,7 @@ QObject *VLMainMenuBar::targetForAction(const QByteArray &action) const
         VLLibraryItemsController *pane = m_libraryController->libraryItemsController();
         candidates << pane->itemsArrayController() << pane << m_libraryController.data();
     }
+    candidates << m_applicationController.data();
     for (QObject *candidate : std::as_const(candidates)) {
         if (candidate && VLControlAction::respondsToAction(candidate, action))
             return candidate;
@@ -120,6 +123,10 @@ void VLMainMenuBar::validateMenu(QMenu *menu) const
 void VLMainMenuBar::buildApplicationMenu()
 {
     QMenu *menu = addMenu(tr("Velmor"));
+    addCommand(menu, tr("About Velmor"), "showAboutPanel");
+    addCommand(menu, tr("Check for Updates…"), "checkForUpdates");
+    addCommand(menu, tr("Sign Up for News…"), "signUpForNews");
+    menu->addSeparator();
     m_preferencesAction = menu->addAction(tr("Preferences…"));
     m_preferencesAction->setObjectName(QStringLiteral("preferences"));
     m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -133,6 +140,38 @@ void VLMainMenuBar::buildApplicationMenu()
         if (m_libraryController)
             m_libraryController->quit();
     });
+}
+
+void VLMainMenuBar::buildFileMenu()
+{
+    QMenu *menu = addMenu(tr("File"));
+    addCommand(menu, tr("New Library…"), "createNewLibrary");
+    addCommand(menu, tr("Open Library…"), "openAnotherLibrary");
+    addCommand(menu, tr("Open Default Library"), "openDefaultLibrary");
+    menu->addSeparator();
+    addCommand(menu, tr("Move Library…"), "moveLibrary");
+    addCommand(menu, tr("Store Library in Default Location…"), "storeLibraryInDefaultLocation");
+    addCommand(menu, tr("Show Library in File Manager"), "showLibraryInFinder");
+    menu->addSeparator();
+    addCommand(menu, tr("Rebuild Library…"), "rebuildLibrary");
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+}
+
+void VLMainMenuBar::buildHelpMenu()
+{
+    QMenu *menu = addMenu(tr("Help"));
+    addCommand(menu, tr("What's New in Velmor"), "showWhatIsNew");
+    addCommand(menu, tr("Podcast Tutorial"), "showPodcastTutorial");
+    addCommand(menu, tr("Acknowledgements"), "showAcknowledgements");
+    menu->addSeparator();
+    addCommand(menu, tr("Velmor Support Page"), "visitWebsite");
+    addCommand(menu, tr("Frequently Asked Questions"), "showVelmorFAQ");
+    addCommand(menu, tr("Get Support…"), "sendSupportRequest");
+    addCommand(menu, tr("Send Feedback…"), "sendFeedback");
+    menu->addSeparator();
+    addCommand(menu, tr("Publish Log"), "showPublishLog");
+    addCommand(menu, tr("Open Logs Folder"), "openLogsFolder");
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
 }
 
 void VLMainMenuBar::buildEditMenu()

@@ -27,6 +27,9 @@ public:
     QMenu *editorMenu() const { return m_editorMenu; }
     // "Preferences…": whoever shows the preferences connects to it.
     QAction *preferencesAction() const { return m_preferencesAction; }
+    // Who answers the application's own commands (the File menu's library commands among them) when no
+    // window does.
+    void setApplicationController(QObject *controller) { m_applicationController = controller; }
     // The object a command goes to now; null when nothing answers it.
     QObject *targetForAction(const QByteArray &action) const;
     // Whether the command can run now: its target's can-predicate, enabled when it has none.
@@ -48,11 +51,14 @@ private:
                         const QKeySequence &shortcut = QKeySequence());
     void validateMenu(QMenu *menu) const;
     void buildApplicationMenu();
+    void buildFileMenu();
+    void buildHelpMenu();
     void buildEditMenu();
     void buildItemsMenu();
     void buildEditorMenu();
 
     QPointer<VLLibraryController> m_libraryController;
+    QPointer<QObject> m_applicationController;
     QMenu *m_editMenu = nullptr;
     QMenu *m_itemsMenu = nullptr;
     QMenu *m_shareMenu = nullptr;

@@ -239,18 +239,23 @@ bool VLLibraryManager::rebuildLibrary(VLError *error)
     if (!m_library->readFromURL(m_library->libraryFileURL(), error))
         return false;
 
+    // The feeds' old records go with the old library; the folder itself is needed again for the new ones.
     QFile::moveToTrash(feedDataFolderPath());
+    bool created = false;
+    if (!checkLibraryFilePackage(&created, error))
+        return false;
     // What the rebuild adds is the library's starting point, not a change the user could undo.
     {
         const VLUndoRegistrationPause pause(undoManager());
         rebuildFolder(m_library->rootFolder().get());
     }
-    m_libraryLoaded = true;
-
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const auto &feed : m_library->rootFolder()->allFeeds())
         feed->feedAttributes()->setLastReloaded(now);
-    return saveLibrary(error);
+    m_libraryLoaded = true;
+    // The new feeds have no folders in the library yet: everything is written whole, each feed's records
+    // with its folder, rather than record by record into folders that do not exist.
+    return saveFullLibrary(error);
 }
 
 void VLLibraryManager::rebuildFolder(VLFolder *folder)

@@ -19,6 +19,7 @@
 
 class VLFeed;
 class VLFeedItem;
+class VLFeedSharingSettings;
 class VLFileUpload;
 class QTimer;
 class VLOperationQueue;
@@ -181,7 +182,9 @@ private:
     // the stage, never the job.
     void startSendingAnnouncements();
     void sendAnnouncementForItem(const std::shared_ptr<VLFeedItem> &item);
-    void announcementDidFail(const QString &line);
+    // The line names the service (%1) and the reason (%2).
+    void announcementDidFail(const QString &lineFormat, const VLFeedSharingSettings &settings,
+                             const QString &reason);
     // Ends the stage once and goes to completion.
     void finishSendingAnnouncements();
     bool isCurrentTwitterConnection(const VLSharingConnection &connection) const;

@@ -92,23 +92,28 @@ void VLPublishJob::sendAnnouncementForItem(const std::shared_ptr<VLFeedItem> &it
     m_announcementTimer = std::make_unique<QTimer>();
     m_announcementTimer->setSingleShot(true);
     QObject::connect(m_announcementTimer.get(), &QTimer::timeout, [this] {
-        announcementDidFail(QStringLiteral("Error posting to %1: %2")
-                                .arg(m_twitterConnection->settings()->serviceName(),
-                                     QCoreApplication::translate("VLPublishJob", "No answer in time.")));
+        announcementDidFail(QStringLiteral("Error posting to %1: %2"), *m_twitterConnection->settings(),
+                            QCoreApplication::translate("VLPublishJob", "No answer in time."));
     });
     m_announcementTimer->start(AnnouncementTimeLimitMilliseconds);
     VLError error;
     if (!m_twitterConnection->shareText(item->title(), VLFeedItemSharing::linkForSharing(*item),
                                         VLFeedItemSharing::defaultThumbnailForSharing(*item), &error))
-        announcementDidFail(QStringLiteral("Error sending announcement to %1: %2")
-                                .arg(m_twitterConnection->settings()->serviceName(), error.localizedDescription()));
+        announcementDidFail(QStringLiteral("Error sending announcement to %1: %2"),
+                            *m_twitterConnection->settings(), error.localizedDescription());
 }
 
-void VLPublishJob::announcementDidFail(const QString &line)
+void VLPublishJob::announcementDidFail(const QString &lineFormat, const VLFeedSharingSettings &settings,
+                                       const QString &reason)
 {
-    // Also in the publish log: the items are stamped published and will not be announced again.
+    // Also in the publish log and on the desktop: the items are stamped published and will not be announced
+    // again.
+    const QString line = lineFormat.arg(settings.serviceName(), reason);
     VLLog::write(line);
     VLPublishLogController::sharedLogController().writeLineToLog(line);
+    postNotification(VLPublishJobDidFailToSendAnnouncementNotification,
+                     {{VLPublishJobAnnouncementsServiceName, settings.localizedServiceName()},
+                      {VLPublishJobError, reason}});
     finishSendingAnnouncements();
 }
 
@@ -147,7 +152,6 @@ void VLPublishJob::sharingConnectionDidEncounterError(VLSharingConnection &conne
 {
     if (hasEnded() || m_announcementStageEnded || !isCurrentTwitterConnection(connection))
         return;
-    announcementDidFail(QStringLiteral("Error posting to %1: %2")
-                            .arg(connection.settings()->serviceName(),
-                                 error.isNull() ? QStringLiteral("(null)") : error.toString()));
+    announcementDidFail(QStringLiteral("Error posting to %1: %2"), *connection.settings(),
+                        error.isNull() ? QStringLiteral("(null)") : error.toString());
 }

@@ -24,6 +24,8 @@ const QString VLPublishJobWillStartSendingAnnouncementsNotification =
     QStringLiteral("VLPublishJobWillStartSendingAnnouncementsNotification");
 const QString VLPublishJobDidSendAnnouncementNotification =
     QStringLiteral("VLPublishJobDidSendAnnouncementNotification");
+const QString VLPublishJobDidFailToSendAnnouncementNotification =
+    QStringLiteral("VLPublishJobDidFailToSendAnnouncementNotification");
 const QString VLPublishJobWillSendPingsNotification = QStringLiteral("VLPublishJobWillSendPingsNotification");
 const QString VLPublishJobDidEndNotification = QStringLiteral("VLPublishJobDidEndNotification");
 const QString VLPublishJobDidEncounterErrorNotification =

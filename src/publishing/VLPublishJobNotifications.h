@@ -18,6 +18,8 @@ extern const QString VLPublishJobDidWillRestartAfterUpdatingWeblogNotification;
 extern const QString VLPublishJobWillUpdateWeblogEntryNotification;
 extern const QString VLPublishJobWillStartSendingAnnouncementsNotification;
 extern const QString VLPublishJobDidSendAnnouncementNotification;
+// The announcements stopped at a failure: the service's name and the reason, as text under VLPublishJobError.
+extern const QString VLPublishJobDidFailToSendAnnouncementNotification;
 extern const QString VLPublishJobWillSendPingsNotification;
 extern const QString VLPublishJobDidEndNotification;
 extern const QString VLPublishJobDidEncounterErrorNotification;

@@ -19,13 +19,21 @@ TEST(VLUserNotificationText, TitlesAndSubtitlesOfTheJobsEnds)
         const char *title;
         const char *subtitle;
     } cases[] = {
-        {VLUserNotificationText::fileUploaded("Show", "a.mp3", 2), "Publishing Show", "\"a.mp3\" uploaded - 2 files remaining"},
-        {VLUserNotificationText::fileUploaded("Show", "b.mp3", 1), "Publishing Show", "\"b.mp3\" uploaded - one file remaining"},
-        {VLUserNotificationText::fileUploaded("Show", "c.xml", 0), "Publishing Show", "\"c.xml\" uploaded - 0 files remaining"},
-        {VLUserNotificationText::publishingComplete("Show"), "Publishing Complete", "Publishing \"Show\" complete"},
-        {VLUserNotificationText::publishingFailed("Show", "No route."), "Publishing \"Show\" failed:", "No route."},
+        {VLUserNotificationText::fileUploaded("Show", "a.mp3", 2), "Publishing Show",
+         "\"a.mp3\" uploaded - 2 files remaining"},
+        {VLUserNotificationText::fileUploaded("Show", "b.mp3", 1), "Publishing Show",
+         "\"b.mp3\" uploaded - one file remaining"},
+        {VLUserNotificationText::fileUploaded("Show", "c.xml", 0), "Publishing Show",
+         "\"c.xml\" uploaded - 0 files remaining"},
+        {VLUserNotificationText::publishingComplete("Show"), "Publishing Complete",
+         "Publishing \"Show\" complete"},
+        {VLUserNotificationText::publishingFailed("Show", "No route."),
+         "Publishing \"Show\" failed:", "No route."},
+        {VLUserNotificationText::announcementFailed("Show", "Twitter", "Status is a duplicate."),
+         "Announcing \"Show\" on Twitter failed:", "Status is a duplicate."},
         {VLUserNotificationText::updateSent("Twitter", 4, {}), "Sent Update to Twitter", "4 items posted."},
-        {VLUserNotificationText::updateSent("Twitter", 1, "Ep 1"), "Sent Update to Twitter", "Update for \"Ep 1\" posted."},
+        {VLUserNotificationText::updateSent("Twitter", 1, "Ep 1"), "Sent Update to Twitter",
+         "Update for \"Ep 1\" posted."},
         {VLUserNotificationText::updateSent("Twitter", -1, {}), "Sent Update to Twitter", "Update posted."},
     };
     for (const auto &c : cases) {

@@ -254,8 +254,15 @@ TEST_F(VLUnfinishedWriteTest, RebuildTakesOneFeedForEachRealFile)
     writeFile(feedsPath() + QStringLiteral("/.world.rss.Qw12Er34.tmp"), UnfinishedWriteChannelFile);
     writeFile(feedsPath() + QStringLiteral("/notes.rss"), MinimalChannelFile);
 
+    VLLogCapture log;
     VLError error;
     ASSERT_TRUE(manager().rebuildLibrary(&error)) << error.toString().toStdString();
+    // Each feed's record is written into the new library, not lost with the old one's folder.
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("Couldn't save")).isEmpty())
+        << log.lines().join(u'\n').toStdString();
+    for (const auto &feed : manager().library()->rootFolder()->allFeeds())
+        EXPECT_TRUE(QFileInfo::exists(feed->libraryFileURL().toLocalFile()))
+            << feed->filename().toStdString();
     QStringList names;
     for (const auto &feed : manager().library()->rootFolder()->allFeeds())
         names.append(feed->filename());

@@ -51,8 +51,10 @@ protected:
         VLKeychainSetGenericPassword(QStringLiteral("Velmor::OAuth::Twitter:4321"), QStringLiteral("Velmor"),
                                      QStringLiteral("oauth_token=accessTokenKey0123456789ab&oauth_token_secret="
                                                     "accessTokenSecret"));
-        for (const QString &name : {VLPublishJobWillStartSendingAnnouncementsNotification,
-                                    VLPublishJobDidSendAnnouncementNotification, VLPublishJobDidEndNotification})
+        for (const QString &name :
+             {VLPublishJobWillStartSendingAnnouncementsNotification,
+              VLPublishJobDidSendAnnouncementNotification, VLPublishJobDidFailToSendAnnouncementNotification,
+              VLPublishJobDidEndNotification})
             observe(name, [this, name](const VLNotification &notification) {
                 m_events.append(name);
                 m_userInfos.append(notification.userInfo);
@@ -155,6 +157,12 @@ TEST_F(VLPublishJobAnnouncementTest, AFailedAnnouncementEndsTheStageButNotTheJob
     EXPECT_EQ(countOf(VLPublishJobDidSendAnnouncementNotification), 1);
     EXPECT_EQ(countOf(VLPublishJobDidEndNotification), 1);
     EXPECT_TRUE(publishLogReceives(QStringLiteral("Error posting to Twitter: Status is a duplicate.")));
+    // The desktop hears of it too, with the service and the reason.
+    ASSERT_EQ(countOf(VLPublishJobDidFailToSendAnnouncementNotification), 1);
+    const QVariantMap failure =
+        m_userInfos.at(m_events.indexOf(VLPublishJobDidFailToSendAnnouncementNotification));
+    EXPECT_EQ(failure.value(VLPublishJobAnnouncementsServiceName).toString(), QStringLiteral("Twitter"));
+    EXPECT_EQ(failure.value(VLPublishJobError).toString(), QStringLiteral("Status is a duplicate."));
 }
 
 TEST_F(VLPublishJobAnnouncementTest, NoAuthorizedAccountMeansNoStage)
