@@ -193,23 +193,24 @@ void takeEpisodeNotesAsDescription(ItemReading &reading)
 
 // Hands an element with one of our namespace prefixes to the item's object for that namespace; the reader
 // has renamed every known namespace to our prefix before. Answers NO for any other prefix.
-bool readExtensionElement(ItemReading &reading, QStringView prefix, const QString &name,
+bool readExtensionElement(ItemReading &reading, QUtf8StringView prefix, const QString &name,
                           const VLXMLElement &element)
 {
     using namespace VLFeedNamespaces;
+    const auto is = [prefix](const QString &known) { return QAnyStringView::equal(prefix, known); };
     VLFeedItem &item = reading.item;
-    if (prefix == iTunesPrefix) {
+    if (is(iTunesPrefix)) {
         item.iTunesAttributes()->readElementWithName(name, element.stringValue(), element);
         return true;
     }
     VLFeedExtensionItemAttributes *attributes = nullptr;
-    if (prefix == SparklePrefix)
+    if (is(SparklePrefix))
         attributes = item.sparkleAttributes().get();
-    else if (prefix == DublinCorePrefix)
+    else if (is(DublinCorePrefix))
         attributes = item.dublinCoreAttributes().get();
-    else if (prefix == MediaPrefix)
+    else if (is(MediaPrefix))
         attributes = item.mediaAttributes().get();
-    else if (prefix == ContentPrefix)
+    else if (is(ContentPrefix))
         attributes = item.contentAttributes().get();
     else
         return false;
@@ -237,14 +238,15 @@ void readItemElement(ItemReading &reading, const VLXMLElement &element)
         reader(reading, element);
         return;
     }
-    const QString name = element.name();
-    const qsizetype colon = name.indexOf(u':');
-    if (colon > 0 &&
-        readExtensionElement(reading, QStringView(name).left(colon), name.mid(colon + 1), element))
+    // Split at the first colon of the qualified name, as written, prefix or not: the name is made only for
+    // the part the item's object takes.
+    const qsizetype colon = nameBytes.indexOf(':');
+    if (colon > 0 && readExtensionElement(reading, QUtf8StringView(nameBytes.first(colon)),
+                                          QString::fromUtf8(nameBytes.sliced(colon + 1)), element))
         return;
     // Everything else is kept in memory only: nothing writes other values back to the file.
-    if (!name.isEmpty())
-        reading.item.setValueForUndefinedKey(name, element.stringValue());
+    if (!nameBytes.isEmpty())
+        reading.item.setValueForUndefinedKey(QString::fromUtf8(nameBytes), element.stringValue());
 }
 
 } // namespace

@@ -109,7 +109,15 @@ std::optional<QString> stringWithCString(const char *cString, QStringConverter::
 
 QString stringByRemovingNewlines(const QString &receiver)
 {
-    return stringByRemovingCharactersInSet(receiver, VLCharacterSet::newlineCharacterSet());
+    // Nearly every text has none (every link of a feed read passes through here): those are answered
+    // without looking each character up in the set. The test takes the set's members, U+000A to U+000D,
+    // U+0085, U+2028 and U+2029, all in the basic plane.
+    const bool hasNewline = std::any_of(receiver.cbegin(), receiver.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+    });
+    return hasNewline ? stringByRemovingCharactersInSet(receiver, VLCharacterSet::newlineCharacterSet())
+                      : receiver;
 }
 
 QString stringByRemovingControlAndIllegalCharacters(const QString &receiver)

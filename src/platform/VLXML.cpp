@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 const QString VLXMLDocument::ErrorDomain = QStringLiteral("NSXMLParserErrorDomain");
@@ -253,18 +254,31 @@ bool bytesEqualText(const xmlChar *bytes, QStringView text)
     return chars[i] == '\0';
 }
 
+// Whether the node's name with its namespace's prefix (prefix:name, or the name alone) is the text.
+bool qualifiedNameEqualText(const xmlChar *name, xmlNsPtr ns, QStringView text)
+{
+    const xmlChar *prefix = ns ? ns->prefix : nullptr;
+    if (!prefix)
+        return bytesEqualText(name, text);
+    const qsizetype colon = text.indexOf(u':');
+    return colon > 0 && bytesEqualText(prefix, text.left(colon)) && bytesEqualText(name, text.mid(colon + 1));
+}
+
+// The text of a node list that is one text node, read in place; none for any other list, which libxml2
+// must put together.
+std::optional<QString> singleTextContent(xmlNodePtr children)
+{
+    if (!children || children->next || !children->content ||
+        (children->type != XML_TEXT_NODE && children->type != XML_CDATA_SECTION_NODE))
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(children->content));
+}
+
 } // namespace
 
 bool VLXMLElement::hasName(QStringView name) const
 {
-    if (!m_node)
-        return false;
-    const xmlChar *prefix = m_node->ns ? m_node->ns->prefix : nullptr;
-    if (!prefix)
-        return bytesEqualText(m_node->name, name);
-    const qsizetype colon = name.indexOf(u':');
-    return colon > 0 && bytesEqualText(prefix, name.left(colon)) &&
-           bytesEqualText(m_node->name, name.mid(colon + 1));
+    return m_node && qualifiedNameEqualText(m_node->name, m_node->ns, name);
 }
 
 QByteArrayView VLXMLElement::qualifiedNameBytes(char *buffer, qsizetype capacity, QByteArray &fallback) const
@@ -302,7 +316,14 @@ QString VLXMLElement::namespaceURI() const
 
 QString VLXMLElement::stringValue() const
 {
-    return m_node ? takeString(xmlNodeGetContent(m_node)) : QString();
+    if (!m_node)
+        return {};
+    // Nearly every element of a feed holds one text: it is read where it stands, without a copy.
+    if (m_node->type == XML_ELEMENT_NODE) {
+        if (std::optional<QString> text = singleTextContent(m_node->children))
+            return std::move(*text);
+    }
+    return takeString(xmlNodeGetContent(m_node));
 }
 
 QString VLXMLElement::attributeValue(const QString &name) const
@@ -310,10 +331,12 @@ QString VLXMLElement::attributeValue(const QString &name) const
     if (!m_node)
         return {};
     for (xmlAttrPtr attribute = m_node->properties; attribute; attribute = attribute->next) {
-        if (qualifiedName(attribute->name, attribute->ns) != name)
+        if (!qualifiedNameEqualText(attribute->name, attribute->ns, name))
             continue;
         // A present attribute is never null, even when empty.
-        const QString value = takeString(xmlNodeListGetString(m_node->doc, attribute->children, 1));
+        std::optional<QString> text = singleTextContent(attribute->children);
+        const QString value =
+            text ? std::move(*text) : takeString(xmlNodeListGetString(m_node->doc, attribute->children, 1));
         return value.isNull() ? QStringLiteral("") : value;
     }
     return {};

@@ -39,6 +39,10 @@ const QString SFTPErrorDomain = QStringLiteral("SFTP");
 constexpr qint64 SFTPNoMethodError = 30001;
 // libssh2 trace bits: transport, key exchange, authentication, connection, SFTP, errors, public key.
 constexpr int SFTPTraceMask = 0x1DE;
+
+// The session's encryption and integrity methods, most preferred first (see startSession).
+constexpr const char *SFTPCipherPreference = "aes128-ctr,aes192-ctr,aes256-ctr";
+constexpr const char *SFTPMACPreference = "hmac-sha2-256,hmac-sha2-512,hmac-sha1";
 constexpr int SFTPNameBufferSize = 4096;
 constexpr long BrokenSessionTimeoutMilliseconds = 1000;
 
@@ -221,6 +225,13 @@ bool VLSFTPSession::startSession(const Login &login, const HostKeyAsker &askAbou
         VLSSHKnownHosts(m_session, m_settings.knownHostsPath).preferredHostKeyMethods(host, port);
     if (!preferredMethods.isEmpty())
         libssh2_session_method_pref(m_session, LIBSSH2_METHOD_HOSTKEY, preferredMethods.constData());
+    // Only counter-mode AES and SHA-2 or SHA-1 HMACs: the block-chaining and stream ciphers and the MD5 and
+    // RIPEMD MACs libssh2 also offers are not safe today. The 128-bit key comes first, as it costs the
+    // least to encrypt here and to decrypt on the server, which a large upload keeps busy.
+    for (const int method : {LIBSSH2_METHOD_CRYPT_CS, LIBSSH2_METHOD_CRYPT_SC})
+        libssh2_session_method_pref(m_session, method, SFTPCipherPreference);
+    for (const int method : {LIBSSH2_METHOD_MAC_CS, LIBSSH2_METHOD_MAC_SC})
+        libssh2_session_method_pref(m_session, method, SFTPMACPreference);
 
     if (const int result = libssh2_session_handshake(m_session, m_socket)) {
         QString reason = VLSSHMessageTables::message(VLSSHMessageTables::Table::SSHErrorCodes, result);

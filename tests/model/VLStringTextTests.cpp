@@ -99,6 +99,13 @@ TEST(VLStringText, RemovesNewlinesAndControlAndIllegalCharacters)
     EXPECT_EQ(VLString::stringByRemovingNewlines(
                   QStringLiteral("a\nb\rc\u000Bd\u000Ce\u0085f\u2028g\u2029h\r\ni\tj")),
               QStringLiteral("abcdefghi\tj"));
+    // Each newline alone is found too, and a text without one comes back as it is.
+    for (const char16_t newline : {u'\n', u'\u000B', u'\u000C', u'\r', u'\u0085', u'\u2028', u'\u2029'})
+        EXPECT_EQ(VLString::stringByRemovingNewlines(QStringLiteral("a") + QChar(newline) + u'b'),
+                  QStringLiteral("ab"))
+            << int(newline);
+    EXPECT_EQ(VLString::stringByRemovingNewlines(QStringLiteral("https://example.com/a\tb\u00E9")),
+              QStringLiteral("https://example.com/a\tb\u00E9"));
 
     const QString dirty = QStringLiteral("a\u0001b\u200Bc\u0378d\uFFFFe\t") + TextGrinning +
                           QString::fromUcs4(U"\U000E0001") + QStringLiteral("\u00E9");

@@ -322,6 +322,41 @@ TEST(VLXMLTests, NamesComparedInPlaceMatchTheQualifiedName)
     EXPECT_FALSE(VLXMLElement().hasName(QString()));
 }
 
+// An element or attribute of one text is read where it stands; any other shape is put together by libxml2.
+// Both must give the same texts, empty and missing ones told apart.
+TEST(VLXMLTests, TextsAndAttributesOfEveryShapeReadAlike)
+{
+    const std::optional<VLXMLDocument> document =
+        parsed("<!DOCTYPE r [<!ENTITY who \"Velmor\">]>"
+               "<r xmlns:it=\"http://example.com/it\">"
+               "<e>plain &amp; caf\xc3\xa9</e><e><![CDATA[<b>raw</b>]]></e><e>a<![CDATA[b]]>c</e>"
+               "<e>by &who;</e><e/><e></e><e>out<i>in</i>out</e>"
+               "<a x=\"1 &lt; 2\" it:x=\"prefixed\" empty=\"\" ent=\"by &who;\"/></r>");
+    ASSERT_TRUE(document);
+    const QList<VLXMLElement> children = document->rootElement().childElements();
+    ASSERT_EQ(children.size(), 8);
+    const QStringList texts = {
+        QString::fromUtf8("plain & caf\xc3\xa9"), "<b>raw</b>", "abc", "by Velmor", "", "", "outinout"};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString text = children.at(i).stringValue();
+        EXPECT_EQ(text, texts.at(i)) << i;
+        EXPECT_FALSE(text.isNull()) << i;
+    }
+
+    const VLXMLElement a = children.last();
+    const struct
+    {
+        const char *name;
+        const char *value;
+    } attributes[] = {{"x", "1 < 2"}, {"it:x", "prefixed"}, {"empty", ""},  {"ent", "by Velmor"},
+                      {"y", nullptr}, {"it:y", nullptr},    {"X", nullptr}, {"other:x", nullptr}};
+    for (const auto &attribute : attributes) {
+        const QString value = a.attributeValue(QString::fromUtf8(attribute.name));
+        EXPECT_EQ(value.isNull(), attribute.value == nullptr) << attribute.name;
+        EXPECT_EQ(value, QString::fromUtf8(attribute.value)) << attribute.name;
+    }
+}
+
 TEST(VLXMLTests, ResolvingEntitiesResolvesOnlyCharacterAndPredefinedReferences)
 {
     const struct

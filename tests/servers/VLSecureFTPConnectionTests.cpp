@@ -617,6 +617,39 @@ TEST_F(VLSecureFTPConnectionTest, AServerKilledMidUploadGivesOneErrorAndTheNextO
     EXPECT_EQ(list(*connection, server.userFolder()), (QStringList{"open", "list"})) << server.logs().toStdString();
 }
 
+// A session takes counter-mode AES-128 with an SHA-2 HMAC where the server offers more, and never a
+// block-chaining cipher, even when that is all the server has.
+TEST_F(VLSecureFTPConnectionTest, AgreesOnlyOnSafeMethodsAES128First)
+{
+    if (!daemonsRun())
+        GTEST_SKIP() << s_sshdProblem.toStdString();
+    const struct
+    {
+        const char *ciphers;
+        bool connects;
+    } cases[] = {{"aes256-ctr,aes192-ctr,aes128-ctr,aes256-cbc", true}, {"aes256-cbc,aes128-cbc", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ciphers);
+        VLSshdServer server;
+        server.setCiphers(QString::fromLatin1(c.ciphers));
+        QString problem;
+        ASSERT_TRUE(server.start(&problem)) << problem.toStdString();
+        appendKnownHost("[127.0.0.1]:" + QByteArray::number(server.port()) + ' ' + server.hostPublicKeyLine());
+        const std::shared_ptr<VLFTPServer> login = record(Peer::Sshd);
+        login->setPort(server.port());
+        auto connection = connect(login);
+        const QStringList events = list(*connection, {});
+        if (c.connects) {
+            EXPECT_EQ(events, (QStringList{"open", "list"})) << server.logs().toStdString();
+            EXPECT_TRUE(server.serverLog().contains("cipher: aes128-ctr MAC: hmac-sha2-256 "))
+                << server.logs().toStdString();
+        } else {
+            EXPECT_FALSE(events.contains(QStringLiteral("list"))) << events.join(u' ').toStdString();
+            EXPECT_EQ(m_delegate->errors.size(), 1);
+        }
+    }
+}
+
 TEST_F(VLSecureFTPConnectionTest, KeepsPasswordsAndPassphrasesOutOfBothLogs)
 {
     VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));

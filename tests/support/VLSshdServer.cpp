@@ -216,14 +216,16 @@ bool VLSshdServer::prepare(QString *problem)
                                     "ListenAddress 127.0.0.1\n"
                                     "HostKey %2/hostkey\n"
                                     "PidFile %2/sshd.pid\n"
-                                    "LogLevel VERBOSE\n"
+                                    "LogLevel %3\n"
                                     "PubkeyAuthentication yes\n"
                                     "AuthorizedKeysFile %2/authorized_keys\n"
                                     "PermitRootLogin prohibit-password\n"
                                     "StrictModes no\n"
                                     "Subsystem sftp internal-sftp\n")
                          .arg(m_port)
-                         .arg(t);
+                         .arg(t, m_ciphers.isEmpty() ? QStringLiteral("VERBOSE") : QStringLiteral("DEBUG1"));
+    if (!m_ciphers.isEmpty())
+        config += QStringLiteral("Ciphers %1\n").arg(m_ciphers);
     if (m_login == Login::KeyboardInteractive)
         config += QStringLiteral("PasswordAuthentication no\nKbdInteractiveAuthentication yes\nUsePAM yes\n");
     else

@@ -33,6 +33,9 @@ public:
     // Writes the folder, the config and the host key on the first call, starts the server and waits until
     // its port accepts connections. False with the reason in problem; without root the reason says so.
     bool start(QString *problem);
+    // Offers only these ciphers (sshd's Ciphers list) and logs at DEBUG1, where the methods each session
+    // agreed on are named. Call before the first start.
+    void setCiphers(const QString &ciphers) { m_ciphers = ciphers; }
     // Kills the server and every session process it forked, at once.
     void kill();
     bool isRunning() const;
@@ -68,6 +71,7 @@ private:
     const Login m_login;
     // Under /tmp, not the test's private folder: the password account must reach its files.
     QTemporaryDir m_folder{QStringLiteral("/tmp/velmor-sshd-XXXXXX")};
+    QString m_ciphers;
     quint16 m_port = 0;
     bool m_prepared = false;
     bool m_holdsAccount = false;
