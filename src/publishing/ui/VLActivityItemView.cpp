@@ -2,6 +2,7 @@
 
 #include "VLActivityView.h"
 
+#include <QLayout>
 #include <QPainter>
 
 VLActivityItemView::VLActivityItemView(QWidget *parent) : QWidget(parent) {}
@@ -42,13 +43,19 @@ void VLActivityItemView::showView(QWidget *view)
         m_shownView->hide();
     m_shownView = view;
     view->setParent(this);
-    const int height = std::max(view->minimumSizeHint().height(), view->height());
+    const int height = view->height();
     view->setGeometry(0, 0, width(), height);
     view->show();
     resize(width(), height);
     // Nothing refits while the row is not yet among the view's rows.
     if (VLActivityView *activity = activityView())
         activity->setRowHeight(this, height);
+}
+
+void VLActivityItemView::setRowLayoutMargins(QLayout *layout)
+{
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(2);
 }
 
 void VLActivityItemView::removeFromActivityView()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLayout;
 class VLActivityView;
 
 // The base of the activity window's rows: the job it shows and the background of every second row. A row
@@ -32,6 +33,8 @@ protected:
     // Shows the view as the row's only content and makes the row as high as it; the window refits.
     void showView(QWidget *view);
     QWidget *shownView() const { return m_shownView; }
+    // The margins and spacing of the rows' views, which must fit their texts and controls in a row's height.
+    static void setRowLayoutMargins(QLayout *layout);
     // Takes the job and this row out of the activity view.
     void removeFromActivityView();
 

@@ -62,6 +62,7 @@ VLPublishActivityItemView::VLPublishActivityItemView(QWidget *parent)
     barRow->addWidget(m_progressBar, 1);
     barRow->addWidget(m_stopButton);
     auto *layout = new QVBoxLayout(m_progressView);
+    setRowLayoutMargins(layout);
     layout->addWidget(m_statusLabel);
     layout->addLayout(barRow);
     layout->addWidget(m_timeRemainingLabel);
@@ -101,6 +102,7 @@ VLPublishActivityItemView::ErrorView VLPublishActivityItemView::makeErrorView()
     texts->addWidget(error.messageLabel);
     texts->addWidget(error.informativeLabel, 1);
     auto *layout = new QHBoxLayout(view);
+    setRowLayoutMargins(layout);
     layout->addLayout(texts, 1);
     layout->addWidget(retry, 0, Qt::AlignTop);
     layout->addWidget(dismiss, 0, Qt::AlignTop);
@@ -261,6 +263,8 @@ void VLPublishActivityItemView::publishJobWillStartUploadingFile(const VLNotific
     setStatusMessage(
         VLPublishProgressStage::uploadingMessage(notification.userInfo.value(VLPublishJobFilename).toString()));
     updateTimeRemaining();
+    // The job counts as started from its first file on.
+    updateControls();
 }
 
 void VLPublishActivityItemView::publishJobDidUpdateProgress(const VLNotification &)

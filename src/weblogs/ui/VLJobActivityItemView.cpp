@@ -50,6 +50,7 @@ VLJobActivityItemView::VLJobActivityItemView(QWidget *parent)
     barRow->addWidget(m_progressIndicator, 1);
     barRow->addWidget(cancel);
     auto *progress = new QVBoxLayout(m_progressView);
+    setRowLayoutMargins(progress);
     progress->addWidget(m_progressMessageLabel);
     progress->addLayout(barRow);
     progress->addWidget(m_progressInformativeLabel);
@@ -70,6 +71,7 @@ VLJobActivityItemView::VLJobActivityItemView(QWidget *parent)
     texts->addWidget(m_errorMessageLabel);
     texts->addWidget(m_errorInformativeLabel, 1);
     auto *error = new QHBoxLayout(m_errorView);
+    setRowLayoutMargins(error);
     error->addLayout(texts, 1);
     error->addWidget(rerun, 0, Qt::AlignTop);
     error->addWidget(dismiss, 0, Qt::AlignTop);
