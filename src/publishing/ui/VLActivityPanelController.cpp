@@ -51,6 +51,8 @@ VLActivityPanelController::VLActivityPanelController(QWidget *window)
     m_window->resize(400, VLActivityLayout::EmptyContentHeight);
     m_window->restoreGeometry(VLUserDefaults::standardUserDefaults().objectForKey(FrameAutosaveName).toByteArray());
     m_window->installEventFilter(this);
+    // The sharing manager keeps its jobs: a sharing row leaves by itself when its job ends well.
+    connect(m_activityView, &VLActivityView::endedJobDidLeave, this, &VLActivityPanelController::orderOutWhenEmpty);
 
     observe(VLPublishManagerDidAddJobNotification, &VLActivityPanelController::publishManagerDidAddJob);
     observe(VLPublishManagerDidRemoveJobNotification, &VLActivityPanelController::publishManagerDidRemoveJob);

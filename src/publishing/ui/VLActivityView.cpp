@@ -76,6 +76,12 @@ void VLActivityView::removeJob(const void *jobObject)
         adjustWindowToFit();
 }
 
+void VLActivityView::removeEndedJob(const void *jobObject)
+{
+    removeJob(jobObject);
+    emit endedJobDidLeave();
+}
+
 void VLActivityView::setRowHeight(VLActivityItemView *row, int height)
 {
     const qsizetype index = m_rows.indexOf(row);

@@ -29,12 +29,17 @@ public:
     void addJob(const VLActivityJob &job);
     // Takes the job's row away; the window refits while rows remain.
     void removeJob(const void *jobObject);
+    // Takes the row of a job that ended away; the window may hide now, as after a manager's removal.
+    void removeEndedJob(const void *jobObject);
     // A row took the height of another of its views.
     void setRowHeight(VLActivityItemView *row, int height);
     // Makes the window as high as the rows, keeping its top edge on the screen.
     void adjustWindowToFit();
 
     static QString emptyText();
+
+signals:
+    void endedJobDidLeave();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

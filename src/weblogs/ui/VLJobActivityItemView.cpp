@@ -84,6 +84,7 @@ void VLJobActivityItemView::setMessageText(const QString &text)
     m_messageText = text;
     m_progressMessageLabel->setText(text);
     m_errorMessageLabel->setText(text);
+    emit textsDidChange();
 }
 
 void VLJobActivityItemView::setInformativeText(const QString &text)
@@ -91,6 +92,7 @@ void VLJobActivityItemView::setInformativeText(const QString &text)
     m_informativeText = text;
     m_progressInformativeLabel->setText(text);
     m_errorInformativeLabel->setText(text);
+    emit textsDidChange();
 }
 
 void VLJobActivityItemView::showError(const QString &message, const QString &description)

@@ -23,6 +23,10 @@ public:
     VLJobProgressBar *progressIndicator() const { return m_progressIndicator; }
     QWidget *currentView() const { return shownView(); }
 
+signals:
+    // The message line or the informative line changed.
+    void textsDidChange();
+
 public slots:
     virtual void cancelJob() = 0;
     // Takes the row away, then asks the job's manager to run it again; a new job gets a row of its own.

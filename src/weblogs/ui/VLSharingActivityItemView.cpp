@@ -1,6 +1,7 @@
 #include "VLSharingActivityItemView.h"
 
 #include "model/VLFeedItem.h"
+#include "publishing/ui/VLActivityView.h"
 #include "publishing/ui/VLJobProgressBar.h"
 #include "weblogs/VLSharingJob.h"
 #include "weblogs/VLSharingManager.h"
@@ -54,7 +55,8 @@ public:
         if (!m_row || job.isError())
             return;
         m_row->progressIndicator()->stopAnimation();
-        m_row->removeFromActivityView();
+        if (VLActivityView *activity = m_row->activityView())
+            activity->removeEndedJob(&job);
     }
 
 private:

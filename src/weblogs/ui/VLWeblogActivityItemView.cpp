@@ -2,17 +2,11 @@
 
 #include "publishing/ui/VLJobProgressBar.h"
 #include "weblogs/VLWeblog.h"
+#include "weblogs/VLWeblogConnection.h"
 #include "weblogs/VLWeblogJob.h"
 #include "weblogs/VLWeblogManager.h"
 
 #include <QPointer>
-
-namespace {
-
-constexpr qint32 WeblogCategoriesRequest = 1;
-constexpr qint32 WeblogDeletionRequest = 6;
-
-} // namespace
 
 class VLWeblogActivityItemView::Delegate : public VLWeblogJobDelegate
 {
@@ -66,7 +60,7 @@ public:
         if (!m_row)
             return;
         const QString message =
-            job.requestType() == WeblogCategoriesRequest
+            job.requestType() == VLWeblogConnection::GetCategoriesRequest
                 ? VLWeblogActivityItemView::tr("Error getting categories from \"%1\"").arg(m_row->weblogName())
                 : VLWeblogActivityItemView::tr("An error occurred.");
         m_row->showError(message, error.localizedDescription());
@@ -96,9 +90,9 @@ void VLWeblogActivityItemView::setJob(const VLActivityJob &job)
     if (!m_weblogJob)
         return;
     m_weblogJob->setDelegate(m_delegate);
-    if (m_weblogJob->requestType() == WeblogCategoriesRequest)
+    if (m_weblogJob->requestType() == VLWeblogConnection::GetCategoriesRequest)
         setMessageText(tr("Fetching categories from \"%1\"").arg(weblogName()));
-    else if (m_weblogJob->requestType() == WeblogDeletionRequest)
+    else if (m_weblogJob->requestType() == VLWeblogConnection::DeletePostRequest)
         setMessageText(tr("Removing posts from \"%1\"").arg(weblogName()));
     setInformativeText(tr("Preparing..."));
 }
