@@ -10,10 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-VLActivityView::VLActivityView(QWidget *parent) : QWidget(parent)
-{
-    setAutoFillBackground(false);
-}
+VLActivityView::VLActivityView(QWidget *parent) : QWidget(parent) {}
 
 QList<VLActivityJob> VLActivityView::jobs() const
 {

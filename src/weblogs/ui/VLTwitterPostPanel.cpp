@@ -10,6 +10,7 @@
 #include "weblogs/VLBitlyURLShortenerConnection.h"
 #include "weblogs/VLFeedItemSharing.h"
 #include "weblogs/VLSharingManager.h"
+#include "weblogs/VLTemporaryLinks.h"
 #include "weblogs/VLTweetText.h"
 #include "weblogs/VLTwitterSettings.h"
 #include "weblogs/VLTwitterSharingJob.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -208,9 +210,33 @@ void VLTwitterPostPanel::tweetTextDidChange()
     if (m_markingLinks)
         return;
     m_markingLinks = true;
-    VLTextEditLinks::checkForLinks(*m_tweetTextView);
+    markLinks();
     m_markingLinks = false;
     m_characterCountLabel->setText(QString::number(MaximumTweetLength - characterCount()));
+}
+
+void VLTwitterPostPanel::markLinks()
+{
+    // The text starts over plain, so that a link edited into plain text loses its colour too.
+    QTextDocument &document = *m_tweetTextView->document();
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
+    VLTextEditLinks::checkForLinks(*m_tweetTextView);
+    QTextCharFormat linkLook;
+    linkLook.setForeground(palette().color(QPalette::Link));
+    linkLook.setFontUnderline(true);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            if (!piece.charFormat().boolProperty(VLTemporaryLinks::TemporaryLinkProperty))
+                continue;
+            QTextCursor link(&document);
+            link.setPosition(piece.position());
+            link.setPosition(piece.position() + piece.length(), QTextCursor::KeepAnchor);
+            link.mergeCharFormat(linkLook);
+        }
+    }
 }
 
 void VLTwitterPostPanel::postToTwitter()

@@ -57,6 +57,8 @@ protected:
 private:
     explicit VLTwitterPostPanel(QWidget *parent = nullptr);
     void tweetTextDidChange();
+    // Marks the links afresh in the link colour, underlined, as links to click.
+    void markLinks();
     void startShorteningLinks();
     void shortenLink(const QString &link);
     void linkWasShortened(quint64 showing, const QString &link, const QUrl &shortURL, const VLError &error);

@@ -111,6 +111,10 @@ TEST_F(VLTwitterPostPanelTests, TheItemLinkIsShortenedButTheSharingImageIsNot)
     QTextCursor cursor(panel().tweetTextView()->document());
     cursor.setPosition(6);
     EXPECT_TRUE(cursor.charFormat().isAnchor());
+    EXPECT_EQ(cursor.charFormat().foreground().color(), panel().palette().color(QPalette::Link));
+    cursor.setPosition(2);
+    EXPECT_FALSE(cursor.charFormat().isAnchor());
+    EXPECT_NE(cursor.charFormat().foreground().color(), panel().palette().color(QPalette::Link));
     int bitlyRequests = 0;
     for (const QJsonObject &request : peer.requests())
         bitlyRequests += request.value(QLatin1String("service")) == QLatin1String("bitly");
