@@ -28,6 +28,7 @@
 #include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 #include "publishing/VLPublishManager.h"
+#include "publishing/ui/VLActivityPanelController.h"
 #include "publishing/VLSystemSleepMonitor.h"
 #include "publishing/ui/VLPublishLogWindow.h"
 #include "weblogs/VLTwitterConnection.h"
@@ -146,7 +147,8 @@ void VLAppController::applicationDidFinishLaunching()
     // Its observers must be in place before any feed loads.
     VLWeblogManager::sharedManager();
     VLDefaultsSetup::setupDefaults();
-    // The activity window is taken here once it exists.
+    // Its window collects the rows of every job from now on, hidden until shown.
+    VLActivityPanelController::sharedActivityController();
     continueAfterLibraryLoad();
     QTimer::singleShot(0, this, [] {
         VLNewsPanel::showSubscribePanelIfFirstRunForProductCode(VLApplicationInfo::applicationName());

@@ -13,6 +13,7 @@
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishJobNotifications.h"
 #include "publishing/VLPublishManager.h"
+#include "publishing/ui/VLActivityPanelController.h"
 #include "publishing/ui/VLPublishPanel.h"
 #include "publishing/ui/VLPublishProgressController.h"
 
@@ -172,6 +173,7 @@ void VLLibraryController::publishJobDidEncounterError(const VLNotification &noti
         showErrorAlertForPublishJob(job->shared_from_this());
         return;
     }
-    // A job of a feed not in view: ask for the user's attention; the job stays listed with its error.
+    // A job of a feed not in view: ask for the user's attention and show the job's row with its error.
     QApplication::alert(this);
+    VLActivityPanelController::sharedActivityController().showPanel();
 }

@@ -1,7 +1,6 @@
 #include "VLLibraryItemsController.h"
 
 #include "VLItemsArrayController.h"
-#include "VLTwitterPostPanel.h"
 
 #include "controls/VLControlAction.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
@@ -14,6 +13,7 @@
 #include "weblogs/VLSharingManager.h"
 #include "weblogs/VLTwitterSettings.h"
 #include "weblogs/VLWeblog.h"
+#include "weblogs/ui/VLTwitterPostPanel.h"
 
 #include <QAction>
 #include <QMenu>

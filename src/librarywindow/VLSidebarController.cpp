@@ -16,6 +16,7 @@
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "publishing/VLPublishManager.h"
+#include "publishing/ui/VLActivityPanelController.h"
 
 #include <QAbstractButton>
 #include <QItemSelectionModel>
@@ -48,6 +49,8 @@ VLSidebarController::VLSidebarController(VLSidebarControllerDelegate *delegate, 
             [this](const QModelIndex &index) { outlineItemDidExpand(index, false); });
     connect(m_outline, &VLSidebarOutlineView::statusButtonClicked, this,
             &VLSidebarController::statusButtonClicked);
+    connect(m_outline, &VLSidebarOutlineView::progressIndicatorClicked, this,
+            &VLSidebarController::showActivityWindow);
 
     registerObservers();
     restoreOutlineView();
@@ -141,6 +144,11 @@ void VLSidebarController::setSidebarButton(QAbstractButton *button)
     m_sidebarButton = button;
     if (button && !m_scrollView->functionView()->isAncestorOf(button))
         m_scrollView->functionView()->addButton(button);
+}
+
+void VLSidebarController::showActivityWindow()
+{
+    VLActivityPanelController::sharedActivityController().showPanel();
 }
 
 void VLSidebarController::statusButtonClicked(const QModelIndex &index, const QRect &buttonRect)

@@ -141,6 +141,8 @@ private:
     void outlineViewEnterKeyPressed(VLOutlineView *outline) override;
     void outlineViewDeleteSelection(VLOutlineView *outline) override;
     void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
+    // A publishing feed's progress indicator: the activity window, for the user to follow every job.
+    void showActivityWindow();
 
     // Selection.
     void loadFeedData(const std::shared_ptr<VLFeed> &feed);

@@ -3,6 +3,7 @@
 #include "VLSidebarCellDelegate.h"
 #include "VLSidebarModel.h"
 #include "VLSidebarOutlineDelegate.h"
+#include "VLSidebarRowStatus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,6 +50,13 @@ void VLSidebarOutlineView::mousePressEvent(QMouseEvent *event)
         if (!index.isValid()) {
             VLOutlineView::mousePressEvent(event);
             clearSelection();
+            return;
+        }
+        if (index.data(VLSidebarModel::KindRole).toString() ==
+                VLSidebarRowStatus::identifier(VLSidebarRowStatus::ProgressCell) &&
+            accessoryRect(index).contains(position)) {
+            event->accept();
+            emit progressIndicatorClicked(index);
             return;
         }
         // A button without an action lets the click through to the row.

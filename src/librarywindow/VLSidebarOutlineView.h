@@ -7,7 +7,7 @@
 class VLSidebarOutlineDelegate;
 
 // The sidebar's outline of folders and feeds. A click on a row's status button that has an action goes to
-// the button alone; a click on empty space clears the selection; the keyboard focus is taken only when the
+// the button alone, and so does a click on a row's progress indicator; a click on empty space clears the selection; the keyboard focus is taken only when the
 // delegate allows it, and a refused focus goes back to the widget that had it.
 class VLSidebarOutlineView : public VLOutlineView
 {
@@ -31,6 +31,8 @@ public:
 signals:
     // The row's status button was clicked; the rectangle is in the viewport's coordinates.
     void statusButtonClicked(const QModelIndex &index, const QRect &buttonRect);
+    // The progress indicator of a publishing feed's row was clicked; the row is not selected.
+    void progressIndicatorClicked(const QModelIndex &index);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

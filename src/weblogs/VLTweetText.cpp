@@ -58,4 +58,24 @@ bool isEmailDelimiter(QChar character)
     return isTweetWhiteSpace(character) || character.isPunct();
 }
 
+QString replacingLink(const QString &text, const QString &longLink, const QString &shortLink)
+{
+    QString result;
+    qsizetype copied = 0;
+    qsizetype searchFrom = 0;
+    for (const QString &link : linksInText(text)) {
+        const qsizetype at = text.indexOf(link, searchFrom);
+        if (at < 0)
+            continue;
+        searchFrom = at + link.size();
+        if (link.compare(longLink, Qt::CaseInsensitive) != 0)
+            continue;
+        result += QStringView(text).mid(copied, at - copied);
+        result += shortLink;
+        copied = searchFrom;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
 } // namespace VLTweetText

@@ -18,7 +18,7 @@
 #include "librarywindow/VLPortraitViewController.h"
 #include "librarywindow/VLRemoveItemsPanel.h"
 #include "librarywindow/VLSeasonsViewController.h"
-#include "librarywindow/VLTwitterPostPanel.h"
+#include "weblogs/ui/VLTwitterPostPanel.h"
 #include "model/VLItemEnclosure.h"
 #include "platform/VLSharingService.h"
 #include "servers/VLKeychainHelpers.h"
@@ -30,7 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSplitter>
 #include <QTest>
 
@@ -337,7 +337,7 @@ TEST_F(VLLibraryItemsControllerTest, TwitterPostsOneItemThroughTheSheetAndSevera
     EXPECT_EQ(alerts.alerts.size(), 1);
     EXPECT_TRUE(panel.isVisible());
     panel.setTweetText(QStringLiteral("Edited tweet"));
-    QTest::keyClick(panel.findChild<QPlainTextEdit *>(), Qt::Key_Enter);
+    QTest::keyClick(panel.tweetTextView(), Qt::Key_Enter);
     EXPECT_FALSE(panel.isVisible());
     ASSERT_TRUE(VLTest::waitUntil([&] { return peer.postedStatuses().size() == 1; }));
     EXPECT_EQ(peer.postedStatuses(), QStringList{QStringLiteral("Edited tweet")});

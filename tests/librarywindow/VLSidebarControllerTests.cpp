@@ -11,6 +11,7 @@
 #include "model/VLLibraryManager.h"
 #include "model/ui/VLResolveConflictPanel.h"
 #include "publishing/VLPublishJobNotifications.h"
+#include "publishing/ui/VLActivityPanelController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -485,6 +486,26 @@ TEST_F(VLSidebarControllerTest, AnErrorButtonShowsTheFeedsErrorAndAMissingFeedsT
                       outline().accessoryRect(indexOf(missing)).center());
     EXPECT_EQ(sidebar.selectedObject(), missing);
     EXPECT_EQ(cancelling.alerts.size(), 1);
+}
+
+TEST_F(VLSidebarControllerTest, AClickOnAPublishingRowsProgressShowsTheActivityWindowWithoutSelectingTheRow)
+{
+    publishesToFolder(m_keynote);
+    holdQueue();
+    VLPublishManager::sharedManager().addJob(VLPublishJob::publishJobWithFeed(m_keynote));
+    VLSidebarController &sidebar = makeSidebar();
+    outline().expand(indexOf(m_talks));
+    showInWindow();
+    sidebar.selectObject(m_top);
+    ASSERT_EQ(kindOf(m_keynote), QStringLiteral("ProgressCell"));
+    QWidget *activityWindow = VLActivityPanelController::sharedActivityController().window();
+    ASSERT_FALSE(activityWindow->isVisible());
+
+    QTest::mouseClick(outline().viewport(), Qt::LeftButton, {}, outline().accessoryRect(indexOf(m_keynote)).center());
+    EXPECT_TRUE(activityWindow->isVisible());
+    EXPECT_EQ(sidebar.selectedFeed(), m_top);
+    activityWindow->close();
+    releaseQueue();
 }
 
 TEST_F(VLSidebarControllerTest, AnErrorButtonOfAFeedWithAJobAsksTheWindowForTheJobsAlert)

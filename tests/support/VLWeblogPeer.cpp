@@ -70,7 +70,7 @@ QUrl VLWeblogPeer::siteURL() const
 QStringList VLWeblogPeer::seedPosts(int count, const QString &title)
 {
     const QString titleQuery =
-        title.isEmpty() ? QString() : QStringLiteral("&title=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+        title.isNull() ? QString() : QStringLiteral("&title=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
     QByteArray body;
     if (!VLTest::getFromPythonServer(m_port, QStringLiteral("/seed?count=%1%2").arg(count).arg(titleQuery), &body))
         return {};

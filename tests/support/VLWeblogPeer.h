@@ -34,8 +34,8 @@ public:
     QUrl endpointURL(Mode mode = Mode::Blog) const;
     // The blog's home page address, with its trailing "/".
     QUrl siteURL() const;
-    // Adds posts to the blog directly, titled as given or "Filler N"; answers their post IDs, none when the
-    // peer did not take them. The blog refuses to delete a post titled "Protected".
+    // Adds posts to the blog directly, titled as given (an empty title too) or, without one, "Filler N";
+    // answers their post IDs, none when the peer did not take them. The blog refuses to delete a post titled "Protected".
     QStringList seedPosts(int count, const QString &title = {});
 
     // The calls so far, oldest first: "path", "headers", "method" and "params" (each {"type", "value"}).

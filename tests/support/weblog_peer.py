@@ -15,7 +15,7 @@ parameters with their XML-RPC types. Wrong credentials and unknown posts answer 
   /html       status 200 with an HTML page       /empty   status 200 with no body
   /delay      the blog, after 5 seconds (for cancel and timeout tests)
   /away       a 307 redirect to the blog under "localhost", another origin
-GET /seed?count=N[&title=T] adds N posts directly (titled T when given) and answers
+GET /seed?count=N[&title=T] adds N posts directly (titled T when given, even empty) and answers
 "seeded" and their IDs.
 """
 
@@ -143,7 +143,7 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         url = urllib.parse.urlparse(self.path)
         if url.path == "/seed":
-            query = urllib.parse.parse_qs(url.query)
+            query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
             count = int(query.get("count", ["1"])[0])
             title = query.get("title", [None])[0]
             made = []
@@ -151,7 +151,7 @@ class Handler(BaseHTTPRequestHandler):
                 for _ in range(count):
                     post_id = str(next_id[0])
                     next_id[0] += 1
-                    posts[post_id] = {"postid": post_id, "title": title or "Filler " + post_id, "description": "",
+                    posts[post_id] = {"postid": post_id, "title": "Filler " + post_id if title is None else title, "description": "",
                                       "link": site() + "posts/" + post_id, "permaLink": site() + "?p=" + post_id}
                     made.append(post_id)
             self.answer(200, ("seeded " + " ".join(made)).encode(), "text/plain")
