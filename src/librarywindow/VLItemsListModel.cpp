@@ -6,15 +6,40 @@
 
 #include <algorithm>
 
-void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects,
+const QList<std::shared_ptr<VLFeedItem>> &VLItemsListModel::arrangedObjects() const
+{
+    if (!m_arrangedObjectsMade) {
+        m_arrangedObjects = m_rows.objects();
+        m_arrangedObjectsMade = true;
+    }
+    return m_arrangedObjects;
+}
+
+void VLItemsListModel::setArrangedObjects(VLItemsArrangement::Arranged arranged)
+{
+    beginResetModel();
+    m_rows = std::move(arranged);
+    m_arrangedObjects = {};
+    m_arrangedObjectsMade = false;
+    m_headers.clear();
+    m_headerRows.clear();
+    endResetModel();
+}
+
+void VLItemsListModel::setArrangedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects,
                                           QList<VLSeasonHeader> headers)
 {
     beginResetModel();
-    m_arrangedObjects = std::move(objects);
+    QList<VLItemsArrangement::Entry> entries(objects.size());
+    for (qsizetype row = 0; row < objects.size(); ++row)
+        entries[row] = {row, objects.at(row).get()};
+    m_rows = {objects, std::move(entries), true};
+    m_arrangedObjects = objects;
+    m_arrangedObjectsMade = true;
     m_headers = std::move(headers);
     m_headerRows.clear();
-    for (qsizetype row = 0; row < m_arrangedObjects.size() && m_headerRows.size() < m_headers.size(); ++row) {
-        if (!m_arrangedObjects.at(row))
+    for (qsizetype row = 0; row < objects.size() && m_headerRows.size() < m_headers.size(); ++row) {
+        if (!objects.at(row))
             m_headerRows.append(row);
     }
     Q_ASSERT(m_headerRows.size() == m_headers.size());
@@ -23,32 +48,32 @@ void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> obj
 
 bool VLItemsListModel::isHeaderRow(qsizetype row) const
 {
-    return row >= 0 && row < m_arrangedObjects.size() && !m_arrangedObjects.at(row);
+    return row >= 0 && row < countOfRows() && !itemAt(row);
 }
 
 void VLItemsListModel::reloadRow(int row)
 {
-    if (row < 0 || row >= m_arrangedObjects.size())
+    if (row < 0 || row >= countOfRows())
         return;
     emit dataChanged(index(row), index(row));
 }
 
 void VLItemsListModel::reloadData()
 {
-    if (!m_arrangedObjects.isEmpty())
-        emit dataChanged(index(0), index(int(m_arrangedObjects.size()) - 1));
+    if (countOfRows() > 0)
+        emit dataChanged(index(0), index(int(countOfRows()) - 1));
 }
 
 int VLItemsListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_arrangedObjects.size());
+    return parent.isValid() ? 0 : int(countOfRows());
 }
 
 QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_arrangedObjects.size())
+    if (!index.isValid() || index.row() >= countOfRows())
         return {};
-    const std::shared_ptr<VLFeedItem> &item = m_arrangedObjects.at(index.row());
+    VLFeedItem *item = itemAt(index.row());
     if (!item)
         return headerData(index.row(), role);
     switch (role) {
@@ -57,7 +82,7 @@ QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return item->title();
     case ItemRole:
-        return QVariant::fromValue(static_cast<void *>(item.get()));
+        return QVariant::fromValue(static_cast<void *>(item));
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VLItemsArrangement.h"
 #include "VLSeasonsArrangement.h"
 
 #include <QAbstractListModel>
@@ -22,9 +23,24 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const { return m_arrangedObjects; }
+    // The rows' objects, each holding its item, made when first asked for after the rows changed: the
+    // rows themselves are entries of the arranged content, so that arranging again takes no reference to
+    // every item.
+    const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const;
+    // The item of the row; none for a header row or a row out of range.
+    VLFeedItem *itemAt(qsizetype row) const
+    {
+        return row >= 0 && row < m_rows.entries.size() ? m_rows.entries.at(row).item : nullptr;
+    }
+    // The row's object, holding its item; none for a header row.
+    std::shared_ptr<VLFeedItem> objectAt(qsizetype row) const
+    {
+        return m_rows.content.at(m_rows.entries.at(row).position);
+    }
+    qsizetype countOfRows() const { return m_rows.entries.size(); }
+    void setArrangedObjects(VLItemsArrangement::Arranged arranged);
     // The headers belong to the null objects, in row order.
-    void setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects, QList<VLSeasonHeader> headers = {});
+    void setArrangedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects, QList<VLSeasonHeader> headers = {});
     bool isHeaderRow(qsizetype row) const;
     // Redraws one row, after something shown in it changed.
     void reloadRow(int row);
@@ -37,7 +53,9 @@ public:
 private:
     QVariant headerData(qsizetype row, int role) const;
 
-    QList<std::shared_ptr<VLFeedItem>> m_arrangedObjects;
+    VLItemsArrangement::Arranged m_rows;
+    mutable QList<std::shared_ptr<VLFeedItem>> m_arrangedObjects;
+    mutable bool m_arrangedObjectsMade = true;
     QList<VLSeasonHeader> m_headers;
     // The row of each header, ascending.
     QList<qsizetype> m_headerRows;
