@@ -136,8 +136,20 @@ VLItemsArrangement::searchMatches(const QList<std::shared_ptr<VLFeedItem>> &cont
     return matches;
 }
 
-QList<std::shared_ptr<VLFeedItem>>
-VLItemsArrangement::arrange(const QList<std::shared_ptr<VLFeedItem>> &content, const VLFeed *feed)
+QList<std::shared_ptr<VLFeedItem>> VLItemsArrangement::Arranged::objects() const
+{
+    // The whole content in its own order is the content itself, shared rather than copied.
+    if (isWholeContent)
+        return content;
+    QList<std::shared_ptr<VLFeedItem>> objects;
+    objects.reserve(entries.size());
+    for (const Entry &entry : entries)
+        objects.append(content.at(entry.position));
+    return objects;
+}
+
+VLItemsArrangement::Arranged VLItemsArrangement::arrangeEntries(const QList<std::shared_ptr<VLFeedItem>> &content,
+                                                                const VLFeed *feed)
 {
     QList<Entry> entries = searchMatches(content);
     m_lastMatches = entries;
@@ -154,15 +166,9 @@ VLItemsArrangement::arrange(const QList<std::shared_ptr<VLFeedItem>> &content, c
             return errors == itemErrors.constEnd() || errors->isEmpty();
         });
     }
-    // The whole content in its own order is the content itself, shared rather than copied.
     const bool sorted = sortEntries(entries);
-    if (!sorted && entries.size() == content.size())
-        return content;
-    QList<std::shared_ptr<VLFeedItem>> arranged;
-    arranged.reserve(entries.size());
-    for (const Entry &entry : std::as_const(entries))
-        arranged.append(content.at(entry.position));
-    return arranged;
+    const bool wholeContent = !sorted && entries.size() == content.size();
+    return {content, std::move(entries), wholeContent};
 }
 
 bool VLItemsArrangement::sortEntries(QList<Entry> &entries) const

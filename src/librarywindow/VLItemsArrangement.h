@@ -40,20 +40,36 @@ public:
     const QList<SortDescriptor> &sortDescriptors() const { return m_sortDescriptors; }
     void setSortDescriptors(const QList<SortDescriptor> &descriptors) { m_sortDescriptors = descriptors; }
 
-    // The content is the feed's items or its drafts, in the feed's order, so that an object's position in
-    // it is its item number.
-    QList<std::shared_ptr<VLFeedItem>> arrange(const QList<std::shared_ptr<VLFeedItem>> &content,
-                                               const VLFeed *feed);
-    // The content or its items' texts changed: the next arrangement searches the whole content.
-    void contentDidChange() { m_narrowingValid = false; }
-
-private:
     // An arranged object by its position in the content; the content owns the item.
     struct Entry
     {
         qsizetype position = 0;
         VLFeedItem *item = nullptr;
     };
+    // The arranged objects as entries of the content, which owns their items: a list holds them without
+    // taking a reference to every item each time it arranges.
+    struct Arranged
+    {
+        QList<std::shared_ptr<VLFeedItem>> content;
+        QList<Entry> entries;
+        // Whether the entries are the whole content in its own order.
+        bool isWholeContent = false;
+        // The arranged objects themselves, each holding its item.
+        QList<std::shared_ptr<VLFeedItem>> objects() const;
+    };
+
+    // The content is the feed's items or its drafts, in the feed's order, so that an object's position in
+    // it is its item number.
+    Arranged arrangeEntries(const QList<std::shared_ptr<VLFeedItem>> &content, const VLFeed *feed);
+    QList<std::shared_ptr<VLFeedItem>> arrange(const QList<std::shared_ptr<VLFeedItem>> &content,
+                                               const VLFeed *feed)
+    {
+        return arrangeEntries(content, feed).objects();
+    }
+    // The content or its items' texts changed: the next arrangement searches the whole content.
+    void contentDidChange() { m_narrowingValid = false; }
+
+private:
     QList<Entry> searchMatches(const QList<std::shared_ptr<VLFeedItem>> &content) const;
     // Sorts by the descriptors; false when the entries are left in their order.
     bool sortEntries(QList<Entry> &entries) const;

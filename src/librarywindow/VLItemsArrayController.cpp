@@ -21,9 +21,9 @@ namespace {
 const QString ItemTableSortDescriptorsKey = QStringLiteral("ItemTableSortDescriptors");
 
 // The rows of the list that hold any of the objects, ascending. The objects (a selection) are few and the
-// list may be long: they are found by binary search among their sorted addresses, with no hashing per row.
-QList<qsizetype> rowsOfObjects(const QList<std::shared_ptr<VLFeedItem>> &list,
-                               const QList<std::shared_ptr<VLFeedItem>> &objects)
+// list may be long: they are found by binary search among their sorted addresses, with no hashing per row,
+// and rows outside the range of those addresses are passed over at once.
+QList<qsizetype> rowsOfObjects(const VLItemsListModel &list, const QList<std::shared_ptr<VLFeedItem>> &objects)
 {
     QList<qsizetype> rows;
     if (objects.isEmpty())
@@ -34,8 +34,14 @@ QList<qsizetype> rowsOfObjects(const QList<std::shared_ptr<VLFeedItem>> &list,
         wanted.push_back(object.get());
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    for (qsizetype row = 0; row < list.size() && size_t(rows.size()) < wanted.size(); ++row) {
-        if (std::binary_search(wanted.begin(), wanted.end(), list.at(row).get()))
+    const std::less<const VLFeedItem *> before;
+    const VLFeedItem *lowest = wanted.front();
+    const VLFeedItem *highest = wanted.back();
+    const qsizetype count = list.countOfRows();
+    for (qsizetype row = 0; row < count && size_t(rows.size()) < wanted.size(); ++row) {
+        const VLFeedItem *item = list.itemAt(row);
+        if (!before(item, lowest) && !before(highest, item) &&
+            std::binary_search(wanted.begin(), wanted.end(), item))
             rows.append(row);
     }
     return rows;
@@ -148,44 +154,46 @@ void VLItemsArrayController::saveSortDescriptors() const
 void VLItemsArrayController::rearrangeObjects()
 {
     m_rearrangeQueued = false;
-    VLSeasonsArrangement::Rows rowsAndHeaders = arrangeObjects(m_arrangement.arrange(m_content, m_selectedFeed.get()));
-    QList<std::shared_ptr<VLFeedItem>> &arranged = rowsAndHeaders.items;
+    VLItemsArrangement::Arranged arranged = m_arrangement.arrangeEntries(m_content, m_selectedFeed.get());
+    if (std::optional<VLSeasonsArrangement::Rows> grouped = arrangeObjects(arranged))
+        m_model->setArrangedObjects(grouped->items, std::move(grouped->headers));
+    else
+        m_model->setArrangedObjects(std::move(arranged));
+
     const qsizetype selectedBefore = m_selectedObjects.size();
-    const QList<qsizetype> rows = rowsOfObjects(arranged, m_selectedObjects);
+    const QList<qsizetype> rows = rowsOfObjects(*m_model, m_selectedObjects);
     if (rows.size() != selectedBefore) {
         std::vector<const VLFeedItem *> kept;
         kept.reserve(size_t(rows.size()));
         for (qsizetype row : rows)
-            kept.push_back(arranged.at(row).get());
+            kept.push_back(m_model->itemAt(row));
         std::sort(kept.begin(), kept.end());
         m_selectedObjects.removeIf([&kept](const std::shared_ptr<VLFeedItem> &item) {
             return !std::binary_search(kept.begin(), kept.end(), item.get());
         });
     }
-
-    m_model->setArrangedObjects(std::move(arranged), std::move(rowsAndHeaders.headers));
     syncSelectionModel(rows);
     emit arrangedObjectsDidChange();
     if (m_selectedObjects.size() != selectedBefore)
         emit selectionDidChange();
 }
 
-VLSeasonsArrangement::Rows VLItemsArrayController::arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const
+std::optional<VLSeasonsArrangement::Rows>
+VLItemsArrayController::arrangeObjects(const VLItemsArrangement::Arranged &) const
 {
-    return {std::move(arranged), {}};
+    return std::nullopt;
 }
 
 std::shared_ptr<VLFeedItem> VLItemsArrayController::firstArrangedItem() const
 {
     const qsizetype row = selectableRow(0, 1);
-    return row < 0 ? nullptr : arrangedObjects().at(row);
+    return row < 0 ? nullptr : m_model->objectAt(row);
 }
 
 qsizetype VLItemsArrayController::selectableRow(qsizetype row, int step) const
 {
-    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
-    for (; row >= 0 && row < arranged.size(); row += step) {
-        if (arranged.at(row))
+    for (; row >= 0 && row < m_model->countOfRows(); row += step) {
+        if (m_model->itemAt(row))
             return row;
     }
     return -1;
@@ -209,8 +217,8 @@ void VLItemsArrayController::setNeedsRearrange()
 bool VLItemsArrayController::setSelectedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects)
 {
     QSet<const VLFeedItem *> arranged;
-    for (const std::shared_ptr<VLFeedItem> &item : arrangedObjects())
-        arranged.insert(item.get());
+    for (qsizetype row = 0; row < m_model->countOfRows(); ++row)
+        arranged.insert(m_model->itemAt(row));
     QList<std::shared_ptr<VLFeedItem>> selected;
     QSet<const VLFeedItem *> taken;
     for (const std::shared_ptr<VLFeedItem> &item : objects) {
@@ -229,16 +237,15 @@ bool VLItemsArrayController::setSelectedObjects(const QList<std::shared_ptr<VLFe
 
 QList<qsizetype> VLItemsArrayController::selectionIndexes() const
 {
-    return rowsOfObjects(arrangedObjects(), m_selectedObjects);
+    return rowsOfObjects(*m_model, m_selectedObjects);
 }
 
 void VLItemsArrayController::setSelectionIndexes(const QList<qsizetype> &indexes)
 {
     QList<std::shared_ptr<VLFeedItem>> objects;
-    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
     for (qsizetype row : indexes) {
-        if (row >= 0 && row < arranged.size())
-            objects.append(arranged.at(row));
+        if (row >= 0 && row < m_model->countOfRows())
+            objects.append(m_model->objectAt(row));
     }
     setSelectedObjects(objects);
 }
@@ -325,7 +332,7 @@ void VLItemsArrayController::selectionModelDidChange()
     QModelIndexList rows = m_selectionModel->selectedRows();
     std::sort(rows.begin(), rows.end());
     for (const QModelIndex &index : std::as_const(rows)) {
-        const std::shared_ptr<VLFeedItem> &item = arrangedObjects().at(index.row());
+        const std::shared_ptr<VLFeedItem> item = m_model->objectAt(index.row());
         if (!item)
             continue; // a header row, never part of the selection
         selectedNow.insert(item.get());

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QClipboard;
 class QItemSelectionModel;
@@ -179,8 +180,9 @@ signals:
 
 protected:
     QWidget *parentWindow() const;
-    // The rows of the list from the searched, filtered and sorted items; the plain lists keep them.
-    virtual VLSeasonsArrangement::Rows arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const;
+    // The rows of a list that groups the searched, filtered and sorted items; none for the plain lists,
+    // which show the arranged items as they are.
+    virtual std::optional<VLSeasonsArrangement::Rows> arrangeObjects(const VLItemsArrangement::Arranged &arranged) const;
 
 private:
     // The next item row from the row on, in the direction; -1 when there is none.

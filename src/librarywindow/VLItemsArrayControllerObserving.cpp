@@ -95,10 +95,10 @@ void VLItemsArrayController::draftDidChange(const VLNotification &notification)
     const auto *draft = notification.objectAs<const VLFeedItem>();
     if (!draft || draft->guid().isEmpty())
         return;
-    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
-    for (qsizetype row = 0; row < arranged.size(); ++row) {
-        if (arranged.at(row) && arranged.at(row)->guid() == draft->guid()) {
-            if (arranged.at(row).get() != draft)
+    for (qsizetype row = 0; row < m_model->countOfRows(); ++row) {
+        const VLFeedItem *item = m_model->itemAt(row);
+        if (item && item->guid() == draft->guid()) {
+            if (item != draft)
                 m_model->reloadRow(int(row));
             return;
         }

@@ -16,15 +16,40 @@ const QString VLItemsListModel::ItemStatusColumnIdentifier = QStringLiteral("Ite
 const QString VLItemsListModel::TitleColumnIdentifier = QStringLiteral("Title");
 const QString VLItemsListModel::AuthorColumnIdentifier = QStringLiteral("Author");
 
-void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects,
+const QList<std::shared_ptr<VLFeedItem>> &VLItemsListModel::arrangedObjects() const
+{
+    if (!m_arrangedObjectsMade) {
+        m_arrangedObjects = m_rows.objects();
+        m_arrangedObjectsMade = true;
+    }
+    return m_arrangedObjects;
+}
+
+void VLItemsListModel::setArrangedObjects(VLItemsArrangement::Arranged arranged)
+{
+    beginResetModel();
+    m_rows = std::move(arranged);
+    m_arrangedObjects = {};
+    m_arrangedObjectsMade = false;
+    m_headers.clear();
+    m_headerRows.clear();
+    endResetModel();
+}
+
+void VLItemsListModel::setArrangedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects,
                                           QList<VLSeasonHeader> headers)
 {
     beginResetModel();
-    m_arrangedObjects = std::move(objects);
+    QList<VLItemsArrangement::Entry> entries(objects.size());
+    for (qsizetype row = 0; row < objects.size(); ++row)
+        entries[row] = {row, objects.at(row).get()};
+    m_rows = {objects, std::move(entries), true};
+    m_arrangedObjects = objects;
+    m_arrangedObjectsMade = true;
     m_headers = std::move(headers);
     m_headerRows.clear();
-    for (qsizetype row = 0; row < m_arrangedObjects.size() && m_headerRows.size() < m_headers.size(); ++row) {
-        if (!m_arrangedObjects.at(row))
+    for (qsizetype row = 0; row < objects.size() && m_headerRows.size() < m_headers.size(); ++row) {
+        if (!objects.at(row))
             m_headerRows.append(row);
     }
     Q_ASSERT(m_headerRows.size() == m_headers.size());
@@ -33,7 +58,7 @@ void VLItemsListModel::setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> obj
 
 bool VLItemsListModel::isHeaderRow(qsizetype row) const
 {
-    return row >= 0 && row < m_arrangedObjects.size() && !m_arrangedObjects.at(row);
+    return row >= 0 && row < countOfRows() && !itemAt(row);
 }
 
 void VLItemsListModel::setColumns(QList<Column> columns)
@@ -50,20 +75,20 @@ QString VLItemsListModel::columnIdentifier(int column) const
 
 void VLItemsListModel::reloadRow(int row)
 {
-    if (row < 0 || row >= m_arrangedObjects.size())
+    if (row < 0 || row >= countOfRows())
         return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void VLItemsListModel::reloadData()
 {
-    if (!m_arrangedObjects.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_arrangedObjects.size()) - 1, columnCount() - 1));
+    if (countOfRows() > 0)
+        emit dataChanged(index(0, 0), index(int(countOfRows()) - 1, columnCount() - 1));
 }
 
 int VLItemsListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_arrangedObjects.size());
+    return parent.isValid() ? 0 : int(countOfRows());
 }
 
 int VLItemsListModel::columnCount(const QModelIndex &parent) const
@@ -97,13 +122,13 @@ QVariant VLItemsListModel::headerData(int section, Qt::Orientation orientation, 
 
 QVariant VLItemsListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_arrangedObjects.size())
+    if (!index.isValid() || index.row() >= countOfRows())
         return {};
-    const std::shared_ptr<VLFeedItem> &item = m_arrangedObjects.at(index.row());
+    VLFeedItem *item = itemAt(index.row());
     if (!item)
         return seasonHeaderData(index.row(), role);
     if (role == ItemRole)
-        return QVariant::fromValue(static_cast<void *>(item.get()));
+        return QVariant::fromValue(static_cast<void *>(item));
     return itemData(*item, columnIdentifier(index.column()), role);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VLItemsArrangement.h"
 #include "VLSeasonsArrangement.h"
 
 #include <QAbstractListModel>
@@ -40,9 +41,24 @@ public:
     // The controller that answers drags and drops of the rows; none takes no drop.
     void setArrayController(VLItemsArrayController *controller) { m_arrayController = controller; }
 
-    const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const { return m_arrangedObjects; }
+    // The rows' objects, each holding its item, made when first asked for after the rows changed: the
+    // rows themselves are entries of the arranged content, so that arranging again takes no reference to
+    // every item.
+    const QList<std::shared_ptr<VLFeedItem>> &arrangedObjects() const;
+    // The item of the row; none for a header row or a row out of range.
+    VLFeedItem *itemAt(qsizetype row) const
+    {
+        return row >= 0 && row < m_rows.entries.size() ? m_rows.entries.at(row).item : nullptr;
+    }
+    // The row's object, holding its item; none for a header row.
+    std::shared_ptr<VLFeedItem> objectAt(qsizetype row) const
+    {
+        return m_rows.content.at(m_rows.entries.at(row).position);
+    }
+    qsizetype countOfRows() const { return m_rows.entries.size(); }
+    void setArrangedObjects(VLItemsArrangement::Arranged arranged);
     // The headers belong to the null objects, in row order.
-    void setArrangedObjects(QList<std::shared_ptr<VLFeedItem>> objects, QList<VLSeasonHeader> headers = {});
+    void setArrangedObjects(const QList<std::shared_ptr<VLFeedItem>> &objects, QList<VLSeasonHeader> headers = {});
     bool isHeaderRow(qsizetype row) const;
     // Without columns the list has one, the titles.
     const QList<Column> &columns() const { return m_columns; }
@@ -78,7 +94,9 @@ private:
 
     VLItemsArrayController *m_arrayController = nullptr;
 
-    QList<std::shared_ptr<VLFeedItem>> m_arrangedObjects;
+    VLItemsArrangement::Arranged m_rows;
+    mutable QList<std::shared_ptr<VLFeedItem>> m_arrangedObjects;
+    mutable bool m_arrangedObjectsMade = true;
     QList<VLSeasonHeader> m_headers;
     QList<Column> m_columns;
     // The row of each header, ascending.

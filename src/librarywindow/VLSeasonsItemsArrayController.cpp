@@ -9,15 +9,15 @@
 
 #include <QPointer>
 
-VLSeasonsArrangement::Rows
-VLSeasonsItemsArrayController::arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const
+std::optional<VLSeasonsArrangement::Rows>
+VLSeasonsItemsArrayController::arrangeObjects(const VLItemsArrangement::Arranged &arranged) const
 {
     // The search and errors-only filters have already run over the items.
     const std::shared_ptr<VLFeed> &feed = selectedFeed();
     const bool serial =
         feed && feed->iTunesAttributes() &&
         feed->iTunesAttributes()->podcastType() == VLiTunesChannelAttributes::SerialPodcastType;
-    return VLSeasonsArrangement::group(arranged, serial);
+    return VLSeasonsArrangement::group(arranged.objects(), serial);
 }
 
 bool VLSeasonsItemsArrayController::rowOffersRemoveAction(qsizetype row) const

@@ -17,5 +17,5 @@ public:
     void removeRowItemBySwipe(qsizetype row) override;
 
 protected:
-    VLSeasonsArrangement::Rows arrangeObjects(QList<std::shared_ptr<VLFeedItem>> arranged) const override;
+    std::optional<VLSeasonsArrangement::Rows> arrangeObjects(const VLItemsArrangement::Arranged &arranged) const override;
 };

@@ -23,10 +23,15 @@ QString text(const QUrl &url)
     return url.toString(QUrl::FullyEncoded);
 }
 
-// The URL's text without its scheme and "://".
-QString textWithoutScheme(const QUrl &url)
+// The URL's text without its scheme and "://", from the URL's text.
+QString textWithoutScheme(const QUrl &url, const QString &urlText)
 {
-    return text(url).mid(url.scheme().size() + 3);
+    return urlText.mid(url.scheme().size() + 3);
+}
+
+bool isPodTracText(const QString &urlText, const QString &currentPrefix)
+{
+    return urlText.startsWith(currentPrefix) || urlText.startsWith(OlderPodTracPrefix);
 }
 
 QUrl URLFromText(const QString &string)
@@ -60,16 +65,20 @@ QString podTracRedirectPrefix()
 
 bool isPodTracURL(const QUrl &url)
 {
-    const QString string = text(url);
-    return string.startsWith(podTracRedirectPrefix()) || string.startsWith(OlderPodTracPrefix);
+    return isPodTracText(text(url), podTracRedirectPrefix());
 }
 
 QUrl URLWithPodTracRedirect(const QUrl &url)
 {
-    const QString extension = pathExtension(url);
-    if (isPodTracURL(url) || !isMediaFileExtension(extension))
+    // The URL's text and the prefix are made once: a feed's rewrite asks for every enclosure.
+    const QString string = text(url);
+    const QString prefix = podTracRedirectPrefix();
+    if (isPodTracText(string, prefix))
         return url;
-    return URLFromText(podTracRedirectPrefix() + PodTracPathForm.arg(extension, textWithoutScheme(url)));
+    const QString extension = pathExtension(url);
+    if (!isMediaFileExtension(extension))
+        return url;
+    return URLFromText(prefix + PodTracPathForm.arg(extension, textWithoutScheme(url, string)));
 }
 
 QUrl URLWithoutPodTracRedirect(const QUrl &url)
@@ -91,7 +100,8 @@ QUrl URLWithoutPodTracRedirect(const QUrl &url)
 
 QUrl URLWithRedirectURL(const QUrl &url, const QUrl &redirectURL, bool includeScheme)
 {
-    return URLFromText(text(redirectURL) + (includeScheme ? text(url) : textWithoutScheme(url)));
+    const QString string = text(url);
+    return URLFromText(text(redirectURL) + (includeScheme ? string : textWithoutScheme(url, string)));
 }
 
 QUrl URLWithoutRedirectURL(const QUrl &url, const QUrl &redirectURL)

@@ -47,6 +47,18 @@ const char *escapeFor(char c)
     }
 }
 
+// Where "]]>" starts in the text from the position on; -1 when it does not. A search for the bracket alone
+// runs through a long text several times faster than a search for the three characters.
+qsizetype indexOfCDATAEnd(QStringView text, qsizetype from)
+{
+    for (qsizetype bracket = text.indexOf(u']', from); bracket >= 0 && bracket + 2 < text.size();
+         bracket = text.indexOf(u']', bracket + 1)) {
+        if (text[bracket + 1] == u']' && text[bracket + 2] == u'>')
+            return bracket;
+    }
+    return -1;
+}
+
 } // namespace
 
 // MARK: - VLXMLWriterElement
@@ -82,7 +94,7 @@ void VLXMLWriterElement::addCDATASection(const QString &text)
     };
     // A section ends at "]]>": "]]" ends one and ">" starts the next.
     qsizetype start = 0;
-    for (qsizetype end = allowed.indexOf(u"]]>"); end >= 0; end = allowed.indexOf(u"]]>", end + 2)) {
+    for (qsizetype end = indexOfCDATAEnd(allowed, 0); end >= 0; end = indexOfCDATAEnd(allowed, end + 2)) {
         addSection(QStringView(allowed).sliced(start, end + 2 - start));
         start = end + 2;
     }
@@ -321,24 +333,50 @@ void VLXMLWriter::appendEscaped(const QString &text, bool attribute)
 {
     if (text.isEmpty())
         return;
+    const quint8 mask = attribute ? EscapedInAttribute : EscapedInText;
+    if (appendPlainASCII(text, mask))
+        return;
     const QString allowed = VLXMLCharacters::allowedText(text);
     char *const begin = appendUTF8(allowed);
     char *const end = m_data.data() + m_data.size();
-    const quint8 mask = attribute ? EscapedInAttribute : EscapedInText;
     const auto needsEscape = [mask](char c) { return (XMLWriterEscapeClasses[quint8(c)] & mask) != 0; };
     const char *first = std::find_if(begin, end, needsEscape);
     if (first == end)
         return;
-    // Rare: the bytes from the first character to escape on are written again, escaped.
+    // The bytes from the first character to escape on are written again, escaped, a run of plain bytes
+    // at a time (an HTML description has markup all through it).
     const QByteArray tail(first, end - first);
     m_data.truncate(first - m_data.constData());
     reserveMore(tail.size() + tail.size() / 2);
-    for (const char c : tail) {
-        if (needsEscape(c))
-            m_data.append(escapeFor(c));
-        else
-            m_data.append(c);
+    const char *run = tail.constBegin();
+    for (const char *c = run; c != tail.constEnd(); ++c) {
+        if (needsEscape(*c)) {
+            m_data.append(run, c - run);
+            m_data.append(escapeFor(*c));
+            run = c + 1;
+        }
     }
+    m_data.append(run, tail.constEnd() - run);
+}
+
+bool VLXMLWriter::appendPlainASCII(QStringView text, quint8 escapeMask)
+{
+    // Names, numbers and most attribute values are short; longer texts go through the encoder.
+    constexpr qsizetype LongestCopied = 256;
+    const qsizetype size = text.size();
+    if (size > LongestCopied)
+        return false;
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x20 || c >= 0x80 || (XMLWriterEscapeClasses[c] & escapeMask) != 0)
+            return false;
+    }
+    const qsizetype start = m_data.size();
+    reserveMore(size);
+    m_data.resize(start + size);
+    std::copy(units, units + size, m_data.data() + start);
+    return true;
 }
 
 void VLXMLWriter::reserveMore(qsizetype size)

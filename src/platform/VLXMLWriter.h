@@ -105,6 +105,9 @@ private:
     // Appends the text as UTF-8 and answers where it starts.
     char *appendUTF8(QStringView text);
     void appendEscaped(const QString &text, bool attribute);
+    // Appends a short text of ASCII characters that need no escape under the mask, byte for byte; false,
+    // with nothing appended, for any other text.
+    bool appendPlainASCII(QStringView text, quint8 escapeMask);
     void reserveMore(qsizetype size);
 
     QByteArray m_data;

@@ -1,4 +1,5 @@
 #include "platform/VLXML.h"
+#include "platform/VLXMLCharacters.h"
 #include "platform/VLXMLWriter.h"
 
 #include <QRandomGenerator>
@@ -115,5 +116,64 @@ TEST(VLXMLWriterTests, AnEncodedElementWrittenAgainGivesTheSameDocument)
         EXPECT_TRUE(encoded.contains("<title>a &amp; b</title>")) << encoded.toStdString();
         EXPECT_TRUE(encoded.endsWith("</item>")) << encoded.toStdString();
         EXPECT_EQ(write(&encoded), first);
+    }
+}
+
+namespace {
+
+// What XML allows, one unit at a time: the reference the quick check must agree with.
+bool allowedUnitByUnit(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() || !VLXMLCharacters::isXMLCharacter(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The check runs over blocks of units: every kind of unit, at every position of a text longer than a few
+// blocks, on either side of a block's edge.
+TEST(VLXMLWriterTests, TheAllowedCharacterCheckFindsEveryUnitAtEveryPosition)
+{
+    const QList<QString> units = {
+        QString(QChar(0)),      QStringLiteral("\t"),   QStringLiteral("\n"),   QString(QChar(0x1F)),
+        QStringLiteral(" "),    QString(QChar(0xD7FF)), QString(QChar(0xD800)), QString(QChar(0xDBFF)),
+        QString(QChar(0xDC00)), QString(QChar(0xE000)), QString(QChar(0xFFFD)), QString(QChar(0xFFFE)),
+        QString(QChar(0xFFFF)), QStringLiteral("\U0001F600"), QString(QChar(0xDC00)) + QChar(0xD800),
+    };
+    const QString plain = QStringLiteral("The quick brown fox jumps over the dog");
+    for (const QString &unit : units) {
+        for (qsizetype position = 0; position <= plain.size(); ++position) {
+            QString text = plain;
+            text.insert(position, unit);
+            EXPECT_EQ(VLXMLCharacters::isAllowedText(text), allowedUnitByUnit(text))
+                << "unit " << int(unit.at(0).unicode()) << " at " << position;
+        }
+    }
+}
+
+// CDATA sections split at every "]]>" and nowhere else, as libxml2's tree writes them.
+TEST(VLXMLWriterTests, CDATASectionsSplitWhereLibxml2SplitsThem)
+{
+    const QString longText = QString(200, u'x');
+    const QStringList texts = {
+        QStringLiteral("]"),        QStringLiteral("]]"),          QStringLiteral("x]]"),
+        QStringLiteral("]]]>"),     QStringLiteral("]]]]>>"),      QStringLiteral("]]>]]>"),
+        QStringLiteral("] ]>]>"),   longText + QStringLiteral("]]>") + longText,
+        longText + QStringLiteral("]]"),
+    };
+    for (const QString &text : texts) {
+        VLXMLDocument document(QStringLiteral("root"));
+        VLXMLElement tree = document.rootElement();
+        tree.addCDATASection(text);
+        VLXMLWriter writer(false);
+        VLXMLWriterElement streamed = writer.startRootElement(QStringLiteral("root"));
+        streamed.addCDATASection(text);
+        EXPECT_EQ(writer.finishedData(), document.XMLData(false)) << text.left(20).toStdString();
     }
 }
