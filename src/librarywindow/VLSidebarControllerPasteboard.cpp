@@ -1,6 +1,7 @@
 // Rows dragged out of the sidebar, drops on it and its Paste.
 
 #include "VLSidebarController.h"
+#include "VLSidebarControllerDelegate.h"
 
 #include "VLItemDrops.h"
 #include "VLLibraryItemsController.h"
