@@ -498,7 +498,9 @@ TEST_F(VLSidebarControllerTest, AClickOnAPublishingRowsProgressShowsTheActivityW
     showInWindow();
     sidebar.selectObject(m_top);
     ASSERT_EQ(kindOf(m_keynote), QStringLiteral("ProgressCell"));
+    // The window is shared by the whole program: an earlier test's failed job may have shown it.
     QWidget *activityWindow = VLActivityPanelController::sharedActivityController().window();
+    activityWindow->close();
     ASSERT_FALSE(activityWindow->isVisible());
 
     QTest::mouseClick(outline().viewport(), Qt::LeftButton, {}, outline().accessoryRect(indexOf(m_keynote)).center());
