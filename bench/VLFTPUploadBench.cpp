@@ -17,6 +17,7 @@
 #include "platform/VLOperationQueue.h"
 #include "publishing/VLFileUpload.h"
 #include "publishing/VLPublishJob.h"
+#include "publishing/ui/VLActivityView.h"
 #include "publishing/ui/VLPublishProgressController.h"
 #include "servers/VLCURLFTPConnection.h"
 #include "servers/VLFTPServer.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -109,8 +111,12 @@ QString uploadWithCurl(const QStringList &paths)
     return {};
 }
 
-// The job as the library window runs it, optionally with the progress popover following it on screen.
-QString publishJobWithVelmor(const QStringList &paths, bool showProgress)
+// What follows the job on screen while it runs.
+enum class JobWatchers { None, Popover, PopoverAndActivityRow };
+
+// The job as the library window runs it, optionally with the progress popover following it on screen and an
+// activity window holding its row.
+QString publishJobWithVelmor(const QStringList &paths, JobWatchers watchers)
 {
     const std::shared_ptr<VLFTPServer> record = serverRecord();
     auto feed = VLLibraryObject::create<VLFeed>();
@@ -129,11 +135,21 @@ QString publishJobWithVelmor(const QStringList &paths, bool showProgress)
     QWidget window;
     QPushButton button(QStringLiteral("Publish"), &window);
     std::unique_ptr<VLPublishProgressController> progress;
-    if (showProgress) {
+    if (watchers != JobWatchers::None) {
         window.show();
         progress = std::make_unique<VLPublishProgressController>(&window);
         progress->setJob(job);
         progress->showRelativeToButton(&button);
+    }
+    QWidget activityWindow(nullptr, Qt::Tool);
+    if (watchers == JobWatchers::PopoverAndActivityRow) {
+        auto *activity = new VLActivityView;
+        auto *layout = new QVBoxLayout(&activityWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(activity);
+        activityWindow.resize(400, 74);
+        activityWindow.show();
+        activity->addJob(job);
     }
     VLOperationQueue queue(1);
     job->addToQueue(queue);
@@ -145,12 +161,17 @@ QString publishJobWithVelmor(const QStringList &paths, bool showProgress)
 
 QString publishWithVelmor(const QStringList &paths)
 {
-    return publishJobWithVelmor(paths, false);
+    return publishJobWithVelmor(paths, JobWatchers::None);
 }
 
 QString publishWithVelmorShowingProgress(const QStringList &paths)
 {
-    return publishJobWithVelmor(paths, true);
+    return publishJobWithVelmor(paths, JobWatchers::Popover);
+}
+
+QString publishWithVelmorShowingProgressAndActivity(const QStringList &paths)
+{
+    return publishJobWithVelmor(paths, JobWatchers::PopoverAndActivityRow);
 }
 
 using Uploader = QString (*)(const QStringList &);
@@ -209,8 +230,8 @@ BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobThousandFiles, "job", 1000, 10 * 1000,
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-// The popover's redraws must not slow the upload it follows: the two runs compare a 1 GiB job without and
-// with it.
+// The popover's and the activity row's redraws must not slow the upload they follow: the runs compare a 1 GiB
+// job without them, with the popover, and with the popover and the job's row in the activity window.
 BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobOneGiBFile, "big", 1, qint64(1024) * 1024 * 1024, publishWithVelmor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -220,12 +241,21 @@ BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobOneGiBFileWithPopover, "big", 1, qint6
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobOneGiBFileWithPopoverAndActivity, "big", 1, qint64(1024) * 1024 * 1024,
+                  publishWithVelmorShowingProgressAndActivity)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // What CI runs: a few small files, once, to keep the benchmark working.
 BENCHMARK_CAPTURE(BM_FTPUpload, Tiny, "tiny", 5, 8 * 1024, uploadWithVelmor)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobTiny, "jobtiny", 5, 10 * 1000, publishWithVelmor)
     ->UseManualTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobWithPopoverTiny, "jobtiny", 5, 10 * 1000, publishWithVelmorShowingProgress)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FTPUpload, PublishJobWithPopoverAndActivityTiny, "jobtiny", 5, 10 * 1000,
+                  publishWithVelmorShowingProgressAndActivity)
     ->UseManualTime()
     ->Iterations(1);
 

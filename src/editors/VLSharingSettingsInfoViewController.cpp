@@ -61,10 +61,11 @@ public:
             .beginSheetModalForWindow(m_pane->window(), [](const VLAlert::Response &) {});
     }
 
-    void twitterConnectionNeedsWebAuthenticationAtURL(VLTwitterConnection &, const QUrl &url,
+    void twitterConnectionNeedsWebAuthenticationAtURL(VLTwitterConnection &connection, const QUrl &url,
                                                       const std::function<void(bool)> &continuation) override
     {
-        if (!m_pane) {
+        // A connection of a feed the pane has left asks nobody.
+        if (!m_pane || !m_pane->isCurrentConnection(connection)) {
             continuation(false);
             return;
         }

@@ -16,6 +16,7 @@ class VLSpellChecker;
 // a whole pass lays out again only the blocks whose runs it changed, and a text replaced whole is scanned
 // before its blocks are first drawn.
 // Misspelt words are underlined the same way; a block's words are checked again only when its text changed.
+// A highlighter that never colours only underlines, as over the tweet text.
 class VLHTMLSyntaxHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT

@@ -2,11 +2,14 @@
 
 #include "VLTextEditLinks.h"
 
+#include "editing/ui/VLHTMLSyntaxHighlighter.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 #include "platform/VLAlert.h"
 #include "platform/VLError.h"
+#include "platform/VLSpellChecker.h"
+#include "platform/VLUserDefaults.h"
 #include "weblogs/VLBitlyURLShortenerConnection.h"
 #include "weblogs/VLFeedItemSharing.h"
 #include "weblogs/VLSharingManager.h"
@@ -53,6 +56,9 @@ VLTwitterPostPanel::VLTwitterPostPanel(QWidget *parent) : QDialog(parent)
     m_tweetTextView->viewport()->setMouseTracking(true);
     m_tweetTextView->viewport()->installEventFilter(this);
     connect(m_tweetTextView, &QTextEdit::textChanged, this, &VLTwitterPostPanel::tweetTextDidChange);
+    // Without a colouring pass the highlighter only underlines misspelt words.
+    m_spelling = new VLHTMLSyntaxHighlighter(this);
+    m_spelling->attachToDocument(m_tweetTextView->document());
     m_characterCountLabel = new QLabel(this);
     m_characterCountLabel->setAlignment(Qt::AlignRight);
     m_progress = new QProgressBar(this);
@@ -90,6 +96,7 @@ void VLTwitterPostPanel::showPanelToAnnounceItem(const std::shared_ptr<VLFeedIte
     m_feedItem = item;
     m_completionHandler = std::move(handler);
     setShortening(0);
+    updateSpellChecking();
     setTweetText(item ? VLFeedItemSharing::defaultLinkAndText(*item) : QString());
     m_titleLabel->setText(titleText());
     startShorteningLinks();
@@ -237,6 +244,24 @@ void VLTwitterPostPanel::markLinks()
             link.mergeCharFormat(linkLook);
         }
     }
+}
+
+void VLTwitterPostPanel::updateSpellChecking()
+{
+    const bool checking = VLUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("VLAutoCheckSpelling"));
+    m_spelling->setSpellChecker(checking ? VLSpellChecker::sharedChecker() : nullptr,
+                                [this](qsizetype position) { return !isInDetectedLink(position); });
+}
+
+bool VLTwitterPostPanel::isInDetectedLink(qsizetype position) const
+{
+    const QTextBlock block = m_tweetTextView->document()->findBlock(int(position));
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+        const QTextFragment piece = fragment.fragment();
+        if (position >= piece.position() && position < piece.position() + piece.length())
+            return piece.charFormat().boolProperty(VLTemporaryLinks::TemporaryLinkProperty);
+    }
+    return false;
 }
 
 void VLTwitterPostPanel::postToTwitter()

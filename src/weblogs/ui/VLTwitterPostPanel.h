@@ -12,6 +12,7 @@ class QUrl;
 class VLBitlyURLShortenerConnection;
 class VLError;
 class VLFeedItem;
+class VLHTMLSyntaxHighlighter;
 
 // The sheet that posts one item to Twitter: the item's default tweet text, editable, its links marked and,
 // with the feed's bit.ly account set up, shortened while the user watches; counted as the service counts it.
@@ -59,6 +60,9 @@ private:
     void tweetTextDidChange();
     // Marks the links afresh in the link colour, underlined, as links to click.
     void markLinks();
+    // Spelling is checked while "VLAutoCheckSpelling" is on, never inside a detected link.
+    void updateSpellChecking();
+    bool isInDetectedLink(qsizetype position) const;
     void startShorteningLinks();
     void shortenLink(const QString &link);
     void linkWasShortened(quint64 showing, const QString &link, const QUrl &shortURL, const VLError &error);
@@ -74,6 +78,7 @@ private:
     bool m_markingLinks = false;
     QLabel *m_titleLabel = nullptr;
     QTextEdit *m_tweetTextView = nullptr;
+    VLHTMLSyntaxHighlighter *m_spelling = nullptr;
     QLabel *m_characterCountLabel = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_progressText = nullptr;

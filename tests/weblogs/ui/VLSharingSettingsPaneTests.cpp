@@ -8,6 +8,7 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "platform/VLLog.h"
+#include "platform/VLMainQueue.h"
 #include "weblogs/ui/VLURLShortenerSettingsPanel.h"
 
 #include <QCheckBox>
@@ -147,6 +148,58 @@ TEST_F(VLSharingSettingsPaneTests, AnAuthorizationErrorOffersTryAgainOrTurnsUpda
     m_pane->changeSendTwitterUpdates();
     ASSERT_TRUE(VLTest::waitUntil([&] { return twitterPaths().contains(QStringLiteral("/oauth/request_token")); }));
     EXPECT_EQ(settings->connection(), connection);
+}
+
+TEST_F(VLSharingSettingsPaneTests, AConnectionsAnswerAfterThePaneMovedOnChangesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool authorized;
+        QJsonObject mode;
+        // The publish log's line that tells the connection has its answer.
+        QString answered;
+    };
+    const QList<Case> cases = {
+        {"the browser is needed", false, {}, QString::fromLatin1(VLSharingPeer::RequestTokenKey)},
+        {"authorization error", true, {{"twitter", "401"}}, QStringLiteral("Response From Twitter: 401")},
+        {"verified", true, {}, QStringLiteral("\"screen_name\": \"peer\"")},
+    };
+    VLScriptedAlerts alerts(0);
+    VLOpenedURLRecorder opened;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        m_feed = VLLibraryObject::create<VLFeed>();
+        settings = m_feed->feedAttributes()->twitterSettings();
+        if (test.authorized)
+            authorize();
+        peer.setMode(test.mode);
+        VLPublishLogController::sharedLogController().clear();
+        m_pane->setSelectedFeed(m_feed);
+        switchUpdates();
+        const std::shared_ptr<VLSharingConnection> connection = settings->connection();
+        ASSERT_TRUE(connection);
+
+        // The user moves on to another feed before the answer comes.
+        const auto next = VLLibraryObject::create<VLFeed>();
+        m_pane->setSelectedFeed(next);
+        ASSERT_TRUE(VLTest::waitUntil(
+            [&] { return VLPublishLogController::sharedLogController().text().contains(test.answered); }));
+        // What the answer queued for the main thread runs before this.
+        bool drained = false;
+        VLMainQueue::post([&drained] { drained = true; });
+        ASSERT_TRUE(VLTest::waitUntil([&] { return drained; }));
+
+        EXPECT_TRUE(alerts.alerts.isEmpty());
+        EXPECT_TRUE(opened.openedURLs.isEmpty());
+        EXPECT_FALSE(m_pane->twitterProgress()->isVisible());
+        EXPECT_FALSE(m_pane->sendUpdatesSwitch()->isChecked());
+        EXPECT_TRUE(m_pane->accountNameLabel()->text().isEmpty());
+        EXPECT_TRUE(settings->sendUpdates());
+        EXPECT_FALSE(std::static_pointer_cast<VLTwitterConnection>(connection)->isWaitingForCallback());
+        EXPECT_FALSE(next->feedAttributes()->twitterSettings()->connection());
+        settings->setConnection(nullptr);
+    }
 }
 
 TEST_F(VLSharingSettingsPaneTests, AConnectionThatCannotStartSaysSo)

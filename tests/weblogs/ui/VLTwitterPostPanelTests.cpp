@@ -3,10 +3,12 @@
 
 #include "../VLSharingTestFixture.h"
 #include "VLScriptedAlerts.h"
+#include "VLSpellingMarks.h"
 
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
+#include "platform/VLUserDefaults.h"
 #include "weblogs/VLBitlyURLShortenerConnection.h"
 #include "weblogs/VLTweetText.h"
 #include "weblogs/ui/VLTwitterPostPanel.h"
@@ -196,4 +198,34 @@ TEST_F(VLTwitterPostPanelTests, ReturnBreaksTheLineEnterPostsAndOnlyWhatFits)
     EXPECT_EQ(response, 1);
     ASSERT_TRUE(VLTest::waitUntil([&] { return peer.postedStatuses().size() == 1; }));
     EXPECT_EQ(peer.postedStatuses(), QStringList{fits});
+}
+
+TEST_F(VLTwitterPostPanelTests, MisspeltWordsAreUnderlinedOutsideDetectedLinksOnly)
+{
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(true, QStringLiteral("VLAutoCheckSpelling"));
+    settings->setUseURLShortener(false);
+    m_item->setTitle(QStringLiteral("Ths week"));
+    m_item->setLink(QUrl(QStringLiteral("https://example.org/wrnog")));
+    show();
+    const QTextDocument &text = *panel().tweetTextView()->document();
+    const QString tweet = panel().tweetText();
+    ASSERT_TRUE(tweet.contains(QStringLiteral("https://example.org/wrnog"))) << tweet.toStdString();
+    EXPECT_TRUE(VLTest::underlinedAt(text, int(tweet.indexOf(QStringLiteral("Ths")))));
+    EXPECT_FALSE(VLTest::underlinedAt(text, int(tweet.indexOf(QStringLiteral("wrnog")))));
+    // The same word typed outside the link is marked; the one in the link still is not.
+    QTextEdit *editor = panel().tweetTextView();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral(" wrnog "));
+    EXPECT_TRUE(VLTest::underlinedAt(text, int(tweet.size() + 1)));
+    EXPECT_FALSE(VLTest::underlinedAt(text, int(tweet.indexOf(QStringLiteral("wrnog")))));
+
+    // With the setting off the next showing marks nothing.
+    panel().cancelOperation();
+    defaults.setObject(false, QStringLiteral("VLAutoCheckSpelling"));
+    show();
+    EXPECT_FALSE(VLTest::underlinedAt(*panel().tweetTextView()->document(), int(tweet.indexOf(QStringLiteral("Ths")))));
+    QLocale::setDefault(previousLocale);
 }
