@@ -52,7 +52,6 @@ QList<std::shared_ptr<VLFeedItem>> addCopiesOfItems(const std::shared_ptr<VLFeed
         std::shared_ptr<VLFeedItem> copy = VLItemsFeedBatch::freshCopy(*item);
         copy->setFeed(feed);
         feed->addItem(copy);
-        VLItemsFeedBatch::renewGUID(*copy);
         copies.append(copy);
     }
     batch.finish(actionName);

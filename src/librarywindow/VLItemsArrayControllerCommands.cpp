@@ -102,7 +102,6 @@ void VLItemsArrayController::duplicateItems()
             std::shared_ptr<VLFeedItem> copy = VLItemsFeedBatch::freshCopy(*item);
             // The copy stands just before the item it was made from.
             feed->insertObjectInItemsAtIndex(copy, index);
-            VLItemsFeedBatch::renewGUID(*copy);
             copies.append(copy);
         }
         feed->adjustNumberOfItems();

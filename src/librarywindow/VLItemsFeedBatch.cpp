@@ -41,11 +41,7 @@ std::shared_ptr<VLFeedItem> VLItemsFeedBatch::freshCopy(const VLFeedItem &item)
     record->setLibraryObjectIdentifier(VLString::UUIDString());
     record->setLastEdited(QDateTime::currentDateTimeUtc());
     record->setLastPublished(QDateTime());
+    if (!copy->guid().isEmpty())
+        copy->generateGUID();
     return copy;
-}
-
-void VLItemsFeedBatch::renewGUID(VLFeedItem &copy)
-{
-    if (!copy.guid().isEmpty())
-        copy.generateGUID();
 }

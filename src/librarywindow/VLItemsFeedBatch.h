@@ -25,10 +25,9 @@ public:
     void finish(const QString &actionName);
 
     // A copy of the item that stands for a new one: a new record identifier, edited now and never
-    // published, and a fresh GUID when the item has one (call once it is in its feed, which the GUID may
-    // depend on).
+    // published, and a fresh GUID when the item has one. All of it is set before the copy joins a feed,
+    // so that its record is encoded and written once, when it is inserted.
     static std::shared_ptr<VLFeedItem> freshCopy(const VLFeedItem &item);
-    static void renewGUID(VLFeedItem &copy);
 
 private:
     VLFeed &m_feed;

@@ -171,7 +171,8 @@ bool VLFileUpload::isValid(VLValidationErrors &errors) const
 bool VLFileUpload::isValid(VLValidationErrors &errors, const VLUploadLibraryLocation &location) const
 {
     const QString path = localFilename();
-    if (!m_uploadNextTime || path.isEmpty() || QFileInfo::exists(path) || !location.libraryIsInDefaultLocation())
+    // A library kept elsewhere reports no missing file: that answer, asked once per validation, comes first.
+    if (!m_uploadNextTime || path.isEmpty() || !location.libraryIsInDefaultLocation() || QFileInfo::exists(path))
         return true;
     VLValidation::addError(
         errors, QStringLiteral("localFilename"),
