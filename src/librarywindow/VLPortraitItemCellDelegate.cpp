@@ -2,12 +2,14 @@
 
 #include "VLItemCellPainting.h"
 #include "VLItemCellText.h"
+#include "VLPortraitItemThumbnails.h"
 #include "VLPortraitItemsArrayController.h"
 
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 namespace {
@@ -40,10 +42,22 @@ bool portraitShowsStatus(const VLFeedItem &item)
 
 } // namespace
 
+VLPortraitItemCellDelegate::VLPortraitItemCellDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view), m_thumbnails(new VLPortraitItemThumbnails(view))
+{
+}
+
 QRect VLPortraitItemCellDelegate::markRect(const QRect &cellRect)
 {
     return QRect(cellRect.left() + PortraitCellMargin, cellRect.top() + PortraitCellMargin, PortraitMarkSize,
                  PortraitMarkSize);
+}
+
+QRect VLPortraitItemCellDelegate::thumbnailRect(const QRect &cellRect)
+{
+    const int size = VLPortraitItemThumbnails::ThumbnailSize;
+    return QRect(cellRect.right() - PortraitCellMargin - size + 1, cellRect.top() + PortraitCellMargin, size,
+                 size);
 }
 
 void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -55,6 +69,7 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
         return;
     const std::shared_ptr<VLFeed> feed = item->feed();
     const bool showPreview = feed && feed->feedAttributes()->showItemPreviewInList();
+    const bool showThumbnail = showPreview && feed->feedAttributes()->showItemThumbnails();
     const bool showStatus = portraitShowsStatus(*item);
     const bool emphasised = VLItemCellPainting::isEmphasised(option);
     const QColor label = VLItemCellPainting::textColor(option, QPalette::Text);
@@ -72,7 +87,17 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
     const QFont titleFont = portraitTitleFont(option.font);
     const QFont dateFont = portraitDateFont(option.font);
     const int left = mark.right() + 1 + PortraitCellMargin;
-    const int width = cell.right() - PortraitCellMargin - left + 1;
+    int width = cell.right() - PortraitCellMargin - left + 1;
+    if (showThumbnail) {
+        const QImage thumbnail = m_thumbnails->thumbnailForRow(index, *item);
+        if (!thumbnail.isNull()) {
+            const QRect box = thumbnailRect(cell);
+            const QSize shown = thumbnail.size().scaled(box.size(), Qt::KeepAspectRatio);
+            painter->drawImage(QRect(box.center() - QPoint(shown.width() / 2, shown.height() / 2), shown),
+                               thumbnail);
+            width -= box.width() + PortraitCellMargin;
+        }
+    }
     int top = cell.top() + PortraitCellMargin - 1;
     const int titleHeight = QFontMetrics(titleFont).lineSpacing();
     VLItemCellPainting::drawLine(painter, QRect(left, top, width, titleHeight), item->title(), titleFont,
