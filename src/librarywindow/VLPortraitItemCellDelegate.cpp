@@ -1,9 +1,9 @@
 #include "VLPortraitItemCellDelegate.h"
 
 #include "VLItemCellPainting.h"
-#include "VLItemCellText.h"
 #include "VLPortraitItemThumbnails.h"
 #include "VLPortraitItemsArrayController.h"
+#include "VLPortraitRowTexts.h"
 
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -18,21 +18,6 @@ constexpr int PortraitCellMargin = 6;
 constexpr int PortraitMarkSize = 16;
 constexpr int PortraitLineGap = 2;
 
-QFont portraitTitleFont(const QFont &font)
-{
-    QFont bold = font;
-    bold.setBold(true);
-    return bold;
-}
-
-QFont portraitDateFont(const QFont &font)
-{
-    QFont small = font;
-    if (font.pointSizeF() > 0)
-        small.setPointSizeF(font.pointSizeF() * 0.9);
-    return small;
-}
-
 // The feed's setting; warnings show whatever it says.
 bool portraitShowsStatus(const VLFeedItem &item)
 {
@@ -43,9 +28,12 @@ bool portraitShowsStatus(const VLFeedItem &item)
 } // namespace
 
 VLPortraitItemCellDelegate::VLPortraitItemCellDelegate(QAbstractItemView *view)
-    : QStyledItemDelegate(view), m_thumbnails(new VLPortraitItemThumbnails(view))
+    : QStyledItemDelegate(view), m_thumbnails(new VLPortraitItemThumbnails(view)),
+      m_rowTexts(std::make_unique<VLPortraitRowTexts>())
 {
 }
+
+VLPortraitItemCellDelegate::~VLPortraitItemCellDelegate() = default;
 
 QRect VLPortraitItemCellDelegate::markRect(const QRect &cellRect)
 {
@@ -84,8 +72,7 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
     VLItemCellPainting::drawIndicator(
         painter, VLItemCellPainting::indicatorForItem(*item, showStatus, emphasised), mark, label);
 
-    const QFont titleFont = portraitTitleFont(option.font);
-    const QFont dateFont = portraitDateFont(option.font);
+    const VLPortraitRowTexts::Fonts &fonts = m_rowTexts->fontsFor(option.font);
     const int left = mark.right() + 1 + PortraitCellMargin;
     int width = cell.right() - PortraitCellMargin - left + 1;
     if (showThumbnail) {
@@ -99,20 +86,18 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
         }
     }
     int top = cell.top() + PortraitCellMargin - 1;
-    const int titleHeight = QFontMetrics(titleFont).lineSpacing();
-    VLItemCellPainting::drawLine(painter, QRect(left, top, width, titleHeight), item->title(), titleFont,
-                                 label);
-    top += titleHeight + PortraitLineGap;
-
-    const QString date =
-        VLItemCellText::portraitDateText(item->pubDate(), showPreview, VLItemCellText::sharedDateFormatter());
-    const int dateHeight = QFontMetrics(dateFont).lineSpacing();
-    VLItemCellPainting::drawLine(painter, QRect(left, top, width, dateHeight), date, dateFont, accent);
-    if (showPreview) {
-        top += dateHeight + PortraitLineGap;
-        VLItemCellPainting::drawWrapped(painter, QRect(left, top, width, cell.bottom() - top + 1),
-                                        item->plainDescriptionText(), option.font, secondary);
-    }
+    const int previewTop = top + fonts.titleHeight + PortraitLineGap + fonts.dateHeight + PortraitLineGap;
+    const VLPortraitRowTexts::Lines &lines =
+        m_rowTexts->linesFor(*item, width, cell.bottom() - previewTop + 1, showPreview);
+    VLItemCellPainting::drawShownLine(painter, QRect(left, top, width, fonts.titleHeight), lines.title,
+                                      fonts.title, label);
+    top += fonts.titleHeight + PortraitLineGap;
+    VLItemCellPainting::drawShownLine(painter, QRect(left, top, width, fonts.dateHeight), lines.date,
+                                      fonts.date, accent);
+    if (showPreview)
+        VLItemCellPainting::drawShownLines(painter,
+                                           QRect(left, previewTop, width, cell.bottom() - previewTop + 1),
+                                           lines.preview, fonts.preview, secondary);
     painter->restore();
 }
 

@@ -2,8 +2,11 @@
 
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 class QAbstractItemView;
 class VLPortraitItemThumbnails;
+class VLPortraitRowTexts;
 
 // Paints the portrait list's rows ("ItemCell"): the status or warning mark, the title, and, while the feed
 // shows previews in the list, the date and the preview text; without previews the long date in the
@@ -16,8 +19,10 @@ class VLPortraitItemCellDelegate : public QStyledItemDelegate
 
 public:
     explicit VLPortraitItemCellDelegate(QAbstractItemView *view);
+    ~VLPortraitItemCellDelegate() override;
 
     VLPortraitItemThumbnails &thumbnails() const { return *m_thumbnails; }
+    VLPortraitRowTexts &rowTexts() const { return *m_rowTexts; }
 
     // Where the mark lies in the row's rectangle.
     static QRect markRect(const QRect &cellRect);
@@ -37,4 +42,6 @@ protected:
 
 private:
     VLPortraitItemThumbnails *m_thumbnails;
+    // Painting keeps what it laid out.
+    std::unique_ptr<VLPortraitRowTexts> m_rowTexts;
 };
