@@ -1,14 +1,15 @@
 // Painting the portrait item list: every page of a large podcast feed's list with previews, through the
-// real layout and its row delegate, with previews and cached thumbnails, into an offscreen image, against a plain QListView of the same titles
-// with Qt's default delegate painting the same rows, interleaved in one run.
+// real layout and its row delegate, with previews and cached thumbnails, into an offscreen image, against a
+// plain QListView of the same titles with Qt's default delegate painting the same rows, interleaved in one
+// run.
 //
 // Goal (reported, not enforced; results in bench/RESULTS.md): within three times the plain list. CI runs
 // only the tiny case, once: velmor_bench --benchmark_filter=Tiny
 #include "VLPodcastBenchSupport.h"
 
-#include "librarywindow/VLItemsArrayController.h"
 #include "feedxml/VLThumbnailManager.h"
 #include "feedxml/VLiTunesItemAttributes.h"
+#include "librarywindow/VLItemsArrayController.h"
 #include "librarywindow/VLItemsTableView.h"
 #include "librarywindow/VLPortraitItemCellDelegate.h"
 #include "librarywindow/VLPortraitItemThumbnails.h"
@@ -44,8 +45,8 @@ void cacheItemArtwork(VLFeed &feed)
     }
     int index = 0;
     for (const std::shared_ptr<VLFeedItem> &item : feed.items())
-        item->iTunesAttributes()->setImageURL(
-            QUrl(QStringLiteral("https://cdn.example/artwork/%1.jpg").arg(index++ % PortraitPaintArtworkCount)));
+        item->iTunesAttributes()->setImageURL(QUrl(
+            QStringLiteral("https://cdn.example/artwork/%1.jpg").arg(index++ % PortraitPaintArtworkCount)));
 }
 
 // Scrolls the view page by page from the top and paints each page into the canvas; answers the pages.
@@ -128,7 +129,8 @@ void BM_ItemsListPortraitPaint(benchmark::State &state)
     // Per scroll after the first: none of either.
     state.counters["description_reads_per_scroll"] =
         double(delegate.thumbnails().descriptionReadCount() - descriptionReads) / iterations;
-    state.counters["rows_laid_out_per_scroll"] = double(delegate.rowTexts().madeCount() - rowsLaidOut) / iterations;
+    state.counters["rows_laid_out_per_scroll"] =
+        double(delegate.rowTexts().madeCount() - rowsLaidOut) / iterations;
     state.counters["plain_pages"] = plainPages;
 }
 
