@@ -183,9 +183,12 @@ TEST_F(VLPortraitThumbnailsTest, NoThumbnailWithoutBothSwitches)
     auto other = feedWithItems({QStringLiteral("Other")}, QStringLiteral("other.xml"));
     other->items().at(0)->setDescriptionText(
         QStringLiteral("<img src=\"%1\">").arg(s_server->url(QStringLiteral("/never.jpg")).toString()));
+    other->feedAttributes()->setShowItemPreviewInList(false);
     other->feedAttributes()->setShowItemThumbnails(true);
     layout.setSelectedFeed(other);
     settle();
+    table.viewport()->grab();
+    EXPECT_TRUE(VLTest::waitUntil([] { return VLThumbnailManager::sharedManager().operationCount() == 0; }));
     EXPECT_EQ(requestsFor(QStringLiteral("/never.jpg")), 0);
 }
 
