@@ -23,7 +23,7 @@ bool isMostlyHorizontal(const QPointF &delta)
 } // namespace
 
 VLItemsRowSwipeLayer::VLItemsRowSwipeLayer(VLItemsTableView *table, VLItemsArrayController *controller)
-    : QObject(table), m_table(table), m_controller(controller),
+    : QObject(table), m_table(table), m_controller(controller), m_viewport(table->viewport()),
       m_removeButton(new QPushButton(tr("Remove"), table->viewport()))
 {
     m_removeButton->setObjectName(QStringLiteral("VLRowRemoveButton"));
@@ -48,7 +48,7 @@ VLItemsRowSwipeLayer::VLItemsRowSwipeLayer(VLItemsTableView *table, VLItemsArray
 
 void VLItemsRowSwipeLayer::reveal(const QModelIndex &row)
 {
-    if (!m_controller || !row.isValid() || !m_controller->rowOffersRemoveAction(row.row()))
+    if (!m_controller || !m_removeButton || !row.isValid() || !m_controller->rowOffersRemoveAction(row.row()))
         return;
     m_revealedRow = row.siblingAtColumn(0);
     placeButton();
@@ -59,12 +59,13 @@ void VLItemsRowSwipeLayer::reveal(const QModelIndex &row)
 void VLItemsRowSwipeLayer::hide()
 {
     m_revealedRow = QPersistentModelIndex();
-    m_removeButton->hide();
+    if (m_removeButton)
+        m_removeButton->hide();
 }
 
 void VLItemsRowSwipeLayer::placeButton()
 {
-    if (!m_table || !m_revealedRow.isValid())
+    if (!m_table || !m_removeButton || !m_revealedRow.isValid())
         return;
     // At the trailing edge of what shows of the row.
     const QRect row = m_table->visualRect(m_revealedRow);
@@ -112,26 +113,27 @@ bool VLItemsRowSwipeLayer::handleWheel(const QWheelEvent &event)
 
 bool VLItemsRowSwipeLayer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_table)
-        return false;
-    if (watched == m_table->viewport()) {
-        switch (event->type()) {
-        case QEvent::Wheel:
-            return handleWheel(*static_cast<QWheelEvent *>(event));
-        case QEvent::MouseButtonPress:
-            // The button takes its own clicks: a press that reaches the list is elsewhere.
+    // Only the events it handles touch the table: the others come in while the table is destroyed too.
+    switch (event->type()) {
+    case QEvent::Wheel:
+        return watched == m_viewport && handleWheel(*static_cast<QWheelEvent *>(event));
+    case QEvent::MouseButtonPress:
+        // The button takes its own clicks: a press that reaches the list is elsewhere.
+        if (watched == m_viewport)
             hide();
-            break;
-        case QEvent::Resize:
+        return false;
+    case QEvent::Resize:
+        if (watched == m_viewport)
             placeButton();
-            break;
-        default:
-            break;
+        return false;
+    case QEvent::KeyPress:
+        if (watched != m_viewport && m_revealedRow.isValid() &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            hide();
+            return true;
         }
-    } else if (watched == m_table && event->type() == QEvent::KeyPress && m_revealedRow.isValid() &&
-               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        hide();
-        return true;
+        return false;
+    default:
+        return false;
     }
-    return false;
 }

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QPushButton>
 
-class QPushButton;
 class VLItemsArrayController;
 class VLItemsTableView;
 
@@ -41,7 +41,10 @@ private:
 
     QPointer<VLItemsTableView> m_table;
     QPointer<VLItemsArrayController> m_controller;
-    QPushButton *m_removeButton;
+    // Compared only: events reach it while the table is destroyed.
+    QObject *m_viewport;
+    // Destroyed with the viewport, before the layer.
+    QPointer<QPushButton> m_removeButton;
     QPersistentModelIndex m_revealedRow;
     // The pan under way: its row and how far it went.
     QPersistentModelIndex m_panRow;
