@@ -52,49 +52,72 @@ void drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
 }
 
-void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font,
-              const QColor &color, Qt::Alignment alignment)
+QString elidedLine(const QString &text, const QFont &font, int width)
 {
-    if (text.isEmpty() || rect.width() <= 0)
+    return text.isEmpty() || width <= 0 ? QString()
+                                        : QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
+void drawShownLine(QPainter *painter, const QRect &rect, const QString &shown, const QFont &font,
+                   const QColor &color, Qt::Alignment alignment)
+{
+    if (shown.isEmpty())
         return;
     painter->setFont(font);
     painter->setPen(color);
-    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-    painter->drawText(rect, int(alignment) | Qt::TextSingleLine, elided);
+    painter->drawText(rect, int(alignment) | Qt::TextSingleLine, shown);
 }
 
-void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, const QFont &font,
-                 const QColor &color)
+void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font,
+              const QColor &color, Qt::Alignment alignment)
 {
-    if (text.isEmpty() || rect.width() <= 0)
-        return;
+    drawShownLine(painter, rect, elidedLine(text, font, rect.width()), font, color, alignment);
+}
+
+QStringList wrappedLines(const QString &text, const QFont &font, const QSize &size)
+{
+    if (text.isEmpty() || size.width() <= 0)
+        return {};
     const QFontMetrics metrics(font);
-    const int lines = std::max(1, rect.height() / metrics.lineSpacing());
+    const int lines = std::max(1, size.height() / metrics.lineSpacing());
     // Descriptions run to thousands of characters of which two lines show: lay out only what can fit.
     const qsizetype fitting =
-        qsizetype(lines) * (rect.width() / std::max(1, metrics.averageCharWidth()) + 1) * 2;
+        qsizetype(lines) * (size.width() / std::max(1, metrics.averageCharWidth()) + 1) * 2;
     const QString shown = text.left(fitting);
     QTextLayout layout(shown, font);
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(textOption);
-    painter->setFont(font);
-    painter->setPen(color);
+    QStringList result;
     layout.beginLayout();
     for (int line = 0; line < lines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
             break;
-        textLine.setLineWidth(rect.width());
-        const QRect lineRect(rect.left(), rect.top() + line * metrics.lineSpacing(), rect.width(),
-                             metrics.lineSpacing());
+        textLine.setLineWidth(size.width());
         // The last line takes the rest of the text, elided.
         const QString part = line == lines - 1 ? shown.mid(textLine.textStart())
                                                : shown.mid(textLine.textStart(), textLine.textLength());
-        painter->drawText(lineRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          metrics.elidedText(part.trimmed(), Qt::ElideRight, rect.width()));
+        result.append(metrics.elidedText(part.trimmed(), Qt::ElideRight, size.width()));
     }
     layout.endLayout();
+    return result;
+}
+
+void drawShownLines(QPainter *painter, const QRect &rect, const QStringList &lines, const QFont &font,
+                    const QColor &color)
+{
+    const int lineSpacing = QFontMetrics(font).lineSpacing();
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        drawShownLine(painter,
+                      QRect(rect.left(), rect.top() + int(line) * lineSpacing, rect.width(), lineSpacing),
+                      lines.at(line), font, color, Qt::AlignLeft | Qt::AlignTop);
+}
+
+void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, const QFont &font,
+                 const QColor &color)
+{
+    drawShownLines(painter, rect, wrappedLines(text, font, rect.size()), font, color);
 }
 
 void drawIndicator(QPainter *painter, const VLItemStatusIndicator &indicator, const QRect &rect,

@@ -6,11 +6,13 @@
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 class QEvent;
 class QAbstractItemView;
 class QFont;
+class QSize;
 class QHelpEvent;
 class QModelIndex;
 class QPainter;
@@ -31,9 +33,19 @@ bool isEmphasised(const QStyleOptionViewItem &option);
 QColor textColor(const QStyleOptionViewItem &option, QPalette::ColorRole role);
 // The row's background as the style draws it, without text.
 void drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);
+// The text as one line shows it in the width, elided at the right.
+QString elidedLine(const QString &text, const QFont &font, int width);
+// A line made by elidedLine or wrappedLines, as it stands.
+void drawShownLine(QPainter *painter, const QRect &rect, const QString &shown, const QFont &font,
+                   const QColor &color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 // The text on one line, elided at the right.
 void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QFont &font,
               const QColor &color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// The lines of the text wrapped at words over as many lines as fit in the size, the last one elided.
+QStringList wrappedLines(const QString &text, const QFont &font, const QSize &size);
+// Lines made by wrappedLines, one under the other from the rectangle's top.
+void drawShownLines(QPainter *painter, const QRect &rect, const QStringList &lines, const QFont &font,
+                    const QColor &color);
 // The text wrapped at words over as many lines as fit in the rectangle, the last one elided.
 void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, const QFont &font,
                  const QColor &color);

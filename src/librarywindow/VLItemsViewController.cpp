@@ -3,6 +3,7 @@
 #include "VLItemsArrayController.h"
 #include "VLItemsListModel.h"
 #include "VLItemsPlaceholderView.h"
+#include "VLItemsRowSwipeLayer.h"
 #include "VLItemsTableView.h"
 
 #include "editing/ui/VLPreviewContainerView.h"
@@ -32,6 +33,7 @@ VLItemsViewController::VLItemsViewController(VLLibraryItemsController *libraryIt
     connect(&VLCalendarDayObserver::sharedObserver(), &VLCalendarDayObserver::calendarDayDidChange,
             m_itemsTable->viewport(), qOverload<>(&QWidget::update));
     m_itemsArrayController->setItemsTable(m_itemsTable);
+    m_rowSwipeLayer = new VLItemsRowSwipeLayer(m_itemsTable, m_itemsArrayController);
     connect(m_itemsTable, &QAbstractItemView::doubleClicked, m_itemsArrayController,
             &VLItemsArrayController::rowDoubleClicked);
     auto *placeholder = new VLItemsPlaceholderView(tr("This feed has no items yet. Add one with the + button."));

@@ -7,6 +7,7 @@
 class QSplitter;
 class VLFeed;
 class VLItemsArrayController;
+class VLItemsRowSwipeLayer;
 class VLItemsTableView;
 class VLLibraryItemsController;
 class VLPreviewContainerView;
@@ -23,6 +24,8 @@ public:
 
     VLItemsArrayController *itemsArrayController() const { return m_itemsArrayController; }
     VLItemsTableView *itemsTable() const { return m_itemsTable; }
+    // The rows' trailing "Remove" button, on rows whose controller offers it.
+    VLItemsRowSwipeLayer *rowSwipeLayer() const { return m_rowSwipeLayer; }
     QSplitter *splitView() const { return m_splitView; }
     VLLibraryItemsController *libraryItemsController() const { return m_libraryItemsController; }
     // The empty view that receives the preview container when this layout is shown.
@@ -48,6 +51,7 @@ private:
     VLLibraryItemsController *m_libraryItemsController;
     VLItemsArrayController *m_itemsArrayController = nullptr;
     VLItemsTableView *m_itemsTable = nullptr;
+    VLItemsRowSwipeLayer *m_rowSwipeLayer = nullptr;
     QSplitter *m_splitView = nullptr;
     QWidget *m_previewContainerHost = nullptr;
     QString m_autosaveName;

@@ -1,13 +1,15 @@
 #include "VLPortraitItemCellDelegate.h"
 
 #include "VLItemCellPainting.h"
-#include "VLItemCellText.h"
+#include "VLPortraitItemThumbnails.h"
 #include "VLPortraitItemsArrayController.h"
+#include "VLPortraitRowTexts.h"
 
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 namespace {
@@ -15,21 +17,6 @@ namespace {
 constexpr int PortraitCellMargin = 6;
 constexpr int PortraitMarkSize = 16;
 constexpr int PortraitLineGap = 2;
-
-QFont portraitTitleFont(const QFont &font)
-{
-    QFont bold = font;
-    bold.setBold(true);
-    return bold;
-}
-
-QFont portraitDateFont(const QFont &font)
-{
-    QFont small = font;
-    if (font.pointSizeF() > 0)
-        small.setPointSizeF(font.pointSizeF() * 0.9);
-    return small;
-}
 
 // The feed's setting; warnings show whatever it says.
 bool portraitShowsStatus(const VLFeedItem &item)
@@ -40,10 +27,25 @@ bool portraitShowsStatus(const VLFeedItem &item)
 
 } // namespace
 
+VLPortraitItemCellDelegate::VLPortraitItemCellDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view), m_thumbnails(new VLPortraitItemThumbnails(view)),
+      m_rowTexts(std::make_unique<VLPortraitRowTexts>())
+{
+}
+
+VLPortraitItemCellDelegate::~VLPortraitItemCellDelegate() = default;
+
 QRect VLPortraitItemCellDelegate::markRect(const QRect &cellRect)
 {
     return QRect(cellRect.left() + PortraitCellMargin, cellRect.top() + PortraitCellMargin, PortraitMarkSize,
                  PortraitMarkSize);
+}
+
+QRect VLPortraitItemCellDelegate::thumbnailRect(const QRect &cellRect)
+{
+    const int size = VLPortraitItemThumbnails::ThumbnailSize;
+    return QRect(cellRect.right() - PortraitCellMargin - size + 1, cellRect.top() + PortraitCellMargin, size,
+                 size);
 }
 
 void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -55,6 +57,7 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
         return;
     const std::shared_ptr<VLFeed> feed = item->feed();
     const bool showPreview = feed && feed->feedAttributes()->showItemPreviewInList();
+    const bool showThumbnail = showPreview && feed->feedAttributes()->showItemThumbnails();
     const bool showStatus = portraitShowsStatus(*item);
     const bool emphasised = VLItemCellPainting::isEmphasised(option);
     const QColor label = VLItemCellPainting::textColor(option, QPalette::Text);
@@ -69,25 +72,32 @@ void VLPortraitItemCellDelegate::paint(QPainter *painter, const QStyleOptionView
     VLItemCellPainting::drawIndicator(
         painter, VLItemCellPainting::indicatorForItem(*item, showStatus, emphasised), mark, label);
 
-    const QFont titleFont = portraitTitleFont(option.font);
-    const QFont dateFont = portraitDateFont(option.font);
+    const VLPortraitRowTexts::Fonts &fonts = m_rowTexts->fontsFor(option.font);
     const int left = mark.right() + 1 + PortraitCellMargin;
-    const int width = cell.right() - PortraitCellMargin - left + 1;
-    int top = cell.top() + PortraitCellMargin - 1;
-    const int titleHeight = QFontMetrics(titleFont).lineSpacing();
-    VLItemCellPainting::drawLine(painter, QRect(left, top, width, titleHeight), item->title(), titleFont,
-                                 label);
-    top += titleHeight + PortraitLineGap;
-
-    const QString date =
-        VLItemCellText::portraitDateText(item->pubDate(), showPreview, VLItemCellText::sharedDateFormatter());
-    const int dateHeight = QFontMetrics(dateFont).lineSpacing();
-    VLItemCellPainting::drawLine(painter, QRect(left, top, width, dateHeight), date, dateFont, accent);
-    if (showPreview) {
-        top += dateHeight + PortraitLineGap;
-        VLItemCellPainting::drawWrapped(painter, QRect(left, top, width, cell.bottom() - top + 1),
-                                        item->plainDescriptionText(), option.font, secondary);
+    int width = cell.right() - PortraitCellMargin - left + 1;
+    if (showThumbnail) {
+        const QImage thumbnail = m_thumbnails->thumbnailForRow(index, *item);
+        if (!thumbnail.isNull()) {
+            const QRect box = thumbnailRect(cell);
+            const QSize shown = thumbnail.size().scaled(box.size(), Qt::KeepAspectRatio);
+            painter->drawImage(QRect(box.center() - QPoint(shown.width() / 2, shown.height() / 2), shown),
+                               thumbnail);
+            width -= box.width() + PortraitCellMargin;
+        }
     }
+    int top = cell.top() + PortraitCellMargin - 1;
+    const int previewTop = top + fonts.titleHeight + PortraitLineGap + fonts.dateHeight + PortraitLineGap;
+    const VLPortraitRowTexts::Lines &lines =
+        m_rowTexts->linesFor(*item, width, cell.bottom() - previewTop + 1, showPreview);
+    VLItemCellPainting::drawShownLine(painter, QRect(left, top, width, fonts.titleHeight), lines.title,
+                                      fonts.title, label);
+    top += fonts.titleHeight + PortraitLineGap;
+    VLItemCellPainting::drawShownLine(painter, QRect(left, top, width, fonts.dateHeight), lines.date,
+                                      fonts.date, accent);
+    if (showPreview)
+        VLItemCellPainting::drawShownLines(painter,
+                                           QRect(left, previewTop, width, cell.bottom() - previewTop + 1),
+                                           lines.preview, fonts.preview, secondary);
     painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include "VLItemsListModel.h"
 #include "VLItemsTableView.h"
 
+#include "feedxml/VLThumbnailManager.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "platform/VLUserDefaults.h"
@@ -25,6 +26,9 @@ VLPortraitItemsArrayController::VLPortraitItemsArrayController(QObject *parent)
             name, nullptr,
             [this](const VLNotification &notification) { listSettingsDidChange(notification); }));
     }
+    m_listObservers.append(VLNotificationCenter::defaultCenter().addObserver(
+        VLThumbnailsManagerDidResetCacheNotification, nullptr,
+        [this](const VLNotification &) { thumbnailManagerDidResetCache(); }));
     connect(this, &VLItemsArrayController::arrangedObjectsDidChange, this,
             &VLPortraitItemsArrayController::applyRowHeight);
 }
@@ -112,4 +116,11 @@ void VLPortraitItemsArrayController::listSettingsDidChange(const VLNotification 
         return;
     applyRowHeight();
     model()->reloadData();
+}
+
+void VLPortraitItemsArrayController::thumbnailManagerDidResetCache()
+{
+    // A turn of the event loop later, whoever else hears of the reset having heard of it first.
+    QMetaObject::invokeMethod(
+        this, [this] { model()->reloadData(); }, Qt::QueuedConnection);
 }

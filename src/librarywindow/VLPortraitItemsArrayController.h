@@ -5,7 +5,7 @@
 
 // The portrait list: one column of item rows under the sort header. Its order is kept under
 // "PortraitItemsSortDescriptors" whenever the user picks one; its rows are tall enough for the preview text
-// while the selected feed shows previews in the list.
+// while the selected feed shows previews in the list. It reloads when the thumbnail cache was emptied.
 class VLPortraitItemsArrayController : public VLItemsArrayController, public VLPortraitTableHeaderViewDelegate
 {
     Q_OBJECT
@@ -40,6 +40,8 @@ public:
 private:
     void listSettingsDidChange(const VLNotification &notification);
     void applyRowHeight() const;
+    // The rows ask for their thumbnails again.
+    void thumbnailManagerDidResetCache();
 
     QPointer<VLPortraitTableHeaderView> m_portraitHeaderView;
     QList<VLNotificationCenter::Token> m_listObservers;

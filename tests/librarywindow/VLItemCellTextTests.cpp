@@ -1,6 +1,8 @@
 #include "VLItemsTestFixture.h"
 
 #include "librarywindow/VLItemCellText.h"
+#include "librarywindow/VLPortraitRowTexts.h"
+#include "platform/VLClock.h"
 #include "platform/VLRelativeDateFormatter.h"
 
 namespace {
@@ -83,4 +85,40 @@ TEST_F(VLItemCellTextTest, TheCellsDatesFollowTheDayAndThePreview)
     }
     EXPECT_EQ(VLItemCellText::seasonHeaderTitle(0), QStringLiteral("No Season"));
     EXPECT_EQ(VLItemCellText::seasonHeaderTitle(3), QStringLiteral("Season 3"));
+}
+
+// A portrait row's lines are made once and made again when what they show changes: the title, the
+// description, the width, the font or the day.
+TEST_F(VLItemCellTextTest, PortraitRowLinesFollowTheirItemWidthFontAndDay)
+{
+    const QDate day(2031, 5, 14);
+    VLClock::sharedClock().driveFrom(QDateTime(day, QTime(23, 59), Qt::LocalTime).toUTC());
+    auto feed = feedWithItems({QStringLiteral("First title")});
+    VLFeedItem &item = *feed->items().first();
+    item.setPubDate(QDateTime(day, QTime(14, 30), Qt::LocalTime));
+    item.setDescriptionText(QStringLiteral("<p>Old words</p>"));
+    VLPortraitRowTexts texts;
+    QFont font(QStringLiteral("DejaVu Sans"), 10);
+    texts.fontsFor(font);
+    const auto lines = [&](int width) { return texts.linesFor(item, width, 40, true); };
+    EXPECT_EQ(lines(400).title, QStringLiteral("First title"));
+    EXPECT_EQ(lines(400).preview, QStringList{QStringLiteral("Old words")});
+    const QString today = lines(400).date;
+    EXPECT_EQ(texts.madeCount(), 1);
+
+    item.setTitle(QStringLiteral("Second title"));
+    EXPECT_EQ(lines(400).title, QStringLiteral("Second title"));
+    item.setDescriptionText(QStringLiteral("<p>New words</p>"));
+    EXPECT_EQ(lines(400).preview, QStringList{QStringLiteral("New words")});
+    EXPECT_EQ(texts.madeCount(), 3);
+    EXPECT_TRUE(lines(30).title.endsWith(QChar(0x2026)));
+    font.setPointSize(14);
+    texts.fontsFor(font);
+    lines(30);
+    EXPECT_EQ(texts.madeCount(), 5);
+
+    VLClock::sharedClock().advance(std::chrono::minutes(2));
+    EXPECT_NE(lines(30).date, today);
+    EXPECT_EQ(lines(400).date, QStringLiteral("Yesterday"));
+    VLClock::sharedClock().stopDriving();
 }

@@ -1,8 +1,12 @@
 #include "VLItemsTestFixture.h"
 
-#include "librarywindow/VLItemsArrayController.h"
-#include "librarywindow/VLLibraryItemsController.h"
+#include "feedxml/VLThumbnailManager.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
+#include "librarywindow/VLItemsArrayController.h"
+#include "librarywindow/VLItemsRowSwipeLayer.h"
+#include "librarywindow/VLItemsTableView.h"
+#include "librarywindow/VLLibraryItemsController.h"
+#include "librarywindow/VLPortraitViewController.h"
 #include "model/VLItemEnclosure.h"
 
 #include <QDir>
@@ -36,6 +40,15 @@ TEST_F(VLItemsTestFixture, SavesThePicturesOfTheItemLayouts)
             item->iTunesAttributes()->setEpisodeType(VLiTunesItemAttributes::TrailerEpisode);
     }
     feed->objectInItemsAtIndex(0)->setPubDate(now.addDays(2));
+    // Artwork for every other item, cached as if fetched.
+    QImage artwork(96, 96, QImage::Format_RGB32);
+    artwork.fill(QColor(0x2e, 0x86, 0xc1));
+    const QUrl artworkURL(QStringLiteral("https://example.com/artwork.jpg"));
+    VLThumbnailManager::sharedManager().addThumbnailToCache(artwork, artworkURL.toString(QUrl::FullyEncoded));
+    for (qsizetype index = 0; index < feed->countOfItems(); index += 2)
+        feed->objectInItemsAtIndex(index)->iTunesAttributes()->setImageURL(artworkURL);
+    feed->feedAttributes()->setShowItemPreviewInList(true);
+    feed->feedAttributes()->setShowItemThumbnails(true);
     feed->objectInItemsAtIndex(feed->countOfItems() - 1)->setDescriptionText(QString());
     feed->validate();
     undoManager().removeAllActions();
@@ -57,6 +70,11 @@ TEST_F(VLItemsTestFixture, SavesThePicturesOfTheItemLayouts)
     };
     pane->showPortraitPreview();
     save(QStringLiteral("portrait"));
+    VLPortraitViewController *portrait = pane->portraitViewController();
+    portrait->rowSwipeLayer()->reveal(portrait->itemsTable()->model()->index(2, 0));
+    VLTest::spinEventLoop(100ms);
+    ASSERT_TRUE(window().grab().save(folder + QStringLiteral("/items-portrait-remove.png")));
+    portrait->rowSwipeLayer()->hide();
     pane->showLandscapePreview();
     save(QStringLiteral("landscape"));
     pane->showSeasonsView();
