@@ -4,7 +4,9 @@
 #include "VLScriptItemProperties.h"
 
 
+#include "librarywindow/VLItemsArrayController.h"
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLLibraryItemsController.h"
 #include "librarywindow/VLPostedItem.h"
 #include "librarywindow/VLSidebarController.h"
 #include "model/VLFeed.h"
@@ -167,7 +169,7 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
 {
     switch (kind) {
     case ScriptObject::Application:
-        return {{"SelectedFeed", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
+        return {{"SelectedFeed", "o"}, {"SelectedItem", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
     case ScriptObject::Folder:
         return {{"Items", "ao"}, {"FileURL", "s"}, {"Name", "s"}};
     case ScriptObject::Feed:
@@ -214,15 +216,32 @@ QVariant objectPathOr(const std::optional<QDBusObjectPath> &path)
     return QVariant::fromValue(path.value_or(QDBusObjectPath(QStringLiteral("/"))));
 }
 
+// The first item selected in the library window's list, when it is one of the feed's own items (a draft
+// is not served).
+std::optional<QDBusObjectPath> pathOfSelectedItem(VLLibraryController *controller)
+{
+    const VLItemsArrayController *list =
+        controller ? controller->libraryItemsController()->itemsArrayController() : nullptr;
+    const std::shared_ptr<VLFeedItem> item = list ? list->selectedObjects().value(0) : nullptr;
+    const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
+    if (!feed || !item->itemAttributes() ||
+        feedItemWithRecordIdentifier(*feed, item->itemAttributes()->libraryObjectIdentifier()) != item)
+        return std::nullopt;
+    return pathOfItem(*feed, *item);
+}
+
 // A property's value; none for a name the object does not have.
 QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, const VLLibrary &library,
-                             VLSidebarController *sidebar)
+                             VLLibraryController *controller)
 {
+    VLSidebarController *sidebar = controller ? controller->sidebarController() : nullptr;
     const std::shared_ptr<VLFeed> selectedFeed = sidebar ? sidebar->selectedFeed() : nullptr;
     switch (object.kind) {
     case ScriptObject::Application:
         if (name == QLatin1String("SelectedFeed"))
             return objectPathOr(selectedFeed ? std::optional(pathOfFeed(*selectedFeed)) : std::nullopt);
+        if (name == QLatin1String("SelectedItem"))
+            return objectPathOr(pathOfSelectedItem(controller));
         if (name == QLatin1String("SelectedFolder")) {
             const std::shared_ptr<VLFolder> folder = sidebar ? sidebar->selectedFolder() : nullptr;
             return objectPathOr(folder ? std::optional(pathOfFolder(*folder)) : std::nullopt);
@@ -458,9 +477,10 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
             return fail(InvalidArgsError, QStringLiteral("No such call of %1.").arg(PropertiesInterface));
         if (arguments.at(0).toString() != object.interfaceName() && !arguments.at(0).toString().isEmpty())
             return fail(InvalidArgsError, QStringLiteral("No interface %1 at %2.").arg(arguments.at(0).toString(), path));
-        VLSidebarController *sidebar =
-            m_libraryController() ? m_libraryController()->sidebarController() : nullptr;
-        const auto value = [&](const QString &name) { return scriptPropertyValue(object, name, *library, sidebar); };
+        VLLibraryController *controller = m_libraryController();
+        const auto value = [&](const QString &name) {
+            return scriptPropertyValue(object, name, *library, controller);
+        };
         if (set) {
             const QString name = arguments.at(1).toString();
             const QVariant newValue = arguments.at(2).value<QDBusVariant>().variant();

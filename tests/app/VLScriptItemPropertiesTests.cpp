@@ -7,7 +7,10 @@
 #include "feedxml/VLiTunesChannelAttributes.h"
 #include "feedxml/VLiTunesDuration.h"
 #include "feedxml/VLiTunesItemAttributes.h"
+#include "librarywindow/VLItemsArrayController.h"
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLLibraryItemsController.h"
+#include "librarywindow/VLSidebarController.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLItemEnclosure.h"
 #include "publishing/VLEnclosureUpload.h"
@@ -48,6 +51,7 @@ protected:
         if (!podcast->iTunesAttributes())
             podcast->setITunesAttributes(VLLibraryObject::create<VLiTunesChannelAttributes>());
         plain->setUseiTunesExtension(false);
+        controller = std::make_unique<VLLibraryController>();
         ASSERT_TRUE(service.registerOn(bus.connection()));
     }
 
@@ -70,8 +74,8 @@ protected:
     std::shared_ptr<VLLibrary> library;
     std::shared_ptr<VLFeed> podcast;
     std::shared_ptr<VLFeed> plain;
-    VLLibraryController controller;
-    VLScriptingService service{[this] { return &controller; }};
+    std::unique_ptr<VLLibraryController> controller;
+    VLScriptingService service{[this] { return controller.get(); }};
 };
 
 TEST_F(VLScriptItemPropertiesTest, TypedPropertiesFollowTheFeedsExtensions)
@@ -131,6 +135,17 @@ TEST_F(VLScriptItemPropertiesTest, TypedPropertiesFollowTheFeedsExtensions)
                                 QStringLiteral("<'4'>")});
     EXPECT_TRUE(gdbus.err.contains(QStringLiteral("InvalidArgs"))) << gdbus.err.toStdString();
     EXPECT_EQ(item->iTunesAttributes()->season(), 3);
+
+    // The item selected in the window's list.
+    EXPECT_EQ(script({QStringLiteral("get"), QStringLiteral("app"), QStringLiteral("SelectedItem")}), QStringLiteral("/"));
+    controller->sidebarController()->setSelectedFeed(plain);
+    // The list takes the feed's items once it has arranged them.
+    VLItemsArrayController *list = controller->libraryItemsController()->itemsArrayController();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(VLTest::waitUntil([&] { return list->arrangedObjects().size() == 1; }));
+    list->setSelectionIndexes({0});
+    EXPECT_EQ(script({QStringLiteral("get"), QStringLiteral("app"), QStringLiteral("SelectedItem")}),
+              scriptPathOfItem(*plain, *item));
 
     // The feed's own addresses, and a date not yet given.
     const QString feedId = plain->libraryObjectIdentifier();
