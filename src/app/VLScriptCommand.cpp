@@ -17,7 +17,7 @@ namespace {
 const char UsageText[] =
     "usage: velmor-script list <object>\n"
     "       velmor-script get <object> <Property>\n"
-    "       velmor-script set <object> <Property> <text>\n"
+    "       velmor-script set <object> <Property> <value>\n"
     "       velmor-script post-item <keyword=value>...\n"
     "       velmor-script publish <feed>...\n"
     "       velmor-script create-item <feed> <title> [<enclosure file>] [<Property=text>...]\n"
@@ -44,6 +44,13 @@ QString textOfValue(const QVariant &value)
         return value.value<QDBusObjectPath>().path();
     if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
         const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() == QLatin1String("(uuu)")) {
+            quint32 hours = 0, minutes = 0, seconds = 0;
+            argument.beginStructure();
+            argument >> hours >> minutes >> seconds;
+            argument.endStructure();
+            return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes).arg(seconds);
+        }
         if (argument.currentSignature() == QLatin1String("ao")) {
             QStringList paths;
             for (const QDBusObjectPath &path : qdbus_cast<QList<QDBusObjectPath>>(argument))
@@ -52,6 +59,50 @@ QString textOfValue(const QVariant &value)
         }
     }
     return value.toString();
+}
+
+// The D-Bus type of an object's property, as the object's introspection gives it; empty when it has none.
+QString propertyType(QDBusConnection &bus, const QString &path, const QString &name)
+{
+    const QDBusMessage answer = bus.call(QDBusMessage::createMethodCall(
+        VLScriptingService::ServiceName, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+        QStringLiteral("Introspect")));
+    const QRegularExpression property(QStringLiteral("<property name=\"%1\" type=\"([^\"]+)\"")
+                                          .arg(QRegularExpression::escape(name)));
+    return property.match(answer.arguments().value(0).toString()).captured(1);
+}
+
+// The command line's text as a value of the type: an integer, "true" or "false", "hours:minutes:seconds" for
+// a duration, else the text itself. Invalid when the text is no such value.
+QVariant valueOfText(const QString &text, const QString &type)
+{
+    bool ok = true;
+    if (type == QLatin1String("x")) {
+        const qlonglong number = text.toLongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    if (type == QLatin1String("b")) {
+        if (text != QLatin1String("true") && text != QLatin1String("false"))
+            return {};
+        return text == QLatin1String("true");
+    }
+    if (type == QLatin1String("(uuu)")) {
+        const QStringList fields = text.split(u':');
+        if (fields.size() != 3)
+            return {};
+        QList<quint32> numbers;
+        for (const QString &field : fields) {
+            numbers.append(field.toUInt(&ok));
+            if (!ok)
+                return {};
+        }
+        QDBusArgument duration;
+        duration.beginStructure();
+        duration << numbers.at(0) << numbers.at(1) << numbers.at(2);
+        duration.endStructure();
+        return QVariant::fromValue(duration);
+    }
+    return text;
 }
 
 // "Key=value" arguments; false when one has no key. "Feed" names an object, every other value is text.
@@ -174,8 +225,18 @@ int VLScriptCommand::run(const QStringList &arguments, QTextStream &out, QTextSt
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
                                               set ? QStringLiteral("Set") : QStringLiteral("Get"));
         call << QString() << (list ? QStringLiteral("Items") : arguments.at(2));
-        if (set)
-            call << QVariant::fromValue(QDBusVariant(arguments.at(3)));
+        if (set) {
+            const QString type = propertyType(bus, call.path(), arguments.at(2));
+            const QVariant value = valueOfText(arguments.at(3), type);
+            if (!value.isValid()) {
+                err << arguments.at(2) << " takes " << (type == QLatin1String("x") ? "an integer"
+                                                        : type == QLatin1String("b") ? "true or false"
+                                                                                     : "hours:minutes:seconds")
+                    << ".\n";
+                return Failed;
+            }
+            call << QVariant::fromValue(QDBusVariant(value));
+        }
     }
     const QDBusMessage answer = bus.call(call);
     if (answer.type() == QDBusMessage::ErrorMessage) {

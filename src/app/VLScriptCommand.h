@@ -7,7 +7,8 @@ class QTextStream;
 // The `velmor-script` command line: one call to the running program's scripting service per run.
 //   list <object>                 the object's Items, one path a line
 //   get <object> <Property>       one property
-//   set <object> <Property> <text> one text property of an item
+//   set <object> <Property> <value> one property of an item or feed: text, an integer, true or false,
+//                                 or hours:minutes:seconds, as the property's type asks
 //   post-item <keyword=value>...  a posted item for the selected feed
 //   publish <feed>...             publishes the feeds, one line each: queued or not
 //   create-item, add-new-item, make-item, save: the feed and application commands; a new item's path is

@@ -1,6 +1,15 @@
 #include "VLScriptFeedCommands.h"
 
+#include "editors/VLEnclosureAttributeRules.h"
+#include "editors/VLEnclosureEditController.h"
 #include "feedxml/VLFeedXMLWriter.h"
+#include "feedxml/VLMediaAsset.h"
+#include "feedxml/VLMediaFile.h"
+#include "feedxml/VLSparkleItemEnclosure.h"
+#include "feedxml/VLSparkleSettings.h"
+#include "feedxml/VLiTunesChannelAttributes.h"
+#include "feedxml/VLiTunesDuration.h"
+#include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
@@ -9,6 +18,7 @@
 #include "model/VLLibraryManager.h"
 #include "platform/VLLog.h"
 #include "platform/VLUndoManager.h"
+#include "platform/VLUserDefaults.h"
 #include "publishing/VLEnclosureUpload.h"
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
@@ -42,13 +52,81 @@ bool checkEnclosureFile(const QString &path, QString *mimeType, QString *failure
     return true;
 }
 
+// A media file without artwork takes the podcast's image, when the user lets files be tagged; the tags
+// are written at once, as nothing else would write them.
+void tagWithPodcastImage(VLMediaFile &mediaFile, const VLFeed &feed)
+{
+    if (!VLUserDefaults::standardUserDefaults().boolForKey(VLEnclosureEditController::AutoUpdatePodcastTagsKey) ||
+        !feed.iTunesAttributes())
+        return;
+    VLError error;
+    if (!mediaFile.loadFile(&error) || !mediaFile.canEditArtwork() || !mediaFile.artwork().isNull())
+        return;
+    const QImage podcastImage = feed.iTunesAttributes()->cachedImage();
+    if (podcastImage.isNull())
+        return;
+    mediaFile.setArtwork(podcastImage);
+    if (!mediaFile.saveTags(&error))
+        VLLog::log("Could not write the artwork into the enclosure file %@: %@", mediaFile.localFilename(), error);
+}
+
+// The episode's duration from the file's media, unless the file has no duration to give.
+void takeDurationOfFile(VLFeedItem &item, const std::shared_ptr<VLMediaFile> &mediaFile, const QString &path)
+{
+    const std::shared_ptr<VLMediaAsset> asset =
+        mediaFile ? mediaFile->asset()
+                  : std::make_shared<VLMediaAsset>(
+                        path, VLUserDefaults::standardUserDefaults().boolForKey(VLMediaFile::PreferPreciseDurationKey));
+    if (!asset || !asset->isReadable() || asset->duration() <= 0)
+        return;
+    const std::optional<VLEnclosureAttributeRules::Duration> duration =
+        VLEnclosureAttributeRules::durationOfSeconds(asset->duration());
+    if (!duration)
+        return;
+    const std::shared_ptr<VLiTunesDuration> &itemDuration = item.iTunesAttributes()->duration();
+    itemDuration->setHours(duration->hours);
+    itemDuration->setMinutes(duration->minutes);
+    itemDuration->setSeconds(duration->seconds);
+}
+
+// The signatures an appcast makes of its files by itself; a failed one is logged and the file still attached.
+void signEnclosureFile(VLFeedItem &item, const VLFeed &feed, const QString &path)
+{
+    const auto enclosure = std::dynamic_pointer_cast<VLSparkleItemEnclosure>(item.enclosure());
+    const std::shared_ptr<VLSparkleSettings> settings =
+        feed.feedAttributes() ? feed.feedAttributes()->sparkleSettings() : nullptr;
+    if (!enclosure || !settings)
+        return;
+    if (settings->automaticallyGenerateEdDSASignatures()) {
+        VLError error;
+        const QString signature = VLSparkleItemEnclosure::generateEdDSASignatureForFile(path, &error);
+        if (signature.isEmpty())
+            VLLog::log("Couldn't generate EdDSA Signature: %@", error);
+        else
+            enclosure->setEdDSASignature(signature);
+    }
+    if (settings->automaticallyGenerateDSASignatures() && settings->privateDSAKeyFileExists()) {
+        const QString signature = enclosure->generateDSASignatureForFile(path);
+        if (!signature.isEmpty())
+            enclosure->setDSASignature(signature);
+    }
+}
+
 void attachEnclosureFile(const std::shared_ptr<VLFeedItem> &item, const QString &path,
                          const QString &mimeType)
 {
     const std::shared_ptr<VLEnclosureUpload> upload =
         VLEnclosureUpload::enclosureUploadForItem(item, QUrl::fromLocalFile(path));
+    const auto mediaFile = std::dynamic_pointer_cast<VLMediaFile>(upload);
+    const std::shared_ptr<VLFeed> feed = item->feed();
+    if (mediaFile && feed)
+        tagWithPodcastImage(*mediaFile, *feed);
     item->enclosure()->setLength(quint64(QFileInfo(path).size()));
-    item->enclosure()->setType(mimeType);
+    item->enclosure()->setType(mediaFile ? mediaFile->mimeType() : mimeType);
+    if (feed && feed->useiTunesExtension())
+        takeDurationOfFile(*item, mediaFile, path);
+    if (feed && feed->useSparkleExtension())
+        signEnclosureFile(*item, *feed, path);
     item->itemAttributes()->setEnclosureUpload(upload);
 }
 

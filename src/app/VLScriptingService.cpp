@@ -1,14 +1,17 @@
 #include "VLScriptingService.h"
 
 #include "VLScriptFeedCommands.h"
+#include "VLScriptItemProperties.h"
 
-#include "publishing/VLEnclosureUpload.h"
 
+#include "librarywindow/VLItemsArrayController.h"
 #include "librarywindow/VLLibraryController.h"
+#include "librarywindow/VLLibraryItemsController.h"
 #include "librarywindow/VLPostedItem.h"
 #include "librarywindow/VLSidebarController.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedItem.h"
+#include "model/VLFeedAttributes.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLFolder.h"
 #include "model/VLLibrary.h"
@@ -166,15 +169,18 @@ QList<ScriptProperty> propertiesOfKind(ScriptObject::Kind kind)
 {
     switch (kind) {
     case ScriptObject::Application:
-        return {{"SelectedFeed", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
+        return {{"SelectedFeed", "o"}, {"SelectedItem", "o"}, {"SelectedFolder", "o"}, {"RootFolder", "o"}};
     case ScriptObject::Folder:
         return {{"Items", "ao"}, {"FileURL", "s"}, {"Name", "s"}};
     case ScriptObject::Feed:
-        return {{"Items", "ao"}, {"FileURL", "s"}, {"Title", "s"}};
-    case ScriptObject::Item:
-        return {{"Title", "s", true},  {"DescriptionText", "s", true},
-                {"Author", "s", true}, {"PubDate", "s"},
-                {"Guid", "s"},         {"EnclosureUploadFile", "s", true}};
+        return {{"Items", "ao"},        {"LinkText", "s", true}, {"SourceURLText", "s", true},
+                {"LastPublished", "s"}, {"FileURL", "s"},        {"Title", "s"}};
+    case ScriptObject::Item: {
+        QList<ScriptProperty> properties;
+        for (const VLScriptItemProperties::Property &property : VLScriptItemProperties::properties())
+            properties.append({property.name, property.type, property.writable});
+        return properties;
+    }
     case ScriptObject::None:
         break;
     }
@@ -210,15 +216,32 @@ QVariant objectPathOr(const std::optional<QDBusObjectPath> &path)
     return QVariant::fromValue(path.value_or(QDBusObjectPath(QStringLiteral("/"))));
 }
 
+// The first item selected in the library window's list, when it is one of the feed's own items (a draft
+// is not served).
+std::optional<QDBusObjectPath> pathOfSelectedItem(VLLibraryController *controller)
+{
+    const VLItemsArrayController *list =
+        controller ? controller->libraryItemsController()->itemsArrayController() : nullptr;
+    const std::shared_ptr<VLFeedItem> item = list ? list->selectedObjects().value(0) : nullptr;
+    const std::shared_ptr<VLFeed> feed = item ? item->feed() : nullptr;
+    if (!feed || !item->itemAttributes() ||
+        feedItemWithRecordIdentifier(*feed, item->itemAttributes()->libraryObjectIdentifier()) != item)
+        return std::nullopt;
+    return pathOfItem(*feed, *item);
+}
+
 // A property's value; none for a name the object does not have.
 QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, const VLLibrary &library,
-                             VLSidebarController *sidebar)
+                             VLLibraryController *controller)
 {
+    VLSidebarController *sidebar = controller ? controller->sidebarController() : nullptr;
     const std::shared_ptr<VLFeed> selectedFeed = sidebar ? sidebar->selectedFeed() : nullptr;
     switch (object.kind) {
     case ScriptObject::Application:
         if (name == QLatin1String("SelectedFeed"))
             return objectPathOr(selectedFeed ? std::optional(pathOfFeed(*selectedFeed)) : std::nullopt);
+        if (name == QLatin1String("SelectedItem"))
+            return objectPathOr(pathOfSelectedItem(controller));
         if (name == QLatin1String("SelectedFolder")) {
             const std::shared_ptr<VLFolder> folder = sidebar ? sidebar->selectedFolder() : nullptr;
             return objectPathOr(folder ? std::optional(pathOfFolder(*folder)) : std::nullopt);
@@ -244,30 +267,41 @@ QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, co
         }
         if (name == QLatin1String("Title"))
             return object.feed->title();
+        if (name == QLatin1String("LinkText"))
+            return object.feed->link().isEmpty() ? QString() : object.feed->link().toString(QUrl::FullyEncoded);
+        if (name == QLatin1String("SourceURLText")) {
+            const QUrl &source = object.feed->feedAttributes()->sourceURL();
+            return source.isEmpty() ? QString() : source.toString(QUrl::FullyEncoded);
+        }
+        if (name == QLatin1String("LastPublished"))
+            return scriptDateText(object.feed->feedAttributes()->lastPublished());
         if (name == QLatin1String("FileURL"))
             return object.feed->absoluteFilename();
         break;
     case ScriptObject::Item:
-        if (name == QLatin1String("Title"))
-            return object.item->title();
-        if (name == QLatin1String("DescriptionText"))
-            return object.item->descriptionText();
-        if (name == QLatin1String("Author"))
-            return object.item->author();
-        if (name == QLatin1String("PubDate"))
-            return scriptDateText(object.item->pubDate());
-        if (name == QLatin1String("Guid"))
-            return object.item->guid();
-        if (name == QLatin1String("EnclosureUploadFile")) {
-            const auto &upload = object.item->itemAttributes()->enclosureUpload();
-            return upload && !upload->localFilename().isEmpty() ? upload->localFileURL().toLocalFile()
-                                                                : QString();
-        }
-        break;
+        return VLScriptItemProperties::value(*object.item, name);
     case ScriptObject::None:
         break;
     }
     return {};
+}
+
+// The feed's settable properties: its link and its published address, through the feed's and its record's
+// own setters, which save them. Text that is no address clears the value.
+bool setFeedProperty(VLFeed &feed, const QString &name, const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return false;
+    QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid())
+        url = QUrl();
+    if (name == QLatin1String("LinkText"))
+        feed.setLink(url);
+    else if (name == QLatin1String("SourceURLText"))
+        feed.feedAttributes()->setSourceURL(url);
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -275,6 +309,7 @@ QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, co
 VLScriptingService::VLScriptingService(LibraryControllerSource libraryController)
     : m_libraryController(std::move(libraryController))
 {
+    qDBusRegisterMetaType<VLScriptDuration>();
     // A script that changes many items in a row has its feed written once, after the burst.
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(SaveDelayMilliseconds);
@@ -308,31 +343,7 @@ bool VLScriptingService::registerOn(QDBusConnection connection)
 bool VLScriptingService::setItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
                                          const QVariant &value, QString *failure)
 {
-    if (!item || value.metaType() != QMetaType::fromType<QString>())
-        return false;
-    const QString text = value.toString();
-    if (name == QLatin1String("Title")) {
-        if (text.size() > MaximumTitleLength) {
-            *failure = QStringLiteral("A title has at most %1 characters.").arg(MaximumTitleLength);
-            VLLog::log("Refused a script's title of %@ characters.", text.size());
-            return false;
-        }
-        item->setTitle(text);
-    } else if (name == QLatin1String("DescriptionText")) {
-        if (text.size() > MaximumTextLength) {
-            *failure = QStringLiteral("A description has at most %1 characters.").arg(MaximumTextLength);
-            VLLog::log("Refused a script's description of %@ characters.", text.size());
-            return false;
-        }
-        item->setDescriptionText(text);
-    } else if (name == QLatin1String("Author")) {
-        item->setAuthor(text);
-    } else if (name == QLatin1String("EnclosureUploadFile")) {
-        return VLScriptFeedCommands::setEnclosureUploadFile(item, text, failure);
-    } else {
-        return false;
-    }
-    return true;
+    return VLScriptItemProperties::setValue(item, name, value, failure);
 }
 
 bool VLScriptingService::setNewItemProperty(const std::shared_ptr<VLFeedItem> &item, const QString &name,
@@ -343,9 +354,7 @@ bool VLScriptingService::setNewItemProperty(const std::shared_ptr<VLFeedItem> &i
     // Any other key is an element of the item's own, when it can be written as one.
     static const QRegularExpression elementName(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*(:[A-Za-z_][A-Za-z0-9._-]*)?$"));
-    if (name == QLatin1String("Title") || name == QLatin1String("DescriptionText") ||
-        name == QLatin1String("Author") || name == QLatin1String("EnclosureUploadFile") ||
-        value.metaType() != QMetaType::fromType<QString>() || !elementName.match(name).hasMatch())
+    if (VLScriptItemProperties::hasProperty(name) || value.metaType() != QMetaType::fromType<QString>() || !elementName.match(name).hasMatch())
         return false;
     item->setValueForUndefinedKey(name, value);
     return true;
@@ -468,12 +477,19 @@ bool VLScriptingService::handleMessage(const QDBusMessage &message, const QDBusC
             return fail(InvalidArgsError, QStringLiteral("No such call of %1.").arg(PropertiesInterface));
         if (arguments.at(0).toString() != object.interfaceName() && !arguments.at(0).toString().isEmpty())
             return fail(InvalidArgsError, QStringLiteral("No interface %1 at %2.").arg(arguments.at(0).toString(), path));
-        VLSidebarController *sidebar =
-            m_libraryController() ? m_libraryController()->sidebarController() : nullptr;
-        const auto value = [&](const QString &name) { return scriptPropertyValue(object, name, *library, sidebar); };
+        VLLibraryController *controller = m_libraryController();
+        const auto value = [&](const QString &name) {
+            return scriptPropertyValue(object, name, *library, controller);
+        };
         if (set) {
             const QString name = arguments.at(1).toString();
             const QVariant newValue = arguments.at(2).value<QDBusVariant>().variant();
+            if (object.kind == ScriptObject::Feed) {
+                if (!setFeedProperty(*object.feed, name, newValue))
+                    return fail(InvalidArgsError, QStringLiteral("%1 cannot be set to that at %2.").arg(name, path));
+                VLLog::log("A script set %@ of the feed \"%@\".", name, object.feed->title());
+                return reply({});
+            }
             QString failure;
             if (!setItemProperty(object.item, name, newValue, &failure))
                 return fail(failure.isEmpty() ? InvalidArgsError : ScriptExceptionError,

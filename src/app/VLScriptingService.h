@@ -24,8 +24,6 @@ class VLScriptingService : public QDBusVirtualObject
 public:
     static inline const QString ServiceName = QStringLiteral("com.kestrevane.Velmor");
     static inline const QString ApplicationPath = QStringLiteral("/com/kestrevane/Velmor");
-    static constexpr qsizetype MaximumTitleLength = 1000;
-    static constexpr qsizetype MaximumTextLength = 100000;
     static constexpr int SaveDelayMilliseconds = 500;
 
     using LibraryControllerSource = std::function<VLLibraryController *()>;

@@ -211,6 +211,12 @@ public slots:
     void redo();
     void toggleItemPreviews();
     void toggleItemThumbnails();
+    // The items pane's layouts and its errors-only filter.
+    void showPortraitPreview();
+    void showLandscapePreview();
+    void toggleShowErrorsOnly();
+    // Whether previews zoom their text alone ("WebKitDebugFullPageZoomPreferenceKey" off) or the whole page.
+    void toggleZoomTextOnly();
     void showFeedView();
     void showItemsView() override;
     void showDraftsView();

@@ -42,6 +42,17 @@
 
 namespace {
 
+const QString FullPageZoomKey = QStringLiteral("WebKitDebugFullPageZoomPreferenceKey");
+
+// The items pane's layout as stored: 0 landscape, any other value (or none) portrait.
+long long storedPreviewOrientation()
+{
+    const VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    return defaults.objectForKey(VLLibraryItemsController::PreviewOrientationKey).isValid()
+               ? defaults.integerForKey(VLLibraryItemsController::PreviewOrientationKey)
+               : 1;
+}
+
 void emptyLibraryUndoStack()
 {
     if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
@@ -76,10 +87,7 @@ VLLibraryCommandState VLLibraryController::commandState() const
         // An item the toolbar has no room for moves to its overflow, where the field is hidden.
         state.searchItemVisible = searchInToolbar && m_toolbarController->searchField()->isVisibleTo(this);
     }
-    state.previewOrientation =
-        VLUserDefaults::standardUserDefaults().objectForKey(VLLibraryItemsController::PreviewOrientationKey).isValid()
-            ? VLUserDefaults::standardUserDefaults().integerForKey(VLLibraryItemsController::PreviewOrientationKey)
-            : 1;
+    state.previewOrientation = storedPreviewOrientation();
     if (const VLItemsArrayController *array = m_libraryItemsController->itemsArrayController()) {
         state.arrayCanAdd = array->canAdd();
         state.arrayCanRemove = array->canRemove();
@@ -101,6 +109,8 @@ VLLibraryCommandState VLLibraryController::commandState() const
 
 bool VLLibraryController::validateMenuItem(const QByteArray &action) const
 {
+    if (action == "showPortraitPreview" || action == "showLandscapePreview")
+        return m_libraryItemsController->validateAction(action);
     return VLLibraryCommandValidation::validateMenuItem(action, commandState());
 }
 
@@ -206,7 +216,11 @@ void VLLibraryController::updateViewMenu(QMenu *menu)
         {"showItemsView", m_selectedLibraryView == ItemsView},
         {"showSettingsView", m_selectedLibraryView == SettingsView},
         {"toggleItemThumbnails", feed && feed->feedAttributes()->showItemThumbnails()},
-        {"toggleItemPreviews", feed && feed->feedAttributes()->showItemPreviewInList()}};
+        {"toggleItemPreviews", feed && feed->feedAttributes()->showItemPreviewInList()},
+        {"showPortraitPreview", storedPreviewOrientation() != 0},
+        {"showLandscapePreview", storedPreviewOrientation() == 0},
+        {"toggleShowErrorsOnly", m_libraryItemsController->showErrorsOnly()},
+        {"toggleZoomTextOnly", !VLUserDefaults::standardUserDefaults().boolForKey(FullPageZoomKey)}};
     for (QAction *action : menu->actions()) {
         const auto check = checks.constFind(action->objectName().toLatin1());
         if (check == checks.cend())
@@ -217,6 +231,27 @@ void VLLibraryController::updateViewMenu(QMenu *menu)
 }
 
 // --- Forwarded commands.
+
+void VLLibraryController::showPortraitPreview()
+{
+    m_libraryItemsController->showPortraitPreview(this);
+}
+
+void VLLibraryController::showLandscapePreview()
+{
+    m_libraryItemsController->showLandscapePreview(this);
+}
+
+void VLLibraryController::toggleShowErrorsOnly()
+{
+    m_libraryItemsController->toggleShowErrorsOnly();
+}
+
+void VLLibraryController::toggleZoomTextOnly()
+{
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(!defaults.boolForKey(FullPageZoomKey), FullPageZoomKey);
+}
 
 void VLLibraryController::sendToItemsArrayController(void (VLItemsArrayController::*command)())
 {

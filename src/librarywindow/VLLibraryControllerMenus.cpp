@@ -46,7 +46,12 @@ const QList<std::pair<const char *, QList<VLLibraryMenuCommand>>> &libraryComman
           {"", "", {}},
           {"toggleSidebar", QT_TRANSLATE_NOOP("VLLibraryController", "Sidebar"), {}},
           {"toggleItemPreviews", QT_TRANSLATE_NOOP("VLLibraryController", "Item Previews in List"), {}},
-          {"toggleItemThumbnails", QT_TRANSLATE_NOOP("VLLibraryController", "Item Thumbnails in List"), {}}}},
+          {"toggleItemThumbnails", QT_TRANSLATE_NOOP("VLLibraryController", "Item Thumbnails in List"), {}},
+          {"", "", {}},
+          {"showPortraitPreview", QT_TRANSLATE_NOOP("VLLibraryController", "Portrait Layout"), {}},
+          {"showLandscapePreview", QT_TRANSLATE_NOOP("VLLibraryController", "Landscape Layout"), {}},
+          {"toggleShowErrorsOnly", QT_TRANSLATE_NOOP("VLLibraryController", "Show Errors Only"), {}},
+          {"toggleZoomTextOnly", QT_TRANSLATE_NOOP("VLLibraryController", "Zoom Text Only"), {}}}},
         {QT_TRANSLATE_NOOP("VLLibraryController", "Feed"),
          {{"newItem", QT_TRANSLATE_NOOP("VLLibraryController", "New Item"), QKeySequence::New},
           {"newItemWithEnclosure", QT_TRANSLATE_NOOP("VLLibraryController", "New Item with Enclosure…"), {}},
@@ -98,9 +103,23 @@ void VLLibraryController::createCommands()
 
 void VLLibraryController::addMenusForCommands()
 {
+    // View and Feed follow Edit.
     QAction *before = m_mainMenuBar->editMenu()->menuAction();
-    bool afterEdit = false;
     for (const auto &[title, commands] : libraryCommandMenus()) {
+        // The window's File commands come first in the menu bar's one File menu.
+        if (qstrcmp(title, "File") == 0) {
+            QMenu *file = m_mainMenuBar->fileMenu();
+            QAction *first = file->actions().value(0);
+            for (const VLLibraryMenuCommand &command : commands) {
+                if (*command.identifier)
+                    file->insertAction(first, m_commandRegistry->action(command.identifier));
+                else
+                    file->insertSeparator(first);
+            }
+            file->insertSeparator(first);
+            connect(file, &QMenu::aboutToShow, m_commandRegistry, &VLLibraryCommandRegistry::validate);
+            continue;
+        }
         auto *menu = new QMenu(tr(title), m_mainMenuBar);
         menu->menuAction()->setObjectName(QString::fromLatin1(title).toLower() + QStringLiteral("Menu"));
         for (const VLLibraryMenuCommand &command : commands) {
@@ -109,17 +128,9 @@ void VLLibraryController::addMenusForCommands()
             else
                 menu->addSeparator();
         }
-        // File goes before Edit, View and Feed after it.
-        if (afterEdit) {
-            const QList<QAction *> menus = m_mainMenuBar->actions();
-            const qsizetype next = menus.indexOf(before) + 1;
-            m_mainMenuBar->insertMenu(menus.value(next), menu);
-            before = menu->menuAction();
-        } else {
-            m_mainMenuBar->insertMenu(before, menu);
-            before = m_mainMenuBar->editMenu()->menuAction();
-            afterEdit = true;
-        }
+        const QList<QAction *> menus = m_mainMenuBar->actions();
+        m_mainMenuBar->insertMenu(menus.value(menus.indexOf(before) + 1), menu);
+        before = menu->menuAction();
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             m_commandRegistry->validate();
             updateViewMenu(menu);

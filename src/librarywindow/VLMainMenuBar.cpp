@@ -145,6 +145,7 @@ void VLMainMenuBar::buildApplicationMenu()
 void VLMainMenuBar::buildFileMenu()
 {
     QMenu *menu = addMenu(tr("File"));
+    m_fileMenu = menu;
     addCommand(menu, tr("New Library…"), "createNewLibrary");
     addCommand(menu, tr("Open Library…"), "openAnotherLibrary");
     addCommand(menu, tr("Open Default Library"), "openDefaultLibrary");

@@ -21,6 +21,8 @@ class VLMainMenuBar : public QMenuBar
 public:
     explicit VLMainMenuBar(VLLibraryController *libraryController, QWidget *parent = nullptr);
 
+    // The library location commands; the library window puts its own File commands before them.
+    QMenu *fileMenu() const { return m_fileMenu; }
     QMenu *editMenu() const { return m_editMenu; }
     QMenu *itemsMenu() const { return m_itemsMenu; }
     QMenu *shareMenu() const { return m_shareMenu; }
@@ -59,6 +61,7 @@ private:
 
     QPointer<VLLibraryController> m_libraryController;
     QPointer<QObject> m_applicationController;
+    QMenu *m_fileMenu = nullptr;
     QMenu *m_editMenu = nullptr;
     QMenu *m_itemsMenu = nullptr;
     QMenu *m_shareMenu = nullptr;

@@ -396,6 +396,50 @@ TEST_F(VLLibraryItemsControllerTest, QuitUndoAndRedoAreCommandsOfTheMenuBar)
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(VLLibraryItemsControllerTest, TheViewMenuChecksTheLayoutTheErrorsFilterAndTextZoomOfItsOwnWindow)
+{
+    auto feed = feedWithItems({QStringLiteral("fine"), QString()});
+    select(feed);
+    const auto viewMenu = [](VLLibraryController &controller) {
+        for (QAction *action : controller.mainMenuBar()->actions()) {
+            if (action->objectName() == u"viewMenu")
+                return action->menu();
+        }
+        return static_cast<QMenu *>(nullptr);
+    };
+    QMenu *menu = viewMenu(window());
+    ASSERT_TRUE(menu);
+    const auto checks = [&](QMenu *shown) {
+        aboutToShow(shown);
+        QStringList checked;
+        for (const char *name : {"showPortraitPreview", "showLandscapePreview", "toggleShowErrorsOnly", "toggleZoomTextOnly"})
+            checked.append(QLatin1String(actionNamed(shown, QLatin1String(name))->isChecked() ? "x" : "-"));
+        return checked.join(QString());
+    };
+    VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
+    defaults.setObject(true, QStringLiteral("WebKitDebugFullPageZoomPreferenceKey"));
+    pane().showPortraitPreview(nullptr);
+    EXPECT_EQ(checks(menu), QStringLiteral("x---"));
+
+    actionNamed(menu, QStringLiteral("showLandscapePreview"))->trigger();
+    actionNamed(menu, QStringLiteral("toggleShowErrorsOnly"))->trigger();
+    actionNamed(menu, QStringLiteral("toggleZoomTextOnly"))->trigger();
+    EXPECT_EQ(defaults.integerForKey(VLLibraryItemsController::PreviewOrientationKey), 0);
+    EXPECT_TRUE(pane().showErrorsOnly());
+    EXPECT_EQ(checks(menu), QStringLiteral("-xxx"));
+
+    // A window made later (as after a library switch) checks its own pane's filter.
+    VLLibraryController later;
+    QMenu *laterMenu = viewMenu(later);
+    ASSERT_TRUE(laterMenu);
+    EXPECT_EQ(checks(laterMenu), QStringLiteral("-x-x"));
+    pane().toggleShowErrorsOnly();
+    later.libraryItemsController()->setShowErrorsOnly(true);
+    EXPECT_EQ(checks(laterMenu), QStringLiteral("-xxx"));
+    EXPECT_EQ(checks(menu), QStringLiteral("-x-x"));
+    defaults.removeObjectForKey(QStringLiteral("WebKitDebugFullPageZoomPreferenceKey"));
+}
+
 TEST_F(VLLibraryItemsControllerTest, ThePortraitMenuTogglesTheFeedsPreviewsAndThumbnails)
 {
     auto feed = feedWithItems({QStringLiteral("a")});
