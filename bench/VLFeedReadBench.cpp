@@ -1,6 +1,10 @@
 // Reading a large podcast feed into the model, beside libxml2 parsing the same bytes into its tree with
 // the options the reader uses, the two taking turns within every iteration (the order swapped every other
-// one). read_ratio is our read over the bare parse (goal: within 1.5 at 5,000 and 20,000 items).
+// one). read_ratio is our read over the bare parse (goal: within 1.5 at 5,000 and 20,000 items). Our read
+// frees each item's libxml2 nodes as it streams past them, inside its time, while the bare parse's tree is
+// freed after its timer: read_ratio_with_free puts the freeing of that tree into the bare side's time too,
+// so that both sides count making and freeing every node libxml2 makes, and neither the freeing of what
+// it leaves behind (our feed).
 //
 // Peak memory: the growth of the process's resident set while one side runs, from a trimmed heap and a
 // reset high-water mark (/proc/self/clear_refs), for our read (the feed kept until measured) and for
@@ -54,11 +58,11 @@ std::shared_ptr<VLFeed> readFeed(const QByteArray &data)
 void BM_FeedReadAgainstBareParse(benchmark::State &state)
 {
     const QByteArray data = VLPodcastFeedData::podcastFeed(int(state.range(0)));
-    double bare = 0, ours = 0;
+    double bare = 0, bareWithFree = 0, ours = 0;
     bool oursFirst = false;
     for (auto _ : state) {
         oursFirst = !oursFirst;
-        double bareTime = 0, ourTime = 0;
+        double bareTime = 0, bareWithFreeTime = 0, ourTime = 0;
         bool parsed = false, read = false;
         for (int side = 0; side < 2; ++side) {
             QElapsedTimer timer;
@@ -72,6 +76,7 @@ void BM_FeedReadAgainstBareParse(benchmark::State &state)
                 bareTime = secondsSince(timer);
                 parsed = document != nullptr;
                 xmlFreeDoc(document);
+                bareWithFreeTime = secondsSince(timer);
             }
         }
         if (!parsed || !read) {
@@ -80,6 +85,7 @@ void BM_FeedReadAgainstBareParse(benchmark::State &state)
         }
         state.SetIterationTime(ourTime);
         bare += bareTime;
+        bareWithFree += bareWithFreeTime;
         ours += ourTime;
     }
     const double rounds = double(state.iterations());
@@ -88,6 +94,7 @@ void BM_FeedReadAgainstBareParse(benchmark::State &state)
     state.counters["bare_parse_ms"] = 1000 * bare / rounds;
     state.counters["read_ms"] = 1000 * ours / rounds;
     state.counters["read_ratio"] = ours / bare;
+    state.counters["read_ratio_with_free"] = ours / bareWithFree;
 }
 
 BENCHMARK(BM_FeedReadAgainstBareParse)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);

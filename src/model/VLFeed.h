@@ -525,6 +525,9 @@ public:
     // The library folder; none while the identifier is not a well-formed UUID string, so that an identifier
     // from another computer never names a path of its choosing.
     QUrl libraryFileURL() const override;
+    // The library folder, and its "Item Attributes" folder, of a feed with the identifier (a UUID string).
+    static QString libraryFolderPath(const QString &identifier);
+    static QString itemRecordsFolderPath(const QString &identifier);
     // The library folder's "Drafts", created with its parents when missing.
     QUrl draftsFolderURL() const;
     // Writes the library folder at the URL: "Feed Attributes", "iTunes Attributes", every listed item

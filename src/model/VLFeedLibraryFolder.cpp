@@ -8,6 +8,7 @@
 #include "model/VLFeedItem.h"
 #include "model/VLFeedItemAttributes.h"
 #include "model/VLFileManager.h"
+#include "model/VLItemRecordFolderReads.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
 #include "platform/VLAtomicFileWriter.h"
@@ -102,17 +103,26 @@ void readItemRecords(VLFeed &feed, const QString &folder, VLError *error)
     for (const auto &record : feedAttributes.itemAttributes())
         inMemory.insert(record->libraryObjectIdentifier(), record);
 
+    // Read ahead by the library load when it reads this feed, else now.
+    VLItemRecordFolderReads *reads = VLItemRecordFolderReads::current();
+    std::optional<QList<VLItemRecordFolderReads::Entry>> entries =
+        reads ? reads->take(folder) : std::nullopt;
+    if (!entries)
+        entries = VLItemRecordFolderReads::readFolder(folder);
+
     QList<std::shared_ptr<VLFeedItemAttributes>> records;
     QSet<QString> listed;
-    for (const QString &name : folderEntries(folder)) {
-        const QString path = entryPath(folder, name);
+    for (VLItemRecordFolderReads::Entry &entry : *entries) {
+        const QString path = entryPath(folder, entry.name);
         if (isForeignLibraryEntry(path))
             continue;
-        const std::optional<QVariantMap> dictionary =
-            VLLibraryObject::dictionaryFromPropertyListFileAtURL(QUrl::fromLocalFile(path), error);
-        if (!dictionary)
+        if (!entry.dictionary) {
+            VLLibraryObject::logUnreadableFile(path, entry.error);
+            VLError::set(error, entry.error);
             continue;
-        const QVariant identifierValue = dictionary->value(VLLibraryObject::LibraryObjectIdentifierKey);
+        }
+        const QVariantMap &dictionary = *entry.dictionary;
+        const QVariant identifierValue = dictionary.value(VLLibraryObject::LibraryObjectIdentifierKey);
         const QString identifier =
             identifierValue.typeId() == QMetaType::QString ? identifierValue.toString() : QString();
         if (!VLString::isUUIDString(identifier)) {
@@ -127,7 +137,7 @@ void readItemRecords(VLFeed &feed, const QString &folder, VLError *error)
             records.append(record);
         else
             records.append(
-                VLLibraryObject::initWithPropertyListRepresentation<VLFeedItemAttributes>(*dictionary));
+                VLLibraryObject::initWithPropertyListRepresentation<VLFeedItemAttributes>(dictionary));
     }
     // Records without a file are dropped here.
     feedAttributes.setItemAttributes(std::move(records));
@@ -188,8 +198,18 @@ QUrl VLFeed::libraryFileURL() const
 {
     if (!VLString::isUUIDString(libraryObjectIdentifier()))
         return {};
-    return QUrl::fromLocalFile(VLLibraryManager::sharedManager().feedDataFolderPath() + u'/' +
-                               libraryObjectIdentifier() + u'.' + LibraryFolderExtension);
+    return QUrl::fromLocalFile(libraryFolderPath(libraryObjectIdentifier()));
+}
+
+QString VLFeed::libraryFolderPath(const QString &identifier)
+{
+    return VLLibraryManager::sharedManager().feedDataFolderPath() + u'/' + identifier + u'.' +
+           LibraryFolderExtension;
+}
+
+QString VLFeed::itemRecordsFolderPath(const QString &identifier)
+{
+    return entryPath(libraryFolderPath(identifier), VLFeedItemAttributes::FolderName);
 }
 
 QUrl VLFeed::draftsFolderURL() const

@@ -4,6 +4,7 @@
 #include "VLFolder.h"
 
 #include "model/VLFeed.h"
+#include "model/VLItemRecordFolderReads.h"
 #include "model/VLLibrary.h"
 #include "model/VLLibraryManager.h"
 #include "model/VLStringText.h"
@@ -44,6 +45,15 @@ public:
         }
     }
 
+    // Starts reading the item records of the feeds the tree will make, ahead of the walk that makes them.
+    void readItemRecordsAhead(const QVariantMap &node)
+    {
+        QStringList folders;
+        collectNewFeedRecordFolders(node, folders);
+        if (!folders.isEmpty())
+            m_recordReads.emplace(folders);
+    }
+
     void read(VLFolder &folder, const QVariantMap &node)
     {
         const bool wasBeingUpdated = folder.isBeingUpdated();
@@ -77,6 +87,24 @@ public:
     }
 
 private:
+    // In the order the walk meets them: the record folders of feeds the open tree does not hold.
+    void collectNewFeedRecordFolders(const QVariantMap &node, QStringList &folders) const
+    {
+        for (const QVariant &element : node.value(ItemsKey).toList()) {
+            if (element.typeId() != QMetaType::QVariantMap)
+                continue;
+            const QVariantMap child = element.toMap();
+            const QString type = stringValue(child.value(FolderItemTypeKey));
+            if (type == FolderItemType) {
+                collectNewFeedRecordFolders(child, folders);
+            } else if (type == VLFeed::FolderItemType) {
+                const QString identifier = stringValue(child.value(LibraryObjectIdentifierKey));
+                if (VLString::isUUIDString(identifier) && !m_feeds.contains(identifier))
+                    folders.append(VLFeed::itemRecordsFolderPath(identifier));
+            }
+        }
+    }
+
     // The identifier, the name and the expansion; the name through the rename.
     static void applyOwnValues(VLFolder &folder, const QVariantMap &node)
     {
@@ -186,9 +214,12 @@ private:
     QHash<QString, std::shared_ptr<VLFeed>> m_feeds;
     // Identifiers of the nodes read so far: a node is placed once, and a folder never inside itself.
     QSet<QString> m_met;
+    std::optional<VLItemRecordFolderReads> m_recordReads;
 };
 
 void VLFolder::setValuesFromPropertyListRepresentation(const QVariantMap &dictionary)
 {
-    TreeReader().read(*this, dictionary);
+    TreeReader reader;
+    reader.readItemRecordsAhead(dictionary);
+    reader.read(*this, dictionary);
 }

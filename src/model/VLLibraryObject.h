@@ -152,6 +152,10 @@ public:
     static QVariantList arrayFromPropertyListSerialization(const QVariantList &array);
     // Reads a library property-list file (binary or XML) whose root is a dictionary.
     static std::optional<QVariantMap> dictionaryFromPropertyListFileAtURL(const QUrl &url, VLError *error);
+    // The same in two steps: the read, which logs nothing and may run on any thread, and the log line of a
+    // file whose bytes could not be read, written where the read's result is taken.
+    static std::optional<QVariantMap> dictionaryFromPropertyListFile(const QString &path, VLError *error);
+    static void logUnreadableFile(const QString &path, const VLError &error);
 
     // Writes the two base keys, "libraryObjectIdentifier" and "libraryObjectAppVersion" (always 372), as
     // the first step of an archivable subclass's encodeWithCoder.

@@ -97,14 +97,19 @@ std::optional<QVariantMap> VLLibraryObject::dictionaryFromPropertyListFileAtURL(
 {
     const QString path = url.toLocalFile();
     VLError readError;
-    const QVariant root = VLPropertyList::propertyListFromFile(path, &readError);
-    if (!root.isValid()) {
-        // Only a failure to read the bytes is logged here; a parse failure is the caller's to report.
-        if (readError.domain() == VLErrorDomain::POSIX)
-            VLLog::log("Couldn't read changed library data file %@: %@", path, readError);
+    std::optional<QVariantMap> dictionary = dictionaryFromPropertyListFile(path, &readError);
+    if (!dictionary) {
+        logUnreadableFile(path, readError);
         VLError::set(error, readError);
-        return std::nullopt;
     }
+    return dictionary;
+}
+
+std::optional<QVariantMap> VLLibraryObject::dictionaryFromPropertyListFile(const QString &path, VLError *error)
+{
+    const QVariant root = VLPropertyList::propertyListFromFile(path, error);
+    if (!root.isValid())
+        return std::nullopt;
     if (root.typeId() != QMetaType::QVariantMap) {
         VLError::set(error,
                      VLError::withDescription(VLPropertyList::ErrorDomain, VLPropertyList::ReadCorruptError,
@@ -113,4 +118,11 @@ std::optional<QVariantMap> VLLibraryObject::dictionaryFromPropertyListFileAtURL(
         return std::nullopt;
     }
     return dictionaryFromPropertyListSerialization(root.toMap());
+}
+
+void VLLibraryObject::logUnreadableFile(const QString &path, const VLError &error)
+{
+    // Only a failure to read the bytes is logged here; a parse failure is the caller's to report.
+    if (error.domain() == VLErrorDomain::POSIX)
+        VLLog::log("Couldn't read changed library data file %@: %@", path, error);
 }

@@ -226,29 +226,22 @@ void VLCURLFTPConnection::runRequest(const DeliveryChannel &channel, quint64 ope
             VLLog::log("Continuing load after getting home directory");
     }
 
-    const QString remotePath =
-        VLFTPRequestURL::remotePath(request->path, session.homeDirectory(), request->namesFolder());
-    const QByteArray url = VLFTPRequestURL::URLText(session.serverURL(), remotePath, &error);
+    QByteArray url = request->announcedURL;
     if (url.isEmpty()) {
-        deliverFailure(channel, operation, false, error, debugMode);
-        return;
+        const QString remotePath =
+            VLFTPRequestURL::remotePath(request->path, session.homeDirectory(), request->namesFolder());
+        url = VLFTPRequestURL::URLText(session.serverURL(), remotePath, &error);
+        if (url.isEmpty()) {
+            deliverFailure(channel, operation, false, error, debugMode);
+            return;
+        }
+        if (debugMode)
+            VLLog::log("URL string is %@", QString::fromUtf8(url));
+        channel.deliver(operation, Delivery::Wait, Ending::No,
+                        [request, debugMode](VLServerConnection &c, VLServerConnectionDelegate &d) {
+                            announceStart(*request, debugMode, c, d);
+                        });
     }
-    if (debugMode)
-        VLLog::log("URL string is %@", QString::fromUtf8(url));
-
-    channel.deliver(operation, Delivery::Wait, Ending::No,
-                    [request, debugMode](VLServerConnection &c, VLServerConnectionDelegate &d) {
-                        if (request->isCancelled())
-                            return;
-                        if (debugMode)
-                            VLLog::log("curlOperationDidStart");
-                        d.connectionDidOpen(c);
-                        if (request->mode == WritingMode) {
-                            if (debugMode)
-                                VLLog::log("curlOperationDidStart will start uploading file.");
-                            d.connectionWillStartUploadingFile(c, request->file);
-                        }
-                    });
 
     // Pieces go to main without waiting, in order, so an upload runs at the speed of the line; the transfer
     // stops once nobody is left to hear of it.
@@ -271,6 +264,21 @@ void VLCURLFTPConnection::runRequest(const DeliveryChannel &channel, quint64 ope
         deliverFinish(channel, operation, session, request, debugMode);
     else
         deliverFailure(channel, operation, outcome == VLCURLFTPSession::Outcome::Cancelled, error, debugMode);
+}
+
+void VLCURLFTPConnection::announceStart(const VLFTPRequest &request, bool debugMode,
+                                        VLServerConnection &connection, VLServerConnectionDelegate &delegate)
+{
+    if (request.isCancelled())
+        return;
+    if (debugMode)
+        VLLog::log("curlOperationDidStart");
+    delegate.connectionDidOpen(connection);
+    if (request.mode == WritingMode) {
+        if (debugMode)
+            VLLog::log("curlOperationDidStart will start uploading file.");
+        delegate.connectionWillStartUploadingFile(connection, request.file);
+    }
 }
 
 void VLCURLFTPConnection::deliverFinish(const DeliveryChannel &channel, quint64 operation,
@@ -372,5 +380,33 @@ void VLCURLFTPConnection::processWriteComplete(quint64 operation,
                 });
         return;
     }
-    queueRequest(nextRequest);
+    announceAndQueueUpload(operation, nextRequest, delegate);
+}
+
+void VLCURLFTPConnection::announceAndQueueUpload(quint64 operation, const std::shared_ptr<VLFTPRequest> &request,
+                                                 VLServerConnectionDelegate &delegate)
+{
+    // The login folder is known once a transfer has run: the URL is worked out and the start announced
+    // here, on main already, so that the transfer need not wait for main to announce itself.
+    if (!homeDirectory().isEmpty()) {
+        VLError error;
+        const QString remotePath =
+            VLFTPRequestURL::remotePath(request->path, homeDirectory(), request->namesFolder());
+        request->announcedURL = VLFTPRequestURL::URLText(m_session->serverURL(), remotePath, &error);
+        if (request->announcedURL.isEmpty()) {
+            deliver(operation, Delivery::Post, Ending::Yes,
+                    [error](VLServerConnection &c, VLServerConnectionDelegate &d) {
+                        d.connectionDidEncounterError(c, error);
+                    });
+            return;
+        }
+        if (debugMode())
+            VLLog::log("URL string is %@", QString::fromUtf8(request->announcedURL));
+        announceStart(*request, debugMode(), *this, delegate);
+        // The delegate may have started another operation from its callback; a cancel reaches the queue,
+        // which stops the transfer before it starts.
+        if (hasOperationEnded(operation))
+            return;
+    }
+    queueRequest(request);
 }

@@ -55,12 +55,17 @@ private:
     bool setCurrentFile(const VLUploadDictionaryPointer &file, VLError *error);
     void beginNewOperation();
     void queueRequest(const std::shared_ptr<const VLFTPRequest> &request);
+    void announceAndQueueUpload(quint64 operation, const std::shared_ptr<VLFTPRequest> &request,
+                                VLServerConnectionDelegate &delegate);
     void processWriteComplete(quint64 operation, const std::shared_ptr<const VLFTPRequest> &request,
                               VLServerConnectionDelegate &delegate);
 
     // The queue's side; holds nothing of the connection, which may be gone meanwhile.
     static void runRequest(const DeliveryChannel &channel, quint64 operation, VLCURLFTPSession &session,
                            const std::shared_ptr<const VLFTPRequest> &request, bool debugMode);
+    // The delegate calls that start a transfer, on main.
+    static void announceStart(const VLFTPRequest &request, bool debugMode, VLServerConnection &connection,
+                              VLServerConnectionDelegate &delegate);
     static void deliverFinish(const DeliveryChannel &channel, quint64 operation,
                               const VLCURLFTPSession &session,
                               const std::shared_ptr<const VLFTPRequest> &request, bool debugMode);

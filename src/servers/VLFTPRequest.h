@@ -21,6 +21,9 @@ struct VLFTPRequest
     VLUploadDictionaryPointer file;
     std::shared_ptr<QFile> localFile;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    // An upload after the first of an operation: its URL, worked out and announced to the delegate on main
+    // before the request was queued; empty when the queue does both.
+    QByteArray announcedURL;
 
     bool isCancelled() const { return cancelled->load(std::memory_order_relaxed); }
     // Listings and folder creations name a folder: their URL ends with "/".

@@ -460,3 +460,60 @@ TEST_F(VLFeedLibraryFolderTest, SyncToolConflictCopiesOfRecordsAndDraftsStayOnDi
     EXPECT_TRUE(QFileInfo::exists(draftCopy));
     EXPECT_FALSE(undoManager().canUndo());
 }
+
+// Reading the library data reads every new feed's item records ahead, on workers: each feed must end with
+// the records, the errors and the log lines, in order, that reading its folder on its own gives.
+TEST_F(VLFeedLibraryFolderTest, ALibraryReadGivesEachFeedTheRecordsAndMessagesOfItsOwnFolderRead)
+{
+    constexpr int FeedCount = 9;
+    for (int index = 0; index < FeedCount; ++index) {
+        const auto feed =
+            placedFeed(*m_shows, QStringLiteral("show %1.xml").arg(index), MinimalChannelFile, false);
+        QList<std::shared_ptr<VLFeedItemAttributes>> records;
+        for (int record = 0; record <= index % 4; ++record)
+            records.append(makeRecord(QStringLiteral("feed %1 item %2").arg(index).arg(record)));
+        feed->feedAttributes()->setItemAttributes(records);
+        ASSERT_TRUE(feed->writeToURL(feed->libraryFileURL(), nullptr));
+        // Entries that are passed over, each with its message, or that fail to read.
+        const QString folder = folderOf(*feed) + QStringLiteral("/Item Attributes/");
+        if (index % 3 == 0)
+            writeFile(folder + QStringLiteral(".hidden %1.vlitem").arg(index), "hidden");
+        if (index % 3 == 1) {
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder %1.vlitem").arg(index)));
+        }
+        if (index % 3 == 2)
+            writeFile(folder + QStringLiteral("garbage %1.vlitem").arg(index), "not a property list");
+    }
+    ASSERT_TRUE(m_library->writeToURL(m_library->libraryFileURL(), nullptr));
+
+    // Every feed is new to the tree read from the data file, so all their folders are read ahead.
+    // The read failures' messages: the hidden files' ones may also come from the folder presenters,
+    // which heard those files written.
+    const auto recordMessages = [](const VLLogCapture &log) {
+        return log.lines()
+            .filter(QStringLiteral("/Item Attributes/"))
+            .filter(QStringLiteral("Couldn't read changed library data file"));
+    };
+    VLLogCapture libraryLog;
+    ASSERT_TRUE(m_library->readFromURL(m_library->libraryFileURL(), nullptr));
+    const QList<std::shared_ptr<VLFeed>> feeds = m_library->rootFolder()->allFeeds();
+    ASSERT_EQ(feeds.size(), FeedCount);
+    const QStringList readAheadMessages = recordMessages(libraryLog);
+    EXPECT_EQ(readAheadMessages.size(), FeedCount / 3);
+
+    VLLogCapture feedLog;
+    for (const auto &feed : feeds) {
+        QStringList readAhead;
+        for (const auto &record : feed->feedAttributes()->itemAttributes())
+            readAhead.append(record->itemGUID());
+        feed->feedAttributes()->setItemAttributes({});
+        VLError error;
+        ASSERT_TRUE(feed->readFromURL(feed->libraryFileURL(), &error));
+        QStringList own;
+        for (const auto &record : feed->feedAttributes()->itemAttributes())
+            own.append(record->itemGUID());
+        EXPECT_FALSE(readAhead.isEmpty());
+        EXPECT_EQ(readAhead, own) << feed->filename().toStdString();
+    }
+    EXPECT_EQ(readAheadMessages, recordMessages(feedLog));
+}

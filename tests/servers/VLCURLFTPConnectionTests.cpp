@@ -386,6 +386,62 @@ TEST_F(VLCURLFTPConnectionTest, releasingMidUploadNeitherWaitsNorCallsBack)
     }
 }
 
+// Cancels the operation when told a file whose name is given is about to be sent.
+class VLCancellingDelegate : public VLRecordingDelegate
+{
+public:
+    explicit VLCancellingDelegate(QString name) : m_name(std::move(name)) {}
+
+    void connectionWillStartUploadingFile(VLServerConnection &connection,
+                                          const VLUploadDictionaryPointer &file) override
+    {
+        VLRecordingDelegate::connectionWillStartUploadingFile(connection, file);
+        if (QFileInfo(file->localFilename).fileName() == m_name)
+            connection.cancel();
+    }
+
+private:
+    QString m_name;
+};
+
+// Each file's URL is set up before its start is announced, and a cancel on hearing of a later file's start
+// keeps that file from the server and ends the operation once.
+TEST_F(VLCURLFTPConnectionTest, eachFileIsSetUpBeforeItStartsAndACancelThenSendsNothingOfIt)
+{
+    const QString first = writeFTPFile(m_localFolder + QStringLiteral("/first"), "first");
+    const QString second = writeFTPFile(m_localFolder + QStringLiteral("/second"), "second");
+    const QString third = writeFTPFile(m_localFolder + QStringLiteral("/third"), "third");
+    const auto delegate = std::make_shared<VLCancellingDelegate>(QStringLiteral("second"));
+    m_delegate = delegate;
+    VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
+    VLLogCapture applicationLog;
+    {
+        const std::shared_ptr<VLServerConnection> connection = connect(record(*s_plain, PassiveEPSV));
+        ASSERT_TRUE(connection->writeFiles({VLTest::uploadDictionary(first, "incoming/order-first"),
+                                            VLTest::uploadDictionary(second, "incoming/order-second"),
+                                            VLTest::uploadDictionary(third, "incoming/order-third")},
+                                           nullptr));
+        ASSERT_TRUE(delegate->waitForEnd());
+        VLTest::spinEventLoop(std::chrono::milliseconds(300));
+    }
+    VLUserDefaults::standardUserDefaults().setObject(false, QStringLiteral("ServerDebug"));
+
+    EXPECT_EQ(delegate->events.filter(QRegularExpression(QStringLiteral("^(start|sent|cancel)"))),
+              QStringList({"start first", "sent first", "start second", "cancel"}));
+    EXPECT_EQ(readAll(s_plain->uploadFolder() + QStringLiteral("/order-first")), "first");
+    for (const char *name : {"/order-second", "/order-third"})
+        EXPECT_FALSE(QFileInfo::exists(s_plain->uploadFolder() + QLatin1String(name))) << name;
+
+    const QStringList steps = applicationLog.lines().filter(
+        QRegularExpression(QStringLiteral("^(URL string is|curlOperationDidStart$|processWriteComplete)")));
+    ASSERT_EQ(steps.size(), 5) << steps.join(u'\n').toStdString();
+    EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("URL string is")) && steps.at(0).endsWith("order-first"));
+    EXPECT_EQ(steps.at(1), QStringLiteral("curlOperationDidStart"));
+    EXPECT_EQ(steps.at(2), QStringLiteral("processWriteComplete"));
+    EXPECT_TRUE(steps.at(3).startsWith(QStringLiteral("URL string is")) && steps.at(3).endsWith("order-second"));
+    EXPECT_EQ(steps.at(4), QStringLiteral("curlOperationDidStart"));
+}
+
 TEST_F(VLCURLFTPConnectionTest, masksThePasswordInBothLogs)
 {
     VLUserDefaults::standardUserDefaults().setObject(true, QStringLiteral("ServerDebug"));
