@@ -186,6 +186,34 @@ TEST_F(VLPreviewWebTest, UntrustedDescriptionNeitherRunsNorLoadsNorOpens)
     EXPECT_EQ(pane()->contentView(), webView());
 }
 
+// Besides the form to an address the engine cannot parse (above), forms to a web server, to the page's own
+// scheme and to a new window: each takes another path through the engine, and none may leave the preview
+// or open anything.
+TEST_F(VLPreviewWebTest, NoFormShapeSubmits)
+{
+    const QString peer = s_peer->url(QStringLiteral("/")).toString();
+    const QStringList forms = {
+        QStringLiteral("<form action=\"%1get\"><input name=\"q\" value=\"1\">").arg(peer),
+        QStringLiteral("<form action=\"%1post\" method=\"post\"><input name=\"q\" value=\"1\">").arg(peer),
+        QStringLiteral("<form action=\"here\"><input name=\"q\" value=\"1\">"),
+        QStringLiteral("<form action=\"%1new\" target=\"_blank\">").arg(peer),
+    };
+    for (const QString &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        ASSERT_TRUE(show(itemWithDescription(
+            form + QStringLiteral("<input id=\"send\" type=\"submit\"></form>"), QStringLiteral("Kept"))));
+        const QUrl shown = page()->url();
+        click(QStringLiteral("#send"));
+        VLTest::spinEventLoop(1500ms);
+        EXPECT_EQ(page()->url(), shown);
+        EXPECT_EQ(evaluate(page(), QStringLiteral("location.href")).toString(), shown.toString());
+        EXPECT_EQ(evaluate(page(), QStringLiteral("document.querySelector('h1').textContent")).toString(),
+                  QStringLiteral("Kept"));
+    }
+    EXPECT_EQ(newRequests(), 0);
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
 TEST_F(VLPreviewWebTest, HoveringALinkShowsItsDecodedAddressAndACutOne)
 {
     const QString longAddress =
