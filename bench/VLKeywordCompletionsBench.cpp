@@ -38,7 +38,7 @@ void gatheringBench(benchmark::State &state, int itemCount)
     state.counters["keywords"] = double(gathered);
 }
 
-void keystrokeBench(benchmark::State &state, int itemCount)
+void keywordKeystrokeBench(benchmark::State &state, int itemCount)
 {
     const QStringList keywords = VLiTunesItemEditRules::keywordsOfLists(keywordBenchLists(itemCount));
     const QStringList tokens{QStringLiteral("Topic 1")};
@@ -50,7 +50,7 @@ void keystrokeBench(benchmark::State &state, int itemCount)
     state.counters["offered"] = double(offered);
 }
 
-void prefixFilterBench(benchmark::State &state, int itemCount)
+void keywordPrefixFilterBench(benchmark::State &state, int itemCount)
 {
     const QStringList keywords = VLiTunesItemEditRules::keywordsOfLists(keywordBenchLists(itemCount));
     const QStringList values = keywords;
@@ -74,22 +74,22 @@ void BM_KeywordCompletionsGathering(benchmark::State &state)
 
 void BM_KeywordCompletionsKeystroke(benchmark::State &state)
 {
-    keystrokeBench(state, 5000);
+    keywordKeystrokeBench(state, 5000);
 }
 
 void BM_KeywordCompletionsPrefixFilter(benchmark::State &state)
 {
-    prefixFilterBench(state, 5000);
+    keywordPrefixFilterBench(state, 5000);
 }
 
 void BM_KeywordCompletionsKeystrokeTiny(benchmark::State &state)
 {
-    keystrokeBench(state, 50);
+    keywordKeystrokeBench(state, 50);
 }
 
 void BM_KeywordCompletionsPrefixFilterTiny(benchmark::State &state)
 {
-    prefixFilterBench(state, 50);
+    keywordPrefixFilterBench(state, 50);
 }
 
 } // namespace

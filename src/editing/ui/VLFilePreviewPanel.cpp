@@ -15,7 +15,7 @@ namespace {
 
 constexpr int PreviewSide = 512;
 
-QPointer<VLFilePreviewPanel> &sharedInstance()
+QPointer<VLFilePreviewPanel> &sharedFilePreview()
 {
     static QPointer<VLFilePreviewPanel> panel;
     return panel;
@@ -25,14 +25,14 @@ QPointer<VLFilePreviewPanel> &sharedInstance()
 
 VLFilePreviewPanel &VLFilePreviewPanel::sharedPanel()
 {
-    if (!sharedInstance())
-        sharedInstance() = new VLFilePreviewPanel;
-    return *sharedInstance();
+    if (!sharedFilePreview())
+        sharedFilePreview() = new VLFilePreviewPanel;
+    return *sharedFilePreview();
 }
 
 bool VLFilePreviewPanel::sharedPanelExists()
 {
-    return !sharedInstance().isNull();
+    return !sharedFilePreview().isNull();
 }
 
 VLFilePreviewPanel::VLFilePreviewPanel(QWidget *parent) : QWidget(parent, Qt::Tool)

@@ -21,7 +21,7 @@
 
 namespace {
 
-QPointer<VLiTunesPodcastPreviewPanel> &sharedInstance()
+QPointer<VLiTunesPodcastPreviewPanel> &sharedStorePreview()
 {
     static QPointer<VLiTunesPodcastPreviewPanel> panel;
     return panel;
@@ -31,9 +31,9 @@ QPointer<VLiTunesPodcastPreviewPanel> &sharedInstance()
 
 VLiTunesPodcastPreviewPanel &VLiTunesPodcastPreviewPanel::sharedPanel()
 {
-    if (!sharedInstance())
-        sharedInstance() = new VLiTunesPodcastPreviewPanel;
-    return *sharedInstance();
+    if (!sharedStorePreview())
+        sharedStorePreview() = new VLiTunesPodcastPreviewPanel;
+    return *sharedStorePreview();
 }
 
 VLiTunesPodcastPreviewPanel::VLiTunesPodcastPreviewPanel(QWidget *parent) : QDialog(parent)
