@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feedxml/VLFeedXMLFileManager.h"
+#include "model/VLLibraryManager.h"
 
 #include <QString>
 
@@ -12,7 +13,8 @@ class VLFeedItem;
 class VLUndoManager;
 
 // One command's changes to a feed's items: one undo step under the command's name and one write of the
-// feed file at the end, however many items change (each change alone would rewrite the whole file).
+// feed file at the end, however many items change (each change alone would rewrite the whole file). The
+// library's location is worked out once for all the records the command writes or removes.
 class VLItemsFeedBatch
 {
 public:
@@ -30,6 +32,7 @@ public:
     static std::shared_ptr<VLFeedItem> freshCopy(const VLFeedItem &item);
 
 private:
+    VLLibraryManager::LocationScope m_locationScope;
     VLFeed &m_feed;
     VLUndoManager *m_undoManager;
     std::optional<VLFeedXMLFileManager::SaveSuspension> m_suspension;

@@ -252,14 +252,14 @@ QUrl VLFeedItemAttributes::libraryFileURL() const
 
 QUrl VLFeedItemAttributes::fileURLInFeed(const VLFeed &feed) const
 {
-    // The identifier may come from a file another computer wrote: only a UUID is safe as a file name.
-    if (!VLString::isUUIDString(libraryObjectIdentifier()))
+    // The identifiers may come from files another computer wrote: only a UUID is safe as a file name.
+    // Worked out as a path, not through the feed's folder address: a command of many items asks for
+    // every record's file.
+    if (!VLString::isUUIDString(libraryObjectIdentifier()) ||
+        !VLString::isUUIDString(feed.libraryObjectIdentifier()))
         return {};
-    const QUrl folder = feed.libraryFileURL();
-    if (folder.isEmpty())
-        return {};
-    return QUrl::fromLocalFile(folder.toLocalFile() + u'/' + FolderName + u'/' + libraryObjectIdentifier() +
-                               u'.' + FileExtension);
+    return QUrl::fromLocalFile(VLFeed::itemRecordsFolderPath(feed.libraryObjectIdentifier()) + u'/' +
+                               libraryObjectIdentifier() + u'.' + FileExtension);
 }
 
 QVariantMap VLFeedItemAttributes::propertyListRepresentation() const

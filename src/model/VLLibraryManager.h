@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class VLFeed;
 class VLFolder;
@@ -97,6 +98,21 @@ public:
     void removeObjectFileFromLibrary(VLLibraryObject *object);
     void removeObjectFileFromLibrary(VLLibraryObject *object, const QUrl &url);
 
+    // While one is alive, the thread that made it works out where the library lies once, not for every
+    // record a command of many items touches (each answer reads the settings and checks the folder).
+    // Other threads are not affected.
+    class LocationScope
+    {
+    public:
+        LocationScope();
+        LocationScope(const LocationScope &) = delete;
+        LocationScope &operator=(const LocationScope &) = delete;
+        ~LocationScope();
+
+    private:
+        bool m_outermost;
+    };
+
     // The library package and the folders around it. Every path of the library comes from here.
     QString defaultLibraryFolderPath() const;
     QString defaultLibraryFilename() const;
@@ -170,7 +186,12 @@ private:
     // Makes the write the object's pending one, queueing an operation unless one is waiting already.
     void queuePendingWrite(VLLibraryObject *object, PendingWrite write);
 
+    QString workedOutLibraryFilePath() const;
+
     std::shared_ptr<VLLibrary> m_library;
+    // The location scope's thread and the path it worked out (empty until first asked).
+    std::atomic<std::thread::id> m_locationScopeThread;
+    mutable QString m_scopedLibraryFilePath;
     std::atomic<bool> m_libraryLoaded = false;
     std::atomic<bool> m_libraryGone = false;
     bool m_suspendLibraryDataChange = false;

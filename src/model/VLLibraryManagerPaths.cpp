@@ -49,7 +49,32 @@ QString VLLibraryManager::defaultLibraryFilePath() const
     return appendingPathComponent(defaultLibraryFolderPath(), defaultLibraryFilename());
 }
 
+VLLibraryManager::LocationScope::LocationScope()
+{
+    VLLibraryManager &manager = sharedManager();
+    std::thread::id none;
+    m_outermost = manager.m_locationScopeThread.compare_exchange_strong(none, std::this_thread::get_id());
+}
+
+VLLibraryManager::LocationScope::~LocationScope()
+{
+    if (!m_outermost)
+        return;
+    VLLibraryManager &manager = sharedManager();
+    manager.m_scopedLibraryFilePath.clear();
+    manager.m_locationScopeThread = std::thread::id();
+}
+
 QString VLLibraryManager::libraryFilePath() const
+{
+    if (m_locationScopeThread.load() != std::this_thread::get_id())
+        return workedOutLibraryFilePath();
+    if (m_scopedLibraryFilePath.isEmpty())
+        m_scopedLibraryFilePath = workedOutLibraryFilePath();
+    return m_scopedLibraryFilePath;
+}
+
+QString VLLibraryManager::workedOutLibraryFilePath() const
 {
     VLUserDefaults &defaults = VLUserDefaults::standardUserDefaults();
     if (!defaults.objectForKey(CustomLibraryLocationKey).isValid())

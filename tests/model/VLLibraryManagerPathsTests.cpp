@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 const QString CustomLibraryLocationKey = QStringLiteral("VLCustomLibraryLocation");
@@ -98,6 +100,31 @@ TEST_F(VLLibraryManagerPaths, UsableCustomLocationIsAnsweredWithItsFeedsBesideIt
     EXPECT_EQ(m_manager.libraryDataFilePath(), package + QStringLiteral("/Library.vllibdata"));
     EXPECT_EQ(m_manager.feedsFolderPath(), folder + QStringLiteral("/Feeds"));
     EXPECT_EQ(defaults().stringForKey(CustomLibraryLocationKey), package);
+}
+
+TEST_F(VLLibraryManagerPaths, LocationScopeKeepsOneAnswerForItsOwnThreadWhileItLasts)
+{
+    const QString folder = VLTest::makeTemporaryFolder();
+    const QString package = folder + QStringLiteral("/Shared Library.vllib");
+    defaults().setObject(package, CustomLibraryLocationKey);
+    const auto pathOnAnotherThread = [this] {
+        QString path;
+        std::thread([&] { path = m_manager.libraryFilePath(); }).join();
+        return path;
+    };
+    {
+        const VLLibraryManager::LocationScope scope;
+        EXPECT_EQ(m_manager.libraryFilePath(), package);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        {
+            const VLLibraryManager::LocationScope inner;
+        }
+        EXPECT_EQ(m_manager.libraryFilePath(), package) << "an inner scope ends nothing";
+        EXPECT_EQ(m_manager.feedsFolderPath(), folder + QStringLiteral("/Feeds"));
+        EXPECT_EQ(pathOnAnotherThread(), m_manager.defaultLibraryFilePath());
+    }
+    // Once the scope is over, the folder's removal is noticed.
+    EXPECT_EQ(m_manager.libraryFilePath(), m_manager.defaultLibraryFilePath());
 }
 
 TEST_F(VLLibraryManagerPaths, ComputerFoldersAreMadeWhenMissing)
