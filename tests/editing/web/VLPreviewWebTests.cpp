@@ -186,9 +186,8 @@ TEST_F(VLPreviewWebTest, UntrustedDescriptionNeitherRunsNorLoadsNorOpens)
     EXPECT_EQ(pane()->contentView(), webView());
 }
 
-// Besides the form to an address the engine cannot parse (above), forms to a web server, to the page's own
-// scheme and to a new window: each takes another path through the engine, and none may leave the preview
-// or open anything.
+// Forms to a web server, to the page's own scheme, to a new window and to an address the engine cannot
+// parse: each takes another path through the engine, and none may leave the preview or open anything.
 TEST_F(VLPreviewWebTest, NoFormShapeSubmits)
 {
     const QString peer = s_peer->url(QStringLiteral("/")).toString();
@@ -197,6 +196,8 @@ TEST_F(VLPreviewWebTest, NoFormShapeSubmits)
         QStringLiteral("<form action=\"%1post\" method=\"post\"><input name=\"q\" value=\"1\">").arg(peer),
         QStringLiteral("<form action=\"here\"><input name=\"q\" value=\"1\">"),
         QStringLiteral("<form action=\"%1new\" target=\"_blank\">").arg(peer),
+        // A port followed by letters: the engine neither asks about nor requests such an action.
+        QStringLiteral("<FORM action=\"http://127.0.0.1:80ab/\"><input name=\"q\" value=\"1\">"),
     };
     for (const QString &form : forms) {
         SCOPED_TRACE(form.toStdString());
@@ -222,6 +223,9 @@ TEST_F(VLPreviewWebTest, HoveringALinkShowsItsDecodedAddressAndACutOne)
         itemWithDescription(QStringLiteral("<p><a id=\"near\" href=\"https://example.com/a%20b\">near</a></p>"
                                            "<p><a id=\"far\" href=\"%1\">far</a></p>")
                                 .arg(longAddress))));
+    // Our scripts run once the page has loaded, one after the other in a single turn of the page.
+    ASSERT_TRUE(VLTest::waitUntil(
+        [&] { return evaluate(page(), QStringLiteral("window.webkit !== undefined")).toBool(); }));
     QWidget *target = webView()->focusProxy();
     QTest::mouseMove(target, centreOf(QStringLiteral("#near")));
     ASSERT_TRUE(VLTest::waitUntil([&] { return pane()->statusMessage() == u"https://example.com/a b"; }))
