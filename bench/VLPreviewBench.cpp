@@ -2,6 +2,7 @@
 // bare QWebEngineView::setHtml of the same page bytes in the same process, interleaved; and the store page of a podcast of
 // 1,000 episodes against filling the same template texts with plain QString::replace.
 #include "editing/VLFormTagReplacement.h"
+#include "editing/VLInlineFrameDocumentRemoval.h"
 #include "editing/VLMetaRefreshRemoval.h"
 #include "editing/VLPreviewScheme.h"
 #include "editing/VLPreviewStyle.h"
@@ -94,7 +95,8 @@ void BM_PreviewSelectionAgainstBareSetHtml(benchmark::State &state)
     const bool dark = pane.webContainerView()->findChild<VLPreviewWebView *>()->isDarkAppearance();
     const auto publishedPage = [&](int index) {
         return VLFormTagReplacement::stringByReplacingFormTags(
-            VLMetaRefreshRemoval::stringByRemovingMetaRefresh(style->htmlForItem(*feed->items().at(index), dark)));
+            VLInlineFrameDocumentRemoval::stringByRemovingInlineFrameDocuments(
+                VLMetaRefreshRemoval::stringByRemovingMetaRefresh(style->htmlForItem(*feed->items().at(index), dark))));
     };
     const QString pages[] = {publishedPage(0), publishedPage(1)};
 

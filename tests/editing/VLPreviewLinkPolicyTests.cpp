@@ -177,3 +177,29 @@ TEST(VLFormTagReplacement, TurnsEveryFormTagAndNothingElseIntoADiv)
 }
 
 } // namespace
+
+#include "editing/VLInlineFrameDocumentRemoval.h"
+
+namespace {
+
+TEST(VLInlineFrameDocumentRemoval, RenamesOnlySourceDocumentAttributes)
+{
+    const struct
+    {
+        QString html;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("<iframe srcdoc=\"&lt;form&gt;\">"), QStringLiteral("<iframe data-srcdoc=\"&lt;form&gt;\">")},
+        {QStringLiteral("<iframe\nSrcDoc='x'/SRCDOC=x id=\"a\"srcdoc\tsrcdoc/srcdoc>"),
+         QStringLiteral("<iframe\ndata-SrcDoc='x'/data-SRCDOC=x id=\"a\"data-srcdoc\tdata-srcdoc/data-srcdoc>")},
+        {QStringLiteral("<iframe srcdoc"), QStringLiteral("<iframe data-srcdoc")},
+        {QStringLiteral("<iframe data-srcdoc=x xsrcdoc=y srcdocs=z src=\"srcdoc\"> srcdoc-less \u017Frcdoc=x"),
+         QStringLiteral("<iframe data-srcdoc=x xsrcdoc=y srcdocs=z src=\"srcdoc\"> srcdoc-less \u017Frcdoc=x")},
+        {QStringLiteral("srcdoc"), QStringLiteral("srcdoc")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VLInlineFrameDocumentRemoval::stringByRemovingInlineFrameDocuments(c.html), c.expected)
+            << qPrintable(c.html);
+}
+
+} // namespace
