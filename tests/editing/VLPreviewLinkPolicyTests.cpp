@@ -150,7 +150,8 @@ TEST(VLFormTagReplacement, TurnsEveryFormTagAndNothingElseIntoADiv)
         QString html;
         QString expected;
     } cases[] = {
-        {QStringLiteral("<form action=\"x\"><input></form>"), QStringLiteral("<div action=\"x\"><input></div>")},
+        {QStringLiteral("<form action=\"x\"><input></form>"),
+         QStringLiteral("<div action=\"x\"><input></div>")},
         {QStringLiteral("<FORM>a</Form><fOrM>"), QStringLiteral("<div>a</div><div>")},
         // Each character that ends a tag name, and the end of the text.
         {QStringLiteral("<form\ta><form\nb><form\fc><form\rd><form e><form/><form>"),
@@ -166,7 +167,8 @@ TEST(VLFormTagReplacement, TurnsEveryFormTagAndNothingElseIntoADiv)
          QStringLiteral("< form></ form><button formaction=\"x\" form=\"f\">form</button>")},
         {QStringLiteral("<\uFF26ORM>"), QStringLiteral("<\uFF26ORM>")},
         // Comments and attribute values are not told apart from markup.
-        {QStringLiteral("<!-- <form> --><a title=\"</form>\">"), QStringLiteral("<!-- <div> --><a title=\"</div>\">")},
+        {QStringLiteral("<!-- <form> --><a title=\"</form>\">"),
+         QStringLiteral("<!-- <div> --><a title=\"</div>\">")},
         {QStringLiteral("no forms"), QStringLiteral("no forms")},
         {QStringLiteral("<form"), QStringLiteral("<div")},
         {QStringLiteral("</form"), QStringLiteral("</div")},
@@ -189,12 +191,16 @@ TEST(VLInlineFrameDocumentRemoval, RenamesOnlySourceDocumentAttributes)
         QString html;
         QString expected;
     } cases[] = {
-        {QStringLiteral("<iframe srcdoc=\"&lt;form&gt;\">"), QStringLiteral("<iframe data-srcdoc=\"&lt;form&gt;\">")},
+        {QStringLiteral("<iframe srcdoc=\"&lt;form&gt;\">"),
+         QStringLiteral("<iframe data-srcdoc=\"&lt;form&gt;\">")},
         {QStringLiteral("<iframe\nSrcDoc='x'/SRCDOC=x id=\"a\"srcdoc\tsrcdoc/srcdoc>"),
-         QStringLiteral("<iframe\ndata-SrcDoc='x'/data-SRCDOC=x id=\"a\"data-srcdoc\tdata-srcdoc/data-srcdoc>")},
+         QStringLiteral(
+             "<iframe\ndata-SrcDoc='x'/data-SRCDOC=x id=\"a\"data-srcdoc\tdata-srcdoc/data-srcdoc>")},
         {QStringLiteral("<iframe srcdoc"), QStringLiteral("<iframe data-srcdoc")},
-        {QStringLiteral("<iframe data-srcdoc=x xsrcdoc=y srcdocs=z src=\"srcdoc\"> srcdoc-less \u017Frcdoc=x"),
-         QStringLiteral("<iframe data-srcdoc=x xsrcdoc=y srcdocs=z src=\"srcdoc\"> srcdoc-less \u017Frcdoc=x")},
+        {QStringLiteral(
+             "<iframe data-srcdoc=x xsrcdoc=y srcdocs=z src=\"srcdoc\"> srcdoc-less \u017Frcdoc=x"),
+         QStringLiteral(
+             "<iframe data-srcdoc=x xsrcdoc=y srcdocs=z src=\"srcdoc\"> srcdoc-less \u017Frcdoc=x")},
         {QStringLiteral("srcdoc"), QStringLiteral("srcdoc")},
     };
     for (const auto &c : cases)

@@ -9,9 +9,7 @@
 #include "VLPreviewWebView.h"
 #include "VLWebContainerViewDelegate.h"
 
-#include "editing/VLFormTagReplacement.h"
-#include "editing/VLInlineFrameDocumentRemoval.h"
-#include "editing/VLMetaRefreshRemoval.h"
+#include "editing/VLPreviewPagePublishing.h"
 #include "editing/VLPreviewStyle.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "model/VLApplicationInfo.h"
@@ -40,14 +38,6 @@ namespace {
 // ours has to run before the page is shown (the page we publish holds no form), so our scripts run, in the
 // order inserted, once it has loaded: the world is no longer made within the load the pane waits for.
 constexpr QWebEngineScript::InjectionPoint PreviewScriptsInjectionPoint = QWebEngineScript::Deferred;
-
-// A page without the redirects, forms and frame documents the engine would act on without asking the page.
-QString publishableHTML(const QString &html)
-{
-    return VLFormTagReplacement::stringByReplacingFormTags(
-        VLInlineFrameDocumentRemoval::stringByRemovingInlineFrameDocuments(
-            VLMetaRefreshRemoval::stringByRemovingMetaRefresh(html)));
-}
 
 constexpr qint64 CancelledLoadCode = -999;
 // The engine's own code for a load that was stopped or replaced.
@@ -247,7 +237,8 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
 {
     VLPreviewSchemeHandler &handler = VLPreviewWebProfile::schemeHandler();
     const QUrl previous = m_publishedPage;
-    m_publishedPage = handler.publish(folder, publishableHTML(html).toUtf8(), "text/html;charset=utf-8");
+    m_publishedPage = handler.publish(folder, VLPreviewPagePublishing::publishableHTML(html).toUtf8(),
+                                      "text/html;charset=utf-8");
     VLPreviewWebPage *page = localPage();
     usePage(page);
     // The style's own status script, when its folder has one; changed only with the folder.

@@ -202,9 +202,10 @@ TEST_F(VLPreviewWebTest, NoFormShapeSubmits)
         // A port followed by letters: the engine neither asks about nor requests such an action.
         QStringLiteral("<FORM action=\"http://127.0.0.1:80ab/\"><input name=\"q\" value=\"1\">") + send,
         // The frame's button fills it.
-        QStringLiteral("<iframe id=\"send\" style=\"border:0\" srcdoc=\"&lt;body style=&quot;margin:0&quot;&gt;"
-                       "&lt;form action=&quot;http://127.0.0.1:80ab/&quot; target=&quot;_top&quot;&gt;&lt;input "
-                       "type=&quot;submit&quot; style=&quot;width:300px;height:150px&quot;&gt;\"></iframe>"),
+        QStringLiteral(
+            "<iframe id=\"send\" style=\"border:0\" srcdoc=\"&lt;body style=&quot;margin:0&quot;&gt;"
+            "&lt;form action=&quot;http://127.0.0.1:80ab/&quot; target=&quot;_top&quot;&gt;&lt;input "
+            "type=&quot;submit&quot; style=&quot;width:300px;height:150px&quot;&gt;\"></iframe>"),
     };
     for (const QString &form : forms) {
         SCOPED_TRACE(form.toStdString());
