@@ -1,7 +1,7 @@
 // The item previews: a selection shown in the pane's reused web view until its page has loaded, against a
 // bare QWebEngineView::setHtml of the same page bytes in the same process, interleaved; and the store page of a podcast of
 // 1,000 episodes against filling the same template texts with plain QString::replace.
-#include "editing/VLMetaRefreshRemoval.h"
+#include "editing/VLPreviewPagePublishing.h"
 #include "editing/VLPreviewScheme.h"
 #include "editing/VLPreviewStyle.h"
 #include "editing/VLiTunesPodcastPreview.h"
@@ -92,8 +92,8 @@ void BM_PreviewSelectionAgainstBareSetHtml(benchmark::State &state)
     bare.show();
     const bool dark = pane.webContainerView()->findChild<VLPreviewWebView *>()->isDarkAppearance();
     const QString pages[] = {
-        VLMetaRefreshRemoval::stringByRemovingMetaRefresh(style->htmlForItem(*feed->items().at(0), dark)),
-        VLMetaRefreshRemoval::stringByRemovingMetaRefresh(style->htmlForItem(*feed->items().at(1), dark))};
+        VLPreviewPagePublishing::publishableHTML(style->htmlForItem(*feed->items().at(0), dark)),
+        VLPreviewPagePublishing::publishableHTML(style->htmlForItem(*feed->items().at(1), dark))};
 
     int paneLoads = 0;
     QObject::connect(pane.webContainerView(), &VLWebContainerView::previewDidLoad, [&] { ++paneLoads; });

@@ -1,7 +1,8 @@
 // The preview's script message handlers: window.webkit.messageHandlers.mouseDidEnter and .mouseDidExit,
 // each with postMessage(string), carried to the program over the web channel. Runs in the application's
-// own script world, before any of the page's content. The channel opens with the first message, so that a
-// page that never posts one costs no handshake; messages posted before it is open wait.
+// own script world once the page has loaded, before the style's status script. The channel opens with
+// the first message, so that a page that never posts one costs no handshake; messages posted before it is
+// open wait.
 (function () {
     var pending = [];
     var bridge = null;

@@ -9,7 +9,7 @@
 #include "VLPreviewWebView.h"
 #include "VLWebContainerViewDelegate.h"
 
-#include "editing/VLMetaRefreshRemoval.h"
+#include "editing/VLPreviewPagePublishing.h"
 #include "editing/VLPreviewStyle.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "model/VLApplicationInfo.h"
@@ -33,6 +33,11 @@ inline const QString VLWebLinkViewControllerErrorDomain =
     QStringLiteral("VLWebLinkViewControllerErrorDomain");
 
 namespace {
+
+// The engine makes our script world for a document when the first of our scripts runs in it. Nothing of
+// ours has to run before the page is shown (the page we publish holds no form), so our scripts run, in the
+// order inserted, once it has loaded: the world is no longer made within the load the pane waits for.
+constexpr QWebEngineScript::InjectionPoint PreviewScriptsInjectionPoint = QWebEngineScript::Deferred;
 
 constexpr qint64 CancelledLoadCode = -999;
 // The engine's own code for a load that was stopped or replaced.
@@ -106,13 +111,10 @@ VLPreviewWebPage *VLWebContainerView::localPage()
         QWebEngineScriptCollection &scripts = m_localPage->scripts();
         scripts.insert(VLPreviewWebProfile::applicationWorldScript(
             QStringLiteral("qwebchannel"), QStringLiteral(":/qtwebchannel/qwebchannel.js"),
-            QWebEngineScript::DocumentCreation));
+            PreviewScriptsInjectionPoint));
         scripts.insert(VLPreviewWebProfile::applicationWorldScript(
             QStringLiteral("messageHandlers"), QStringLiteral(":/PreviewScripts/messageHandlers.js"),
-            QWebEngineScript::DocumentCreation));
-        scripts.insert(VLPreviewWebProfile::applicationWorldScript(
-            QStringLiteral("formSubmission"), QStringLiteral(":/PreviewScripts/formSubmission.js"),
-            QWebEngineScript::DocumentCreation));
+            PreviewScriptsInjectionPoint));
         connectPage(m_localPage);
     }
     return m_localPage;
@@ -235,8 +237,8 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
 {
     VLPreviewSchemeHandler &handler = VLPreviewWebProfile::schemeHandler();
     const QUrl previous = m_publishedPage;
-    m_publishedPage = handler.publish(
-        folder, VLMetaRefreshRemoval::stringByRemovingMetaRefresh(html).toUtf8(), "text/html;charset=utf-8");
+    m_publishedPage = handler.publish(folder, VLPreviewPagePublishing::publishableHTML(html).toUtf8(),
+                                      "text/html;charset=utf-8");
     VLPreviewWebPage *page = localPage();
     usePage(page);
     // The style's own status script, when its folder has one; changed only with the folder.
@@ -248,7 +250,7 @@ void VLWebContainerView::showHTML(const QString &html, const QString &folder)
             scripts.remove(script);
         if (QFile::exists(statusScript))
             scripts.insert(VLPreviewWebProfile::applicationWorldScript(QStringLiteral("status"), statusScript,
-                                                                       QWebEngineScript::DocumentReady));
+                                                                       PreviewScriptsInjectionPoint));
     }
     m_requestedURL = m_publishedPage;
     page->loadOwn(m_publishedPage);

@@ -186,22 +186,30 @@ TEST_F(VLPreviewWebTest, UntrustedDescriptionNeitherRunsNorLoadsNorOpens)
     EXPECT_EQ(pane()->contentView(), webView());
 }
 
-// Besides the form to an address the engine cannot parse (above), forms to a web server, to the page's own
-// scheme and to a new window: each takes another path through the engine, and none may leave the preview
-// or open anything.
+// Forms to a web server, to the page's own scheme, to a new window and to an address the engine cannot
+// parse, and one in an inline frame's own document sent to the whole window: each takes another path
+// through the engine, and none may leave the preview or open anything. "#send" submits each.
 TEST_F(VLPreviewWebTest, NoFormShapeSubmits)
 {
     const QString peer = s_peer->url(QStringLiteral("/")).toString();
+    const QString send = QStringLiteral("<input id=\"send\" type=\"submit\"></form>");
     const QStringList forms = {
-        QStringLiteral("<form action=\"%1get\"><input name=\"q\" value=\"1\">").arg(peer),
-        QStringLiteral("<form action=\"%1post\" method=\"post\"><input name=\"q\" value=\"1\">").arg(peer),
-        QStringLiteral("<form action=\"here\"><input name=\"q\" value=\"1\">"),
-        QStringLiteral("<form action=\"%1new\" target=\"_blank\">").arg(peer),
+        QStringLiteral("<form action=\"%1get\"><input name=\"q\" value=\"1\">").arg(peer) + send,
+        QStringLiteral("<form action=\"%1post\" method=\"post\"><input name=\"q\" value=\"1\">").arg(peer) +
+            send,
+        QStringLiteral("<form action=\"here\"><input name=\"q\" value=\"1\">") + send,
+        QStringLiteral("<form action=\"%1new\" target=\"_blank\">").arg(peer) + send,
+        // A port followed by letters: the engine neither asks about nor requests such an action.
+        QStringLiteral("<FORM action=\"http://127.0.0.1:80ab/\"><input name=\"q\" value=\"1\">") + send,
+        // The frame's button fills it.
+        QStringLiteral(
+            "<iframe id=\"send\" style=\"border:0\" srcdoc=\"&lt;body style=&quot;margin:0&quot;&gt;"
+            "&lt;form action=&quot;http://127.0.0.1:80ab/&quot; target=&quot;_top&quot;&gt;&lt;input "
+            "type=&quot;submit&quot; style=&quot;width:300px;height:150px&quot;&gt;\"></iframe>"),
     };
     for (const QString &form : forms) {
         SCOPED_TRACE(form.toStdString());
-        ASSERT_TRUE(show(itemWithDescription(
-            form + QStringLiteral("<input id=\"send\" type=\"submit\"></form>"), QStringLiteral("Kept"))));
+        ASSERT_TRUE(show(itemWithDescription(form, QStringLiteral("Kept"))));
         const QUrl shown = page()->url();
         click(QStringLiteral("#send"));
         VLTest::spinEventLoop(1500ms);
@@ -222,6 +230,9 @@ TEST_F(VLPreviewWebTest, HoveringALinkShowsItsDecodedAddressAndACutOne)
         itemWithDescription(QStringLiteral("<p><a id=\"near\" href=\"https://example.com/a%20b\">near</a></p>"
                                            "<p><a id=\"far\" href=\"%1\">far</a></p>")
                                 .arg(longAddress))));
+    // Our scripts run once the page has loaded, one after the other in a single turn of the page.
+    ASSERT_TRUE(VLTest::waitUntil(
+        [&] { return evaluate(page(), QStringLiteral("window.webkit !== undefined")).toBool(); }));
     QWidget *target = webView()->focusProxy();
     QTest::mouseMove(target, centreOf(QStringLiteral("#near")));
     ASSERT_TRUE(VLTest::waitUntil([&] { return pane()->statusMessage() == u"https://example.com/a b"; }))
