@@ -35,9 +35,11 @@ VLStylesheetTableModel::~VLStylesheetTableModel()
         VLNotificationCenter::defaultCenter().removeObserver(token);
 }
 
-QStringList VLStylesheetTableModel::keys()
+const QStringList &VLStylesheetTableModel::keys()
 {
-    return {QStringLiteral("URL"), QStringLiteral("Error"), QStringLiteral("type"), QStringLiteral("media")};
+    static const QStringList columnKeys = {QStringLiteral("URL"), QStringLiteral("Error"), QStringLiteral("type"),
+                                           QStringLiteral("media")};
+    return columnKeys;
 }
 
 QStringList VLStylesheetTableModel::typeTitles()

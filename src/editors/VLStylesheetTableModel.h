@@ -19,7 +19,7 @@ public:
     explicit VLStylesheetTableModel(const std::shared_ptr<VLFeed> &feed, QObject *parent = nullptr);
     ~VLStylesheetTableModel() override;
 
-    static QStringList keys();
+    static const QStringList &keys();
     // The titles of the type column's choices, in type order.
     static QStringList typeTitles();
     static int columnForKey(const QString &key) { return int(keys().indexOf(key)); }
