@@ -2,9 +2,13 @@
 
 #include "VLActivityJob.h"
 
+#include <QStyle>
 #include <QWidget>
 
+class QLabel;
 class QLayout;
+class QPushButton;
+class QToolButton;
 class VLActivityView;
 
 // The base of the activity window's rows: the job it shows and the background of every second row. A row
@@ -25,8 +29,20 @@ public:
 
     // The view that stacks the row; none before it is added.
     VLActivityView *activityView() const;
+    // The visible view's controls.
+    QWidget *currentView() const { return shownView(); }
 
 protected:
+    // A failed job's view and the controls the row connects.
+    struct RowErrorView
+    {
+        QWidget *view = nullptr;
+        QLabel *messageLabel = nullptr;
+        QLabel *informativeLabel = nullptr;
+        QPushButton *retryButton = nullptr;
+        QToolButton *dismissButton = nullptr;
+    };
+
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -35,6 +51,14 @@ protected:
     QWidget *shownView() const { return m_shownView; }
     // The margins and spacing of the rows' views, which must fit their texts and controls in a row's height.
     static void setRowLayoutMargins(QLayout *layout);
+    // A label of a row's view that shows its text as it is.
+    static QLabel *makeRowLabel(QWidget *parent);
+    static QToolButton *makeRowToolButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &toolTip,
+                                          const QString &name);
+    // The message in bold over the word-wrapped description, beside a button that runs the job again and one
+    // that dismisses the row; as high as a failed job's row, hidden until shown.
+    static RowErrorView makeRowErrorView(QWidget *parent, const QString &name, const QString &retryText,
+                                         const QString &retryName);
     // Takes the job and this row out of the activity view.
     void removeFromActivityView();
 

@@ -25,19 +25,10 @@
 
 namespace {
 
-// The heights of the row's views: running, failed, and failed with the retry line.
-constexpr int PublishErrorViewHeight = 84;
+// The height of the failed scheduled job's view, which has room for the retry line.
 constexpr int PublishScheduledErrorViewHeight = 98;
 // Milliseconds between two redraws of the time line while bytes are sent.
 constexpr qint64 PublishRowTimeLineInterval = 250;
-
-QLabel *makePublishRowLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    // Feed, file and weblog names and error texts come from outside: never markup.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QString feedNameOfPublishJob(const VLPublishJob &job)
 {
@@ -47,16 +38,14 @@ QString feedNameOfPublishJob(const VLPublishJob &job)
 } // namespace
 
 VLPublishActivityItemView::VLPublishActivityItemView(QWidget *parent)
-    : VLActivityItemView(parent), m_progressView(new QWidget(this)), m_statusLabel(makePublishRowLabel(m_progressView)),
-      m_progressBar(new VLJobProgressBar(m_progressView)), m_timeRemainingLabel(makePublishRowLabel(m_progressView)),
-      m_stopButton(new QToolButton(m_progressView)), m_error(makeErrorView()), m_scheduledError(makeErrorView()),
-      m_errorView(m_error.view), m_scheduledErrorView(m_scheduledError.view)
+    : VLActivityItemView(parent), m_progressView(new QWidget(this)), m_statusLabel(makeRowLabel(m_progressView)),
+      m_progressBar(new VLJobProgressBar(m_progressView)), m_timeRemainingLabel(makeRowLabel(m_progressView)),
+      m_stopButton(makeRowToolButton(m_progressView, QStyle::SP_BrowserStop, tr("Stop"), QStringLiteral("stopButton"))),
+      m_error(makeErrorView(QStringLiteral("errorView"))),
+      m_scheduledError(makeErrorView(QStringLiteral("scheduledErrorView")))
 {
     m_progressView->setObjectName(QStringLiteral("progressView"));
     m_progressView->setFixedHeight(VLActivityLayout::RowHeight);
-    m_stopButton->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
-    m_stopButton->setToolTip(tr("Stop"));
-    m_stopButton->setAutoRaise(true);
     connect(m_stopButton, &QToolButton::clicked, this, &VLPublishActivityItemView::stopJob);
     auto *barRow = new QHBoxLayout;
     barRow->addWidget(m_progressBar, 1);
@@ -67,12 +56,7 @@ VLPublishActivityItemView::VLPublishActivityItemView(QWidget *parent)
     layout->addLayout(barRow);
     layout->addWidget(m_timeRemainingLabel);
 
-    m_errorView->setObjectName(QStringLiteral("errorView"));
-    m_errorView->setFixedHeight(PublishErrorViewHeight);
-    m_scheduledErrorView->setObjectName(QStringLiteral("scheduledErrorView"));
-    m_scheduledErrorView->setFixedHeight(PublishScheduledErrorViewHeight);
-    m_errorView->hide();
-    m_scheduledErrorView->hide();
+    m_scheduledError.view->setFixedHeight(PublishScheduledErrorViewHeight);
     m_progressView->hide();
 }
 
@@ -81,31 +65,11 @@ VLPublishActivityItemView::~VLPublishActivityItemView()
     stopObserving();
 }
 
-VLPublishActivityItemView::ErrorView VLPublishActivityItemView::makeErrorView()
+VLActivityItemView::RowErrorView VLPublishActivityItemView::makeErrorView(const QString &name)
 {
-    auto *view = new QWidget(this);
-    ErrorView error{view, makePublishRowLabel(view), makePublishRowLabel(view)};
-    QFont bold = error.messageLabel->font();
-    bold.setBold(true);
-    error.messageLabel->setFont(bold);
-    error.informativeLabel->setWordWrap(true);
-    auto *retry = new QPushButton(tr("Retry"), view);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    connect(retry, &QPushButton::clicked, this, &VLPublishActivityItemView::retryJob);
-    auto *dismiss = new QToolButton(view);
-    dismiss->setObjectName(QStringLiteral("dismissButton"));
-    dismiss->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    dismiss->setToolTip(tr("Dismiss"));
-    dismiss->setAutoRaise(true);
-    connect(dismiss, &QToolButton::clicked, this, &VLPublishActivityItemView::cancelErrorJob);
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(error.messageLabel);
-    texts->addWidget(error.informativeLabel, 1);
-    auto *layout = new QHBoxLayout(view);
-    setRowLayoutMargins(layout);
-    layout->addLayout(texts, 1);
-    layout->addWidget(retry, 0, Qt::AlignTop);
-    layout->addWidget(dismiss, 0, Qt::AlignTop);
+    const RowErrorView error = makeRowErrorView(this, name, tr("Retry"), QStringLiteral("retryButton"));
+    connect(error.retryButton, &QPushButton::clicked, this, &VLPublishActivityItemView::retryJob);
+    connect(error.dismissButton, &QToolButton::clicked, this, &VLPublishActivityItemView::cancelErrorJob);
     return error;
 }
 
@@ -241,7 +205,7 @@ void VLPublishActivityItemView::setTimeRemainingMessage(const QString &message)
 
 void VLPublishActivityItemView::updateErrorTexts()
 {
-    for (const ErrorView &error : {m_error, m_scheduledError}) {
+    for (const RowErrorView &error : {m_error, m_scheduledError}) {
         error.messageLabel->setText(m_errorMessage);
         error.informativeLabel->setText(informativeText());
     }
@@ -363,7 +327,7 @@ void VLPublishActivityItemView::publishJobDidEncounterError(const VLNotification
         m_informativeText = tr("An unknown error occurred.");
     updateErrorTexts();
     const auto scheduled = scheduledJob();
-    showView(scheduled && scheduled->canRetry() ? m_scheduledErrorView : m_errorView);
+    showView(scheduled && scheduled->canRetry() ? m_scheduledError.view : m_error.view);
 }
 
 void VLPublishActivityItemView::publishJobRescheduled(const VLNotification &notification)

@@ -9,7 +9,6 @@
 #include <QList>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 class VLJobProgressBar;
 class VLPublishJob;
@@ -42,12 +41,10 @@ public:
     bool canCancelJob() const;
 
     QWidget *progressView() const { return m_progressView; }
-    QWidget *errorView() const { return m_errorView; }
-    QWidget *scheduledErrorView() const { return m_scheduledErrorView; }
+    QWidget *errorView() const { return m_error.view; }
+    QWidget *scheduledErrorView() const { return m_scheduledError.view; }
     VLJobProgressBar *progressBar() const { return m_progressBar; }
     QToolButton *stopButton() const { return m_stopButton; }
-    // The visible view's controls.
-    QWidget *currentView() const { return shownView(); }
 
 public slots:
     void stopJob();
@@ -55,13 +52,7 @@ public slots:
     void cancelErrorJob();
 
 private:
-    struct ErrorView
-    {
-        QWidget *view;
-        QLabel *messageLabel;
-        QLabel *informativeLabel;
-    };
-    ErrorView makeErrorView();
+    RowErrorView makeErrorView(const QString &name);
     std::shared_ptr<VLScheduledPublishJob> scheduledJob() const;
     void observeJob();
     void stopObserving();
@@ -104,8 +95,6 @@ private:
     VLJobProgressBar *m_progressBar;
     QLabel *m_timeRemainingLabel;
     QToolButton *m_stopButton;
-    ErrorView m_error;
-    ErrorView m_scheduledError;
-    QWidget *m_errorView;
-    QWidget *m_scheduledErrorView;
+    RowErrorView m_error;
+    RowErrorView m_scheduledError;
 };

@@ -3,7 +3,6 @@
 #include "publishing/ui/VLActivityItemView.h"
 
 class QLabel;
-class QToolButton;
 class VLJobProgressBar;
 
 // What the weblog and sharing rows of the activity window share: a message line and an informative line
@@ -19,9 +18,8 @@ public:
     const QString &informativeText() const { return m_informativeText; }
 
     QWidget *progressView() const { return m_progressView; }
-    QWidget *errorView() const { return m_errorView; }
+    QWidget *errorView() const { return m_error.view; }
     VLJobProgressBar *progressIndicator() const { return m_progressIndicator; }
-    QWidget *currentView() const { return shownView(); }
 
 signals:
     // The message line or the informative line changed.
@@ -46,10 +44,8 @@ private:
     QString m_messageText;
     QString m_informativeText;
     QWidget *m_progressView;
-    QWidget *m_errorView;
     QLabel *m_progressMessageLabel;
     QLabel *m_progressInformativeLabel;
-    QLabel *m_errorMessageLabel;
-    QLabel *m_errorInformativeLabel;
     VLJobProgressBar *m_progressIndicator;
+    RowErrorView m_error;
 };
