@@ -4,9 +4,9 @@
 
 #include <QStyledItemDelegate>
 
-// Paints the seasons list's rows: an episode ("EpisodeCell") with its status or warning mark, the title
-// line with the episode number, a "Trailer" or "Bonus" badge, the relative date and a line of preview
-// text; header rows go to the season header's painting. A click on a warning opens the item's errors.
+// Paints the seasons list's rows: an episode with its status or warning mark, the title line with the
+// episode number, a "Trailer" or "Bonus" badge, the relative date and a line of preview text; header rows
+// go to the season header's painting. A click on a warning opens the item's errors.
 class VLEpisodeCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

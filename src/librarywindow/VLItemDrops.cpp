@@ -18,6 +18,7 @@
 #include "publishing/VLEnclosureUpload.h"
 
 #include <QFileInfo>
+#include <QMimeData>
 #include <QUrl>
 
 namespace {
@@ -66,6 +67,27 @@ qsizetype importRSSItems(const std::shared_ptr<VLFeed> &feed, const QMimeData &d
     return added;
 }
 
+bool offersItems(const QMimeData &data)
+{
+    return data.hasFormat(VLPasteboardTypes::ItemMimeType) || data.hasFormat(VLPasteboardTypes::RSSItemsMimeType);
+}
+
+void pasteItems(const std::shared_ptr<VLFeed> &feed, const QMimeData &data,
+                const QList<std::shared_ptr<VLFeedItem>> &copiedItems, const QString &actionName)
+{
+    // The item type carries nothing: the copies are this run's, and a clipboard of an earlier run has none.
+    if (data.hasFormat(VLPasteboardTypes::ItemMimeType))
+        addCopiesOfItems(feed, copiedItems, actionName);
+    else if (data.hasFormat(VLPasteboardTypes::RSSItemsMimeType))
+        importRSSItems(feed, data, actionName);
+}
+
+void emptyUndoHistory()
+{
+    if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
+        undoManager->removeAllActions();
+}
+
 void showEnclosureInItemTemplate(const std::shared_ptr<VLFeed> &feed, QObject *editor)
 {
     const std::shared_ptr<VLFeedAttributes> &record = feed->feedAttributes();
@@ -79,6 +101,7 @@ void showEnclosureInItemTemplate(const std::shared_ptr<VLFeed> &feed, QObject *e
     QVariantMap settings = itemTemplate->itemViewSettings();
     if (settings.value(EnclosureRowKey).toBool())
         return;
+    // The library's templates serve other feeds too: the feed gets a copy of its own to change.
     if (itemTemplate->templateType() != VLTemplate::FeedTemplateType) {
         itemTemplate = itemTemplate->copy();
         itemTemplate->setTemplateType(VLTemplate::FeedTemplateType);
@@ -115,8 +138,7 @@ QList<std::shared_ptr<VLFeedItem>> openEditorsForFiles(const std::shared_ptr<VLF
             pane->fetchEnclosureAttributesFromFileAtPath(upload ? upload->localFilename() : path);
         }
     }
-    if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
-        undoManager->removeAllActions();
+    emptyUndoHistory();
     return items;
 }
 

@@ -26,6 +26,18 @@ QList<std::shared_ptr<VLFeedItem>> addCopiesOfItems(const std::shared_ptr<VLFeed
 // Imports the RSS items of the data into the feed as one undo step under the name; answers how many.
 qsizetype importRSSItems(const std::shared_ptr<VLFeed> &feed, const QMimeData &data, const QString &actionName);
 
+// Whether the data offers items to paste: the item type or the RSS flavour.
+bool offersItems(const QMimeData &data);
+
+// Pastes the items the data offers into the feed, as one undo step under the name: fresh copies of the
+// copied items (addCopiesOfItems) for the item type, else the RSS items imported. Nothing when the data
+// offers neither.
+void pasteItems(const std::shared_ptr<VLFeed> &feed, const QMimeData &data,
+                const QList<std::shared_ptr<VLFeedItem>> &copiedItems, const QString &actionName);
+
+// Empties the library's undo history, when there is one.
+void emptyUndoHistory();
+
 // Turns the "enclosure" row on in the item template the feed uses (its own, else the library's default).
 // A template of another type than the feed's own is first copied as the feed's own. Posts
 // VLItemTemplateDidChangeNotification with { "VLEditor": editor } when it changed anything.

@@ -4,6 +4,7 @@
 
 #include "VLItemDrops.h"
 #include "VLItemsFeedBatch.h"
+#include "VLItemsListModel.h"
 #include "VLLibraryItemsController.h"
 
 #include "editors/VLItemEditManager.h"
@@ -23,16 +24,6 @@
 namespace {
 
 using namespace VLPasteboardTypes;
-
-// Which of the item type and the RSS flavour the data offers first; none for neither.
-QString preferredItemFormat(const QMimeData &data)
-{
-    if (data.hasFormat(ItemMimeType))
-        return ItemMimeType;
-    if (data.hasFormat(RSSItemsMimeType))
-        return RSSItemsMimeType;
-    return {};
-}
 
 } // namespace
 
@@ -79,7 +70,7 @@ void VLItemsArrayController::tableViewPasteDataFromPasteboard(QClipboard *clipbo
 
 bool VLItemsArrayController::canPasteData(const QMimeData &data) const
 {
-    return m_selectedFeed && !preferredItemFormat(data).isEmpty();
+    return m_selectedFeed && VLItemDrops::offersItems(data);
 }
 
 std::unique_ptr<QMimeData> VLItemsArrayController::copySelectedItems(bool cut)
@@ -119,18 +110,11 @@ std::unique_ptr<QMimeData> VLItemsArrayController::copySelectedItems(bool cut)
 void VLItemsArrayController::pasteData(const QMimeData &data)
 {
     const std::shared_ptr<VLFeed> feed = m_selectedFeed;
-    const QString format = preferredItemFormat(data);
-    if (!feed || format.isEmpty())
+    if (!feed || !VLItemDrops::offersItems(data))
         return;
-    if (format == ItemMimeType) {
-        // The item type carries nothing: the copies are this run's, and a clipboard of an earlier run
-        // has none.
-        VLItemDrops::addCopiesOfItems(
-            feed, m_libraryItemsController ? m_libraryItemsController->copiedItems() : QList<std::shared_ptr<VLFeedItem>>(),
-            tr("Paste"));
-    } else {
-        VLItemDrops::importRSSItems(feed, data, tr("Paste"));
-    }
+    VLItemDrops::pasteItems(
+        feed, data, m_libraryItemsController ? m_libraryItemsController->copiedItems() : QList<std::shared_ptr<VLFeedItem>>(),
+        tr("Paste"));
     reloadContent();
 }
 
@@ -141,10 +125,9 @@ std::unique_ptr<QMimeData> VLItemsArrayController::mimeDataForRows(QList<int> ro
     auto data = std::make_unique<QMimeData>();
     std::sort(rows.begin(), rows.end());
     QList<std::shared_ptr<VLFeedItem>> items;
-    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
     for (const int row : std::as_const(rows)) {
-        if (row >= 0 && row < arranged.size() && arranged.at(row))
-            items.append(arranged.at(row));
+        if (m_model->itemAt(row))
+            items.append(m_model->objectAt(row));
     }
     if (m_libraryItemsController)
         m_libraryItemsController->setDraggedItems(items);
@@ -171,7 +154,7 @@ VLItemsArrayController::DropProposal VLItemsArrayController::validateDrop(const 
         if (dragged.isEmpty() || dragged.size() >= m_selectedFeed->countOfItems() ||
             dragged.first()->feed() != m_selectedFeed)
             return {};
-        const int rows = int(arrangedObjects().size());
+        const int rows = int(m_model->countOfRows());
         return {Qt::MoveAction, std::clamp(proposedRow < 0 ? rows : proposedRow, 0, rows)};
     }
     if (!hasItemType && (data.hasFormat(RSSItemsMimeType) || !webLinks(data).isEmpty()))
@@ -223,11 +206,11 @@ bool VLItemsArrayController::reorderDraggedItems(int row)
     // The drop lands above the item shown at the row (a season's header row stands for the item below
     // it); the index counts with the dragged items in place: only those above it move it up.
     QList<std::shared_ptr<VLFeedItem>> order = feed->items();
-    const QList<std::shared_ptr<VLFeedItem>> &arranged = arrangedObjects();
+    const qsizetype rows = m_model->countOfRows();
     qsizetype arrangedRow = std::max(row, 0);
-    while (arrangedRow < arranged.size() && !arranged.at(arrangedRow))
+    while (arrangedRow < rows && !m_model->itemAt(arrangedRow))
         ++arrangedRow;
-    row = arrangedRow < arranged.size() ? int(order.indexOf(arranged.at(arrangedRow))) : int(order.size());
+    row = arrangedRow < rows ? int(order.indexOf(m_model->objectAt(arrangedRow))) : int(order.size());
     if (row < 0)
         return false;
     const auto above = std::count_if(order.cbegin(), order.cbegin() + row,

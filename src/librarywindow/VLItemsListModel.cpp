@@ -208,20 +208,32 @@ Qt::DropAction VLItemsListModel::dropOperation(const QMimeData &data) const
     return m_arrayController ? m_arrayController->validateDrop(data, 0).operation : Qt::IgnoreAction;
 }
 
+namespace {
+
+// Whether a drop with the action may do what the proposal says: a refused proposal takes none, and the
+// view's IgnoreAction asks only whether any drop is possible.
+bool itemsListDropAllows(const VLItemsArrayController::DropProposal &proposal, Qt::DropAction action)
+{
+    return proposal.operation != Qt::IgnoreAction && (action == proposal.operation || action == Qt::IgnoreAction);
+}
+
+} // namespace
+
 bool VLItemsListModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
                                        const QModelIndex &parent) const
 {
     if (!m_arrayController || !data)
         return false;
-    const VLItemsArrayController::DropProposal proposal = m_arrayController->validateDrop(*data, dropRow(row, parent));
-    return proposal.operation != Qt::IgnoreAction && (action == proposal.operation || action == Qt::IgnoreAction);
+    return itemsListDropAllows(m_arrayController->validateDrop(*data, dropRow(row, parent)), action);
 }
 
-bool VLItemsListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+bool VLItemsListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
                                     const QModelIndex &parent)
 {
-    if (!canDropMimeData(data, action, row, column, parent))
+    if (!m_arrayController || !data)
         return false;
     const VLItemsArrayController::DropProposal proposal = m_arrayController->validateDrop(*data, dropRow(row, parent));
+    if (!itemsListDropAllows(proposal, action))
+        return false;
     return m_arrayController->acceptDrop(*data, proposal.row);
 }

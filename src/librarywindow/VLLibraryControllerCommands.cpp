@@ -1,5 +1,6 @@
 #include "VLLibraryController.h"
 
+#include "VLItemDrops.h"
 #include "VLItemsArrayController.h"
 #include "VLLibraryCommandRegistry.h"
 #include "VLLibraryCommandValidation.h"
@@ -21,13 +22,8 @@
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
 #include "model/VLFeedItem.h"
-#include "model/VLLibrary.h"
-#include "model/VLLibraryManager.h"
-#include "model/VLTemplate.h"
 #include "model/ui/VLUnlinkFeedPanel.h"
 #include "platform/VLAlert.h"
-#include "platform/VLNotificationCenter.h"
-#include "platform/VLUndoManager.h"
 #include "platform/VLUserDefaults.h"
 
 #include <QApplication>
@@ -51,12 +47,6 @@ long long storedPreviewOrientation()
     return defaults.objectForKey(VLLibraryItemsController::PreviewOrientationKey).isValid()
                ? defaults.integerForKey(VLLibraryItemsController::PreviewOrientationKey)
                : 1;
-}
-
-void emptyLibraryUndoStack()
-{
-    if (VLUndoManager *undoManager = VLLibraryManager::undoManager())
-        undoManager->removeAllActions();
 }
 
 } // namespace
@@ -378,27 +368,11 @@ void VLLibraryController::newItemWithEnclosure()
     VLOpenPanel::chooseFile(request, [this, feed](const QString &path) {
         if (path.isEmpty())
             return;
-        std::shared_ptr<VLTemplate> itemTemplate = feed->feedAttributes()->itemTemplate();
-        if (!itemTemplate)
-            itemTemplate = VLLibraryManager::sharedManager().library()->defaultTemplate();
-        if (itemTemplate && !itemTemplate->itemViewSettings().value(QStringLiteral("enclosure")).toBool()) {
-            // The library's templates serve other feeds too: the feed gets a copy of its own to change.
-            if (itemTemplate->templateType() != VLTemplate::FeedTemplateType) {
-                itemTemplate = itemTemplate->copy();
-                itemTemplate->setTemplateType(VLTemplate::FeedTemplateType);
-                feed->feedAttributes()->setItemTemplate(itemTemplate);
-            }
-            QVariantMap settings = itemTemplate->itemViewSettings();
-            settings.insert(QStringLiteral("enclosure"), true);
-            itemTemplate->setItemViewSettings(settings);
-            VLNotificationCenter::defaultCenter().postNotification(
-                VLItemTemplateDidChangeNotification, itemTemplate.get(),
-                {{VLEditor, QVariant::fromValue(static_cast<void *>(this))}});
-        }
+        VLItemDrops::showEnclosureInItemTemplate(feed, this);
         const std::shared_ptr<VLFeedItem> item = VLFeedItem::feedItemWithFeed(feed, QUrl::fromLocalFile(path));
         item->addSeasonAndEpisodeIfNecessary();
         VLItemEditManager::sharedManager().editorForItem(item)->showWindow();
-        emptyLibraryUndoStack();
+        VLItemDrops::emptyUndoHistory();
     });
 }
 

@@ -8,11 +8,11 @@ class QAbstractItemView;
 class VLPortraitItemThumbnails;
 class VLPortraitRowTexts;
 
-// Paints the portrait list's rows ("ItemCell"): the status or warning mark, the title, and, while the feed
-// shows previews in the list, the date and the preview text; without previews the long date in the
-// preview's place. With previews and thumbnails on, the item's thumbnail sits at the row's trailing edge
-// once it has arrived. The mark follows the feed's status setting; warnings always show, and a click on one
-// opens the item's errors.
+// Paints the portrait list's rows: the status or warning mark, the title, and, while the feed shows
+// previews in the list, the date and the preview text; without previews the long date in the preview's
+// place. With previews and thumbnails on, the item's thumbnail sits at the row's trailing edge once it has
+// arrived. The mark follows the feed's status setting; warnings always show, and a click on one opens the
+// item's errors.
 class VLPortraitItemCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

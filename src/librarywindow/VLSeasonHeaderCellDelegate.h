@@ -2,8 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-// Paints a season's header row in the seasons list ("HeaderCell"): "Season n", or "No Season", as a group
-// row.
+// Paints a season's header row in the seasons list: "Season n", or "No Season", as a group row.
 class VLSeasonHeaderCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -167,8 +167,7 @@ bool VLSidebarController::importFilesIntoFolder(const QStringList &paths, bool a
 
 bool VLSidebarController::outlineViewCanPaste(VLSidebarOutlineView *, const QMimeData &data)
 {
-    return m_selectedFeed && (data.hasFormat(VLPasteboardTypes::ItemMimeType) ||
-                              data.hasFormat(VLPasteboardTypes::RSSItemsMimeType));
+    return m_selectedFeed && VLItemDrops::offersItems(data);
 }
 
 void VLSidebarController::outlineViewPaste(VLSidebarOutlineView *outline, const QMimeData &data)
@@ -176,10 +175,7 @@ void VLSidebarController::outlineViewPaste(VLSidebarOutlineView *outline, const 
     const std::shared_ptr<VLFeed> feed = m_selectedFeed;
     if (!outlineViewCanPaste(outline, data))
         return;
-    if (data.hasFormat(VLPasteboardTypes::ItemMimeType))
-        VLItemDrops::addCopiesOfItems(
-            feed, m_libraryItemsController ? m_libraryItemsController->copiedItems() : QList<std::shared_ptr<VLFeedItem>>(),
-            tr("Paste"));
-    else
-        VLItemDrops::importRSSItems(feed, data, tr("Paste"));
+    VLItemDrops::pasteItems(
+        feed, data, m_libraryItemsController ? m_libraryItemsController->copiedItems() : QList<std::shared_ptr<VLFeedItem>>(),
+        tr("Paste"));
 }
