@@ -8,7 +8,6 @@
 #include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
-#include "feedxml/VLiTunesDuration.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -81,12 +80,8 @@ void takeDurationOfFile(VLFeedItem &item, const std::shared_ptr<VLMediaFile> &me
         return;
     const std::optional<VLEnclosureAttributeRules::Duration> duration =
         VLEnclosureAttributeRules::durationOfSeconds(asset->duration());
-    if (!duration)
-        return;
-    const std::shared_ptr<VLiTunesDuration> &itemDuration = item.iTunesAttributes()->duration();
-    itemDuration->setHours(duration->hours);
-    itemDuration->setMinutes(duration->minutes);
-    itemDuration->setSeconds(duration->seconds);
+    if (duration)
+        VLEnclosureAttributeRules::applyDuration(*item.iTunesAttributes(), *duration);
 }
 
 // The signatures an appcast makes of its files by itself; a failed one is logged and the file still attached.

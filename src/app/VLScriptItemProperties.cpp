@@ -2,6 +2,7 @@
 
 #include "VLScriptFeedCommands.h"
 
+#include "editors/VLEnclosureAttributeRules.h"
 #include "feedxml/VLContentItemAttributes.h"
 #include "feedxml/VLSparkleItemAttributes.h"
 #include "feedxml/VLSparkleItemEnclosure.h"
@@ -35,6 +36,22 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, VLScriptDuration 
     return argument;
 }
 
+QString VLScriptItemProperties::textOfURL(const QUrl &url)
+{
+    return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
+}
+
+QUrl VLScriptItemProperties::urlOfText(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && !url.isEmpty() ? url : QUrl();
+}
+
+QString VLScriptItemProperties::dateText(const QDateTime &date)
+{
+    return date.isValid() ? date.toUTC().toString(Qt::ISODate) : QString();
+}
+
 namespace {
 
 enum class Needs { Nothing, PodcastExtension, AppcastExtension };
@@ -47,18 +64,6 @@ struct ItemProperty
     // Null for a property that is only read. The value has the property's type.
     std::function<bool(VLFeedItem &, const QVariant &, QString *failure)> set;
 };
-
-// A script's address text: text that is no address clears the value.
-QUrl scriptURLOfText(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && !url.isEmpty() ? url : QUrl();
-}
-
-QString scriptTextOfURL(const QUrl &url)
-{
-    return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
-}
 
 std::shared_ptr<VLSparkleItemEnclosure> appcastEnclosureOf(const VLFeedItem &item)
 {
@@ -93,8 +98,8 @@ template <typename Getter, typename Setter>
 ItemProperty urlProperty(const char *name, Needs needs, Getter get, Setter set)
 {
     return textProperty(
-        name, needs, [get](const VLFeedItem &item) { return scriptTextOfURL(get(item)); },
-        [set](VLFeedItem &item, const QString &text) { set(item, scriptURLOfText(text)); });
+        name, needs, [get](const VLFeedItem &item) { return VLScriptItemProperties::textOfURL(get(item)); },
+        [set](VLFeedItem &item, const QString &text) { set(item, VLScriptItemProperties::urlOfText(text)); });
 }
 
 // An appcast enclosure's text; items whose enclosure is a plain one read empty and ignore writes.
@@ -179,10 +184,8 @@ bool setDuration(VLFeedItem &item, const QVariant &value, QString *)
     if (!feed || !feed->iTunesAttributes())
         return true;
     const auto duration = qdbus_cast<VLScriptDuration>(value);
-    const std::shared_ptr<VLiTunesDuration> &itemDuration = item.iTunesAttributes()->duration();
-    itemDuration->setHours(duration.hours);
-    itemDuration->setMinutes(duration.minutes);
-    itemDuration->setSeconds(duration.seconds);
+    VLEnclosureAttributeRules::applyDuration(*item.iTunesAttributes(),
+                                             {duration.hours, duration.minutes, duration.seconds});
     return true;
 }
 
@@ -207,9 +210,7 @@ QList<ItemProperty> makeItemProperties()
         textProperty("Author", Needs::Nothing, std::mem_fn(&Item::author), std::mem_fn(&Item::setAuthor)),
         {{"PubDate", "s", false},
          Needs::Nothing,
-         [](const Item &item) {
-             return QVariant(item.pubDate().isValid() ? item.pubDate().toUTC().toString(Qt::ISODate) : QString());
-         },
+         [](const Item &item) { return QVariant(VLScriptItemProperties::dateText(item.pubDate())); },
          nullptr},
         {{"Guid", "s", false}, Needs::Nothing, [](const Item &item) { return QVariant(item.guid()); }, nullptr},
         urlProperty("LinkText", Needs::Nothing, std::mem_fn(&Item::link), std::mem_fn(&Item::setLink)),

@@ -3,10 +3,12 @@
 #include <QDBusArgument>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
 
+class QDateTime;
 class VLFeedItem;
 
 // An episode's duration as scripts see it: hours, minutes and seconds, "(uuu)" on the bus.
@@ -40,6 +42,12 @@ struct Property
 // In the order introspection lists them.
 const QList<Property> &properties();
 bool hasProperty(const QString &name);
+
+// Values as scripts see them, for items and feeds alike: an address as its encoded text, empty for none;
+// text that is no address clears the value; a date as UTC ISO 8601 text, empty for none.
+QString textOfURL(const QUrl &url);
+QUrl urlOfText(const QString &text);
+QString dateText(const QDateTime &date);
 
 // The value; invalid for a name no item has.
 QVariant value(const VLFeedItem &item, const QString &name);

@@ -152,11 +152,6 @@ QList<QDBusObjectPath> pathsOfFolderItems(const VLFolder &folder)
     return paths;
 }
 
-QString scriptDateText(const QDateTime &date)
-{
-    return date.isValid() ? date.toUTC().toString(Qt::ISODate) : QString();
-}
-
 // The readable properties of each kind, in the order introspection lists them.
 struct ScriptProperty
 {
@@ -268,13 +263,11 @@ QVariant scriptPropertyValue(const ScriptObject &object, const QString &name, co
         if (name == QLatin1String("Title"))
             return object.feed->title();
         if (name == QLatin1String("LinkText"))
-            return object.feed->link().isEmpty() ? QString() : object.feed->link().toString(QUrl::FullyEncoded);
-        if (name == QLatin1String("SourceURLText")) {
-            const QUrl &source = object.feed->feedAttributes()->sourceURL();
-            return source.isEmpty() ? QString() : source.toString(QUrl::FullyEncoded);
-        }
+            return VLScriptItemProperties::textOfURL(object.feed->link());
+        if (name == QLatin1String("SourceURLText"))
+            return VLScriptItemProperties::textOfURL(object.feed->feedAttributes()->sourceURL());
         if (name == QLatin1String("LastPublished"))
-            return scriptDateText(object.feed->feedAttributes()->lastPublished());
+            return VLScriptItemProperties::dateText(object.feed->feedAttributes()->lastPublished());
         if (name == QLatin1String("FileURL"))
             return object.feed->absoluteFilename();
         break;
@@ -292,9 +285,7 @@ bool setFeedProperty(VLFeed &feed, const QString &name, const QVariant &value)
 {
     if (value.metaType() != QMetaType::fromType<QString>())
         return false;
-    QUrl url(value.toString(), QUrl::StrictMode);
-    if (!url.isValid())
-        url = QUrl();
+    const QUrl url = VLScriptItemProperties::urlOfText(value.toString());
     if (name == QLatin1String("LinkText"))
         feed.setLink(url);
     else if (name == QLatin1String("SourceURLText"))

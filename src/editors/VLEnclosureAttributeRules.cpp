@@ -1,5 +1,7 @@
 #include "VLEnclosureAttributeRules.h"
 
+#include "feedxml/VLiTunesDuration.h"
+#include "feedxml/VLiTunesItemAttributes.h"
 #include "platform/VLPropertyList.h"
 
 #include <QCoreApplication>
@@ -93,6 +95,16 @@ std::optional<Duration> durationOfSeconds(double seconds)
     duration.minutes = total / 60 - duration.hours * 60;
     duration.seconds = total % 60;
     return duration;
+}
+
+void applyDuration(VLiTunesItemAttributes &attributes, const Duration &duration)
+{
+    if (!attributes.duration())
+        attributes.setDuration(std::make_shared<VLiTunesDuration>());
+    const std::shared_ptr<VLiTunesDuration> &itemDuration = attributes.duration();
+    itemDuration->setHours(duration.hours);
+    itemDuration->setMinutes(duration.minutes);
+    itemDuration->setSeconds(duration.seconds);
 }
 
 bool isApplicationBundle(const QString &path)

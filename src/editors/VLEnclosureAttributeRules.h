@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class VLiTunesItemAttributes;
+
 // What the enclosure pane decides about files, answers and tags, worked out without a window: the MIME
 // type of a local file, the type an enclosure address decides over its server's, an episode's duration
 // in hours, minutes and seconds, which files and folders the pane takes, what an application folder says
@@ -41,6 +43,9 @@ struct Duration
 // A media length in seconds cut to whole seconds and split; none for a length that is no time (negative,
 // infinite or not a number).
 std::optional<Duration> durationOfSeconds(double seconds);
+// Copies the duration onto the item's podcast duration through its undoable setters, giving the item a
+// duration first when it has none.
+void applyDuration(VLiTunesItemAttributes &attributes, const Duration &duration);
 
 // --- Folders. Packages here are application folders: a folder whose name ends ".app" with a
 // "Contents/Info.plist" that reads as a dictionary.

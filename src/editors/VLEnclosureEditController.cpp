@@ -19,7 +19,6 @@
 #include "feedxml/VLSparkleItemEnclosure.h"
 #include "feedxml/VLSparkleSettings.h"
 #include "feedxml/VLiTunesChannelAttributes.h"
-#include "feedxml/VLiTunesDuration.h"
 #include "feedxml/VLiTunesItemAttributes.h"
 #include "model/VLFeed.h"
 #include "model/VLFeedAttributes.h"
@@ -588,16 +587,8 @@ void VLEnclosureEditController::fetchEnclosureAttributesFromFileAtPath(const QSt
         // A file without media has no duration to give: the item keeps its own.
         if (asset->isReadable() && asset->duration() > 0) {
             if (const std::optional<VLEnclosureAttributeRules::Duration> duration =
-                    VLEnclosureAttributeRules::durationOfSeconds(asset->duration())) {
-                std::shared_ptr<VLiTunesDuration> itemDuration = edited->iTunesAttributes()->duration();
-                if (!itemDuration) {
-                    edited->iTunesAttributes()->setDuration(std::make_shared<VLiTunesDuration>());
-                    itemDuration = edited->iTunesAttributes()->duration();
-                }
-                itemDuration->setHours(duration->hours);
-                itemDuration->setMinutes(duration->minutes);
-                itemDuration->setSeconds(duration->seconds);
-            }
+                    VLEnclosureAttributeRules::durationOfSeconds(asset->duration()))
+                VLEnclosureAttributeRules::applyDuration(*edited->iTunesAttributes(), *duration);
         }
     }
     if (feed && feed->useSparkleExtension())
