@@ -38,6 +38,7 @@ void VLPathControl::setPath(const QString &path)
             m_items.append({part, current});
         }
     }
+    m_lastItemIsFile = !m_items.isEmpty() && !QFileInfo(m_items.last().path).isDir();
     layoutItems();
     updateGeometry();
     update();
@@ -103,14 +104,12 @@ QSize VLPathControl::minimumSizeHint() const
 
 void VLPathControl::paintEvent(QPaintEvent *)
 {
-    // The style may have changed the font since the last layout.
-    layoutItems();
     QPainter painter(this);
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
     for (int index = 0; index < m_items.size(); ++index) {
         const QRect rect = m_rects.at(index);
-        const bool isFile = index + 1 == m_items.size() && !QFileInfo(m_items.at(index).path).isDir();
+        const bool isFile = index + 1 == m_items.size() && m_lastItemIsFile;
         const QRect iconRect(rect.left() + PathItemPadding, rect.center().y() - PathIconSize / 2,
                              PathIconSize, PathIconSize);
         (isFile ? fileIcon : folderIcon).paint(&painter, iconRect);
@@ -133,7 +132,8 @@ void VLPathControl::mouseDoubleClickEvent(QMouseEvent *event)
 void VLPathControl::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    // The font and the style measure the items; a new path or size re-lays out where it is set.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         layoutItems();
         updateGeometry();
     }

@@ -47,4 +47,6 @@ private:
     QString m_path;
     QList<PathItem> m_items;
     QList<QRect> m_rects;
+    // Whether the last item is a file rather than a folder, found when the path is set.
+    bool m_lastItemIsFile = false;
 };

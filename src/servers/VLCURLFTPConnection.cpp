@@ -51,6 +51,19 @@ std::shared_ptr<VLCURLFTPSession> makeSession(const VLFTPServer &server, bool de
     return std::make_shared<VLCURLFTPSession>(settings);
 }
 
+// The request's URL under the login folder, logged in debug mode; empty, with the error, when it cannot be
+// made.
+QByteArray ftpRequestURLText(const VLFTPRequest &request, const QUrl &serverURL, const QString &homeDirectory,
+                             bool debugMode, VLError *error)
+{
+    const QString remotePath =
+        VLFTPRequestURL::remotePath(request.path, homeDirectory, request.namesFolder());
+    const QByteArray url = VLFTPRequestURL::URLText(serverURL, remotePath, error);
+    if (!url.isEmpty() && debugMode)
+        VLLog::log("URL string is %@", QString::fromUtf8(url));
+    return url;
+}
+
 QString entryDescription(const QVariantMap &entry)
 {
     return QStringLiteral("%1 %2 %3")
@@ -228,15 +241,11 @@ void VLCURLFTPConnection::runRequest(const DeliveryChannel &channel, quint64 ope
 
     QByteArray url = request->announcedURL;
     if (url.isEmpty()) {
-        const QString remotePath =
-            VLFTPRequestURL::remotePath(request->path, session.homeDirectory(), request->namesFolder());
-        url = VLFTPRequestURL::URLText(session.serverURL(), remotePath, &error);
+        url = ftpRequestURLText(*request, session.serverURL(), session.homeDirectory(), debugMode, &error);
         if (url.isEmpty()) {
             deliverFailure(channel, operation, false, error, debugMode);
             return;
         }
-        if (debugMode)
-            VLLog::log("URL string is %@", QString::fromUtf8(url));
         channel.deliver(operation, Delivery::Wait, Ending::No,
                         [request, debugMode](VLServerConnection &c, VLServerConnectionDelegate &d) {
                             announceStart(*request, debugMode, c, d);
@@ -390,9 +399,8 @@ void VLCURLFTPConnection::announceAndQueueUpload(quint64 operation, const std::s
     // here, on main already, so that the transfer need not wait for main to announce itself.
     if (!homeDirectory().isEmpty()) {
         VLError error;
-        const QString remotePath =
-            VLFTPRequestURL::remotePath(request->path, homeDirectory(), request->namesFolder());
-        request->announcedURL = VLFTPRequestURL::URLText(m_session->serverURL(), remotePath, &error);
+        request->announcedURL =
+            ftpRequestURLText(*request, m_session->serverURL(), homeDirectory(), debugMode(), &error);
         if (request->announcedURL.isEmpty()) {
             deliver(operation, Delivery::Post, Ending::Yes,
                     [error](VLServerConnection &c, VLServerConnectionDelegate &d) {
@@ -400,8 +408,6 @@ void VLCURLFTPConnection::announceAndQueueUpload(quint64 operation, const std::s
                     });
             return;
         }
-        if (debugMode())
-            VLLog::log("URL string is %@", QString::fromUtf8(request->announcedURL));
         announceStart(*request, debugMode(), *this, delegate);
         // The delegate may have started another operation from its callback; a cancel reaches the queue,
         // which stops the transfer before it starts.

@@ -81,8 +81,7 @@ void VLURLShortenerSettingsPanel::showSheetForSettings(const std::shared_ptr<VLT
 
 void VLURLShortenerSettingsPanel::setAccountName(const QString &accountName)
 {
-    if (accountName != m_accountName)
-        m_accountName = accountName;
+    m_accountName = accountName;
     if (m_accountNameField->text() != m_accountName)
         m_accountNameField->setText(m_accountName);
     if (!m_accountName.isEmpty() && !m_apiKey)
