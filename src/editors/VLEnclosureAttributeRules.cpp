@@ -37,6 +37,8 @@ QString textValue(const QVariantMap &dictionary, const QString &key)
     return value.metaType().id() == QMetaType::QString ? value.toString().trimmed() : QString();
 }
 
+} // namespace
+
 QString applicationDisplayName(const QString &path)
 {
     QString name = QFileInfo(QDir::cleanPath(path)).fileName();
@@ -44,8 +46,6 @@ QString applicationDisplayName(const QString &path)
         name.chop(4);
     return name;
 }
-
-} // namespace
 
 QString mimeTypeForFile(const QString &path)
 {
