@@ -68,7 +68,7 @@ void VLCompressEnclosurePanel::beginSheet(const QString &zipPath)
 {
     m_zipFilename = zipPath;
     m_statusMessage =
-        tr("Compressing \"%1\"...").arg(VLEnclosureAttributeRules::applicationInfo(m_originalPath).displayName);
+        tr("Compressing \"%1\"...").arg(VLEnclosureAttributeRules::applicationDisplayName(m_originalPath));
     m_progress = new QProgressDialog(m_statusMessage, tr("Cancel"), 0, 0, m_parentWindow);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(0);

@@ -39,6 +39,8 @@ QString textValue(const QVariantMap &dictionary, const QString &key)
     return value.metaType().id() == QMetaType::QString ? value.toString().trimmed() : QString();
 }
 
+} // namespace
+
 QString applicationDisplayName(const QString &path)
 {
     QString name = QFileInfo(QDir::cleanPath(path)).fileName();
@@ -46,8 +48,6 @@ QString applicationDisplayName(const QString &path)
         name.chop(4);
     return name;
 }
-
-} // namespace
 
 QString mimeTypeForFile(const QString &path)
 {

@@ -60,7 +60,7 @@ struct ApplicationInfo
 {
     // An application folder, as isApplicationBundle says.
     bool isApplication = false;
-    // The folder's name without ".app".
+    // The folder's name without ".app" (applicationDisplayName).
     QString displayName;
     // "CFBundleVersion" and "CFBundleShortVersionString"; empty when missing or not text.
     QString version;
@@ -70,6 +70,8 @@ struct ApplicationInfo
     // "<name> <release version>"; empty without either version.
     QString title() const;
 };
+// The folder's name without ".app".
+QString applicationDisplayName(const QString &path);
 // What the application folder's Info.plist says; only the name when the list cannot be read, is too
 // large or is no dictionary.
 ApplicationInfo applicationInfo(const QString &path);

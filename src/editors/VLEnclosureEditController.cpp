@@ -349,8 +349,10 @@ void VLEnclosureEditController::compressApplicationAtPath(const QString &path)
         const std::shared_ptr<VLFeedItem> edited = item();
         const std::shared_ptr<VLFeed> feed = m_editor.feed();
         const QString original = m_compressPanel->originalPath();
-        if (edited && feed && feed->useSparkleExtension() && VLEnclosureAttributeRules::isApplicationBundle(original)) {
-            const VLEnclosureAttributeRules::ApplicationInfo info = VLEnclosureAttributeRules::applicationInfo(original);
+        const bool appcast = edited && feed && feed->useSparkleExtension();
+        const VLEnclosureAttributeRules::ApplicationInfo info =
+            appcast ? VLEnclosureAttributeRules::applicationInfo(original) : VLEnclosureAttributeRules::ApplicationInfo();
+        if (info.isApplication) {
             if (edited->title().isEmpty() && !info.title().isEmpty())
                 edited->setTitle(info.title());
             if (auto *enclosure = dynamic_cast<VLSparkleItemEnclosure *>(edited->enclosure().get())) {

@@ -118,7 +118,7 @@ QCheckBox *VLGeneralSettingsInfoViewController::addFlagBox(QFormLayout *form, co
 {
     auto *box = new QCheckBox(title);
     box->setObjectName(key);
-    m_flags.insert(key, {box, getter, setter});
+    m_flags.insert(key, {box, getter});
     connect(box, &QCheckBox::clicked, this, [this, setter](bool on) {
         if (const auto feed = selectedFeed())
             (feed->feedAttributes().get()->*setter)(on);

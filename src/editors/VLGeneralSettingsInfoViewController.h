@@ -46,7 +46,6 @@ private:
     {
         QCheckBox *box;
         bool (VLFeedAttributes::*getter)() const;
-        void (VLFeedAttributes::*setter)(bool);
     };
 
     QWidget *makeFeedView();

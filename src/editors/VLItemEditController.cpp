@@ -210,10 +210,8 @@ void VLItemEditController::setItem(const std::shared_ptr<VLFeedItem> &item)
         m_item->setUndoManager(m_undoManager.get());
         m_originalItem = item;
     }
-    for (VLItemEditViewController *itemPane : itemPanes()) {
+    for (VLItemEditViewController *itemPane : itemPanes())
         itemPane->setItem(m_item);
-        itemPane->setUndoManager(m_undoManager.get());
-    }
     refreshFields();
     startPresentingDraft();
 }
@@ -244,8 +242,6 @@ void VLItemEditController::setUndoManager(std::unique_ptr<VLUndoManager> undoMan
     m_undoManager = std::move(undoManager);
     if (m_item)
         m_item->setUndoManager(m_undoManager.get());
-    for (VLItemEditViewController *itemPane : itemPanes())
-        itemPane->setUndoManager(m_undoManager.get());
     const std::pair<const QString *, int> countChanges[] = {
         {&VLUndoManagerDidUndoChangeNotification, -1},
         {&VLUndoManagerDidRedoChangeNotification, 1},

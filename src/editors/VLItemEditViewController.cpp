@@ -10,8 +10,7 @@
 
 VLItemEditViewController::VLItemEditViewController(std::shared_ptr<VLFeedItem> item,
                                                    VLItemEditController &itemEditController)
-    : m_itemEditController(itemEditController), m_item(std::move(item)),
-      m_undoManager(itemEditController.undoManager())
+    : m_itemEditController(itemEditController), m_item(std::move(item))
 {
 }
 
@@ -57,9 +56,9 @@ std::shared_ptr<VLFeed> VLItemEditViewController::feed() const
     return m_itemEditController.feed();
 }
 
-void VLItemEditViewController::setUndoManager(VLUndoManager *undoManager)
+VLUndoManager *VLItemEditViewController::undoManager() const
 {
-    m_undoManager = undoManager;
+    return m_itemEditController.undoManager();
 }
 
 QHash<QString, QWidget *> VLItemEditViewController::itemViews() const

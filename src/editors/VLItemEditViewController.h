@@ -18,8 +18,7 @@ class VLUndoManager;
 
 // The base of the item editor's extension panes: the editor's working copy of the item, the editor and its
 // undo manager, and the pane's rows by identifier, in order. A pane builds its rows in its constructor, so
-// they are complete once it is made. Owned by the editor, which hands every new working copy and undo
-// manager on.
+// they are complete once it is made. Owned by the editor, which hands every new working copy on.
 class VLItemEditViewController : public QObject, public VLItemEditPaneRows
 {
     Q_OBJECT
@@ -33,8 +32,8 @@ public:
     std::shared_ptr<VLFeedItem> item() const { return m_item; }
     virtual void setItem(const std::shared_ptr<VLFeedItem> &item);
     std::shared_ptr<VLFeed> feed() const;
-    VLUndoManager *undoManager() const { return m_undoManager; }
-    virtual void setUndoManager(VLUndoManager *undoManager);
+    // The editor's undo manager.
+    VLUndoManager *undoManager() const;
 
     // Identifier to row; the rows of itemIdentifiers.
     QHash<QString, QWidget *> itemViews() const;
@@ -57,7 +56,6 @@ protected:
 private:
     VLItemEditController &m_itemEditController;
     std::shared_ptr<VLFeedItem> m_item;
-    VLUndoManager *m_undoManager = nullptr;
     VLItemObjectController *m_attributesController = nullptr;
     QList<quint64> m_undoObservers;
     // The editor's window may go first.

@@ -195,7 +195,7 @@ void VLMediaItemEditController::showChooseThumbnailFileSheet()
             return;
         pane->setThumbnailURL(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
         VLUserDefaults::standardUserDefaults().setObject(QFileInfo(path).absolutePath(),
-                                                         QStringLiteral("VLLastImageDirectory"));
+                                                         VLEnclosureEditController::LastImageDirectoryKey);
     });
 }
 

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QGridLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -276,8 +275,7 @@ bool VLSharingSettingsInfoViewController::isTrustedAuthorizationPage(const QUrl 
                                                                        QStringLiteral(VELMOR_TWITTER_API_URL));
     if (url.host().isEmpty() || url.host().compare(service.host(), Qt::CaseInsensitive) != 0)
         return false;
-    return url.scheme() == QLatin1String("https") ||
-           (url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback());
+    return VLSharingServiceSession::isAcceptableServiceURL(url);
 }
 
 void VLSharingSettingsInfoViewController::chooseUseURLShortener()

@@ -417,7 +417,7 @@ void VLiTunesItemEditController::insertMediaThumbnailURLIntoArtwork(QObject *)
 void VLiTunesItemEditController::uploadImageForArtwork(QObject *)
 {
     VLOpenPanel::Request request;
-    request.window = itemEditController().isWindowLoaded() ? itemEditController().window() : nullptr;
+    request.window = parentWindow();
     request.imagesOnly = true;
     request.startFolder = VLUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("VLLastImageDirectory"));
     VLOpenPanel::chooseFile(request, [pane = QPointer<VLiTunesItemEditController>(this)](const QString &path) {
@@ -434,7 +434,7 @@ void VLiTunesItemEditController::editUploadSettingsForArtwork(QObject *)
     const std::shared_ptr<VLFeedItem> edited = item();
     if (!edited || !podcastAttributes(*edited) || !podcastAttributes(*edited)->imageUpload())
         return;
-    QWidget *window = itemEditController().isWindowLoaded() ? itemEditController().window() : nullptr;
+    QWidget *window = parentWindow();
     if (!m_uploadSettingsPanel)
         m_uploadSettingsPanel = new VLUploadSettingsPanel(window);
     m_uploadSettingsPanel->showSheetForUpload(
