@@ -1,5 +1,6 @@
 #include "../model/VLLibraryTestFixture.h"
 
+#include "VLModalWidgets.h"
 #include "VLTestSupport.h"
 #include "app/VLAddItemLink.h"
 #include "app/VLAddItemLinkOpener.h"
@@ -10,12 +11,10 @@
 #include "platform/VLAlert.h"
 #include "platform/VLCredentialsRequest.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,20 +59,12 @@ TEST_F(VLFileMenuScreenshotTest, FileMenuAndLinkConfirmation)
     VLCredentialsRequest::Presenter previousCredentials = VLCredentialsRequest::setPresenter({});
     VLWidgetPresenters::install();
     QString boxTitle;
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        boxTitle = box->text();
+    VLTest::whenDialogShown<QMessageBox>([&](QMessageBox &box) {
+        boxTitle = box.text();
         QTest::qWait(100);
-        EXPECT_TRUE(box->grab().save(folder + QStringLiteral("/link-confirmation.png")));
-        box->reject();
+        EXPECT_TRUE(box.grab().save(folder + QStringLiteral("/link-confirmation.png")));
+        box.reject();
     });
-    timer->start();
     VLAddItemLink link;
     link.title = QStringLiteral("A walk by the river");
     link.link = QUrl(QStringLiteral("https://example.com/walk"));

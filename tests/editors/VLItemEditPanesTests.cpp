@@ -99,14 +99,9 @@ TEST(VLSparkleItemEditRules, CompletionsAddTheLinksSetAndEachSystemOnce)
 TEST(VLSparkleItemEditRules, ReleaseNotesAreExactlyOneHTMLFile)
 {
     const QString folder = VLTest::makeTemporaryFolder();
-    const auto write = [&folder](const QString &name, const QByteArray &bytes) {
-        QFile file(folder + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    };
-    const QString notes = write(QStringLiteral("notes.html"), "<html><body>New</body></html>");
-    const QString more = write(QStringLiteral("more.html"), "<html></html>");
+    const QString notes =
+        VLTest::writeFile(folder, QStringLiteral("notes.html"), "<html><body>New</body></html>");
+    const QString more = VLTest::writeFile(folder, QStringLiteral("more.html"), "<html></html>");
     const QString picture = folder + QStringLiteral("/shot.png");
     QImage(4, 4, QImage::Format_RGB32).save(picture);
     EXPECT_TRUE(VLSparkleItemEditRules::acceptsReleaseNotesFiles({notes}));
@@ -198,10 +193,7 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(m_folder + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
+        return VLTest::writeFile(m_folder, name, bytes);
     }
 
     static bool waitForSigning(const VLSparkleItemEditController &sparkle)

@@ -44,11 +44,7 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
-        const QString path = m_files + u'/' + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return VLTest::writeFile(m_files, name, bytes);
     }
 
     QString writeImage(const QString &name, const QSize &size) const

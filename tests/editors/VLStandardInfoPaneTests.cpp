@@ -1,4 +1,5 @@
 #include "VLFeedInfoTestFixture.h"
+#include "VLPaintCounter.h"
 #include "VLTestSupport.h"
 
 #include "controls/VLErrorMessagePopupPanel.h"
@@ -253,22 +254,6 @@ TEST_F(VLStandardInfoPaneTest, CompletionsAddTheOtherAddress)
               QStringList{QStringLiteral("jane@example.com")});
     qputenv("EMAIL", previous);
 }
-
-// Counts the paint events of a widget.
-class VLPaintCounter : public QObject
-{
-public:
-    explicit VLPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 class VLStylesheetsTableTest : public VLStandardInfoPaneTest
 {

@@ -43,15 +43,6 @@ const RFCVector RFCTests[] = {
      "kqAJqfDUyrhyDoILX2QlQKKye1QWUD+Ps3YiI+vbadoIWsHkPhWZbkWPNhPQ8R2MOHsurrQwKu6wDSkWErsMAA=="},
 };
 
-QString writeFile(const QString &folder, const QString &name, const QByteArray &data)
-{
-    const QString path = folder + u'/' + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-    return path;
-}
-
 QByteArray randomBytes(qsizetype size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -95,7 +86,7 @@ protected:
 TEST_F(VLSparkleSignatureTest, BothKeyFormsWithAndWithoutPaddingGiveTheRFCSignatures)
 {
     for (const RFCVector &vector : RFCTests) {
-        const QString file = writeFile(m_folder, QStringLiteral("message"), vector.message);
+        const QString file = VLTest::writeFile(m_folder, QStringLiteral("message"), vector.message);
         for (const char *form : {vector.seed, vector.expanded}) {
             for (const bool padded : {true, false}) {
                 QString text = QString::fromLatin1(form);
@@ -127,16 +118,16 @@ TEST_F(VLSparkleSignatureTest, SignaturesOfALargeAndAnEmptyFileVerifyWithOutside
     ASSERT_TRUE(VLSparkleSettings::getEdDSAPublicKey(&publicKey, nullptr, nullptr));
     // The public key as OpenSSL reads it: the SubjectPublicKeyInfo of an Ed25519 key.
     const QByteArray publicDER = QByteArray::fromHex("302a300506032b6570032100") + publicKey;
-    const QString publicPEM =
-        writeFile(m_folder, QStringLiteral("ed25519.pub.pem"),
-                  "-----BEGIN PUBLIC KEY-----\n" + publicDER.toBase64() + "\n-----END PUBLIC KEY-----\n");
+    const QString publicPEM = VLTest::writeFile(m_folder, QStringLiteral("ed25519.pub.pem"),
+                                                "-----BEGIN PUBLIC KEY-----\n" + publicDER.toBase64() +
+                                                    "\n-----END PUBLIC KEY-----\n");
     for (const QByteArray &contents : {randomBytes(1 << 20), QByteArray()}) {
-        const QString file = writeFile(m_folder, QStringLiteral("release.tar.xz"), contents);
+        const QString file = VLTest::writeFile(m_folder, QStringLiteral("release.tar.xz"), contents);
         VLError error;
         const QString signature = VLSparkleItemEnclosure::generateEdDSASignatureForFile(file, &error);
         ASSERT_EQ(signature.size(), 88) << error.toString().toStdString();
-        const QString signatureFile =
-            writeFile(m_folder, QStringLiteral("signature"), QByteArray::fromBase64(signature.toLatin1()));
+        const QString signatureFile = VLTest::writeFile(m_folder, QStringLiteral("signature"),
+                                                        QByteArray::fromBase64(signature.toLatin1()));
         // OpenSSL's command line cannot verify an empty message.
         if (!contents.isEmpty()) {
             EXPECT_EQ(run(QStringLiteral("openssl"),
@@ -167,7 +158,7 @@ TEST_F(VLSparkleSignatureTest, ValuesThatAreNoKeyPairAreRefusedWithoutShowingThe
         {"empty", QStringLiteral("")},
         {"another key's public half", QString::fromLatin1((expanded.left(64) + otherPublic).toBase64())},
     };
-    const QString file = writeFile(m_folder, QStringLiteral("release"), "data");
+    const QString file = VLTest::writeFile(m_folder, QStringLiteral("release"), "data");
     for (const auto &[name, text] : cases) {
         storeKey(text);
         VLLogCapture log;
@@ -229,7 +220,7 @@ TEST_F(VLSparkleSignatureTest, StoreFailuresMapOntoTheirCodesTextsAndLogLines)
 TEST_F(VLSparkleSignatureTest, SigningRunsOnAWorker)
 {
     storeKey(QString::fromLatin1(RFCTests[1].expanded));
-    const QString file = writeFile(m_folder, QStringLiteral("release"), RFCTests[1].message);
+    const QString file = VLTest::writeFile(m_folder, QStringLiteral("release"), RFCTests[1].message);
     QString signature;
     VLOperationQueue queue;
     queue.addOperationAndWaitUntilFinished(
@@ -239,7 +230,7 @@ TEST_F(VLSparkleSignatureTest, SigningRunsOnAWorker)
 
 TEST_F(VLSparkleSignatureTest, AnImportedKeyFileSigns)
 {
-    const QString bad = writeFile(m_folder, QStringLiteral("bad.key"), "c2hvcnQ=\n");
+    const QString bad = VLTest::writeFile(m_folder, QStringLiteral("bad.key"), "c2hvcnQ=\n");
     VLError error;
     EXPECT_FALSE(VLSparkleSettings::importEdDSAKeyFromFile(bad, &error));
     EXPECT_EQ(error.code(), 10003);
@@ -248,9 +239,9 @@ TEST_F(VLSparkleSignatureTest, AnImportedKeyFileSigns)
     EXPECT_EQ(error.domain(), VLErrorDomain::POSIX);
 
     const QString key =
-        writeFile(m_folder, QStringLiteral("exported.key"), QByteArray(RFCTests[1].seed) + "\n");
+        VLTest::writeFile(m_folder, QStringLiteral("exported.key"), QByteArray(RFCTests[1].seed) + "\n");
     ASSERT_TRUE(VLSparkleSettings::importEdDSAKeyFromFile(key, &error)) << error.toString().toStdString();
-    const QString file = writeFile(m_folder, QStringLiteral("release"), RFCTests[1].message);
+    const QString file = VLTest::writeFile(m_folder, QStringLiteral("release"), RFCTests[1].message);
     EXPECT_EQ(VLSparkleItemEnclosure::generateEdDSASignatureForFile(file, &error),
               QString::fromLatin1(RFCTests[1].signature));
 }
@@ -268,7 +259,7 @@ TEST_F(VLSparkleSignatureTest, FilesThatCannotBeSignedGiveTheFileSystemsErrorOrT
     EXPECT_EQ(error.code(), EISDIR);
 
     // A file that grows between the two passes signs neither of its contents.
-    const QString file = writeFile(m_folder, QStringLiteral("growing"), randomBytes(1 << 20));
+    const QString file = VLTest::writeFile(m_folder, QStringLiteral("growing"), randomBytes(1 << 20));
     const std::unique_ptr<VLSparkleEdDSAKey> key = VLSparkleSettings::edDSAKey(nullptr);
     ASSERT_TRUE(key);
     const QString signature =
@@ -324,17 +315,17 @@ TEST_F(VLSparkleDSASignatureTest, SignaturesVerifyOverTheDigestOfTheFileOnOneLin
 {
     for (const char *bits : {"1024", "2048"}) {
         for (const QByteArray &contents : {randomBytes(1 << 20), QByteArray()}) {
-            const QString file = writeFile(*s_folder, QStringLiteral("release"), contents);
+            const QString file = VLTest::writeFile(*s_folder, QStringLiteral("release"), contents);
             const QString signature =
                 VLSparkleItemEnclosure::generateDSASignatureForFile(file, keyPath(bits));
             ASSERT_FALSE(signature.isEmpty()) << bits;
             EXPECT_FALSE(signature.contains(u'\n'));
-            const QString signatureFile = writeFile(*s_folder, QStringLiteral("signature.der"),
-                                                    QByteArray::fromBase64(signature.toLatin1()));
+            const QString signatureFile = VLTest::writeFile(*s_folder, QStringLiteral("signature.der"),
+                                                            QByteArray::fromBase64(signature.toLatin1()));
             QByteArray digest;
             run(QStringLiteral("openssl"),
                 {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-binary"), file}, &digest);
-            const QString digestFile = writeFile(*s_folder, QStringLiteral("digest"), digest);
+            const QString digestFile = VLTest::writeFile(*s_folder, QStringLiteral("digest"), digest);
             EXPECT_EQ(run(QStringLiteral("openssl"),
                           {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-verify"),
                            keyPath(bits) + QStringLiteral(".pub"), QStringLiteral("-signature"),
@@ -353,7 +344,7 @@ TEST_F(VLSparkleDSASignatureTest, SignaturesVerifyOverTheDigestOfTheFileOnOneLin
 
 TEST_F(VLSparkleDSASignatureTest, WhatCannotBeSignedGivesNoneAndALogLineNamingTheFile)
 {
-    const QString file = writeFile(*s_folder, QStringLiteral("release"), "data");
+    const QString file = VLTest::writeFile(*s_folder, QStringLiteral("release"), "data");
     const QString missing = *s_folder + QStringLiteral("/missing");
     const QList<std::tuple<const char *, QString, QString, QString>> cases = {
         {"no key path", file, QString(), QStringLiteral("Unable to encrypt SHA1 hash for ")},

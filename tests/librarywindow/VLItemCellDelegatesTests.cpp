@@ -1,4 +1,5 @@
 #include "VLItemsTestFixture.h"
+#include "VLPaintCounter.h"
 
 #include "controls/VLErrorMessagePopupPanel.h"
 #include "librarywindow/VLEpisodeCellDelegate.h"
@@ -20,19 +21,6 @@
 #include <functional>
 
 namespace {
-
-// Counts the paint events of a widget.
-struct VLPaintCounter : QObject
-{
-    explicit VLPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
 
 class VLItemCellDelegatesTest : public VLItemsTestFixture
 {
@@ -179,9 +167,9 @@ TEST_F(VLItemCellDelegatesTest, DatesMoveOnAtMidnight)
     };
     const QImage before = picture();
     settle();
-    VLPaintCounter paints(table.viewport());
+    VLPaintCounter counter(table.viewport());
     VLClock::sharedClock().advance(std::chrono::minutes(2));
-    EXPECT_TRUE(VLTest::waitUntil([&paints] { return paints.count > 0; }));
+    EXPECT_TRUE(VLTest::waitUntil([&counter] { return counter.paints > 0; }));
     EXPECT_NE(picture(), before);
     VLClock::sharedClock().stopDriving();
 }

@@ -32,11 +32,7 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes = "x") const
     {
-        const QString path = m_files + u'/' + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return VLTest::writeFile(m_files, name, bytes);
     }
 
     static std::unique_ptr<QMimeData> rowData(VLSidebarController &sidebar, const std::shared_ptr<VLFolderItem> &row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../model/VLLibraryTestFixture.h"
+#include "VLHeldPublishQueue.h"
 
 #include "librarywindow/VLSidebarController.h"
 #include "librarywindow/VLSidebarControllerDelegate.h"
@@ -11,10 +12,6 @@
 #include "publishing/VLPublishJob.h"
 #include "publishing/VLPublishManager.h"
 #include "servers/VLFileServer.h"
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 // The library window's side of the sidebar: records what the sidebar tells it.
 class VLRecordingSidebarDelegate : public VLSidebarControllerDelegate
@@ -126,20 +123,8 @@ protected:
     }
 
     // The manager's queue holds a plain operation until released, so that jobs added meanwhile wait.
-    void holdQueue()
-    {
-        m_held = std::make_shared<std::atomic<bool>>(true);
-        VLPublishManager::sharedManager().operationQueue().addOperation([held = m_held] {
-            while (*held)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        });
-    }
-
-    void releaseQueue()
-    {
-        if (m_held)
-            *m_held = false;
-    }
+    void holdQueue() { m_heldQueue.hold(); }
+    void releaseQueue() { m_heldQueue.release(); }
 
     std::shared_ptr<VLLibrary> m_library;
     VLRecordingSidebarDelegate m_delegate;
@@ -150,5 +135,5 @@ protected:
 
 private:
     VLAlert::Presenter m_previousPresenter;
-    std::shared_ptr<std::atomic<bool>> m_held;
+    VLHeldPublishQueue m_heldQueue;
 };

@@ -14,12 +14,10 @@
 #include "publishing/VLSystemSleepMonitor.h"
 #include "servers/VLFileServer.h"
 
+#include "VLHeldPublishQueue.h"
 #include "VLTestChild.h"
 
 #include <QProcess>
-
-#include <atomic>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -296,20 +294,8 @@ protected:
     }
 
     // The manager's queue holds a plain operation until released, so that added jobs only wait.
-    void holdQueue()
-    {
-        m_held = std::make_shared<std::atomic<bool>>(true);
-        publishManager().operationQueue().addOperation([held = m_held] {
-            while (*held)
-                std::this_thread::sleep_for(2ms);
-        });
-    }
-
-    void releaseQueue()
-    {
-        if (m_held)
-            *m_held = false;
-    }
+    void holdQueue() { m_heldQueue.hold(); }
+    void releaseQueue() { m_heldQueue.release(); }
 
     std::shared_ptr<VLFeedItem> addItem(const std::shared_ptr<VLFeed> &feed, const QString &guid,
                                         const QDateTime &pubDate)
@@ -361,7 +347,7 @@ protected:
     std::shared_ptr<VLFeed> m_other;
     std::shared_ptr<VLFileServer> m_server;
     QString m_site;
-    std::shared_ptr<std::atomic<bool>> m_held;
+    VLHeldPublishQueue m_heldQueue;
     QList<std::pair<QString, const VLPublishJob *>> m_events;
 };
 

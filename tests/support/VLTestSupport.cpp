@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
@@ -17,6 +18,15 @@ QString makeTemporaryFolder()
     const QString root = qEnvironmentVariable("VELMOR_TEST_ROOT");
     const QString path = root + QStringLiteral("/tmp/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(path);
+    return path;
+}
+
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder + u'/' + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
     return path;
 }
 

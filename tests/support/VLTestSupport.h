@@ -40,6 +40,10 @@ QJsonObject readPropertyListWithPython(const QString &path);
 // What "xmllint --noout --nonet" says of the file: empty when it finds it well-formed, else its complaint.
 QString xmllintComplaint(const QString &path);
 
+// Writes the bytes to a new or emptied file of the folder; answers its path. A file that does not open
+// fails the current test.
+QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes);
+
 // Path of the running test program, so a test can start it again as a second process.
 QString testProgramPath();
 

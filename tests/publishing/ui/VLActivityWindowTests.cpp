@@ -1,4 +1,6 @@
 #include "../../model/VLLibraryTestFixture.h"
+#include "VLActivityWindowReset.h"
+#include "VLHeldPublishQueue.h"
 
 #include "model/VLFeedItem.h"
 #include "platform/VLClock.h"
@@ -22,9 +24,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -66,10 +65,7 @@ protected:
         }, 30s));
         for (const auto &job : m_library->scheduledJobs())
             publishManager().removeScheduledJob(job);
-        // The window outlives the test: it goes back to hidden and empty.
-        for (const VLActivityJob &job : view()->jobs())
-            view()->removeJob(activityJobObject(job));
-        window()->close();
+        VLTest::emptyAndCloseActivityWindow();
         VLTest::spinEventLoop(10ms);
         VLClock::sharedClock().stopDriving();
         for (const QString &key : {VLScheduledPublishJob::RetryAfterErrorKey, VLScheduledPublishJob::RetryCountKey,
@@ -104,20 +100,8 @@ protected:
     }
 
     // The manager's queue holds a plain operation until released, so that added jobs only wait.
-    void holdQueue()
-    {
-        m_held = std::make_shared<std::atomic<bool>>(true);
-        publishManager().operationQueue().addOperation([held = m_held] {
-            while (*held)
-                std::this_thread::sleep_for(2ms);
-        });
-    }
-
-    void releaseQueue()
-    {
-        if (m_held)
-            *m_held = false;
-    }
+    void holdQueue() { m_heldQueue.hold(); }
+    void releaseQueue() { m_heldQueue.release(); }
 
     std::shared_ptr<VLPublishJob> failedJob(const std::shared_ptr<VLFeed> &feed)
     {
@@ -148,7 +132,7 @@ protected:
     std::shared_ptr<VLFeed> m_feed;
     std::shared_ptr<VLFeed> m_other;
     QString m_site;
-    std::shared_ptr<std::atomic<bool>> m_held;
+    VLHeldPublishQueue m_heldQueue;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "../../model/VLLibraryTestFixture.h"
 #include "../VLSharingTestFixture.h"
+#include "VLActivityWindowReset.h"
 #include "VLFakeReachability.h"
 #include "VLWeblogPeer.h"
 
@@ -54,9 +55,7 @@ std::shared_ptr<QStringList> recordTexts(VLJobActivityItemView *row)
 // The window goes back to hidden and empty for the next test.
 void resetActivityWindow()
 {
-    for (const VLActivityJob &job : activityView()->jobs())
-        activityView()->removeJob(activityJobObject(job));
-    activityController().window()->close();
+    VLTest::emptyAndCloseActivityWindow();
     activityController().window()->hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

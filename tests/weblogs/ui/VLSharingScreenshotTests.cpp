@@ -2,6 +2,7 @@
 // sheet and the Sharing pane with its bit.ly sheet, saved in the build tree to be looked at.
 
 #include "../VLSharingTestFixture.h"
+#include "VLActivityWindowReset.h"
 
 #include "editors/VLSharingSettingsInfoViewController.h"
 #include "model/VLFeed.h"
@@ -87,7 +88,5 @@ TEST_F(VLSharingScreenshotTests, TheActivityWindowTheTweetSheetAndTheSharingPane
     shortener->cancelOperation();
 
     ASSERT_TRUE(VLTest::waitUntil([&] { return sharingJob->isFinished(); }, std::chrono::seconds(30)));
-    for (const VLActivityJob &job : activity.activityView()->jobs())
-        activity.activityView()->removeJob(activityJobObject(job));
-    activity.window()->close();
+    VLTest::emptyAndCloseActivityWindow();
 }
